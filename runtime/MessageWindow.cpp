@@ -1,0 +1,55 @@
+#include "runtime/MessageWindow.h"
+
+#include "runtime/Exception.h"
+
+namespace {
+
+constexpr const char* ClassName = "TMessageWindow";
+
+void RegisterClassOnce(WNDPROC procedure) {
+    static const bool registered = [procedure] {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = procedure;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = ClassName;
+        return RegisterClassA(&wc) != 0;
+    }();
+    if (!registered) throw Exception("Cannot register the window class TMessageWindow");
+}
+
+} // namespace
+
+TMessageWindow::TMessageWindow(THandler handler) : handler_(std::move(handler)) {
+    RegisterClassOnce(&TMessageWindow::WindowProc);
+    handle_ = CreateWindowExA(0, ClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                              GetModuleHandleA(nullptr), this);
+    if (!handle_) throw Exception("Cannot create a message window");
+}
+
+TMessageWindow::~TMessageWindow() {
+    if (handle_) {
+        SetWindowLongPtrA(handle_, GWLP_USERDATA, 0);
+        DestroyWindow(handle_);
+    }
+}
+
+void TMessageWindow::Post(UINT message, WPARAM wParam, LPARAM lParam) const {
+    PostMessageA(handle_, message, wParam, lParam);
+}
+
+LRESULT CALLBACK TMessageWindow::WindowProc(HWND window, UINT message, WPARAM wParam,
+                                            LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* created = reinterpret_cast<CREATESTRUCTA*>(lParam);
+        SetWindowLongPtrA(window, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(created->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<TMessageWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    LRESULT result = 0;
+    bool handled = false;
+    if (self && self->handler_) {
+        Guarded("function TMessageWindow.WindowProc",
+                [&] { handled = self->handler_(message, wParam, lParam, result); });
+    }
+    return handled ? result : DefWindowProcA(window, message, wParam, lParam);
+}

@@ -1,0 +1,15 @@
+#pragma once
+// The one place that includes the Windows headers, so that their macros are set alike
+// everywhere: no min/max macros, the lean set, the 8-bit ("A") functions.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef STRICT
+#define STRICT
+#endif
+#undef UNICODE
+#undef _UNICODE
+#include <windows.h>

@@ -1,0 +1,32 @@
+# Sourced: the Wine environment of the build and the tests. The prefix lives in the build
+# folder and is created once; a fixed locale (Wine makes it en-US, code page 1252) keeps
+# dates and separators deterministic.
+export WINEPREFIX=${BDM_BUILD_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build}/wine
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+
+bdm_wine_prefix() {
+    if [[ ! -f $WINEPREFIX/system.reg ]]; then
+        mkdir -p "$WINEPREFIX"
+        DISPLAY= wineboot -i >/dev/null 2>&1
+        wineserver -w
+    fi
+}
+
+# Starts Xvfb on a free display and exports DISPLAY; the pid is in BDM_XVFB_PID.
+bdm_start_xvfb() {
+    local n
+    for n in $(seq 90 190); do
+        [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
+        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+        BDM_XVFB_PID=$!
+        for _ in $(seq 100); do
+            [[ -e /tmp/.X11-unix/X$n ]] && { export DISPLAY=":$n"; return 0; }
+            kill -0 "$BDM_XVFB_PID" 2>/dev/null || break
+            sleep 0.05
+        done
+    done
+    echo "cannot start Xvfb" >&2
+    return 1
+}
