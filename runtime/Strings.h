@@ -1,0 +1,30 @@
+#pragma once
+// Helpers for the program's 8-bit texts: numbers, trimming, ASCII case, comparisons without
+// case, and printf-style formatting. Portable; Windows code pages treat bytes >= 0x80 as
+// letters of their own, so case is changed for ASCII letters only.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+std::string IntToStr(int64_t value);
+// Throws EConvertError for a text that is not a whole decimal number in range.
+int64_t StrToInt(std::string_view text);
+int64_t StrToIntDef(std::string_view text, int64_t fallback);
+
+std::string Trim(std::string_view text);      // drops bytes <= ' ' at both ends
+std::string TrimLeft(std::string_view text);
+std::string TrimRight(std::string_view text);
+
+std::string UpperCase(std::string_view text);
+std::string LowerCase(std::string_view text);
+// <0, 0 or >0 comparing without ASCII case.
+int CompareText(std::string_view a, std::string_view b);
+bool SameText(std::string_view a, std::string_view b);
+bool StartsText(std::string_view prefix, std::string_view text);
+
+// printf-style formatting into a std::string.
+std::string Format(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
