@@ -80,6 +80,26 @@ bool StartsText(std::string_view prefix, std::string_view text) {
     return text.size() >= prefix.size() && SameText(prefix, text.substr(0, prefix.size()));
 }
 
+std::string StringReplace(std::string_view text, std::string_view oldPattern,
+                          std::string_view newPattern, TReplaceFlags flags) {
+    if (oldPattern.empty()) return std::string(text);
+    const auto same = [&](char a, char b) {
+        return (flags & rfIgnoreCase) ? AsciiLower(a) == AsciiLower(b) : a == b;
+    };
+    std::string out;
+    size_t at = 0;
+    while (at < text.size()) {
+        const auto hit = std::search(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(),
+                                     oldPattern.begin(), oldPattern.end(), same);
+        if (hit == text.end()) break;
+        const auto found = static_cast<size_t>(hit - text.begin());
+        out.append(text.substr(at, found - at)).append(newPattern);
+        at = found + oldPattern.size();
+        if (!(flags & rfReplaceAll)) break;
+    }
+    return out.append(text.substr(at));
+}
+
 std::string Format(const char* format, ...) {
     va_list args;
     va_start(args, format);

@@ -22,6 +22,16 @@ int CompareText(std::string_view a, std::string_view b);
 bool SameText(std::string_view a, std::string_view b);
 bool StartsText(std::string_view prefix, std::string_view text);
 
+// StringReplace flags, combined with "|": every occurrence instead of the first; letters
+// matched without ASCII case.
+using TReplaceFlags = unsigned;
+constexpr TReplaceFlags rfReplaceAll = 1;
+constexpr TReplaceFlags rfIgnoreCase = 2;
+// Replaces oldPattern by newPattern, scanning left to right past each replacement; an empty
+// oldPattern replaces nothing.
+std::string StringReplace(std::string_view text, std::string_view oldPattern,
+                          std::string_view newPattern, TReplaceFlags flags);
+
 // printf-style formatting into a std::string.
 std::string Format(const char* format, ...)
 #if defined(__GNUC__)

@@ -13,3 +13,9 @@
 #undef UNICODE
 #undef _UNICODE
 #include <windows.h>
+// The records of the ICMP echo and of the remote access service (the transport's ping
+// and dial-up units).
+#include <ipexport.h>
+#include <ras.h>
+// The shell's file-type icons and ShellExecute (the engine's general functions).
+#include <shellapi.h>

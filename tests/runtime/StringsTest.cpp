@@ -55,4 +55,33 @@ TEST(StringsTest, FormatGrowsPastAnyFixedBuffer) {
     EXPECT_EQ(Format("%.1f", 12.345), "12.3");
 }
 
+struct ReplaceCase {
+    const char* name;
+    const char* text;
+    const char* oldPattern;
+    const char* newPattern;
+    TReplaceFlags flags;
+    const char* result;
+};
+
+TEST(StringsTest, StringReplaceTable) {
+    const ReplaceCase cases[] = {
+        {"first only", "a%20b%20c", "%20", " ", 0, "a b%20c"},
+        {"every one", "a%20b%20c", "%20", " ", rfReplaceAll, "a b c"},
+        {"case matters by default", "Ab ab", "ab", "x", rfReplaceAll, "Ab x"},
+        {"ignoring case", "Ab ab", "ab", "x", rfReplaceAll | rfIgnoreCase, "x x"},
+        {"comma to the locale's separator", "12,5", ",", ".", rfReplaceAll, "12.5"},
+        {"no rescan of what was put in", "aa", "a", "aa", rfReplaceAll, "aaaa"},
+        {"matches do not overlap", "aaa", "aa", "b", rfReplaceAll, "ba"},
+        {"two blanks to one, one pass", "a    b", "  ", " ", rfReplaceAll, "a  b"},
+        {"empty pattern replaces nothing", "abc", "", "x", rfReplaceAll, "abc"},
+        {"pattern at the end", "file.EXE", ".exe", "", rfIgnoreCase, "file"},
+        {"no match", "abc", "z", "y", rfReplaceAll, "abc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(StringReplace(c.text, c.oldPattern, c.newPattern, c.flags), c.result);
+    }
+}
+
 } // namespace

@@ -1,0 +1,84 @@
+#include "runtime/Application.h"
+
+#include "runtime/Exception.h"
+
+#include <utility>
+
+namespace {
+
+constexpr UINT WM_RELEASE = WM_USER + 1;
+
+} // namespace
+
+TApplication::TApplication()
+    : window_([this](UINT message, WPARAM, LPARAM, LRESULT&) {
+          if (message != WM_RELEASE) return false;
+          FreeReleased();
+          return true;
+      }) {}
+
+void TApplication::Run() {
+    while (!terminated_)
+        Guarded("procedure TApplication.Run", [this] { HandleMessage(); });
+}
+
+void TApplication::HandleMessage() {
+    if (!ProcessMessage()) WaitMessage();
+}
+
+void TApplication::ProcessMessages() {
+    while (ProcessMessage()) {
+    }
+}
+
+void TApplication::Terminate() {
+    PostQuitMessage(0);
+}
+
+bool TApplication::ProcessMessage() {
+    MSG message;
+    if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) return false;
+    if (message.message == WM_QUIT) {
+        terminated_ = true;
+        return true;
+    }
+    bool handled = false;
+    if (filter_) {
+        Guarded("function TApplication.ProcessMessage", [&] { handled = filter_(message); });
+    }
+    if (!handled) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    return true;
+}
+
+void TApplication::Release(std::shared_ptr<void> object) {
+    bool post = false;
+    {
+        std::lock_guard guard(releaseLock_);
+        released_.push_back(std::move(object));
+        post = !std::exchange(releasePosted_, true);
+    }
+    if (post) window_.Post(WM_RELEASE);
+}
+
+void TApplication::FreeReleased() {
+    std::vector<std::shared_ptr<void>> batch;
+    {
+        std::lock_guard guard(releaseLock_);
+        batch.swap(released_);
+        releasePosted_ = false;
+    }
+    // Destructors may release further objects; those get a message of their own.
+    batch.clear();
+}
+
+TApplication::TMessageFilter TApplication::SetMessageFilter(TMessageFilter filter) {
+    return std::exchange(filter_, std::move(filter));
+}
+
+TApplication& Application() {
+    static TApplication application;
+    return application;
+}
