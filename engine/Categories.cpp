@@ -1,0 +1,176 @@
+#include "engine/Categories.h"
+
+#include "engine/FileStore.h"
+#include "engine/IndependentGeneralFunctions.h"
+#include "runtime/Exception.h"
+#include "runtime/Strings.h"
+
+#include <algorithm>
+#include <functional>
+
+TCategoryList* CategoryList = nullptr;
+
+namespace {
+
+size_t SortedPlace(const TCategoryNode& Parent, const std::string& Caption) {
+    const std::string key = LowerCase(Caption);
+    size_t at = 0;
+    while (at < Parent.Children.size() && LowerCase(Parent.Children[at]->Caption) <= key)
+        ++at;
+    return at;
+}
+
+bool IsAncestor(const TCategoryNode& Node, const TCategoryNode* Candidate) {
+    for (; Candidate; Candidate = Candidate->Parent)
+        if (Candidate == &Node) return true;
+    return false;
+}
+
+} // namespace
+
+TCategoryList::TCategoryList(const std::string& FileName) : FFileName(FileName) {
+    Guarded("constructor TCategoryList.Create", [&] {
+        for (const std::string& line : ReadLines()) {
+            auto category = std::make_unique<TCategory>();
+            category->FromString(line.substr(std::min(line.find_first_not_of('\t'), line.size())));
+            AddCategory(std::move(category), false);
+        }
+        AddCategoriesToTreeView(FTree);
+    });
+}
+
+std::vector<std::string> TCategoryList::ReadLines() const {
+    const auto text = Files().Read(FFileName);
+    return text ? SplitLines(*text) : std::vector<std::string>();
+}
+
+TCategory* TCategoryList::Get(int Index) const {
+    return Index >= 0 && Index < Count() ? FItems[Index].get() : nullptr;
+}
+
+TCategory* TCategoryList::GetByName(const std::string& Name) const {
+    const std::string name = LowerCase(Name);
+    for (const auto& category : FItems)
+        if (LowerCase(category->Name) == name) return category.get();
+    return nullptr;
+}
+
+TCategory* TCategoryList::GetByFileName(const std::string& FileName) const {
+    for (const auto& category : FItems)
+        if (category->BelongsToCategory(FileName)) return category.get();
+    return nullptr;
+}
+
+TCategory* TCategoryList::AddCategory(std::unique_ptr<TCategory> Category, bool Save) {
+    TCategory* added = Category.get();
+    FItems.push_back(std::move(Category));
+    if (Save) SaveToFile();
+    return added;
+}
+
+void TCategoryList::RemoveCategory(TCategory* Category) {
+    const auto it = std::find_if(FItems.begin(), FItems.end(),
+                                 [&](const auto& item) { return item.get() == Category; });
+    if (it == FItems.end()) return;
+    FRemoved.push_back(std::move(*it));
+    FItems.erase(it);
+    SaveToFile();
+}
+
+bool TCategoryList::SaveToFile() {
+    return Guarded("procedure TCategoryList.SaveToFile", [&] {
+        std::string text;
+        const std::function<void(const TCategoryNode&, const std::string&)> write =
+            [&](const TCategoryNode& node, const std::string& indent) {
+                for (const auto& child : node.Children) {
+                    const TCategory* category = GetByName(child->Caption);
+                    if (!category) throw Exception("no category named " + child->Caption);
+                    text += indent + category->toString() + "\r\n";
+                    write(*child, indent + "\t");
+                }
+            };
+        write(FTree, "");
+        if (!Files().Write(FFileName, text)) throw Exception("cannot write " + FFileName);
+    });
+}
+
+void TCategoryList::AddCategoriesToTreeView(TCategoryNode& Node) {
+    Guarded("procedure TCategoryList.AddCategoriesToTreeView(Node: TTreeNode)",
+            [&] { AddLevel(Node, ReadLines()); });
+}
+
+void TCategoryList::AddLevel(TCategoryNode& Node, const std::vector<std::string>& Lines) {
+    size_t i = 0;
+    // Indented lines with no parent line before them have nowhere to go.
+    while (i < Lines.size() && !Lines[i].empty() && Lines[i][0] == '\t')
+        ++i;
+    while (i < Lines.size()) {
+        const std::string& line = Lines[i];
+        TCategoryNode* child = AddCategoryNode(Node, line.substr(0, line.find('\t')));
+        std::vector<std::string> below;
+        for (++i; i < Lines.size() && !Lines[i].empty() && Lines[i][0] == '\t'; ++i)
+            below.push_back(Lines[i].substr(1));
+        AddLevel(*child, below);
+    }
+}
+
+TCategoryNode* TCategoryList::AddCategoryNode(TCategoryNode& Parent, const std::string& Caption) {
+    auto node = std::make_unique<TCategoryNode>();
+    node->Caption = Caption;
+    node->Parent = &Parent;
+    const auto at =
+        Parent.Children.begin() + static_cast<std::ptrdiff_t>(SortedPlace(Parent, Caption));
+    return Parent.Children.insert(at, std::move(node))->get();
+}
+
+void TCategoryList::MoveCategoryNodeSorted(TCategoryNode& Parent, TCategoryNode& Node) {
+    // A node cannot go below itself, and the root has no place to leave.
+    if (!Node.Parent || IsAncestor(Node, &Parent)) return;
+    auto& siblings = Node.Parent->Children;
+    const auto it = std::find_if(siblings.begin(), siblings.end(),
+                                 [&](const auto& child) { return child.get() == &Node; });
+    std::unique_ptr<TCategoryNode> moved = std::move(*it);
+    siblings.erase(it);
+    moved->Parent = &Parent;
+    const auto at =
+        Parent.Children.begin() + static_cast<std::ptrdiff_t>(SortedPlace(Parent, moved->Caption));
+    Parent.Children.insert(at, std::move(moved));
+}
+
+void TCategoryList::DeleteCategoryNode(TCategoryNode& Node) {
+    if (!Node.Parent) return;
+    auto& siblings = Node.Parent->Children;
+    siblings.erase(std::find_if(siblings.begin(), siblings.end(),
+                                [&](const auto& child) { return child.get() == &Node; }));
+}
+
+TCategoryNode* TCategoryList::FindNode(const std::string& Caption) {
+    const std::function<TCategoryNode*(TCategoryNode&)> find = [&](TCategoryNode& node) {
+        for (const auto& child : node.Children) {
+            if (child->Caption == Caption) return child.get();
+            if (TCategoryNode* found = find(*child)) return found;
+        }
+        return static_cast<TCategoryNode*>(nullptr);
+    };
+    return find(FTree);
+}
+
+std::vector<TCategory*> TCategoryList::GetSubCategories(TCategory* Category) {
+    std::vector<TCategory*> result{Category};
+    const TCategoryNode* node = Category ? FindNode(Category->Name) : nullptr;
+    if (!node) return result;
+    const std::function<void(const TCategoryNode&)> collect = [&](const TCategoryNode& n) {
+        for (const auto& child : n.Children) {
+            if (TCategory* category = GetByName(child->Caption)) result.push_back(category);
+            collect(*child);
+        }
+    };
+    collect(*node);
+    return result;
+}
+
+void CreateCategoryList(const std::string& FileName) {
+    static std::unique_ptr<TCategoryList> list;
+    list = std::make_unique<TCategoryList>(FileName);
+    CategoryList = list.get();
+}

@@ -1,0 +1,88 @@
+#include "engine/FileStore.h"
+
+#include "runtime/Exception.h"
+#include "runtime/Strings.h"
+
+#include <utility>
+
+namespace {
+
+std::string Folded(std::string path) {
+    path = LowerCase(path);
+    while (!path.empty() && path.back() == '\\')
+        path.pop_back();
+    return path;
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('\\');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::unique_ptr<TFileStore>& Installed() {
+    static std::unique_ptr<TFileStore> store;
+    return store;
+}
+
+} // namespace
+
+bool TMemoryFileStore::Exists(const std::string& Path) {
+    return FFiles.count(Folded(Path)) != 0;
+}
+
+std::optional<std::string> TMemoryFileStore::Read(const std::string& Path) {
+    const auto it = FFiles.find(Folded(Path));
+    if (it == FFiles.end()) return std::nullopt;
+    return it->second.Data;
+}
+
+bool TMemoryFileStore::Write(const std::string& Path, std::string_view Data) {
+    // Like the file system, a file can only be made in a folder that exists.
+    const std::string folder = Folded(FolderOf(Path));
+    if (!folder.empty() && !FFolders.count(folder)) return false;
+    const size_t slash = Path.rfind('\\');
+    FFiles[Folded(Path)] = {slash == std::string::npos ? Path : Path.substr(slash + 1),
+                            std::string(Data)};
+    return true;
+}
+
+bool TMemoryFileStore::Remove(const std::string& Path) {
+    return FFiles.erase(Folded(Path)) != 0;
+}
+
+bool TMemoryFileStore::MakeFolder(const std::string& Folder) {
+    std::string folder = Folded(Folder);
+    while (!folder.empty()) {
+        FFolders.insert(folder);
+        folder = FolderOf(folder);
+    }
+    return true;
+}
+
+std::vector<std::string> TMemoryFileStore::FileNames(const std::string& Folder) {
+    const std::string folder = Folded(Folder);
+    std::vector<std::string> names;
+    for (const auto& [path, file] : FFiles)
+        if (FolderOf(path) == folder) names.push_back(file.Name);
+    return names;
+}
+
+TFileStore* FileStore() {
+    if (Installed()) return Installed().get();
+#ifdef _WIN32
+    static const std::unique_ptr<TFileStore> system = CreateWindowsFileStore();
+    return system.get();
+#else
+    return nullptr;
+#endif
+}
+
+std::unique_ptr<TFileStore> SetFileStore(std::unique_ptr<TFileStore> Store) {
+    return std::exchange(Installed(), std::move(Store));
+}
+
+TFileStore& Files() {
+    TFileStore* store = FileStore();
+    if (!store) throw Exception("no file store");
+    return *store;
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The files the engine keeps (record files, part files, "cat.dat", the statistics file and
+// pages), reached through one small interface so the formats can be tested without a disk.
+// Paths are Windows paths with "\" separators. The Windows implementation works on real
+// files; TMemoryFileStore keeps them in memory. GUI thread only.
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TFileStore {
+  public:
+    virtual ~TFileStore() = default;
+
+    virtual bool Exists(const std::string& Path) = 0;
+    // The whole file, or nothing when it is missing or cannot be read.
+    virtual std::optional<std::string> Read(const std::string& Path) = 0;
+    // Replaces the file with the bytes.
+    virtual bool Write(const std::string& Path, std::string_view Data) = 0;
+    virtual bool Remove(const std::string& Path) = 0;
+    // Creates the folder with any missing parents.
+    virtual bool MakeFolder(const std::string& Folder) = 0;
+    // Names (without folder) of the plain files directly in the folder.
+    virtual std::vector<std::string> FileNames(const std::string& Folder) = 0;
+};
+
+// Files and folders in memory; names compare without regard to letter case, as on Windows.
+class TMemoryFileStore : public TFileStore {
+  public:
+    bool Exists(const std::string& Path) override;
+    std::optional<std::string> Read(const std::string& Path) override;
+    bool Write(const std::string& Path, std::string_view Data) override;
+    bool Remove(const std::string& Path) override;
+    bool MakeFolder(const std::string& Folder) override;
+    std::vector<std::string> FileNames(const std::string& Folder) override;
+
+  private:
+    struct TFile {
+        std::string Name; // as written
+        std::string Data;
+    };
+    std::map<std::string, TFile> FFiles; // by lower-case full path
+    std::set<std::string> FFolders;      // lower-case, without trailing backslash
+};
+
+// The store of the process: the one installed last, else real files on Windows; nothing on
+// other systems until a test installs one.
+TFileStore* FileStore();
+std::unique_ptr<TFileStore> SetFileStore(std::unique_ptr<TFileStore> Store);
+
+// Made by the Windows implementation.
+std::unique_ptr<TFileStore> CreateWindowsFileStore();
+
+// The store, or an exception for the caller's Guarded() when there is none.
+TFileStore& Files();

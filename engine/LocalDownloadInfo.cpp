@@ -1,0 +1,220 @@
+#include "engine/LocalDownloadInfo.h"
+
+#include "engine/Categories.h"
+#include "engine/Constants.h"
+#include "engine/DataProtection.h"
+#include "engine/FileStore.h"
+#include "engine/IniDocument.h"
+#include "engine/OptionsKeys.h"
+#include "engine/Translator.h"
+#include "runtime/Exception.h"
+#include "runtime/FileNames.h"
+#include "runtime/Strings.h"
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+
+namespace {
+
+// Seeded once: reseeding from the clock at every draw gives the same name again within one
+// clock tick, and the search for a free name would spin until the tick changes.
+std::mt19937& RandomGenerator() {
+    static std::mt19937 generator = [] {
+        std::random_device device;
+        const auto ticks = std::chrono::high_resolution_clock::now().time_since_epoch().count();
+        std::seed_seq seed{device(), device(), static_cast<unsigned>(ticks),
+                           static_cast<unsigned>(static_cast<uint64_t>(ticks) >> 32)};
+        return std::mt19937(seed);
+    }();
+    return generator;
+}
+
+TIniDocument ReadDatFile(const std::string& FileName) {
+    const auto text = Files().Read(FileName);
+    return text ? TIniDocument(*text) : TIniDocument();
+}
+
+void WriteDatFile(const std::string& FileName, const TIniDocument& Document) {
+    if (!Files().Write(FileName, Document.Text())) throw Exception("cannot write " + FileName);
+}
+
+TDateTime ReadDate(const TIniDocument& Dat, const char* Key) {
+    TDateTime value = 0;
+    const std::string text = Dat.ReadString(DatSection, Key, "");
+    return !text.empty() && TryStrToDateTime(text, value) ? value : Now();
+}
+
+bool IsBusyStatus(const std::string& Text) {
+    return Text == StatusDownloading || Text == StatusContactingHost ||
+           Text == StatusGettingFileInfo;
+}
+
+} // namespace
+
+TLocalDownloadinfo::TLocalDownloadinfo(std::unique_ptr<TUrl> Url, const std::string& TempFileName)
+    : Url(std::move(Url)), TempFileName(TempFileName) {
+    Guarded("constructor TLocalDownloadinfo.Create(Url: TUrl; TempFileName: string)", [&] {
+        if (this->TempFileName.empty())
+            this->TempFileName = GetTempBaseName(ReadString(
+                OptionsSection, "PartialDownloadsDirectory", DefaultPartialDownloadsDirectory));
+        LoadFromDatFile();
+    });
+}
+
+void TLocalDownloadinfo::LoadFromDatFile() {
+    TIniDocument dat = ReadDatFile(DatFileName());
+    const std::string url = dat.ReadString(DatSection, "URL", "");
+    if (!url.empty()) {
+        // Records of older versions hold the password inside the URL and have no key.
+        std::string full = url;
+        const std::string hex = dat.ReadString(DatSection, DatUrlPasswordKey, "");
+        if (!hex.empty())
+            if (const auto password = UnprotectFromHex(hex)) full = UrlWithPassword(url, *password);
+        Url = std::make_unique<TUrl>(full);
+    }
+    LocalFileName = dat.ReadString(DatSection, "LocalFileName", "");
+    // An empty text is not looked up: a translation's blank line would match it.
+    const std::string status = dat.ReadString(DatSection, "Status", "");
+    SetStatus(status.empty() ? status : Translate(status));
+    State = StatusTextToState(Status);
+    FileSize = StrToIntDef(dat.ReadString(DatSection, "FileSize", ""), 0);
+    NumOfParts = static_cast<int>(StrToIntDef(dat.ReadString(DatSection, "NumOfParts", ""), -1));
+    const std::string category = dat.ReadString(DatSection, "Category", "");
+    Category = CategoryList && !category.empty() ? CategoryList->GetByName(category) : nullptr;
+    LastActivity = ReadDate(dat, "LastActivity");
+    Created = ReadDate(dat, "Created");
+    // So a new record's file exists from its creation on.
+    dat.WriteString(DatSection, "Created", DateTimeToStr(Created));
+    WriteDatFile(DatFileName(), dat);
+    Description = dat.ReadString(DatSection, "Description", "");
+    RetryTimer = nullptr;
+}
+
+void TLocalDownloadinfo::SaveToDatFile() {
+    Guarded("procedure TLocalDownloadinfo.SaveToDatFile", [&] {
+        TIniDocument dat = ReadDatFile(DatFileName());
+        std::string password;
+        const std::string url = Url ? UrlWithoutPassword(Url->FUrl, &password) : "";
+        dat.WriteString(DatSection, "URL", url);
+        dat.DeleteKey(DatSection, DatUrlPasswordKey);
+        if (!password.empty()) {
+            // Without protection the password is not kept at all: the server asks for a
+            // login again rather than the file holding it in clear.
+            if (const auto hex = ProtectToHex(password))
+                dat.WriteString(DatSection, DatUrlPasswordKey, *hex);
+            else
+                ReportError("procedure TLocalDownloadinfo.SaveToDatFile",
+                            "the URL's password cannot be protected and is not stored");
+        }
+        dat.WriteString(DatSection, "LocalFileName", LocalFileName);
+        dat.WriteString(DatSection, "Status", StatusTextToSavedEnglish(Status));
+        dat.WriteString(DatSection, "FileSize", IntToStr(FileSize));
+        dat.WriteString(DatSection, "NumOfParts", IntToStr(NumOfParts));
+        dat.WriteString(DatSection, "Category", Category ? Category->Name : "");
+        dat.WriteString(DatSection, "LastActivity", DateTimeToStr(LastActivity));
+        dat.WriteString(DatSection, "Created", DateTimeToStr(Created));
+        dat.WriteString(DatSection, "Description", Description);
+        WriteDatFile(DatFileName(), dat);
+    });
+}
+
+void TLocalDownloadinfo::DeleteDatFile() {
+    Guarded("procedure TLocalDownloadinfo.DeleteDatFile", [&] { Files().Remove(DatFileName()); });
+}
+
+bool TLocalDownloadinfo::IsPartFileName(const std::string& Name) const {
+    const std::string stem = ExtractFileName(TempFileName) + ".";
+    if (Name.size() <= stem.size() || !StartsText(stem, Name)) return false;
+    return std::all_of(Name.begin() + static_cast<std::ptrdiff_t>(stem.size()), Name.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+void TLocalDownloadinfo::DeletePartFiles() {
+    Guarded("procedure TLocalDownloadinfo.DeletePartFiles", [&] {
+        const std::string folder = ExtractFilePath(TempFileName);
+        for (const std::string& name : Files().FileNames(folder))
+            if (IsPartFileName(name)) Files().Remove(folder + name);
+    });
+}
+
+void TLocalDownloadinfo::SetStatus(const std::string& Value) {
+    if (IsBusyStatus(Value) && Value != Status) LastActivity = Now();
+    Status = Value;
+}
+
+std::string TLocalDownloadinfo::GetTempBaseName(const std::string& TempDir) {
+    Files().MakeFolder(TempDir);
+    const std::string folder = IncludeTrailingBackslash(TempDir);
+    const std::vector<std::string> existing = Files().FileNames(folder);
+    for (;;) {
+        const std::string name = GenerateRandomAlphaNums(8);
+        const bool taken = std::any_of(existing.begin(), existing.end(), [&](const auto& file) {
+            return SameText(file, name) || StartsText(name + ".", file);
+        });
+        if (!taken) return folder + name;
+    }
+}
+
+std::string TLocalDownloadinfo::GenerateRandomAlphaNums(int NumberOfAlphaNums) {
+    std::uniform_int_distribution<int> draw(0, 41);
+    std::string text;
+    for (int i = 0; i < NumberOfAlphaNums; ++i) {
+        int code = '0' + draw(RandomGenerator());
+        // Codes between "9" and "A" move up to the capitals, which is why "A" to "G" come
+        // twice as often and "Z" never.
+        if (code > '9' && code < 'A') code += 7;
+        text += static_cast<char>(code);
+    }
+    return text;
+}
+
+TLocalDownloadinfo* TLDIList::Get(int Index) const {
+    return Index >= 0 && Index < Count() ? FItems[static_cast<size_t>(Index)] : nullptr;
+}
+
+void TLDIList::Remove(TLocalDownloadinfo* Item) {
+    const auto it = std::find(FItems.begin(), FItems.end(), Item);
+    if (it != FItems.end()) FItems.erase(it);
+}
+
+template <class Pred> TLDIList TLDIList::Filter(Pred pred) const {
+    TLDIList result;
+    for (TLocalDownloadinfo* item : FItems)
+        if (pred(*item)) result.Add(item);
+    return result;
+}
+
+TLDIList TLDIList::GetByCategory(const TCategory* Category) const {
+    return Filter([&](const TLocalDownloadinfo& r) { return r.Category == Category; });
+}
+
+TLDIList TLDIList::GetCategorized() const {
+    return Filter([](const TLocalDownloadinfo& r) { return r.Category != nullptr; });
+}
+
+TLDIList TLDIList::GetNotDone() const {
+    return Filter([](const TLocalDownloadinfo& r) { return r.Status != StatusDone; });
+}
+
+TLDIList TLDIList::GetByStatus(const std::string& Status) const {
+    return Filter([&](const TLocalDownloadinfo& r) { return r.Status == Status; });
+}
+
+TLDIList TLDIList::GetDoneSince(TDateTime Date) const {
+    return Filter([&](const TLocalDownloadinfo& r) {
+        return r.Status == StatusDone && r.LastActivity >= Date;
+    });
+}
+
+TLocalDownloadinfo* TLDIList::GetByRetryTimer(const TTimer* Timer) const {
+    for (TLocalDownloadinfo* item : FItems)
+        if (item->RetryTimer == Timer) return item;
+    return nullptr;
+}
+
+bool TLDIList::FileInUse(const std::string& FileName) const {
+    return std::any_of(FItems.begin(), FItems.end(), [&](const TLocalDownloadinfo* r) {
+        return SameText(r->LocalFileName, FileName);
+    });
+}

@@ -1,0 +1,89 @@
+#pragma once
+// One download record and the list of records. A record lives in its own INI-format file
+// "<base>.dat" in the partial-downloads folder, beside its part files "<base>.<start byte>".
+// The coordinator owns the records; TLDIList and its filters only refer to them. Portable;
+// GUI thread only.
+#include "engine/Url.h"
+#include "runtime/DateTime.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TCategory;
+class TTimer;
+
+class TLocalDownloadinfo {
+  public:
+    // Loads the record of the base name, or starts a new one with a new base name in the
+    // partial-downloads folder when TempFileName is empty. Url is kept unless the record file
+    // holds a URL.
+    TLocalDownloadinfo(std::unique_ptr<TUrl> Url, const std::string& TempFileName);
+    TLocalDownloadinfo(const TLocalDownloadinfo&) = delete;
+    TLocalDownloadinfo& operator=(const TLocalDownloadinfo&) = delete;
+
+    std::string Status; // translated; written through SetStatus
+    uint8_t State = 10;
+    std::unique_ptr<TUrl> Url;
+    std::string LocalFileName;
+    TTimer* RetryTimer = nullptr; // the pending retry's countdown timer; not owned
+    int RetryCountdown = 0;
+    int64_t FileSize = 0;          // 0 while unknown, -1 when the server gave no length
+    int NumOfParts = -1;           // -1 while never split
+    std::string TempFileName;      // the base name: folder, backslash, eight characters
+    TCategory* Category = nullptr; // not owned
+    TDateTime LastActivity = 0;
+    TDateTime Created = 0;
+    std::string Description;
+
+    // Writes every field into "<base>.dat"; other keys of the file stay. A password in the
+    // URL is stored protected under a key of its own, never in the URL text.
+    void SaveToDatFile();
+    void DeleteDatFile();
+    // Deletes the part files "<base>.<digits>"; other files are left alone.
+    void DeletePartFiles();
+    // A busy status that was not already set marks the last activity.
+    void SetStatus(const std::string& Value);
+
+    // A new base name in the folder (created when missing) that no file's name starts with.
+    // Not named GetTempFileName: windows.h maps that name to GetTempFileNameA.
+    static std::string GetTempBaseName(const std::string& TempDir);
+    // Digits and the capitals "A" to "Y".
+    static std::string GenerateRandomAlphaNums(int NumberOfAlphaNums);
+
+    std::string DatFileName() const { return TempFileName + ".dat"; }
+    // Whether a file name (without folder) is one of this record's part files.
+    bool IsPartFileName(const std::string& Name) const;
+
+  private:
+    void LoadFromDatFile();
+};
+
+// Records in list order; the list and every filter's result only refer to them.
+class TLDIList {
+  public:
+    int Count() const { return static_cast<int>(FItems.size()); }
+    void Add(TLocalDownloadinfo* Item) { FItems.push_back(Item); }
+    // Null when the index is out of range.
+    TLocalDownloadinfo* Get(int Index) const;
+    void Remove(TLocalDownloadinfo* Item);
+
+    TLDIList GetByCategory(const TCategory* Category) const;
+    TLDIList GetCategorized() const;
+    TLDIList GetNotDone() const;
+    TLDIList GetByStatus(const std::string& Status) const;
+    TLDIList GetDoneSince(TDateTime Date) const;
+    TLocalDownloadinfo* GetByRetryTimer(const TTimer* Timer) const;
+    // Whether a record's target is the file, without regard to letter case.
+    bool FileInUse(const std::string& FileName) const;
+
+    std::vector<TLocalDownloadinfo*> FItems;
+
+  private:
+    template <class Pred> TLDIList Filter(Pred pred) const;
+};
+
+// The record file's section and the key of a URL's protected password.
+constexpr const char* DatSection = "Options";
+constexpr const char* DatUrlPasswordKey = "URLPassword";

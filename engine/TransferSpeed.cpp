@@ -1,0 +1,66 @@
+#include "engine/TransferSpeed.h"
+
+#include "engine/IndependentGeneralFunctions.h"
+#include "runtime/DateTime.h"
+#include "runtime/Exception.h"
+#include "runtime/FormatSettings.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int64_t MillisecondsPerDay = 24 * 60 * 60 * 1000;
+
+int64_t ToMilliseconds(const TTimeStamp& Stamp) {
+    return static_cast<int64_t>(Stamp.Date) * MillisecondsPerDay + Stamp.Time;
+}
+
+} // namespace
+
+TTimeStamp CurrentTimeStamp() {
+    const int64_t milliseconds = std::llround(Now() * MillisecondsPerDay);
+    TTimeStamp stamp;
+    stamp.Date = static_cast<int32_t>(milliseconds / MillisecondsPerDay);
+    stamp.Time = static_cast<int32_t>(milliseconds % MillisecondsPerDay);
+    return stamp;
+}
+
+TTransferSpeed::TTransferSpeed(int32_t NumberOfValuesToMeasureOn, TStampClock Clock)
+    : FNumberOfValues(NumberOfValuesToMeasureOn), FSpeedText("N/A"), FClock(std::move(Clock)) {}
+
+int64_t TTransferSpeed::MillisecondsMeasured() const {
+    return ToMilliseconds(FSamples.back().FTime) - ToMilliseconds(FSamples.front().FTime);
+}
+
+void TTransferSpeed::Update(int64_t CurrentTransferCount) {
+    Guarded("procedure TTransferSpeed.Update(CurrentTransferCount: integer)", [&] {
+        if (static_cast<int64_t>(FSamples.size()) >= static_cast<int64_t>(FNumberOfValues) - 2 &&
+            !FSamples.empty())
+            FSamples.pop_front();
+        FSamples.push_back({CurrentTransferCount, FClock()});
+        if (FSamples.size() == 1) {
+            FSpeedText = "N/A";
+            return;
+        }
+        const int64_t elapsed = MillisecondsMeasured();
+        if (elapsed == 0) throw EConvertError("no time passed between the samples");
+        const double bytes = static_cast<double>(FSamples.back().FCount - FSamples.front().FCount);
+        const double speed = bytes / static_cast<double>(elapsed) * 1000.0 / 1024.0;
+        FSpeedText = FloatToStrF(speed, ffFixed, 18, 1);
+    });
+}
+
+std::string TTransferSpeed::TimeLeft(int64_t BytesLeft) const {
+    std::string result = "N/A";
+    Guarded("function TTransferSpeed.TimeLeft(BytesLeft: integer): string", [&] {
+        if (FSamples.size() < 2 || BytesLeft <= 0) return;
+        const int64_t elapsed = MillisecondsMeasured();
+        if (elapsed == 0) return;
+        const double rate = static_cast<double>(FSamples.back().FCount - FSamples.front().FCount) /
+                            (static_cast<double>(elapsed) / 1000.0);
+        if (rate == 0) return;
+        result = SecondsToTimeString(
+            static_cast<int64_t>(std::nearbyint(static_cast<double>(BytesLeft) / rate)));
+    });
+    return result;
+}

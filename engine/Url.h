@@ -1,0 +1,39 @@
+#pragma once
+// A URL split once, at construction, into plain fields that the rest of the engine reads.
+// Only "http" and "ftp" are understood in depth; other schemes keep port 0. Portable.
+#include <cstdint>
+#include <string>
+
+class TUrl {
+  public:
+    explicit TUrl(const std::string& Url);
+
+    // Rebuilds the URL with its port always written; FPath is corrected to begin and end
+    // with "/" on the way.
+    std::string GetUrl();
+
+    std::string FUser;
+    std::string FPassword;
+    std::string FProtocol;
+    // The text as given; empty for a text holding control characters, which is no URL.
+    std::string FUrl;
+    std::string FHost;
+    int32_t FPort = 0;
+    std::string FPath;
+    std::string FFileName;
+    std::string FExtension;
+    // The "?" part cut from an HTTP file name, kept so GetUrl names the same resource.
+    std::string FQuery;
+
+  private:
+    void ParseUrl(const std::string& Url);
+};
+
+// The default password of an anonymous FTP login.
+constexpr const char* AnonymousPassword = "user@example.com";
+
+// The URL text with the password of its user information taken out (Password receives it,
+// "" when there is none); the rest of the text is left exactly as it was.
+std::string UrlWithoutPassword(const std::string& Url, std::string* Password = nullptr);
+// Puts a password back into a URL text that has a user but no password.
+std::string UrlWithPassword(const std::string& Url, const std::string& Password);

@@ -1,0 +1,259 @@
+#include "RecordsFixture.h"
+
+#include "engine/Categories.h"
+#include "engine/Constants.h"
+#include "engine/IniDocument.h"
+#include "engine/LocalDownloadInfo.h"
+#include "engine/Registry.h"
+#include "engine/Translator.h"
+
+#include <set>
+
+namespace {
+
+const std::string Partial = "C:\\Prog\\Partial Downloads";
+
+class LocalDownloadInfoTest : public RecordsFixture {
+  protected:
+    void SetUp() override {
+        RecordsFixture::SetUp();
+        TranslateConstants();
+        WriteString("Options", "PartialDownloadsDirectory", Partial);
+        OldClock = SetClock([this] { return Clock; });
+    }
+    void TearDown() override {
+        SetClock(OldClock);
+        RecordsFixture::TearDown();
+    }
+    std::string DatValue(const TLocalDownloadinfo& r, const char* key) {
+        return TIniDocument(Store->Read(r.DatFileName()).value_or(""))
+            .ReadString("Options", key, "<none>");
+    }
+
+    TDateTime Clock = 46000.5; // 2025-12-09 12:00:00
+    TClock OldClock;
+};
+
+bool IsBaseNameCharacter(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Y');
+}
+
+TEST_F(LocalDownloadInfoTest, NewRecordGetsABaseNameAndAFileHoldingOnlyCreated) {
+    TLocalDownloadinfo record(std::make_unique<TUrl>("http://h.example/f.zip"), "");
+    ASSERT_EQ(record.TempFileName.size(), Partial.size() + 9);
+    EXPECT_EQ(record.TempFileName.substr(0, Partial.size() + 1), Partial + "\\");
+    for (const char c : record.TempFileName.substr(Partial.size() + 1))
+        EXPECT_TRUE(IsBaseNameCharacter(c)) << c;
+    EXPECT_EQ(Store->Read(record.DatFileName()), "[Options]\r\nCreated=12/9/2025 12:00:00 PM\r\n");
+    EXPECT_EQ(record.Status, "");
+    EXPECT_EQ(record.State, 10);
+    EXPECT_EQ(record.FileSize, 0);
+    EXPECT_EQ(record.NumOfParts, -1);
+    EXPECT_EQ(record.Category, nullptr);
+    EXPECT_EQ(record.Created, Clock);
+    EXPECT_EQ(record.Url->FHost, "h.example");
+}
+
+TEST_F(LocalDownloadInfoTest, RecordWrittenAndReadBackIdentically) {
+    Store->MakeFolder("C:\\Prog");
+    Store->Write("C:\\Prog\\cat.dat", "Archives\tzip\tNo\tC:\\A\\\tYes\r\n");
+    TCategoryList categories("C:\\Prog\\cat.dat");
+    TCategoryList* oldList = std::exchange(CategoryList, &categories);
+
+    const std::string longUrl = "http://h.example/dir/" + std::string(4000, 'a') + ".zip?x=1";
+    TLocalDownloadinfo record(std::make_unique<TUrl>(longUrl), "");
+    record.LocalFileName = "C:\\Download\\big file.zip";
+    record.SetStatus(StatusPaused);
+    record.State = 12;
+    record.FileSize = 5'000'000'000; // beyond 32 bits
+    record.NumOfParts = 4;
+    record.Category = categories.Get(0);
+    record.LastActivity = 45000.25;
+    record.Description = "a = b; [not a section]";
+    record.SaveToDatFile();
+
+    TLocalDownloadinfo loaded(nullptr, record.TempFileName);
+    ASSERT_TRUE(loaded.Url);
+    EXPECT_EQ(loaded.Url->FUrl, longUrl);
+    EXPECT_EQ(loaded.LocalFileName, record.LocalFileName);
+    EXPECT_EQ(loaded.Status, StatusPaused);
+    EXPECT_EQ(loaded.State, 12);
+    EXPECT_EQ(loaded.FileSize, 5'000'000'000);
+    EXPECT_EQ(loaded.NumOfParts, 4);
+    EXPECT_EQ(loaded.Category, categories.Get(0));
+    EXPECT_EQ(loaded.LastActivity, 45000.25);
+    EXPECT_EQ(loaded.Created, record.Created);
+    EXPECT_EQ(loaded.Description, record.Description);
+    CategoryList = oldList;
+}
+
+struct SavedStatusCase {
+    const char* name;
+    std::string status;
+    const char* saved;
+    uint8_t state;
+};
+
+TEST_F(LocalDownloadInfoTest, StatusIsSavedInEnglishAndReadBackWithItsState) {
+    const SavedStatusCase cases[] = {
+        {"failed login is saved as paused", StatusCouldntLogin, "Paused", 12},
+        {"reason phrase is saved empty", "Service Unavailable", "", 10},
+        {"contacting host is saved as downloading", StatusContactingHost, "Downloading", 6},
+        {"queued stays queued and reads as paused", StatusQueued, "Queued", 12},
+        {"done", StatusDone, "Done", 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TLocalDownloadinfo record(nullptr, "");
+        record.SetStatus(c.status);
+        record.SaveToDatFile();
+        EXPECT_EQ(DatValue(record, "Status"), c.saved);
+        TLocalDownloadinfo loaded(nullptr, record.TempFileName);
+        EXPECT_EQ(loaded.State, c.state);
+    }
+}
+
+TEST_F(LocalDownloadInfoTest, StatusIsReadThroughTheTranslatorButAnEmptyOneStaysEmpty) {
+    TTranslator translator("C:\\Prog\\Translations");
+    translator.Translation = std::make_unique<TTranslation>(
+        "de.bdt", std::vector<std::string>{"Paused", "Angehalten", "", "Fertig"});
+    TTranslator* old = std::exchange(Translator, &translator);
+    TranslateConstants();
+    TLocalDownloadinfo fresh(nullptr, "");
+    EXPECT_EQ(fresh.Status, "") << "not the line after a blank line of the translation";
+    fresh.SetStatus(StatusPaused);
+    fresh.SaveToDatFile();
+    EXPECT_EQ(DatValue(fresh, "Status"), "Paused");
+    TLocalDownloadinfo loaded(nullptr, fresh.TempFileName);
+    EXPECT_EQ(loaded.Status, "Angehalten");
+    EXPECT_EQ(loaded.State, 12);
+    Translator = old;
+    TranslateConstants();
+}
+
+TEST_F(LocalDownloadInfoTest, BusyStatusMarksTheLastActivityOnce) {
+    TLocalDownloadinfo record(nullptr, "");
+    record.LastActivity = 1;
+    record.SetStatus(StatusPaused);
+    EXPECT_EQ(record.LastActivity, 1);
+    record.SetStatus(StatusDownloading);
+    EXPECT_EQ(record.LastActivity, Clock);
+    Clock += 1;
+    record.SetStatus(StatusDownloading);
+    EXPECT_EQ(record.LastActivity, Clock - 1);
+    record.SetStatus(StatusGettingFileInfo);
+    EXPECT_EQ(record.LastActivity, Clock);
+}
+
+TEST_F(LocalDownloadInfoTest, PasswordInTheUrlIsNeverWrittenInClear) {
+    TLocalDownloadinfo record(std::make_unique<TUrl>("ftp://joe:pa:ss@ftp.example/f.bin"), "");
+    record.SaveToDatFile();
+    const std::string file = Store->Read(record.DatFileName()).value_or("");
+    EXPECT_EQ(file.find("pa:ss"), std::string::npos);
+    EXPECT_EQ(DatValue(record, "URL"), "ftp://joe@ftp.example/f.bin");
+    EXPECT_NE(DatValue(record, "URLPassword"), "<none>");
+    TLocalDownloadinfo loaded(nullptr, record.TempFileName);
+    EXPECT_EQ(loaded.Url->FUrl, "ftp://joe:pa:ss@ftp.example/f.bin");
+    EXPECT_EQ(loaded.Url->FPassword, "pa:ss");
+
+    // A later URL without a password leaves no stale key behind.
+    loaded.Url = std::make_unique<TUrl>("http://h.example/x");
+    loaded.SaveToDatFile();
+    EXPECT_EQ(DatValue(loaded, "URLPassword"), "<none>");
+}
+
+TEST_F(LocalDownloadInfoTest, OldRecordWithThePasswordInItsUrlStillLoads) {
+    Store->MakeFolder(Partial);
+    Store->Write(Partial + "\\OLD00001.dat",
+                 "[Options]\r\nURL=http://u:pw@h.example/f.zip\r\nLocalFileName=C:\\f.zip\r\n"
+                 "Status=Done\r\nFileSize=10\r\nNumOfParts=1\r\nCategory=\r\n");
+    TLocalDownloadinfo loaded(nullptr, Partial + "\\OLD00001");
+    EXPECT_EQ(loaded.Url->FUser, "u");
+    EXPECT_EQ(loaded.Url->FPassword, "pw");
+    EXPECT_EQ(loaded.Status, StatusDone);
+    loaded.SaveToDatFile();
+    EXPECT_EQ(Store->Read(loaded.DatFileName())->find(":pw@"), std::string::npos);
+}
+
+TEST_F(LocalDownloadInfoTest, DamagedFieldsGiveTheirDefaults) {
+    Store->MakeFolder(Partial);
+    Store->Write(Partial + "\\BAD00001.dat", "[Options]\nFileSize=lots\nNumOfParts=\n"
+                                             "LastActivity=yesterday\nCategory=Gone\n");
+    TLocalDownloadinfo loaded(nullptr, Partial + "\\BAD00001");
+    EXPECT_EQ(loaded.FileSize, 0);
+    EXPECT_EQ(loaded.NumOfParts, -1);
+    EXPECT_EQ(loaded.LastActivity, Clock);
+    EXPECT_EQ(loaded.Category, nullptr);
+    EXPECT_FALSE(loaded.Url);
+}
+
+TEST_F(LocalDownloadInfoTest, DeletingRemovesPartFilesOnly) {
+    TLocalDownloadinfo record(nullptr, "");
+    const std::string base = record.TempFileName;
+    for (const std::string ext : {".0", ".1048576", ".txt", ".0.bak", "."})
+        Store->Write(base + ext, "x");
+    Store->Write(Partial + "\\other.0", "x");
+    record.DeletePartFiles();
+    EXPECT_FALSE(Store->Exists(base + ".0"));
+    EXPECT_FALSE(Store->Exists(base + ".1048576"));
+    EXPECT_TRUE(Store->Exists(base + ".dat"));
+    EXPECT_TRUE(Store->Exists(base + ".txt"));
+    EXPECT_TRUE(Store->Exists(base + ".0.bak"));
+    EXPECT_TRUE(Store->Exists(base + "."));
+    EXPECT_TRUE(Store->Exists(Partial + "\\other.0"));
+    record.DeleteDatFile();
+    EXPECT_FALSE(Store->Exists(base + ".dat"));
+}
+
+TEST_F(LocalDownloadInfoTest, NamesDrawnInOneTickDifferAndAvoidExistingStems) {
+    std::set<std::string> names;
+    for (int i = 0; i < 1000; ++i)
+        names.insert(TLocalDownloadinfo::GenerateRandomAlphaNums(8));
+    EXPECT_GT(names.size(), 990u) << "seeded once, not again from the clock at every draw";
+    for (const std::string& name : names) {
+        for (const char c : name)
+            ASSERT_TRUE(IsBaseNameCharacter(c));
+    }
+
+    Store->MakeFolder(Partial);
+    std::set<std::string> stems;
+    for (int i = 0; i < 300; ++i) {
+        const std::string stem = TLocalDownloadinfo::GenerateRandomAlphaNums(8);
+        stems.insert(stem);
+        Store->Write(Partial + "\\" + stem + (i % 2 ? ".dat" : ".123"), "");
+    }
+    for (int i = 0; i < 300; ++i) {
+        const std::string base = TLocalDownloadinfo::GetTempBaseName(Partial);
+        EXPECT_EQ(stems.count(base.substr(Partial.size() + 1)), 0u);
+    }
+}
+
+TEST_F(LocalDownloadInfoTest, ListFilters) {
+    Store->MakeFolder(Partial);
+    TCategory video;
+    TLocalDownloadinfo a(nullptr, ""), b(nullptr, ""), c(nullptr, "");
+    a.SetStatus(StatusDone);
+    a.LastActivity = Clock - 1;
+    a.LocalFileName = "C:\\Download\\Movie.AVI";
+    a.Category = &video;
+    b.SetStatus(StatusPaused);
+    c.SetStatus(StatusDone);
+    c.LastActivity = Clock - 1.5;
+    TLDIList list;
+    for (TLocalDownloadinfo* r : {&a, &b, &c})
+        list.Add(r);
+
+    EXPECT_EQ(list.GetDoneSince(Clock - 1).FItems, std::vector<TLocalDownloadinfo*>{&a});
+    EXPECT_EQ(list.GetNotDone().FItems, std::vector<TLocalDownloadinfo*>{&b});
+    EXPECT_EQ(list.GetByStatus(StatusDone).FItems, (std::vector<TLocalDownloadinfo*>{&a, &c}));
+    EXPECT_EQ(list.GetByCategory(&video).FItems, std::vector<TLocalDownloadinfo*>{&a});
+    EXPECT_EQ(list.GetCategorized().Count(), 1);
+    EXPECT_TRUE(list.FileInUse("c:\\download\\movie.avi"));
+    EXPECT_FALSE(list.FileInUse("c:\\download\\movie.mpg"));
+    EXPECT_EQ(list.Get(list.Count()), nullptr);
+    EXPECT_EQ(list.GetByRetryTimer(nullptr), &a);
+    list.Remove(&a);
+    EXPECT_EQ(list.Get(0), &b);
+}
+
+} // namespace

@@ -1,0 +1,134 @@
+#include "engine/Translator.h"
+#include "engine/FileStore.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+const char* const Folder = "C:\\Brio\\Translations";
+
+// Translation files in a file store of memory.
+class TranslatorTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        auto files = std::make_unique<TMemoryFileStore>();
+        FFiles = files.get();
+        FPrevious = SetFileStore(std::move(files));
+    }
+    void TearDown() override {
+        SetFileStore(std::move(FPrevious));
+        Translator = nullptr;
+    }
+
+    void WriteFile(const std::string& name, const std::string& bytes) {
+        FFiles->Write(std::string(Folder) + "\\" + name, bytes);
+    }
+
+    TMemoryFileStore* FFiles = nullptr;
+    std::unique_ptr<TFileStore> FPrevious;
+};
+
+const char* const germanFile = "Language=Deutsch\r\n"
+                               "author=A. Translator\r\n"
+                               "EMAIL=a@example.com\r\n"
+                               "date=2004-01-02\r\n"
+                               "comment=first try\r\n"
+                               "anything else\r\n"
+                               "# file info end\r\n"
+                               "paused\r\n"
+                               "  Angehalten \t\r\n"
+                               "Done\r\n"
+                               "   \r\n"
+                               "Queued\n"
+                               "Wartend\n"
+                               "Timeout";
+
+TEST_F(TranslatorTest, CreatesItsFolder) {
+    TTranslator translator(Folder);
+    EXPECT_EQ(translator.Folder, std::string(Folder) + "\\");
+    // Only a file in an existing folder can be written to the store.
+    EXPECT_TRUE(FFiles->Write(translator.Folder + "x.bdt", ""));
+}
+
+TEST_F(TranslatorTest, ReadsHeaderAndTranslatesPairs) {
+    TTranslator translator(std::string(Folder) + "\\");
+    WriteFile("de.bdt", germanFile);
+    ASSERT_TRUE(translator.LoadTranslation("de.bdt"));
+    const TTranslation& t = *translator.Translation;
+    EXPECT_EQ(t.Language, "Deutsch");
+    EXPECT_EQ(t.Author, "A. Translator");
+    EXPECT_EQ(t.Email, "a@example.com");
+    EXPECT_EQ(t.Date, "2004-01-02");
+    EXPECT_EQ(t.Comment, "first try");
+    EXPECT_EQ(t.FileName, std::string(Folder) + "\\de.bdt");
+    EXPECT_EQ(t.Lines.front(), "paused");
+
+    struct Case {
+        const char* name;
+        const char* english;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"case ignored, blanks trimmed", "Paused", "Angehalten"},
+        {"blank translation keeps English", "Done", "Done"},
+        {"LF line ends", "Queued", "Wartend"},
+        {"text on the last line", "Timeout", "Timeout"},
+        {"text not in the file", "Idle", "Idle"},
+        {"a translation is found as an English line too", "Wartend", "Timeout"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(translator.Translate(c.english), c.shown);
+    }
+}
+
+TEST_F(TranslatorTest, FileWithoutMarkerHasNoHeader) {
+    TTranslation t("x.bdt", {"language=Deutsch", "Paused", "Angehalten"});
+    EXPECT_EQ(t.Language, "");
+    EXPECT_EQ(t.Lines.size(), 3u);
+}
+
+TEST_F(TranslatorTest, MissingFileKeepsTheCurrentTranslation) {
+    TTranslator translator(Folder);
+    WriteFile("de.bdt", germanFile);
+    ASSERT_TRUE(translator.LoadTranslation("de.bdt"));
+    EXPECT_FALSE(translator.LoadTranslation("fr.bdt"));
+    EXPECT_EQ(translator.Translate("Paused"), "Angehalten");
+}
+
+TEST_F(TranslatorTest, WithoutTranslationTextsStayEnglish) {
+    TTranslator translator(Folder);
+    EXPECT_EQ(translator.Translate("Paused"), "Paused");
+    Translator = nullptr;
+    EXPECT_EQ(Translate("Paused"), "Paused");
+    Translator = &translator;
+    WriteFile("de.bdt", germanFile);
+    translator.LoadTranslation("de.bdt");
+    EXPECT_EQ(Translate("Paused"), "Angehalten");
+}
+
+TEST_F(TranslatorTest, ListsTranslationFiles) {
+    TTranslator translator(Folder);
+    EXPECT_TRUE(translator.GetTranslations().empty());
+
+    WriteFile("de.bdt", germanFile);
+    WriteFile("FR.BDT", "LANGUAGE=Francais\n# FILE INFO END\n");
+    WriteFile("notes.txt", "language=None\n# FILE INFO END\n");
+    WriteFile(".bdt", "language=Nameless\n# FILE INFO END\n");
+    auto list = translator.GetTranslations();
+    std::sort(list.begin(), list.end());
+    EXPECT_EQ(list, (std::vector<std::string>{"Deutsch\tde.bdt", "Francais\tFR.BDT"}));
+}
+
+TEST_F(TranslatorTest, WithoutFilesNothingBreaks) {
+    SetFileStore(nullptr);
+    if (FileStore()) GTEST_SKIP() << "the system's files stand in on Windows";
+    TTranslator translator(Folder);
+    EXPECT_FALSE(translator.LoadTranslation("de.bdt"));
+    EXPECT_TRUE(translator.GetTranslations().empty());
+    EXPECT_EQ(translator.Translate("Paused"), "Paused");
+}
+
+} // namespace
