@@ -11,6 +11,8 @@ import subprocess
 import time
 
 LOOPBACK = "127.0.0.1"
+# A second loopback address, for a host that is not LOOPBACK.
+LOOPBACK2 = "127.0.0.2"
 
 
 def free_port():
@@ -97,6 +99,14 @@ http {{
             auth_basic_user_file {dir}/htpasswd;
         }}
         location /slow/ {{ limit_rate 64k; }}
+        location = /r/relative {{ absolute_redirect off; return 302 ../redir-target.bin; }}
+        location = /r/absolute {{ return 302 http://{host}:{port}/redir-target.bin; }}
+        location = /r/loop {{ absolute_redirect off; return 302 /r/loop; }}
+        location = /r/tohost2 {{ return 302 http://{host2}:{port}/redir-target.bin; }}
+    }}
+    server {{
+        listen {host2}:{port};
+        root {dir}/www;
     }}
 }}
 """
@@ -105,7 +115,9 @@ http {{
 class Nginx(Server):
     """Static files from BDM_NGINX_ROOT (Range works), /auth/ behind Basic "user:secret"
     with the realm "BDM Test", /slow/ limited to 64 KiB/s; the access log names the Range,
-    Authorization and Host of each request."""
+    Authorization and Host of each request. /r/relative, /r/absolute (with the port) and
+    /r/tohost2 (to the same port on LOOPBACK2, which serves the same root) redirect with 302
+    to /redir-target.bin; /r/loop redirects to itself."""
 
     name = "nginx"
     USER, PASSWORD, REALM = "user", "secret", "BDM Test"
@@ -121,7 +133,7 @@ class Nginx(Server):
         user = "user root;" if os.geteuid() == 0 else ""
         conf = os.path.join(d, "nginx.conf")
         with open(conf, "w") as f:
-            f.write(NGINX_CONF.format(dir=d, host=LOOPBACK, port=port, user=user))
+            f.write(NGINX_CONF.format(dir=d, host=LOOPBACK, host2=LOOPBACK2, port=port, user=user))
         log = os.path.join(d, "error.log")
         self.launch(["nginx", "-p", d, "-c", conf, "-e", log], port, log)
         return {
@@ -134,4 +146,42 @@ class Nginx(Server):
         }
 
 
-SERVERS = {cls.name: cls for cls in (Nginx,)}
+TINYPROXY_CONF = """\
+Port {port}
+Listen {host}
+Timeout 600
+MaxClients 64
+LogFile "{log}"
+LogLevel Info
+PidFile "{dir}/tinyproxy.pid"
+Allow {host}
+BasicAuth {user} {password}
+DisableViaHeader Yes
+"""
+
+
+class Tinyproxy(Server):
+    """An HTTP proxy on loopback that asks for the Basic login "proxyuser:proxysecret" (407
+    without it); its log (BDM_TINYPROXY_LOG) names the request line of each request."""
+
+    name = "tinyproxy"
+    USER, PASSWORD = "proxyuser", "proxysecret"
+
+    def start(self):
+        port = free_port()
+        d = self.dir
+        log = os.path.join(d, "tinyproxy.log")
+        conf = os.path.join(d, "tinyproxy.conf")
+        with open(conf, "w") as f:
+            f.write(TINYPROXY_CONF.format(port=port, host=LOOPBACK, log=log, dir=d,
+                                          user=self.USER, password=self.PASSWORD))
+        self.launch(["tinyproxy", "-d", "-c", conf], port, os.path.join(d, "stdout.log"))
+        return {
+            "BDM_TINYPROXY_PORT": str(port),
+            "BDM_TINYPROXY_LOG": windows_path(log),
+            "BDM_TINYPROXY_USER": self.USER,
+            "BDM_TINYPROXY_PASSWORD": self.PASSWORD,
+        }
+
+
+SERVERS = {cls.name: cls for cls in (Nginx, Tinyproxy)}

@@ -1,0 +1,201 @@
+// The reply-header reader, fed every reply whole, split in two at each byte, and byte by byte:
+// where a packet ends must never change what it reads.
+#include "transport/HttpReplyParser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// What the reader made of a reply: one entry per event, then the fields and the body.
+std::vector<std::string> Read(const std::vector<std::string>& chunks, bool closeAtEnd) {
+    THttpReplyParser parser;
+    std::vector<std::string> out;
+    std::string body;
+    bool headerDone = false;
+    bool failed = false;
+    auto drain = [&] {
+        for (;;) {
+            const THttpParseEvent event = parser.Next();
+            switch (event) {
+            case THttpParseEvent::NeedMore:
+                return;
+            case THttpParseEvent::Line:
+                out.push_back("line " + parser.Line() + " [" +
+                              (parser.FieldName().empty()
+                                   ? ""
+                                   : parser.FieldName() + "=" + parser.FieldValue()) +
+                              "]");
+                break;
+            case THttpParseEvent::HeaderEnd:
+            case THttpParseEvent::NoHeader:
+                out.push_back(event == THttpParseEvent::HeaderEnd ? "end" : "no header");
+                body = parser.TakeRest();
+                headerDone = true;
+                return;
+            case THttpParseEvent::Error:
+                out.push_back("error " + std::to_string(parser.ErrorCode()) + " " +
+                              parser.ErrorText());
+                headerDone = failed = true;
+                return;
+            }
+        }
+    };
+    for (const std::string& chunk : chunks) {
+        if (headerDone) {
+            if (!failed) body += chunk;
+            continue;
+        }
+        parser.Append(chunk);
+        drain();
+    }
+    if (closeAtEnd && !headerDone) {
+        parser.Close();
+        drain();
+    }
+    const THttpReplyFields& f = parser.Fields();
+    out.push_back("fields " + std::to_string(f.Status) + " '" + f.Reason + "' " +
+                  std::to_string(f.Length) + " '" + f.Type + "' '" + f.AcceptRanges + "' " +
+                  f.RangeBegin + "-" + f.RangeEnd + "/" + std::to_string(f.RangeTotal));
+    out.push_back("body " + body);
+    return out;
+}
+
+struct Row {
+    const char* name;
+    std::string reply;
+    bool closeAtEnd;
+    std::vector<std::string> expected;
+};
+
+std::vector<Row> Rows() {
+    const std::string longValue(8192 - 3, 'a'); // "X: " + value makes an 8192-byte line
+    const std::string justFits(8191 - 3, 'b');
+    return {
+        {"plain reply with CR LF",
+         "HTTP/1.0 200 OK\r\nContent-Length: 5\r\nContent-Type: Text/Plain\r\n\r\nhello",
+         false,
+         {"line HTTP/1.0 200 OK []", "line Content-Length: 5 [content-length=5]",
+          "line Content-Type: Text/Plain [content-type=Text/Plain]", "end",
+          "fields 200 'OK' 5 'text/plain' '' -/-1", "body hello"}},
+        {"bare LF line ends",
+         "HTTP/1.1 404 Not Found\nServer: x\n\nmissing",
+         false,
+         {"line HTTP/1.1 404 Not Found []", "line Server: x [server=x]", "end",
+          "fields 404 'Not Found' -1 '' '' -/-1", "body missing"}},
+        {"partial content with a 64-bit total",
+         "HTTP/1.1 206 Partial Content\r\nAccept-Ranges: bytes\r\n"
+         "Content-Range: bytes 5000-4999999999/5000000000\r\nContent-Length: 4999995000\r\n\r\nxy",
+         false,
+         {"line HTTP/1.1 206 Partial Content []", "line Accept-Ranges: bytes [accept-ranges=bytes]",
+          "line Content-Range: bytes 5000-4999999999/5000000000 "
+          "[content-range=bytes 5000-4999999999/5000000000]",
+          "line Content-Length: 4999995000 [content-length=4999995000]", "end",
+          "fields 206 'Partial Content' 4999995000 '' 'bytes' 5000-4999999999/5000000000",
+          "body xy"}},
+        {"empty line before Content-Range does not end the header",
+         "HTTP/1.0 206 OK\r\n\r\nCONTENT-RANGE: bytes 1-2/3\r\n\r\nab",
+         false,
+         {"line HTTP/1.0 206 OK []", "line CONTENT-RANGE: bytes 1-2/3 [content-range=bytes 1-2/3]",
+          "end", "fields 206 'OK' -1 '' '' 1-2/3", "body ab"}},
+        {"body that starts like content-range ends the header",
+         "HTTP/1.0 200 OK\r\n\r\ncontent-rang!",
+         false,
+         {"line HTTP/1.0 200 OK []", "end", "fields 200 'OK' -1 '' '' -/-1", "body content-rang!"}},
+        {"header end with nothing behind it waits for the close",
+         "HTTP/1.0 200 OK\r\n\r\nconte",
+         true,
+         {"line HTTP/1.0 200 OK []", "end", "fields 200 'OK' -1 '' '' -/-1", "body conte"}},
+        {"header end with nothing behind it, connection open",
+         "HTTP/1.0 200 OK\r\n\r\n",
+         false,
+         {"line HTTP/1.0 200 OK []", "fields 200 'OK' -1 '' '' -/-1", "body "}},
+        {"Content-Length 0 ends the header at once",
+         "HTTP/1.0 302 Found\r\nLocation: /x\r\nContent-Length: 0\r\n\r\n",
+         false,
+         {"line HTTP/1.0 302 Found []", "line Location: /x [location=/x]",
+          "line Content-Length: 0 [content-length=0]", "end", "fields 302 'Found' 0 '' '' -/-1",
+          "body "}},
+        {"reply without header",
+         "<html><body>\r\nhi\r\n",
+         false,
+         {"no header", "fields 0 '' -1 'text/html' '' -/-1", "body <html><body>\r\nhi\r\n"}},
+        {"names in any case, value after several blanks",
+         "HTTP/1.0 200 OK\r\nCoNtEnT-lEnGtH:    3\r\nX-Empty:\r\nno colon here\r\n\r\nabc",
+         false,
+         {"line HTTP/1.0 200 OK []", "line CoNtEnT-lEnGtH:    3 [content-length=3]",
+          "line X-Empty: [x-empty=]", "line no colon here []", "end",
+          "fields 200 'OK' 3 '' '' -/-1", "body abc"}},
+        {"status line without reason",
+         "HTTP/1.0 404\r\n\r\n!",
+         false,
+         {"line HTTP/1.0 404 []", "end", "fields 404 '' -1 '' '' -/-1", "body !"}},
+        {"header line of 8192 bytes is refused",
+         "HTTP/1.0 200 OK\r\nX: " + longValue + "\r\n\r\n",
+         false,
+         {"line HTTP/1.0 200 OK []", "error 4 HTTP line too long", "fields 200 'OK' -1 '' '' -/-1",
+          "body "}},
+        {"header line of 8191 bytes is read",
+         "HTTP/1.0 200 OK\r\nX: " + justFits + "\n\n.",
+         false,
+         {"line HTTP/1.0 200 OK []", "line X: " + justFits + " [x=" + justFits + "]", "end",
+          "fields 200 'OK' -1 '' '' -/-1", "body ."}},
+        {"Content-Length that is not a number",
+         "HTTP/1.0 200 OK\r\nContent-Length: 12x\r\n\r\n",
+         false,
+         {"line HTTP/1.0 200 OK []", "error 5 Bad Content-Length", "fields 200 'OK' -1 '' '' -/-1",
+          "body "}},
+        {"negative Content-Length",
+         "HTTP/1.0 200 OK\r\nContent-Length: -1\r\n\r\n",
+         false,
+         {"line HTTP/1.0 200 OK []", "error 5 Bad Content-Length", "fields 200 'OK' -1 '' '' -/-1",
+          "body "}},
+        {"status code that is not a number",
+         "HTTP/1.1 2x0 OK\r\n\r\n",
+         false,
+         {"error 5 Bad status line", "fields 0 '' -1 '' '' -/-1", "body "}},
+        {"connection closed inside the header",
+         "HTTP/1.0 200 OK\r\nContent-Le",
+         true,
+         {"line HTTP/1.0 200 OK []", "fields 200 'OK' -1 '' '' -/-1", "body "}},
+    };
+}
+
+TEST(HttpReplyParserTest, WholeReplies) {
+    for (const Row& row : Rows())
+        EXPECT_EQ(Read({row.reply}, row.closeAtEnd), row.expected) << row.name;
+}
+
+TEST(HttpReplyParserTest, SplitAtEveryByte) {
+    for (const Row& row : Rows()) {
+        for (size_t at = 0; at <= row.reply.size(); ++at) {
+            const auto got = Read({row.reply.substr(0, at), row.reply.substr(at)}, row.closeAtEnd);
+            ASSERT_EQ(got, row.expected) << row.name << ", split at " << at;
+        }
+    }
+}
+
+TEST(HttpReplyParserTest, ByteByByte) {
+    for (const Row& row : Rows()) {
+        std::vector<std::string> bytes;
+        for (const char c : row.reply)
+            bytes.emplace_back(1, c);
+        EXPECT_EQ(Read(bytes, row.closeAtEnd), row.expected) << row.name;
+    }
+}
+
+TEST(HttpReplyParserTest, ResetReadsTheNextReply) {
+    THttpReplyParser parser;
+    parser.Append("HTTP/1.0 500 Oops\r\nContent-Length: 0\r\n\r\n");
+    while (parser.Next() == THttpParseEvent::Line) {
+    }
+    parser.Reset();
+    parser.Append("HTTP/1.0 200 OK\r\n");
+    EXPECT_EQ(parser.Next(), THttpParseEvent::Line);
+    EXPECT_EQ(parser.Fields().Status, 200);
+    EXPECT_EQ(parser.Fields().Length, -1);
+}
+
+} // namespace

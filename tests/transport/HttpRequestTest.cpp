@@ -1,0 +1,138 @@
+// The HTTP client's URL splitting, request lines, Base64 logins and dates.
+#include "transport/HttpRequest.h"
+#include "transport/SplitUrl.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(SplitUrlTest, Parts) {
+    struct Row {
+        const char* name;
+        const char* url;
+        TSplitUrl parts; // Proto, User, Pass, Host, Port, Path
+    };
+    const Row rows[] = {
+        {"host only", "http://host", {"http", "", "", "host", "", ""}},
+        {"everything",
+         "http://u:p@host:8080/dir/f.zip?x=1",
+         {"http", "u", "p", "host", "8080", "/dir/f.zip?x=1"}},
+        {"user without password", "ftp://anon@h/f", {"ftp", "anon", "", "h", "", "/f"}},
+        {"query right after the host", "http://h?q", {"http", "", "", "h", "", "?q"}},
+        {"no scheme", "host:81/p", {"", "", "", "host", "81", "/p"}},
+        {"path alone", "/a/b", {"http", "", "", "", "", "/a/b"}},
+        {"scheme in capitals", "HTTP://Host/p", {"http", "", "", "Host", "", "/p"}},
+        {"mailto", "mailto:someone@host", {"mailto", "someone", "", "host", "", ""}},
+        {"at sign in the password", "http://u:p@ss@h/", {"http", "u", "p@ss", "h", "", "/"}},
+    };
+    for (const Row& row : rows) {
+        const TSplitUrl got = SplitUrl(row.url);
+        EXPECT_EQ(got.Proto, row.parts.Proto) << row.name;
+        EXPECT_EQ(got.User, row.parts.User) << row.name;
+        EXPECT_EQ(got.Pass, row.parts.Pass) << row.name;
+        EXPECT_EQ(got.Host, row.parts.Host) << row.name;
+        EXPECT_EQ(got.Port, row.parts.Port) << row.name;
+        EXPECT_EQ(got.Path, row.parts.Path) << row.name;
+    }
+}
+
+TEST(SplitUrlTest, RelativeFormsUseTheBasePath) {
+    EXPECT_EQ(SplitUrl("./g", "/a/b/c").Path, "/a/b/g");
+    EXPECT_EQ(SplitUrl("../g", "/a/b/c").Path, "/a/g");
+    EXPECT_EQ(SplitUrl("../../g", "/a/b/c").Path, "/g");
+}
+
+TEST(SplitUrlTest, DocumentNames) {
+    struct Row {
+        const char* path;
+        const char* name;
+    };
+    const Row rows[] = {
+        {"", "document.htm"},        {"/", "document.htm"},           {"/?x", "document.htm"},
+        {"/a/file.zip", "file.zip"}, {"/a/file.zip?v=2", "file.zip"}, {"/dir/", "dir"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(DocumentNameOf(row.path), row.name) << row.path;
+}
+
+TEST(HttpRequestTest, Base64) {
+    struct Row {
+        const char* data;
+        const char* text;
+    };
+    // RFC 4648 section 10, and the login nginx's tests use.
+    const Row rows[] = {{"", ""},
+                        {"f", "Zg=="},
+                        {"fo", "Zm8="},
+                        {"foo", "Zm9v"},
+                        {"foob", "Zm9vYg=="},
+                        {"fooba", "Zm9vYmE="},
+                        {"foobar", "Zm9vYmFy"},
+                        {"user:secret", "dXNlcjpzZWNyZXQ="}};
+    for (const Row& row : rows)
+        EXPECT_EQ(Base64Encode(row.data), row.text) << row.data;
+    EXPECT_EQ(Base64Encode(std::string("\xff\xfe\x00", 3)), "//4A");
+}
+
+TEST(HttpRequestTest, LinesInOrderWithOpenEndedRange) {
+    THttpRequestHeader header;
+    header.Path = "/f.bin";
+    header.Accept = "*/*";
+    header.Agent = "Brio Downloader";
+    header.Host = "127.0.0.1";
+    header.Username = "user";
+    header.Password = "secret";
+    header.RangeBegin = "5000";
+    const std::vector<std::string> expected = {
+        "GET /f.bin HTTP/1.0",
+        "Accept: */*",
+        "User-Agent: Brio Downloader",
+        "Host: 127.0.0.1",
+        "Authorization: Basic dXNlcjpzZWNyZXQ=",
+        "Range: bytes=5000-",
+    };
+    EXPECT_EQ(HttpRequestLines(header), expected);
+}
+
+TEST(HttpRequestTest, OptionalLines) {
+    THttpRequestHeader header;
+    header.Method = "POST";
+    header.Host = "h";
+    header.Sender = "me@h";
+    header.Reference = "http://h/";
+    header.ContentType = "text/plain";
+    header.NoCache = true;
+    header.ContentLength = 12;
+    header.IfModifiedSince = "Mon, 01 Jan 2001 00:00:00";
+    header.ProxyUsername = "p";
+    header.ProxyPassword = "q";
+    header.Cookie = "a=b";
+    header.RangeEnd = "99";
+    const std::vector<std::string> expected = {
+        "POST / HTTP/1.0",
+        "From: me@h",
+        "Referer: http://h/",
+        "Content-Type: text/plain",
+        "Host: h",
+        "Pragma: no-cache",
+        "Content-Length: 12",
+        "If-Modified-Since: Mon, 01 Jan 2001 00:00:00 GMT",
+        "Proxy-Authorization: Basic cDpx",
+        "Cookie: a=b",
+        "Range: bytes=-99",
+    };
+    EXPECT_EQ(HttpRequestLines(header), expected);
+}
+
+TEST(HttpRequestTest, HttpDates) {
+    EXPECT_EQ(FormatHttpDate(EncodeDate(2001, 1, 1)), "Mon, 01 Jan 2001 00:00:00");
+    EXPECT_EQ(FormatHttpDate(EncodeDate(2026, 12, 12) + EncodeTime(20, 5, 9, 0)),
+              "Sat, 12 Dec 2026 20:05:09");
+    EXPECT_EQ(FormatHttpDate(EncodeDate(1999, 12, 31) + EncodeTime(23, 59, 59, 0)),
+              "Fri, 31 Dec 1999 23:59:59");
+}
+
+} // namespace

@@ -1,0 +1,107 @@
+#pragma once
+// Helpers of the socket and HTTP tests under Wine: a message pump with a deadline, and a
+// small fake server on 127.0.0.1 that plays a script per connection on a thread of its own
+// with plain blocking Winsock 2 (so it shares nothing with the code under test).
+#include "runtime/WinApi.h"
+
+#include <winsock2.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Handles messages until done() or the deadline; returns done().
+inline bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > timeoutMs) return done();
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+            if (done()) return true;
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+    return true;
+}
+
+inline void PumpFor(DWORD ms) {
+    const DWORD start = GetTickCount();
+    PumpUntil([&] { return GetTickCount() - start >= ms; }, ms + 1000);
+}
+
+// Everything the peer sends until it closes (or the limit).
+inline std::string ReceiveAll(SOCKET s, size_t limit = SIZE_MAX) {
+    std::string data;
+    char buffer[65536];
+    for (int n; data.size() < limit && (n = recv(s, buffer, sizeof buffer, 0)) > 0;)
+        data.append(buffer, static_cast<size_t>(n));
+    return data;
+}
+
+// Reads up to and including the empty line that ends a request header.
+inline std::string ReceiveRequest(SOCKET s) {
+    std::string data;
+    char c;
+    while (data.find("\r\n\r\n") == std::string::npos && recv(s, &c, 1, 0) == 1)
+        data += c;
+    return data;
+}
+
+inline void SendAll(SOCKET s, const std::string& data) {
+    size_t sent = 0;
+    while (sent < data.size()) {
+        const int n = send(s, data.data() + sent, static_cast<int>(data.size() - sent), 0);
+        if (n <= 0) return;
+        sent += static_cast<size_t>(n);
+    }
+}
+
+class TFakeServer {
+  public:
+    using TScript = std::function<void(SOCKET connection, int index)>;
+
+    explicit TFakeServer(TScript script) : script_(std::move(script)) {
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+        listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = inet_addr("127.0.0.1");
+        bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        int length = sizeof addr;
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &length);
+        port_ = ntohs(addr.sin_port);
+        listen(listener_, 16);
+        thread_ = std::thread([this] {
+            for (int index = 0;; ++index) {
+                const SOCKET connection = accept(listener_, nullptr, nullptr);
+                if (connection == INVALID_SOCKET) return;
+                workers_.emplace_back([this, connection, index] {
+                    script_(connection, index);
+                    closesocket(connection);
+                });
+            }
+        });
+    }
+    ~TFakeServer() {
+        closesocket(listener_);
+        thread_.join();
+        for (auto& worker : workers_)
+            worker.join();
+        WSACleanup();
+    }
+    std::string Port() const { return std::to_string(port_); }
+
+  private:
+    TScript script_;
+    SOCKET listener_;
+    int port_ = 0;
+    std::thread thread_;
+    std::vector<std::thread> workers_;
+};

@@ -1,0 +1,273 @@
+// The socket on loopback under Wine: event order, refusal, sending, closing inside a
+// handler, look-ups, and the Winsock texts and resolvers.
+#include "transport/WSocket.h"
+
+#include "tests/transport/NetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Records the socket's events in order.
+struct TEventLog {
+    std::vector<std::string> events;
+    std::string received;
+
+    void Attach(TWSocket& socket) {
+        socket.OnChangeState = [this](TCustomWSocket*, TSocketState, TSocketState now) {
+            events.push_back("state " + std::to_string(now));
+        };
+        socket.OnSessionConnected = [this](TCustomWSocket*, uint16_t error) {
+            events.push_back("connected " + std::to_string(error));
+        };
+        socket.OnSessionClosed = [this](TCustomWSocket*, uint16_t error) {
+            events.push_back("closed " + std::to_string(error));
+        };
+        socket.OnDataAvailable = [this](TCustomWSocket* sender, uint16_t) {
+            char buffer[4096];
+            const int n = sender->Receive(buffer, sizeof buffer);
+            if (n > 0) received.append(buffer, static_cast<size_t>(n));
+        };
+    }
+    int Count(const std::string& event) const {
+        return static_cast<int>(std::count(events.begin(), events.end(), event));
+    }
+};
+
+void ConnectTo(TWSocket& socket, const std::string& port) {
+    socket.SetAddr("127.0.0.1");
+    socket.SetPort(port);
+    socket.SetProto("tcp");
+    socket.Connect();
+}
+
+// A port nobody listens on.
+std::string ClosedPort() {
+    std::string port;
+    {
+        TFakeServer server([](SOCKET, int) {});
+        port = server.Port();
+    }
+    return port;
+}
+
+TEST(WSocketTest, ConnectReceiveAndPeerClose) {
+    TFakeServer server([](SOCKET s, int) { SendAll(s, "hello from the peer"); });
+    TWSocket socket;
+    TEventLog log;
+    log.Attach(socket);
+    ConnectTo(socket, server.Port());
+    ASSERT_TRUE(PumpUntil([&] { return log.Count("closed 0") > 0; }));
+    PumpFor(100);
+    const std::vector<std::string> expected = {"state " + std::to_string(wsOpened),
+                                               "state " + std::to_string(wsConnecting),
+                                               "state " + std::to_string(wsConnected),
+                                               "connected 0",
+                                               "closed 0",
+                                               "state " + std::to_string(wsClosed)};
+    // Every byte came before OnSessionClosed.
+    EXPECT_EQ(log.received, "hello from the peer");
+    std::vector<std::string> order = log.events;
+    EXPECT_EQ(order, expected);
+    EXPECT_EQ(socket.State(), wsClosed);
+}
+
+TEST(WSocketTest, RefusedConnectionReportsOnceEach) {
+    const std::string port = ClosedPort();
+    TWSocket socket;
+    TEventLog log;
+    log.Attach(socket);
+    ConnectTo(socket, port);
+    ASSERT_TRUE(PumpUntil([&] { return !log.events.empty() && socket.State() == wsClosed; }));
+    PumpFor(200);
+    EXPECT_EQ(log.Count("connected 10061"), 1);
+    int closed = 0;
+    for (const auto& e : log.events)
+        closed += e.rfind("closed", 0) == 0;
+    EXPECT_EQ(closed, 1);
+}
+
+TEST(WSocketTest, SendThenCloseDeliversEveryByte) {
+    std::string got;
+    std::atomic<bool> done{false};
+    TFakeServer server([&](SOCKET s, int) {
+        got = ReceiveAll(s);
+        done = true;
+    });
+    TWSocket socket;
+    TEventLog log;
+    log.Attach(socket);
+    int sentEvents = 0;
+    bool sentInsideSend = false, inSend = false;
+    socket.OnDataSent = [&](TCustomWSocket* sender, uint16_t) {
+        ++sentEvents;
+        sentInsideSend = sentInsideSend || inSend;
+        sender->Close();
+    };
+    socket.OnSessionConnected = [&](TCustomWSocket* sender, uint16_t) {
+        std::string data(4 * 1024 * 1024, '\0');
+        for (size_t i = 0; i < data.size(); ++i)
+            data[i] = static_cast<char>(i * 131 >> 3);
+        inSend = true;
+        EXPECT_EQ(sender->Send(data.data(), static_cast<int>(data.size())),
+                  static_cast<int>(data.size()));
+        inSend = false;
+    };
+    ConnectTo(socket, server.Port());
+    ASSERT_TRUE(PumpUntil([&] { return done.load(); }, 30000));
+    ASSERT_EQ(got.size(), 4u * 1024 * 1024);
+    for (size_t i = 0; i < got.size(); i += 4093)
+        ASSERT_EQ(got[i], static_cast<char>(i * 131 >> 3)) << i;
+    EXPECT_EQ(sentEvents, 1);
+    EXPECT_FALSE(sentInsideSend);
+}
+
+TEST(WSocketTest, CloseInsideDataHandlerClosesOnce) {
+    TFakeServer server([](SOCKET s, int) {
+        SendAll(s, std::string(200000, 'x'));
+        ReceiveAll(s);
+    });
+    TWSocket socket;
+    TEventLog log;
+    log.Attach(socket);
+    int dataEvents = 0;
+    socket.OnDataAvailable = [&](TCustomWSocket* sender, uint16_t) {
+        ++dataEvents;
+        char buffer[100];
+        sender->Receive(buffer, sizeof buffer);
+        sender->Close();
+    };
+    ConnectTo(socket, server.Port());
+    ASSERT_TRUE(PumpUntil([&] { return log.Count("closed 0") > 0; }));
+    PumpFor(200);
+    EXPECT_EQ(dataEvents, 1);
+    EXPECT_EQ(log.Count("closed 0"), 1);
+}
+
+TEST(WSocketTest, FreedInsideItsOwnEvent) {
+    TFakeServer server([](SOCKET s, int) { SendAll(s, std::string(300000, 'y')); });
+    auto* socket = new TWSocket;
+    bool freed = false;
+    socket->OnDataAvailable = [&](TCustomWSocket* sender, uint16_t) {
+        delete sender;
+        freed = true;
+    };
+    ConnectTo(*socket, server.Port());
+    ASSERT_TRUE(PumpUntil([&] { return freed; }));
+    PumpFor(200);
+}
+
+TEST(WSocketTest, SendWhenNotConnected) {
+    TWSocket socket;
+    try {
+        socket.Send("x", 1);
+        FAIL() << "no exception";
+    } catch (const ESocketException& e) {
+        EXPECT_STREQ(e.what(), "Error 10057 in function Send\r\nSocket is not connected");
+    }
+    int errors = 0;
+    socket.OnError = [&](TCustomWSocket*) { ++errors; };
+    EXPECT_EQ(socket.Send("x", 1), -1);
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(socket.LastError(), 10057);
+}
+
+TEST(WSocketTest, SettersWhileConnected) {
+    TFakeServer server([](SOCKET s, int) { ReceiveAll(s); });
+    TWSocket socket;
+    TEventLog log;
+    log.Attach(socket);
+    ConnectTo(socket, server.Port());
+    ASSERT_TRUE(PumpUntil([&] { return log.Count("connected 0") > 0; }));
+    socket.SetAddr("127.0.0.1"); // the same value: accepted silently
+    EXPECT_THROW(
+        {
+            try {
+                socket.SetAddr("127.0.0.2");
+            } catch (const ESocketException& e) {
+                EXPECT_STREQ(e.what(), "Cannot change Addr if not closed");
+                throw;
+            }
+        },
+        ESocketException);
+    EXPECT_EQ(socket.PeerAddr(), "127.0.0.1");
+    EXPECT_EQ(socket.PeerPort(), server.Port());
+    socket.Close();
+}
+
+TEST(WSocketTest, LookUps) {
+    TWSocket socket;
+    std::vector<int> done;
+    socket.OnDnsLookupDone = [&](TCustomWSocket*, uint16_t error) { done.push_back(error); };
+    socket.DnsLookup("127.0.0.1");
+    ASSERT_EQ(done, std::vector<int>{0}) << "a dotted address answers before DnsLookup returns";
+    EXPECT_EQ(socket.DnsResult(), "127.0.0.1");
+    EXPECT_EQ(socket.DnsResultList().Count(), 0);
+
+    done.clear();
+    socket.DnsLookup("localhost");
+    ASSERT_TRUE(PumpUntil([&] { return !done.empty(); }));
+    EXPECT_EQ(done, std::vector<int>{0});
+    EXPECT_EQ(socket.DnsResult().rfind("127.", 0), 0u) << socket.DnsResult();
+
+    done.clear();
+    socket.DnsLookup("localhost");
+    socket.CancelDnsLookup();
+    EXPECT_EQ(done, std::vector<int>{10004});
+    PumpFor(300);
+    EXPECT_EQ(done, std::vector<int>{10004}) << "no answer after the cancel";
+}
+
+TEST(WSocketTest, Resolvers) {
+    TWSocket socket; // keeps Winsock loaded
+    EXPECT_EQ(WSocketResolvePort("80", "tcp"), 80);
+    EXPECT_EQ(WSocketResolvePort("21abc", "tcp"), 21);
+    EXPECT_EQ(WSocketResolveHost("127.0.0.1"), 0x0100007Fu);
+    EXPECT_EQ(WSocketResolveHost("255.255.255.255"), 0xFFFFFFFFu);
+    EXPECT_EQ(WSocketResolveProto("6"), 6);
+    struct Row {
+        std::function<void()> call;
+        const char* text;
+    };
+    const Row rows[] = {
+        {[] { WSocketResolveHost(""); }, "WSocketResolveHost: '' Invalid Hostname."},
+        {[] { WSocketResolvePort("", "tcp"); }, "WSocketResolvePort: Invalid Port."},
+        {[] { WSocketResolvePort("80", ""); }, "WSocketResolvePort: Invalid Proto."},
+        {[] { WSocketResolveProto(""); }, "WSocketResolveProto: Invalid Protocol."},
+    };
+    for (const Row& row : rows) {
+        try {
+            row.call();
+            ADD_FAILURE() << "no exception for " << row.text;
+        } catch (const ESocketException& e) {
+            EXPECT_STREQ(e.what(), row.text);
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(WSocketTest, EmptySendStillReportsDataSentLater) {
+    TFakeServer server([](SOCKET s, int) { ReceiveAll(s); });
+    TWSocket socket;
+    TEventLog log;
+    log.Attach(socket);
+    int sent = 0;
+    socket.OnDataSent = [&](TCustomWSocket*, uint16_t error) {
+        EXPECT_EQ(error, 0);
+        ++sent;
+    };
+    ConnectTo(socket, server.Port());
+    ASSERT_TRUE(PumpUntil([&] { return log.Count("connected 0") > 0; }));
+    EXPECT_EQ(socket.Send("", 0), 0);
+    EXPECT_EQ(sent, 0);
+    ASSERT_TRUE(PumpUntil([&] { return sent > 0; }));
+    socket.Close();
+}
+
+} // namespace

@@ -1,0 +1,130 @@
+#include "transport/HttpReplyParser.h"
+
+#include "runtime/Strings.h"
+
+namespace {
+
+// Some servers put an empty line before Content-Range; it does not end their header.
+constexpr std::string_view RangeAfterEmptyLine = "content-range:";
+
+} // namespace
+
+int64_t ParseHttpNumber(std::string_view text) {
+    if (text.empty() || text.size() > 18) return -1;
+    int64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+void THttpReplyParser::Reset() {
+    *this = THttpReplyParser();
+}
+
+void THttpReplyParser::Append(std::string_view bytes) {
+    if (done_) return;
+    // Drop what was handed out before growing, so the buffer holds one header at most.
+    if (pos_ > 0 && pos_ == buffer_.size()) {
+        buffer_.clear();
+        pos_ = 0;
+    }
+    buffer_.append(bytes);
+}
+
+std::string THttpReplyParser::TakeRest() {
+    std::string rest = buffer_.substr(pos_);
+    buffer_.clear();
+    pos_ = 0;
+    return rest;
+}
+
+THttpParseEvent THttpReplyParser::Fail(int code, std::string text) {
+    done_ = true;
+    errorCode_ = code;
+    errorText_ = std::move(text);
+    return THttpParseEvent::Error;
+}
+
+THttpParseEvent THttpReplyParser::Next() {
+    if (done_) return errorCode_ ? THttpParseEvent::Error : THttpParseEvent::NeedMore;
+    for (;;) {
+        const size_t lf = buffer_.find('\n', pos_);
+        const size_t lineLength = (lf == std::string::npos ? buffer_.size() : lf) - pos_;
+        if (lineLength >= MaxLineLength) return Fail(httperrLineTooLong, "HTTP line too long");
+        if (lf == std::string::npos) return THttpParseEvent::NeedMore;
+
+        const bool emptyLine = lineLength == 0 || (lineLength == 1 && buffer_[pos_] == '\r');
+        if (!emptyLine) return TakeLine(lf);
+
+        const std::string_view after = std::string_view(buffer_).substr(lf + 1);
+        const size_t compared = std::min(after.size(), RangeAfterEmptyLine.size());
+        const bool rangeMayFollow =
+            LowerCase(after.substr(0, compared)) == RangeAfterEmptyLine.substr(0, compared);
+        if (rangeMayFollow && compared == RangeAfterEmptyLine.size()) {
+            pos_ = lf + 1;
+            continue;
+        }
+        // Decide on the bytes behind the empty line, never on where a packet happened to end.
+        if (rangeMayFollow && fields_.Length != 0 && !closed_) return THttpParseEvent::NeedMore;
+        pos_ = lf + 1;
+        done_ = true;
+        return THttpParseEvent::HeaderEnd;
+    }
+}
+
+THttpParseEvent THttpReplyParser::TakeLine(size_t lf) {
+    size_t end = lf;
+    if (end > pos_ && buffer_[end - 1] == '\r') --end;
+    line_ = buffer_.substr(pos_, end - pos_);
+    name_.clear();
+    value_.clear();
+    statusLine_ = false;
+    if (UpperCase(std::string_view(line_).substr(0, 6)) == "<HTML>") {
+        if (fields_.Type.empty()) fields_.Type = "text/html";
+        done_ = true; // the whole line, end included, is the first body data
+        return THttpParseEvent::NoHeader;
+    }
+    pos_ = lf + 1;
+    const std::string_view version = std::string_view(line_).substr(0, 8);
+    if (version == "HTTP/1.0" || version == "HTTP/1.1") {
+        statusLine_ = true;
+        const int64_t status =
+            line_.size() < 12 ? -1 : ParseHttpNumber(std::string_view(line_).substr(9, 3));
+        if (status < 0) return Fail(httperrBadHeader, "Bad status line");
+        fields_.Status = static_cast<int>(status);
+        fields_.Reason = line_.size() > 13 ? line_.substr(13) : "";
+        return THttpParseEvent::Line;
+    }
+    const size_t colon = line_.find(':');
+    if (colon == std::string::npos) return THttpParseEvent::Line;
+    name_ = LowerCase(std::string_view(line_).substr(0, colon));
+    size_t start = colon + 1;
+    while (start < line_.size() && line_[start] == ' ')
+        ++start;
+    value_ = line_.substr(start);
+    if (!InterpretField()) return Fail(httperrBadHeader, "Bad " + line_.substr(0, colon));
+    return THttpParseEvent::Line;
+}
+
+bool THttpReplyParser::InterpretField() {
+    if (name_ == "content-length") {
+        fields_.Length = ParseHttpNumber(Trim(value_));
+        return fields_.Length >= 0;
+    }
+    if (name_ == "content-range") {
+        const size_t dash = value_.find('-');
+        if (value_.size() < 6 || dash == std::string::npos || dash < 6) return true;
+        const size_t slash = value_.find('/', dash);
+        fields_.RangeBegin = value_.substr(6, dash - 6);
+        fields_.RangeEnd = value_.substr(dash + 1, slash == std::string::npos ? std::string::npos
+                                                                              : slash - dash - 1);
+        fields_.RangeTotal =
+            slash == std::string::npos ? -1 : ParseHttpNumber(Trim(value_.substr(slash + 1)));
+        return true;
+    }
+    if (name_ == "accept-ranges") fields_.AcceptRanges = value_;
+    if (name_ == "content-type") fields_.Type = LowerCase(value_);
+    return true;
+}
