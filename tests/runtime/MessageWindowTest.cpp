@@ -8,6 +8,13 @@ namespace {
 
 constexpr UINT WM_PING = WM_USER + 7;
 
+// Message-only windows of every process are listed together; look for this one among them.
+bool IsMessageOnly(HWND window) {
+    for (HWND w = nullptr; (w = FindWindowExA(HWND_MESSAGE, w, "TMessageWindow", nullptr));)
+        if (w == window) return true;
+    return false;
+}
+
 void PumpUntil(const bool& flag) {
     MSG msg;
     for (int i = 0; i < 1000 && !flag; ++i) {
@@ -25,7 +32,7 @@ TEST(MessageWindowTest, IsMessageOnlyAndDeliversPostedMessages) {
         seen = w;
         return true;
     });
-    EXPECT_EQ(FindWindowExA(HWND_MESSAGE, nullptr, "TMessageWindow", nullptr), window.Handle());
+    EXPECT_TRUE(IsMessageOnly(window.Handle()));
     window.Post(WM_PING, 42);
     PumpUntil(got);
     EXPECT_TRUE(got);

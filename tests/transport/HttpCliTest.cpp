@@ -268,10 +268,15 @@ TEST_F(HttpCliTest, ThroughTheProxyWithItsLogin) {
     EXPECT_EQ(third.DataString(), "TARGET");
 }
 
+// Message-only windows are listed for every process of the session; count only ours, since
+// other test programs run at the same time.
 int MessageWindows() {
     int count = 0;
-    for (HWND w = nullptr; (w = FindWindowExA(HWND_MESSAGE, w, "TMessageWindow", nullptr));)
-        ++count;
+    for (HWND w = nullptr; (w = FindWindowExA(HWND_MESSAGE, w, "TMessageWindow", nullptr));) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(w, &process);
+        count += process == GetCurrentProcessId();
+    }
     return count;
 }
 
