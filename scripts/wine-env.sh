@@ -12,6 +12,12 @@ bdm_wine_prefix() {
         DISPLAY= wineboot -i >/dev/null 2>&1
         wineserver -w
     fi
+    # Without a window manager, Wine waits 2 s for every managed window to be withdrawn
+    # when it is hidden; unmanaged windows hide at once.
+    if ! grep -q '"Managed"="N"' "$WINEPREFIX/user.reg"; then
+        DISPLAY= wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+        wineserver -w
+    fi
 }
 
 # Starts Xvfb on a free display and exports DISPLAY; the pid is in BDM_XVFB_PID.

@@ -1,0 +1,143 @@
+#pragma once
+// A top-level window built in code: border styles, position, size constraints, key preview,
+// modeless and modal showing, closing with a close action, and deferred freeing (Release).
+// Forms are made and used on the main thread.
+#include "gui/CustomControl.h"
+
+#include <functional>
+
+class TMainMenu;
+
+enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum class TPosition {
+    poDesigned,
+    poDefault,
+    poScreenCenter,
+    poDesktopCenter,
+    poMainFormCenter,
+    poOwnerFormCenter
+};
+enum class TWindowState { wsNormal, wsMinimized, wsMaximized };
+enum class TFormStyle { fsNormal, fsStayOnTop };
+enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+
+using TBorderIcons = unsigned;
+constexpr TBorderIcons biSystemMenu = 1;
+constexpr TBorderIcons biMinimize = 2;
+constexpr TBorderIcons biMaximize = 4;
+
+using TModalResult = int;
+constexpr TModalResult mrNone = 0;
+constexpr TModalResult mrOk = IDOK;
+constexpr TModalResult mrCancel = IDCANCEL;
+constexpr TModalResult mrAbort = IDABORT;
+constexpr TModalResult mrRetry = IDRETRY;
+constexpr TModalResult mrIgnore = IDIGNORE;
+constexpr TModalResult mrYes = IDYES;
+constexpr TModalResult mrNo = IDNO;
+
+struct TSizeConstraints {
+    int MinWidth = 0, MinHeight = 0, MaxWidth = 0, MaxHeight = 0; // 0: no limit
+};
+
+class TForm : public TCustomControl {
+  public:
+    explicit TForm(TComponent* AOwner);
+    ~TForm() override;
+    std::string ClassName() const override { return "TForm"; }
+
+    TFormBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TFormBorderStyle value);
+    TBorderIcons BorderIcons() const { return borderIcons_; }
+    void SetBorderIcons(TBorderIcons value);
+    TPosition Position() const { return position_; }
+    void SetPosition(TPosition value) { position_ = value; }
+    TSizeConstraints& Constraints() { return constraints_; }
+    bool KeyPreview() const { return keyPreview_; }
+    void SetKeyPreview(bool value) { keyPreview_ = value; }
+    TWindowState WindowState() const;
+    void SetWindowState(TWindowState value);
+    TFormStyle FormStyle() const { return formStyle_; }
+    void SetFormStyle(TFormStyle value);
+    // Layered window with this opacity (0..255) while AlphaBlend is on.
+    bool AlphaBlend() const { return alphaBlend_; }
+    void SetAlphaBlend(bool value);
+    BYTE AlphaBlendValue() const { return alphaBlendValue_; }
+    void SetAlphaBlendValue(BYTE value);
+    // A window region, taken over by the window (and re-applied when it is re-created).
+    void SetWindowRegion(HRGN region);
+    // False: no button of its own on the taskbar (owned by the first form).
+    bool ShowInTaskbar() const { return showInTaskbar_; }
+    void SetShowInTaskbar(bool value) { showInTaskbar_ = value; }
+    TMainMenu* Menu() const { return menu_; }
+    void SetMenu(TMainMenu* value);
+    TWinControl* ActiveControl() const { return activeControl_; }
+    void SetActiveControl(TWinControl* value);
+
+    void Show();
+    void Hide();
+    // Disables the program's other windows, shows the form and runs the message loop until
+    // ModalResult is set; returns it.
+    TModalResult ShowModal();
+    bool Modal() const { return modal_; }
+    TModalResult ModalResult() const { return modalResult_; }
+    void SetModalResult(TModalResult value) { modalResult_ = value; }
+    void Close();
+    bool CloseQuery();
+    // Frees the form after the message now being handled.
+    void Release();
+    // Moves the focus to the next control of the tab order.
+    void SelectNext(TWinControl* current, bool forward);
+
+    TNotifyEvent OnCreate; // DoCreate, at the end of the derived form's construction
+    TNotifyEvent OnDestroy;
+    TNotifyEvent OnShow;                                                   // WM_SHOWWINDOW, shown
+    TNotifyEvent OnHide;                                                   // WM_SHOWWINDOW, hidden
+    TNotifyEvent OnPaint;                                                  // WM_PAINT
+    TNotifyEvent OnActivate;                                               // WM_ACTIVATE
+    TNotifyEvent OnDeactivate;                                             // WM_ACTIVATE
+    std::function<void(TComponent* Sender, TCloseAction& Action)> OnClose; // WM_CLOSE, Close
+    std::function<void(TComponent* Sender, bool& CanClose)> OnCloseQuery;
+
+    // Called by controls and the message loop.
+    void FocusChanged(TWinControl* control);
+    bool IsShortCut(WORD key, TShiftState shift);
+
+  protected:
+    void DoCreate();
+    void CreateParams(TCreateParams& params) override;
+    void CreateWnd() override;
+    void WndProc(TMessage& message) override;
+    void Paint() override;
+    void VisibleChanged() override;
+
+  private:
+    void PlaceOnFirstShow();
+    void DialogKey(TMessage& message);
+
+    TFormBorderStyle borderStyle_ = TFormBorderStyle::bsSizeable;
+    TBorderIcons borderIcons_ = biSystemMenu | biMinimize | biMaximize;
+    TPosition position_ = TPosition::poDesigned;
+    TSizeConstraints constraints_;
+    bool keyPreview_ = false;
+    TWindowState windowState_ = TWindowState::wsNormal;
+    TFormStyle formStyle_ = TFormStyle::fsNormal;
+    bool alphaBlend_ = false;
+    BYTE alphaBlendValue_ = 255;
+    HRGN region_ = nullptr;
+    bool showInTaskbar_ = true;
+    TMainMenu* menu_ = nullptr;
+    TWinControl* activeControl_ = nullptr;
+    bool modal_ = false;
+    TModalResult modalResult_ = mrNone;
+    bool placed_ = false;
+    bool released_ = false;
+};
+
+// The key step of the message loop, run before TranslateMessage for every message: Esc
+// cancels a drag; a key goes first to the focused control's key events (with its form's
+// preview), then to the form's menu shortcuts, then, when the control does not want it
+// (WM_GETDLGCODE), to the form as a dialog key (Tab, Enter for the default button, Esc for
+// the cancel button). True when the message was used up.
+// The first form installs it as the application's message filter.
+bool IsFormKeyMessage(MSG& msg);

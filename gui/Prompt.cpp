@@ -1,0 +1,123 @@
+#include "gui/Prompt.h"
+
+#include "gui/Buttons.h"
+#include "gui/Dialogs.h"
+#include "gui/Edit.h"
+#include "gui/Form.h"
+#include "gui/StaticControls.h"
+
+#include <memory>
+
+namespace {
+
+TWindowsPrompt windowsPrompt;
+TPromptService* current = &windowsPrompt;
+
+// The input box: a prompt above an edit, OK and Cancel below.
+class TInputForm : public TForm {
+  public:
+    TInputForm(const std::string& caption, const std::string& prompt, const std::string& value)
+        : TForm(nullptr) {
+        constexpr int margin = 8, width = 300, buttonWidth = 75, buttonHeight = 25;
+        SetBorderStyle(TFormBorderStyle::bsDialog);
+        SetPosition(TPosition::poScreenCenter);
+        SetCaption(caption);
+        SetClientWidth(width);
+        SetClientHeight(100);
+        {
+            auto* label = new TLabel(this);
+            label->SetCaption(prompt);
+            label->SetBounds(margin, margin, width - 2 * margin, 13);
+            label->SetParent(this);
+        }
+        {
+            edit_ = new TEdit(this);
+            edit_->SetText(value);
+            edit_->SetBounds(margin, 28, width - 2 * margin, 21);
+            edit_->SetParent(this);
+            SetActiveControl(edit_);
+        }
+        {
+            auto* ok = new TButton(this);
+            ok->SetCaption("OK");
+            ok->SetDefault(true);
+            ok->SetModalResult(mrOk);
+            ok->SetBounds(width - 2 * (buttonWidth + margin), 62, buttonWidth, buttonHeight);
+            ok->SetParent(this);
+        }
+        {
+            auto* cancel = new TButton(this);
+            cancel->SetCaption("Cancel");
+            cancel->SetCancel(true);
+            cancel->SetModalResult(mrCancel);
+            cancel->SetBounds(width - buttonWidth - margin, 62, buttonWidth, buttonHeight);
+            cancel->SetParent(this);
+        }
+    }
+    std::string Value() { return edit_->Text(); }
+
+  private:
+    TEdit* edit_;
+};
+
+} // namespace
+
+TPromptService& Prompt() {
+    return *current;
+}
+
+TPromptService* SetPrompt(TPromptService* service) {
+    TPromptService* previous = current;
+    current = service ? service : &windowsPrompt;
+    return previous;
+}
+
+void ShowMessage(const std::string& text) {
+    Prompt().MessageBox(text, "", MB_OK);
+}
+
+std::string InputBox(const std::string& caption, const std::string& prompt,
+                     const std::string& defaultValue) {
+    std::string value = defaultValue;
+    Prompt().InputQuery(caption, prompt, value);
+    return value;
+}
+
+int TWindowsPrompt::MessageBox(const std::string& text, const std::string& caption, UINT flags) {
+    return ::MessageBoxA(GetActiveWindow(), text.c_str(), caption.c_str(), flags);
+}
+
+bool TWindowsPrompt::InputQuery(const std::string& caption, const std::string& prompt,
+                                std::string& value) {
+    auto form = std::make_unique<TInputForm>(caption, prompt, value);
+    if (form->ShowModal() != mrOk) return false;
+    value = form->Value();
+    return true;
+}
+
+bool TWindowsPrompt::Execute(TCommonDialog& dialog) {
+    return dialog.ExecuteNative();
+}
+
+int TScriptedPrompt::MessageBox(const std::string& text, const std::string& caption, UINT flags) {
+    Asked.push_back({"message", caption, text, flags});
+    if (Answers.empty()) return IDCANCEL;
+    int answer = Answers.front();
+    Answers.pop_front();
+    return answer;
+}
+
+bool TScriptedPrompt::InputQuery(const std::string& caption, const std::string& prompt,
+                                 std::string& value) {
+    Asked.push_back({"input", caption, prompt, 0});
+    if (Inputs.empty()) return false;
+    auto [ok, text] = Inputs.front();
+    Inputs.pop_front();
+    if (ok) value = text;
+    return ok;
+}
+
+bool TScriptedPrompt::Execute(TCommonDialog& dialog) {
+    Asked.push_back({dialog.ClassName(), dialog.Title(), "", 0});
+    return OnDialog ? OnDialog(dialog) : false;
+}

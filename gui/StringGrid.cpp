@@ -1,0 +1,96 @@
+#include "gui/StringGrid.h"
+
+#include <commctrl.h>
+
+TStringGrid::TStringGrid(TComponent* AOwner) : TWinControl(AOwner) {
+    SetTabStop(true);
+    SetColor(clWindow);
+    SetBounds(0, 0, 320, 120);
+}
+
+void TStringGrid::CreateParams(TCreateParams& params) {
+    TWinControl::CreateParams(params);
+    CreateSubClass(params, WC_LISTVIEWA);
+    params.Style |= LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER;
+    params.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
+void TStringGrid::CreateWnd() {
+    TWinControl::CreateWnd();
+    SendMessageA(handle_, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    Rebuild();
+}
+
+// The window is refilled whenever the shape of the grid changes; a cell change only
+// touches its item.
+void TStringGrid::Rebuild() {
+    if (!HandleAllocated()) return;
+    SendMessageA(handle_, LVM_DELETEALLITEMS, 0, 0);
+    while (SendMessageA(handle_, LVM_DELETECOLUMN, 0, 0)) {
+    }
+    for (int col = 0; col < ColCount(); ++col) {
+        LVCOLUMNA column{};
+        column.mask = LVCF_TEXT | LVCF_WIDTH;
+        column.cx = widths_[col];
+        column.pszText = cells_[0][col].data();
+        SendMessageA(handle_, LVM_INSERTCOLUMNA, static_cast<WPARAM>(col),
+                     reinterpret_cast<LPARAM>(&column));
+    }
+    for (int row = 1; row < RowCount(); ++row) {
+        LVITEMA item{};
+        item.mask = LVIF_TEXT;
+        item.iItem = row - 1;
+        item.pszText = cells_[row][0].data();
+        SendMessageA(handle_, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+        for (int col = 1; col < ColCount(); ++col)
+            SetCells(col, row, cells_[row][col]);
+    }
+}
+
+void TStringGrid::SetColCount(int value) {
+    widths_.resize(static_cast<size_t>(value), 64);
+    for (auto& row : cells_)
+        row.resize(static_cast<size_t>(value));
+    Rebuild();
+}
+
+void TStringGrid::SetRowCount(int value) {
+    cells_.resize(static_cast<size_t>(value), std::vector<std::string>(widths_.size()));
+    Rebuild();
+}
+
+std::string TStringGrid::Cells(int col, int row) const {
+    if (row < 0 || row >= RowCount() || col < 0 || col >= ColCount()) return {};
+    return cells_[row][col];
+}
+
+void TStringGrid::SetCells(int col, int row, const std::string& value) {
+    if (row < 0 || row >= RowCount() || col < 0 || col >= ColCount()) return;
+    cells_[row][col] = value;
+    if (!HandleAllocated()) return;
+    if (row == 0) {
+        LVCOLUMNA column{};
+        column.mask = LVCF_TEXT;
+        column.pszText = cells_[0][col].data();
+        SendMessageA(handle_, LVM_SETCOLUMNA, static_cast<WPARAM>(col),
+                     reinterpret_cast<LPARAM>(&column));
+        return;
+    }
+    LVITEMA item{};
+    item.iSubItem = col;
+    item.pszText = cells_[row][col].data();
+    SendMessageA(handle_, LVM_SETITEMTEXTA, static_cast<WPARAM>(row - 1),
+                 reinterpret_cast<LPARAM>(&item));
+}
+
+void TStringGrid::SetColWidths(int col, int value) {
+    widths_[col] = value;
+    if (HandleAllocated())
+        SendMessageA(handle_, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(col), value);
+}
+
+int TStringGrid::Row() {
+    if (!HandleAllocated()) return -1;
+    LRESULT index = SendMessageA(handle_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
+    return index < 0 ? -1 : static_cast<int>(index) + 1;
+}

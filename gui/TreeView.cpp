@@ -1,0 +1,238 @@
+#include "gui/TreeView.h"
+
+#include <algorithm>
+#include <functional>
+
+TTreeNode::TTreeNode(TTreeView& tree, TTreeNode* parent, HTREEITEM item)
+    : tree_(tree), parent_(parent), item_(item) {}
+
+void TTreeNode::SetText(const std::string& value) {
+    text_ = value;
+    TVITEMA tvi{};
+    tvi.mask = TVIF_TEXT;
+    tvi.hItem = item_;
+    tvi.pszText = text_.data();
+    SendMessageA(tree_.Handle(), TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&tvi));
+}
+
+void TTreeNode::ApplyImages() {
+    TVITEMA tvi{};
+    tvi.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    tvi.hItem = item_;
+    tvi.iImage = imageIndex_;
+    tvi.iSelectedImage = selectedIndex_;
+    SendMessageA(tree_.Handle(), TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&tvi));
+}
+
+void TTreeNode::SetImageIndex(int value) {
+    imageIndex_ = value;
+    ApplyImages();
+}
+
+void TTreeNode::SetSelectedIndex(int value) {
+    selectedIndex_ = value;
+    ApplyImages();
+}
+
+int TTreeNode::Level() const {
+    int level = 0;
+    for (TTreeNode* p = parent_; p; p = p->parent_)
+        ++level;
+    return level;
+}
+
+int TTreeNode::Index() const {
+    const auto& siblings = parent_ ? parent_->children_ : tree_.Items().roots_;
+    return static_cast<int>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
+}
+
+TTreeNode* TTreeNode::GetNext() const {
+    if (!children_.empty()) return children_.front();
+    const TTreeNode* node = this;
+    while (node) {
+        const auto& siblings = node->parent_ ? node->parent_->children_ : tree_.Items().roots_;
+        size_t index = static_cast<size_t>(node->Index());
+        if (index + 1 < siblings.size()) return siblings[index + 1];
+        node = node->parent_;
+    }
+    return nullptr;
+}
+
+int TTreeNode::AbsoluteIndex() const {
+    int index = 0;
+    for (TTreeNode* n = tree_.Items().GetFirstNode(); n && n != this; n = n->GetNext())
+        ++index;
+    return index;
+}
+
+bool TTreeNode::Expanded() const {
+    return SendMessageA(tree_.Handle(), TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item_),
+                        TVIS_EXPANDED) &
+           TVIS_EXPANDED;
+}
+
+void TTreeNode::SetExpanded(bool value) {
+    SendMessageA(tree_.Handle(), TVM_EXPAND, value ? TVE_EXPAND : TVE_COLLAPSE,
+                 reinterpret_cast<LPARAM>(item_));
+}
+
+bool TTreeNode::Selected() const {
+    return tree_.Selected() == this;
+}
+
+TTreeNode* TTreeNodes::AddChildObject(TTreeNode* parent, const std::string& text, void* data) {
+    TVINSERTSTRUCTA insert{};
+    insert.hParent = parent ? parent->item_ : TVI_ROOT;
+    insert.hInsertAfter = TVI_LAST;
+    insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    insert.item.pszText = const_cast<char*>(text.c_str());
+    insert.item.iImage = insert.item.iSelectedImage = -1;
+    auto node = std::make_unique<TTreeNode>(tree_, parent, nullptr);
+    node->text_ = text;
+    node->data_ = data;
+    (parent ? parent->children_ : roots_).push_back(node.get());
+    TTreeNode* result = node.get();
+    nodes_.push_back(std::move(node));
+    // The item's lParam finds the node again in notifications.
+    insert.item.mask |= TVIF_PARAM;
+    insert.item.lParam = reinterpret_cast<LPARAM>(result);
+    result->item_ = reinterpret_cast<HTREEITEM>(
+        SendMessageA(tree_.Handle(), TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+    return result;
+}
+
+TTreeNode* TTreeNodes::AddChild(TTreeNode* parent, const std::string& text) {
+    return AddChildObject(parent, text, nullptr);
+}
+
+TTreeNode* TTreeNodes::Add(TTreeNode* sibling, const std::string& text) {
+    return AddChild(sibling ? sibling->Parent() : nullptr, text);
+}
+
+void TTreeNodes::Delete(TTreeNode* node) {
+    if (!node) return;
+    while (!node->children_.empty())
+        Delete(node->children_.back());
+    if (tree_.OnDeletion) tree_.OnDeletion(&tree_, node);
+    if (tree_.HandleAllocated())
+        SendMessageA(tree_.Handle(), TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(node->item_));
+    auto& siblings = node->parent_ ? node->parent_->children_ : roots_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), node), siblings.end());
+    nodes_.erase(std::find_if(nodes_.begin(), nodes_.end(),
+                              [node](const auto& owned) { return owned.get() == node; }));
+}
+
+void TTreeNodes::Clear() {
+    while (!roots_.empty())
+        Delete(roots_.back());
+}
+
+TTreeNode* TTreeNodes::Item(int index) const {
+    TTreeNode* node = GetFirstNode();
+    while (node && index-- > 0)
+        node = node->GetNext();
+    return node;
+}
+
+TTreeNode* TTreeNodes::FromItem(HTREEITEM item) const {
+    if (!item || !tree_.HandleAllocated()) return nullptr;
+    TVITEMA tvi{};
+    tvi.mask = TVIF_PARAM;
+    tvi.hItem = item;
+    if (!SendMessageA(tree_.Handle(), TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tvi)))
+        return nullptr;
+    return reinterpret_cast<TTreeNode*>(tvi.lParam);
+}
+
+TTreeView::TTreeView(TComponent* AOwner) : TWinControl(AOwner), items_(*this) {
+    SetTabStop(true);
+    SetColor(clWindow);
+    SetBounds(0, 0, 121, 97);
+}
+
+TTreeView::~TTreeView() {
+    Destroying();
+    items_.Clear();
+}
+
+void TTreeView::CreateParams(TCreateParams& params) {
+    TWinControl::CreateParams(params);
+    CreateSubClass(params, WC_TREEVIEWA);
+    // Native drags are off: the class library's own drag protocol moves things.
+    params.Style |= TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_DISABLEDRAGDROP;
+    if (!hideSelection_) params.Style |= TVS_SHOWSELALWAYS;
+    if (!readOnly_) params.Style |= TVS_EDITLABELS;
+    params.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
+void TTreeView::CreateWnd() {
+    TWinControl::CreateWnd();
+    SendMessageA(handle_, TVM_SETBKCOLOR, 0, static_cast<LPARAM>(ColorToRGB(Color())));
+    if (images_)
+        SendMessageA(handle_, TVM_SETIMAGELIST, TVSIL_NORMAL,
+                     reinterpret_cast<LPARAM>(images_->Handle()));
+}
+
+void TTreeView::SetImages(TImageList* value) {
+    if (images_) RemoveFreeNotification(images_);
+    images_ = value;
+    if (value) FreeNotification(value);
+    if (HandleAllocated())
+        SendMessageA(handle_, TVM_SETIMAGELIST, TVSIL_NORMAL,
+                     reinterpret_cast<LPARAM>(value ? value->Handle() : nullptr));
+}
+
+void TTreeView::Notification(TComponent* component, TOperation operation) {
+    if (operation == TOperation::opRemove && component == images_) SetImages(nullptr);
+}
+
+TTreeNode* TTreeView::Selected() {
+    if (!HandleAllocated()) return nullptr;
+    return items_.FromItem(
+        reinterpret_cast<HTREEITEM>(SendMessageA(handle_, TVM_GETNEXTITEM, TVGN_CARET, 0)));
+}
+
+void TTreeView::SetSelected(TTreeNode* node) {
+    SendMessageA(Handle(), TVM_SELECTITEM, TVGN_CARET,
+                 reinterpret_cast<LPARAM>(node ? node->ItemId() : nullptr));
+}
+
+TTreeNode* TTreeView::DropTarget() {
+    if (!HandleAllocated()) return nullptr;
+    return items_.FromItem(
+        reinterpret_cast<HTREEITEM>(SendMessageA(handle_, TVM_GETNEXTITEM, TVGN_DROPHILITE, 0)));
+}
+
+void TTreeView::SetDropTarget(TTreeNode* node) {
+    SendMessageA(Handle(), TVM_SELECTITEM, TVGN_DROPHILITE,
+                 reinterpret_cast<LPARAM>(node ? node->ItemId() : nullptr));
+}
+
+TTreeNode* TTreeView::GetNodeAt(int X, int Y) {
+    TVHITTESTINFO hit{};
+    hit.pt = {X, Y};
+    auto item = reinterpret_cast<HTREEITEM>(
+        SendMessageA(Handle(), TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+    return (hit.flags & TVHT_ONITEM) ? items_.FromItem(item) : nullptr;
+}
+
+void TTreeView::WndProc(TMessage& message) {
+    if (message.Msg == CN_NOTIFY) {
+        auto* header = reinterpret_cast<NMHDR*>(message.LParam);
+        switch (header->code) {
+        case TVN_SELCHANGEDA:
+        case TVN_SELCHANGEDW: {
+            auto* info = reinterpret_cast<NMTREEVIEWA*>(message.LParam);
+            if (OnChange) OnChange(this, items_.FromItem(info->itemNew.hItem));
+            break;
+        }
+        case NM_CLICK:
+            Click();
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    TWinControl::WndProc(message);
+}

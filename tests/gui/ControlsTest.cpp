@@ -1,0 +1,281 @@
+#include "Pump.h"
+#include "gui/Bars.h"
+#include "gui/Buttons.h"
+#include "gui/Clipboard.h"
+#include "gui/DateTimePicker.h"
+#include "gui/Edit.h"
+#include "gui/Form.h"
+#include "gui/ImageList.h"
+#include "gui/ListControls.h"
+#include "gui/PageControl.h"
+#include "gui/Screen.h"
+#include "gui/Splitter.h"
+#include "gui/StringGrid.h"
+#include "gui/TreeView.h"
+
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+struct TScene {
+    TForm form{nullptr};
+    TScene() {
+        form.SetBounds(60, 60, 400, 300);
+        form.Show();
+    }
+};
+
+TEST(Controls, DigitsOnlyEditDropsOtherTypedCharacters) {
+    TScene scene;
+    auto* edit = new TEdit(&scene.form);
+    edit->SetNumbersOnly(true);
+    edit->SetParent(&scene.form);
+    for (char c : std::string("1a2-\b3"))
+        PostMessageA(edit->Handle(), WM_CHAR, static_cast<unsigned char>(c), 1);
+    PumpFor(30);
+    EXPECT_EQ(edit->Text(), "13") << "1, 2, a backspace that takes the 2, then 3";
+}
+
+TEST(Controls, ReCreatedWindowsKeepTheirState) {
+    TScene scene;
+    auto* list = new TListBox(&scene.form);
+    list->SetParent(&scene.form);
+    list->Items().Add("one");
+    list->Items().Add("two");
+    list->SetItemIndex(1);
+    auto* combo = new TComboBox(&scene.form);
+    combo->SetParent(&scene.form);
+    combo->Items().Add("x");
+    combo->SetItemIndex(0);
+    auto* check = new TCheckBox(&scene.form);
+    check->SetParent(&scene.form);
+    check->SetChecked(true);
+    auto* progress = new TProgressBar(&scene.form);
+    progress->SetParent(&scene.form);
+    progress->SetRange(0, 5000000); // beyond the 16-bit range of PBM_SETRANGE
+    progress->SetPosition(4000000);
+    auto* edit = new TEdit(&scene.form);
+    edit->SetParent(&scene.form);
+    edit->SetText("kept");
+    HWND old = list->Handle();
+    for (TWinControl* c : std::initializer_list<TWinControl*>{list, combo, check, progress, edit})
+        c->RecreateWnd();
+    EXPECT_NE(list->Handle(), old);
+    EXPECT_EQ(SendMessageA(list->Handle(), LB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(list->ItemIndex(), 1);
+    combo->SetStyle(TComboBoxStyle::csDropDownList);
+    EXPECT_EQ(combo->ItemIndex(), 0);
+    EXPECT_TRUE(check->Checked());
+    EXPECT_EQ(progress->Position(), 4000000);
+    EXPECT_EQ(edit->Text(), "kept");
+}
+
+TEST(Controls, TreeNodesKnowLevelAbsoluteIndexAndData) {
+    TScene scene;
+    auto* tree = new TTreeView(&scene.form);
+    tree->SetParent(&scene.form);
+    int data = 7;
+    TTreeNode* all = tree->Items().AddChild(nullptr, "All");
+    TTreeNode* categories = tree->Items().AddChild(nullptr, "Categories");
+    TTreeNode* music = tree->Items().AddChildObject(categories, "Music", &data);
+    TTreeNode* rock = tree->Items().AddChild(music, "Rock");
+    TTreeNode* video = tree->Items().AddChild(categories, "Video");
+    struct TCase {
+        TTreeNode* node;
+        int level, absolute;
+    };
+    for (const TCase& c : {TCase{all, 0, 0}, TCase{categories, 0, 1}, TCase{music, 1, 2},
+                           TCase{rock, 2, 3}, TCase{video, 1, 4}}) {
+        EXPECT_EQ(c.node->Level(), c.level) << c.node->Text();
+        EXPECT_EQ(c.node->AbsoluteIndex(), c.absolute) << c.node->Text();
+        EXPECT_EQ(tree->Items().Item(c.absolute), c.node) << c.node->Text();
+    }
+    EXPECT_EQ(music->Data(), &data);
+    TTreeNode* changed = nullptr;
+    tree->OnChange = [&](TComponent*, TTreeNode* node) { changed = node; };
+    tree->SetSelected(video);
+    EXPECT_EQ(changed, video);
+    EXPECT_EQ(tree->Selected(), video);
+    tree->Items().Delete(music);
+    EXPECT_EQ(tree->Items().Count(), 3);
+    EXPECT_EQ(video->AbsoluteIndex(), 2);
+}
+
+TEST(Controls, PagesWithHiddenTabsAreChosenByTheProgram) {
+    TScene scene;
+    auto* pages = new TPageControl(&scene.form);
+    pages->SetAlign(TAlign::alClient);
+    pages->SetParent(&scene.form);
+    TTabSheet* sheets[2];
+    for (auto*& sheet : sheets) {
+        sheet = new TTabSheet(&scene.form);
+        sheet->SetPageControl(pages);
+        sheet->SetTabVisible(false);
+    }
+    EXPECT_EQ(SendMessageA(pages->Handle(), TCM_GETITEMCOUNT, 0, 0), 0);
+    pages->SetActivePage(sheets[1]);
+    EXPECT_TRUE(sheets[1]->Visible());
+    EXPECT_FALSE(sheets[0]->Visible());
+    EXPECT_EQ(pages->ActivePageIndex(), 1);
+    EXPECT_GT(sheets[1]->Width(), 300) << "the page fills the control";
+}
+
+TEST(Controls, StatusBarPanelsShowTheirTexts) {
+    TScene scene;
+    auto* bar = new TStatusBar(&scene.form);
+    bar->SetParent(&scene.form);
+    bar->AddPanel("Ready", 100);
+    bar->AddPanel("Hang Up Disabled", 120);
+    bar->SetPanelText(1, "Hang Up Enabled");
+    char text[64] = "";
+    SendMessageA(bar->Handle(), SB_GETTEXTA, 1, reinterpret_cast<LPARAM>(text));
+    EXPECT_STREQ(text, "Hang Up Enabled");
+    EXPECT_EQ(bar->PanelAt(150), 1);
+    EXPECT_EQ(bar->Top() + bar->Height(), scene.form.ClientHeight()) << "at the foot";
+}
+
+TEST(Controls, ColourOfAnEditComesFromItsReflectedCtlColor) {
+    TScene scene;
+    auto* edit = new TEdit(&scene.form);
+    edit->SetParent(&scene.form);
+    edit->SetColor(clYellow);
+    edit->Font().SetColor(clRed);
+    HDC dc = GetDC(edit->Handle());
+    auto brush = reinterpret_cast<HBRUSH>(SendMessageA(scene.form.Handle(), WM_CTLCOLOREDIT,
+                                                       reinterpret_cast<WPARAM>(dc),
+                                                       reinterpret_cast<LPARAM>(edit->Handle())));
+    LOGBRUSH lb{};
+    GetObjectA(brush, sizeof(lb), &lb);
+    EXPECT_EQ(lb.lbColor, ColorToRGB(clYellow));
+    EXPECT_EQ(GetTextColor(dc), ColorToRGB(clRed));
+    ReleaseDC(edit->Handle(), dc);
+}
+
+TEST(Controls, ImageListAddsDrawsAndNotifies) {
+    TImageList images(nullptr);
+    int changes = 0, linked = 0;
+    images.OnChange = [&](TComponent*) { ++changes; };
+    auto link = std::make_unique<TChangeLink>();
+    link->OnChange = [&](TComponent*) { ++linked; };
+    images.RegisterChanges(link.get());
+    TBitmap picture;
+    picture.SetSize(16, 16);
+    picture.Canvas().Brush().SetColor(clFuchsia);
+    picture.Canvas().FillRect({0, 0, 16, 16});
+    picture.Canvas().Brush().SetColor(clBlue);
+    picture.Canvas().FillRect({4, 4, 12, 12});
+    EXPECT_EQ(images.AddMasked(&picture, clFuchsia), 0);
+    EXPECT_EQ(images.Count(), 1);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(linked, 1) << "every registered link hears the change";
+    link.reset();
+    images.Clear();
+    EXPECT_EQ(changes, 2) << "a freed link has left the list";
+    EXPECT_EQ(images.AddMasked(&picture, clFuchsia), 0);
+    TBitmap target;
+    target.SetSize(16, 16);
+    target.Canvas().Brush().SetColor(clWhite);
+    target.Canvas().FillRect({0, 0, 16, 16});
+    images.Draw(target.Canvas(), 0, 0, 0);
+    EXPECT_EQ(target.ScanLine(0)[0], 0xFFFFFFu & 0xFFFFFF) << "masked colour left out";
+    EXPECT_EQ(target.ScanLine(8)[8] & 0xFFFFFF, 0x0000FFu) << "image drawn";
+    target.Canvas().FillRect({0, 0, 16, 16});
+    images.Draw(target.Canvas(), 0, 0, 0, false);
+    EXPECT_NE(target.ScanLine(8)[8] & 0xFFFFFF, 0x0000FFu) << "a disabled image is greyed";
+    TIcon icon;
+    images.GetIcon(0, icon);
+    EXPECT_FALSE(icon.Empty());
+    EXPECT_EQ(icon.Width(), 16);
+}
+
+TEST(Controls, GridCellsAndPickedDatesReachTheirWindows) {
+    TScene scene;
+    auto* grid = new TStringGrid(&scene.form);
+    grid->SetParent(&scene.form);
+    grid->SetColCount(2);
+    grid->SetRowCount(3);
+    grid->SetCells(0, 0, "Part");
+    grid->SetCells(1, 2, "Done");
+    char text[32] = "";
+    LVITEMA item{};
+    item.iSubItem = 1;
+    item.pszText = text;
+    item.cchTextMax = sizeof(text);
+    SendMessageA(grid->Handle(), LVM_GETITEMTEXTA, 1, reinterpret_cast<LPARAM>(&item));
+    EXPECT_STREQ(text, "Done") << "row 2 is the second list item";
+    EXPECT_EQ(SendMessageA(grid->Handle(), LVM_GETITEMCOUNT, 0, 0), 2);
+    EXPECT_EQ(grid->Cells(0, 0), "Part");
+
+    auto* picker = new TDateTimePicker(&scene.form);
+    picker->SetParent(&scene.form);
+    TDateTime christmas = EncodeDate(2026, 12, 24) + EncodeTime(18, 30, 0, 0);
+    picker->SetDateTime(christmas);
+    picker->RecreateWnd();
+    EXPECT_NEAR(picker->DateTime(), christmas, 1.0 / 86400);
+}
+
+TEST(Controls, ACustomCursorOfTheScreenTableShowsOverItsControl) {
+    TScene scene;
+    constexpr TCursor crCustom = 1;
+    HCURSOR custom = CopyCursor(LoadCursorA(nullptr, IDC_CROSS));
+    Screen.SetCursors(crCustom, custom);
+    auto* edit = new TEdit(&scene.form);
+    edit->SetCursor(crCustom);
+    edit->SetParent(&scene.form);
+    SendMessageA(edit->Handle(), WM_SETCURSOR, reinterpret_cast<WPARAM>(edit->Handle()),
+                 MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(GetCursor(), custom);
+    edit->SetCursor(crHandPoint);
+    SendMessageA(edit->Handle(), WM_SETCURSOR, reinterpret_cast<WPARAM>(edit->Handle()),
+                 MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(GetCursor(), Screen.Cursors(crHandPoint));
+}
+
+TEST(Controls, ClipboardTextRoundTrips) {
+    ASSERT_TRUE(Clipboard().SetAsText("http://127.0.0.1/file.zip"));
+    EXPECT_TRUE(Clipboard().HasText());
+    EXPECT_EQ(Clipboard().AsText(), "http://127.0.0.1/file.zip");
+}
+
+TEST(Controls, ButtonClickSetsTheFormsModalResult) {
+    TScene scene;
+    auto* button = new TButton(&scene.form);
+    button->SetModalResult(mrYes);
+    button->SetParent(&scene.form);
+    int clicks = 0;
+    button->OnClick = [&](TComponent*) { ++clicks; };
+    SendMessageA(button->Handle(), BM_CLICK, 0, 0);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(scene.form.ModalResult(), mrYes);
+}
+
+TEST(Controls, SplitterDragResizesTheControlBeforeIt) {
+    TScene scene;
+    auto* left = new TListBox(&scene.form);
+    left->SetAlign(TAlign::alLeft);
+    left->SetWidth(100);
+    left->SetParent(&scene.form);
+    auto* splitter = new TSplitter(&scene.form);
+    splitter->SetParent(&scene.form);
+    auto* client = new TListBox(&scene.form);
+    client->SetAlign(TAlign::alClient);
+    client->SetParent(&scene.form);
+    int moved = 0;
+    splitter->OnMoved = [&](TComponent*) { ++moved; };
+    POINT p = splitter->ClientToScreen({1, 50});
+    SetCursorPos(p.x, p.y);
+    SendMessageA(splitter->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 50));
+    SetCursorPos(p.x + 40, p.y);
+    SendMessageA(splitter->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(41, 50));
+    SendMessageA(splitter->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(41, 50));
+    EXPECT_EQ(left->Width(), 140);
+    EXPECT_EQ(splitter->Left(), 140);
+    EXPECT_EQ(client->Left(), 143);
+    EXPECT_EQ(moved, 1);
+}
+
+} // namespace

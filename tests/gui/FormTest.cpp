@@ -1,0 +1,273 @@
+#include "gui/Form.h"
+#include "Pump.h"
+#include "gui/Buttons.h"
+#include "gui/Edit.h"
+#include "gui/Screen.h"
+#include "runtime/Application.h"
+#include "runtime/MessageWindow.h"
+#include "runtime/Timer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A small dialog: an edit, OK (default, mrOk) and Cancel (cancel, mrCancel).
+struct TDialog {
+    TForm* form = new TForm(nullptr);
+    TEdit* edit = new TEdit(form);
+    TButton* ok = new TButton(form);
+    TButton* cancel = new TButton(form);
+    std::vector<std::string> log;
+
+    TDialog() {
+        form->SetBorderStyle(TFormBorderStyle::bsDialog);
+        form->SetBounds(100, 100, 240, 120);
+        form->SetCaption("Dialog");
+        edit->SetBounds(8, 8, 200, 21);
+        edit->SetParent(form);
+        edit->OnKeyDown = [this](TComponent*, WORD&, TShiftState) { log.push_back("edit down"); };
+        edit->OnKeyPress = [this](TComponent*, char&) { log.push_back("edit press"); };
+        ok->SetCaption("OK");
+        ok->SetBounds(8, 40, 75, 25);
+        ok->SetDefault(true);
+        ok->SetModalResult(mrOk);
+        ok->OnClick = [this](TComponent*) { log.push_back("ok"); };
+        ok->SetParent(form);
+        cancel->SetCaption("Cancel");
+        cancel->SetBounds(90, 40, 75, 25);
+        cancel->SetCancel(true);
+        cancel->SetModalResult(mrCancel);
+        cancel->OnClick = [this](TComponent*) { log.push_back("cancel"); };
+        cancel->SetParent(form);
+        form->SetActiveControl(edit);
+    }
+    ~TDialog() { delete form; }
+
+    void Key(WORD key) {
+        PostMessageA(edit->Handle(), WM_KEYDOWN, key, 1);
+        PostMessageA(edit->Handle(), WM_KEYUP, key, 0xC0000001);
+        PumpFor(30);
+    }
+};
+
+TEST(Form, KeyPreviewRunsTheFormsHandlerBeforeTheControls) {
+    TDialog d;
+    d.form->SetKeyPreview(true);
+    d.form->OnKeyDown = [&](TComponent*, WORD& key, TShiftState) {
+        d.log.push_back("form down");
+        if (key == 'Q') key = 0;
+    };
+    d.form->OnKeyPress = [&](TComponent*, char&) { d.log.push_back("form press"); };
+    d.form->Show();
+    d.Key('A');
+    EXPECT_EQ(d.log,
+              (std::vector<std::string>{"form down", "edit down", "form press", "edit press"}));
+    d.log.clear();
+    d.Key('Q');
+    EXPECT_EQ(d.log, (std::vector<std::string>{"form down"})) << "a key the form takes stops there";
+}
+
+TEST(Form, WithoutKeyPreviewOnlyTheControlHearsKeys) {
+    TDialog d;
+    d.form->OnKeyDown = [&](TComponent*, WORD&, TShiftState) { d.log.push_back("form down"); };
+    d.form->Show();
+    d.Key('A');
+    EXPECT_EQ(d.log, (std::vector<std::string>{"edit down", "edit press"}));
+}
+
+TEST(Form, EnterClicksTheDefaultButtonAndEscTheCancelButton) {
+    struct TCase {
+        const char* name;
+        WORD key;
+        const char* clicked;
+    };
+    const TCase cases[] = {{"Enter clicks the default button", VK_RETURN, "ok"},
+                           {"Esc clicks the cancel button", VK_ESCAPE, "cancel"}};
+    for (const auto& c : cases) {
+        TDialog d;
+        d.form->Show();
+        d.Key(c.key);
+        ASSERT_FALSE(d.log.empty()) << c.name;
+        EXPECT_EQ(d.log.back(), c.clicked) << c.name;
+    }
+}
+
+TEST(Form, ShowModalReturnsTheModalResultWhileTimersAndMessageWindowsRun) {
+    TForm other(nullptr);
+    other.SetBounds(500, 100, 100, 100);
+    other.Show();
+    TDialog d;
+    int ticks = 0;
+    bool posted = false, received = false, otherDisabled = false;
+    TMessageWindow carrier([&](UINT msg, WPARAM, LPARAM, LRESULT&) {
+        if (msg != WM_USER + 7) return false;
+        received = true;
+        otherDisabled = !IsWindowEnabled(other.Handle());
+        // Enter on the edit ends the dialog through its default button.
+        PostMessageA(d.edit->Handle(), WM_KEYDOWN, VK_RETURN, 1);
+        return true;
+    });
+    TTimer timer;
+    timer.SetInterval(20);
+    timer.OnTimer = [&](TTimer*) {
+        if (++ticks == 3 && !posted) {
+            posted = true;
+            carrier.Post(WM_USER + 7);
+        }
+    };
+    timer.SetEnabled(true);
+    TModalResult result = d.form->ShowModal();
+    timer.SetEnabled(false);
+    EXPECT_EQ(result, mrOk);
+    EXPECT_GE(ticks, 3);
+    EXPECT_TRUE(received);
+    EXPECT_TRUE(otherDisabled) << "other windows are disabled while the form is modal";
+    EXPECT_TRUE(IsWindowEnabled(other.Handle())) << "and enabled again afterwards";
+    EXPECT_FALSE(d.form->Visible());
+}
+
+TEST(Form, CloseQueryAndCloseActionCanKeepAModalFormOpen) {
+    TDialog d;
+    int asked = 0;
+    d.form->OnCloseQuery = [&](TComponent*, bool& canClose) { canClose = ++asked >= 2; };
+    TTimer timer;
+    timer.SetInterval(20);
+    timer.OnTimer = [&](TTimer*) { d.form->Close(); };
+    timer.SetEnabled(true);
+    EXPECT_EQ(d.form->ShowModal(), mrCancel);
+    EXPECT_EQ(asked, 2);
+}
+
+TEST(Form, CloseHidesOrFreesByTheCloseAction) {
+    TForm form(nullptr);
+    form.Show();
+    form.Close();
+    EXPECT_FALSE(form.Visible()) << "caHide by default";
+
+    bool destroyed = false;
+    auto* freed = new TForm(nullptr);
+    freed->OnDestroy = [&](TComponent*) { destroyed = true; };
+    freed->OnClose = [](TComponent*, TCloseAction& action) { action = TCloseAction::caFree; };
+    freed->Show();
+    freed->Close();
+    EXPECT_FALSE(destroyed) << "freed only after the current message";
+    EXPECT_TRUE(PumpUntil([&] { return destroyed; }));
+}
+
+TEST(Form, ReleaseFreesAfterTheCurrentMessage) {
+    bool destroyed = false, aliveAfterRelease = false;
+    auto* form = new TForm(nullptr);
+    auto* button = new TButton(form);
+    button->SetParent(form);
+    form->OnDestroy = [&](TComponent*) { destroyed = true; };
+    button->OnClick = [&](TComponent*) {
+        form->Release();
+        aliveAfterRelease = !destroyed && IsWindow(form->Handle());
+    };
+    form->Show();
+    HWND buttonWindow = button->Handle();
+    PostMessageA(buttonWindow, BM_CLICK, 0, 0);
+    EXPECT_TRUE(PumpUntil([&] { return destroyed; }));
+    EXPECT_TRUE(aliveAfterRelease);
+    EXPECT_FALSE(IsWindow(buttonWindow));
+}
+
+TEST(Form, AReleasedFormIsFreedOnceEvenWhenItsOwnerGoesFirst) {
+    int destroyed = 0;
+    auto* owner = new TComponent(nullptr);
+    auto* form = new TForm(owner);
+    form->OnDestroy = [&](TComponent*) { ++destroyed; };
+    form->Release();
+    delete owner;
+    EXPECT_EQ(destroyed, 0) << "the owner no longer holds a released form";
+    EXPECT_TRUE(PumpUntil([&] { return destroyed == 1; }));
+    PumpFor(20);
+    EXPECT_EQ(destroyed, 1);
+}
+
+TEST(Form, AHookOnTheFormsWindowProcedureSeesMessagesFirst) {
+    TForm form(nullptr);
+    std::vector<std::string> log;
+    form.OnResize = [&](TComponent*) { log.push_back("form"); };
+    TWndMethod old = form.WindowProc;
+    form.WindowProc = [&](TMessage& message) {
+        if (message.Msg == WM_SIZE) log.push_back("hook");
+        if (message.Msg == WM_USER + 9) {
+            message.Result = 42; // taken over, the form never sees it
+            return;
+        }
+        old(message);
+    };
+    form.HandleNeeded();
+    log.clear();
+    form.SetBounds(10, 10, 333, 222);
+    EXPECT_EQ(log, (std::vector<std::string>{"hook", "form"}));
+    EXPECT_EQ(SendMessageA(form.Handle(), WM_USER + 9, 0, 0), 42);
+    form.WindowProc = old;
+}
+
+TEST(Form, PropertiesGiveTheirWindowStyles) {
+    struct TCase {
+        const char* name;
+        std::function<void(TForm&)> set;
+        int index; // GWL_STYLE or GWL_EXSTYLE
+        LONG_PTR bits;
+        bool present;
+    };
+    const TCase cases[] = {
+        {"sizeable has a thick frame", [](TForm&) {}, GWL_STYLE, WS_THICKFRAME, true},
+        {"single has no thick frame",
+         [](TForm& f) { f.SetBorderStyle(TFormBorderStyle::bsSingle); }, GWL_STYLE, WS_THICKFRAME,
+         false},
+        {"none is a bare pop-up", [](TForm& f) { f.SetBorderStyle(TFormBorderStyle::bsNone); },
+         GWL_STYLE, WS_CAPTION, false},
+        {"tool window", [](TForm& f) { f.SetBorderStyle(TFormBorderStyle::bsToolWindow); },
+         GWL_EXSTYLE, WS_EX_TOOLWINDOW, true},
+        {"size-tool-window is sizeable",
+         [](TForm& f) { f.SetBorderStyle(TFormBorderStyle::bsSizeToolWin); }, GWL_STYLE,
+         WS_THICKFRAME, true},
+        {"stay on top", [](TForm& f) { f.SetFormStyle(TFormStyle::fsStayOnTop); }, GWL_EXSTYLE,
+         WS_EX_TOPMOST, true},
+        {"layered alpha", [](TForm& f) { f.SetAlphaBlend(true); }, GWL_EXSTYLE, WS_EX_LAYERED,
+         true},
+        {"own taskbar button", [](TForm&) {}, GWL_EXSTYLE, WS_EX_APPWINDOW, true},
+        {"no taskbar button of its own", [](TForm& f) { f.SetShowInTaskbar(false); }, GWL_EXSTYLE,
+         WS_EX_APPWINDOW, false},
+        {"no maximize box without the icon",
+         [](TForm& f) { f.SetBorderIcons(biSystemMenu | biMinimize); }, GWL_STYLE, WS_MAXIMIZEBOX,
+         false},
+    };
+    for (const auto& c : cases) {
+        TForm form(nullptr);
+        c.set(form);
+        form.HandleNeeded();
+        LONG_PTR style = GetWindowLongPtrA(form.Handle(), c.index);
+        EXPECT_EQ((style & c.bits) != 0, c.present) << c.name;
+    }
+}
+
+TEST(Form, ScreenCenterPlacesTheFormOnItsFirstShow) {
+    TForm form(nullptr);
+    form.SetPosition(TPosition::poScreenCenter);
+    form.SetBounds(0, 0, 300, 200);
+    form.Show();
+    EXPECT_EQ(form.Left(), (GetSystemMetrics(SM_CXSCREEN) - 300) / 2);
+    EXPECT_EQ(form.Top(), (GetSystemMetrics(SM_CYSCREEN) - 200) / 2);
+    EXPECT_EQ(Screen.ActiveForm(), &form);
+}
+
+TEST(Form, ConstraintsKeepTheMinimumSize) {
+    TForm form(nullptr);
+    form.Constraints().MinWidth = 400;
+    form.Constraints().MinHeight = 200;
+    form.Show();
+    MoveWindow(form.Handle(), 0, 0, 100, 50, TRUE);
+    EXPECT_EQ(form.Width(), 400);
+    EXPECT_EQ(form.Height(), 200);
+}
+
+} // namespace

@@ -1,0 +1,194 @@
+#include "Pump.h"
+#include "gui/Form.h"
+#include "gui/ImageList.h"
+#include "gui/Menus.h"
+#include "runtime/Timer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TMenuScene {
+    TForm form{nullptr};
+    TPopupMenu* popup = new TPopupMenu(&form);
+    std::vector<std::string> clicked;
+
+    TMenuScene() {
+        for (const char* caption : {"&Open", "-", "&Delete", "Sub"}) {
+            auto* item = new TMenuItem(&form);
+            item->SetCaption(caption);
+            item->OnClick = [this, caption](TComponent*) { clicked.push_back(caption); };
+            popup->Items()->Add(item);
+        }
+        auto* child = new TMenuItem(&form);
+        child->SetCaption("Child");
+        popup->Items()->Items(3)->Add(child);
+        popup->Items()->Items(0)->SetDefault(true);
+        popup->Items()->Items(2)->SetShortCut(ShortCut(VK_DELETE, 0));
+        form.SetBounds(50, 50, 200, 150);
+        form.Show();
+        PumpFor(50);
+    }
+
+    // Runs action from the menu loop once the menu is open.
+    void WhileOpen(std::function<void()> action) {
+        auto timer = std::make_shared<TTimer>();
+        timer->SetInterval(150);
+        timer->OnTimer = [timer, action](TTimer* sender) {
+            sender->SetEnabled(false);
+            action();
+        };
+        timer->SetEnabled(true);
+        popup->Popup(80, 80);
+    }
+};
+
+TEST(Menu, APopupsItemsAreInspectedAndTheMenuClosedFromATimer) {
+    TMenuScene scene;
+    bool popped = false;
+    scene.popup->OnPopup = [&](TComponent*) {
+        popped = true;
+        scene.popup->Items()->Items(2)->SetEnabled(false);
+    };
+    scene.popup->SetPopupComponent(&scene.form);
+    std::vector<std::string> seen;
+    UINT deleteState = 0, separator = 0;
+    bool hasSubmenu = false;
+    scene.WhileOpen([&] {
+        HMENU menu = scene.popup->Handle();
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+            char text[64] = "";
+            GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof(text), MF_BYPOSITION);
+            seen.push_back(text);
+        }
+        deleteState = GetMenuState(menu, 2, MF_BYPOSITION);
+        separator = GetMenuState(menu, 1, MF_BYPOSITION) & MF_SEPARATOR;
+        hasSubmenu = GetSubMenu(menu, 3) != nullptr;
+        EndMenu();
+    });
+    EXPECT_TRUE(popped);
+    EXPECT_EQ(seen, (std::vector<std::string>{"&Open", "", "&Delete\tDel", "Sub"}));
+    EXPECT_TRUE(deleteState & MF_GRAYED) << "OnPopup's change is in the shown menu";
+    EXPECT_TRUE(hasSubmenu);
+    EXPECT_TRUE(separator) << "\"-\" is a separator line";
+    EXPECT_TRUE(scene.clicked.empty()) << "closing chooses nothing";
+    EXPECT_EQ(scene.popup->PopupComponent(), &scene.form);
+    EXPECT_EQ(scene.popup->PopupPoint().x, 80);
+}
+
+TEST(Menu, ItemImagesComeFromTheMenusImageList) {
+    TMenuScene scene;
+    TImageList images(nullptr);
+    TBitmap picture;
+    picture.SetSize(16, 16);
+    picture.Canvas().Brush().SetColor(clRed);
+    picture.Canvas().FillRect({0, 0, 16, 16});
+    images.AddMasked(&picture, clFuchsia);
+    scene.popup->SetImages(&images);
+    scene.popup->Items()->Items(0)->SetImageIndex(0);
+    MENUITEMINFOA info{};
+    info.cbSize = sizeof(info);
+    info.fMask = MIIM_BITMAP;
+    GetMenuItemInfoA(scene.popup->Handle(), 0, TRUE, &info);
+    EXPECT_EQ(info.hbmpItem, HBMMENU_CALLBACK);
+    MEASUREITEMSTRUCT measure{};
+    measure.CtlType = ODT_MENU;
+    measure.itemData = reinterpret_cast<ULONG_PTR>(scene.popup->Items()->Items(0));
+    EXPECT_TRUE(MenuMeasureItem(measure));
+    EXPECT_EQ(measure.itemWidth, 16u);
+    TBitmap target;
+    target.SetSize(16, 16);
+    DRAWITEMSTRUCT draw{};
+    draw.CtlType = ODT_MENU;
+    draw.hDC = target.Canvas().Handle();
+    draw.rcItem = {0, 0, 16, 16};
+    draw.itemData = measure.itemData;
+    EXPECT_TRUE(MenuDrawItem(draw));
+    EXPECT_EQ(target.ScanLine(8)[8] & 0xFFFFFF, 0xFF0000u) << "the image, red";
+}
+
+TEST(Menu, AChosenItemFiresItsClick) {
+    TMenuScene scene;
+    scene.WhileOpen([&] {
+        // The menu loop takes keys: down to the first item, Enter chooses it.
+        for (WORD key : {VK_DOWN, VK_RETURN}) {
+            INPUT input[2]{};
+            input[0].type = input[1].type = INPUT_KEYBOARD;
+            input[0].ki.wVk = input[1].ki.wVk = key;
+            input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+            SendInput(2, input, sizeof(INPUT));
+        }
+    });
+    EXPECT_EQ(scene.clicked, (std::vector<std::string>{"&Open"}));
+}
+
+TEST(Menu, AControlsPopupMenuOpensOnContextMenuWithItAsPopupComponent) {
+    TMenuScene scene;
+    TComponent* component = nullptr;
+    POINT at{0, 0};
+    scene.popup->OnPopup = [&](TComponent*) {
+        component = scene.popup->PopupComponent();
+        at = scene.popup->PopupPoint();
+    };
+    scene.form.SetPopupMenu(scene.popup);
+    auto timer = std::make_shared<TTimer>();
+    timer->SetInterval(150);
+    timer->OnTimer = [](TTimer* sender) {
+        sender->SetEnabled(false);
+        EndMenu();
+    };
+    timer->SetEnabled(true);
+    // From the keyboard: the menu opens at the control's centre.
+    SendMessageA(scene.form.Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(scene.form.Handle()),
+                 MAKELPARAM(-1, -1));
+    EXPECT_EQ(component, &scene.form);
+    POINT centre = scene.form.ClientToScreen({scene.form.Width() / 2, scene.form.Height() / 2});
+    EXPECT_EQ(at.x, centre.x);
+    EXPECT_EQ(at.y, centre.y);
+}
+
+TEST(Menu, AShortCutOfTheFormsMenusClicksTheItem) {
+    TMenuScene scene;
+    auto* menu = new TMainMenu(&scene.form);
+    auto* file = new TMenuItem(&scene.form);
+    file->SetCaption("&File");
+    auto* add = new TMenuItem(&scene.form);
+    add->SetCaption("&Add URL...");
+    add->SetShortCut(ShortCut('N', ssCtrl));
+    int added = 0;
+    add->OnClick = [&](TComponent*) { ++added; };
+    file->Add(add);
+    menu->Items()->Add(file);
+    scene.form.SetMenu(menu);
+    EXPECT_EQ(GetMenu(scene.form.Handle()), menu->Handle());
+    EXPECT_TRUE(scene.form.IsShortCut('N', ssCtrl));
+    EXPECT_EQ(added, 1);
+    EXPECT_TRUE(scene.form.IsShortCut(VK_DELETE, 0)) << "the popup menus the form owns count";
+    EXPECT_EQ(scene.clicked, (std::vector<std::string>{"&Delete"}));
+    add->SetEnabled(false);
+    EXPECT_FALSE(scene.form.IsShortCut('N', ssCtrl));
+    EXPECT_EQ(ShortCutToText(ShortCut('N', ssCtrl)), "Ctrl+N");
+}
+
+TEST(Menu, AMainMenuCommandReachesItsItem) {
+    TMenuScene scene;
+    auto* menu = new TMainMenu(&scene.form);
+    auto* item = new TMenuItem(&scene.form);
+    item->SetCaption("&Exit");
+    int clicks = 0;
+    item->OnClick = [&](TComponent*) { ++clicks; };
+    menu->Items()->Add(item);
+    scene.form.SetMenu(menu);
+    SendMessageA(scene.form.Handle(), WM_COMMAND, MAKEWPARAM(item->Command(), 0), 0);
+    EXPECT_EQ(clicks, 1);
+    item->SetCaption("E&xit now");
+    char text[64] = "";
+    GetMenuStringA(GetMenu(scene.form.Handle()), 0, text, sizeof(text), MF_BYPOSITION);
+    EXPECT_STREQ(text, "E&xit now") << "the bar follows the item";
+}
+
+} // namespace
