@@ -1,4 +1,4 @@
-#include "Pump.h"
+#include "tests/support/Pump.h"
 #include "gui/Bars.h"
 #include "gui/Buttons.h"
 #include "gui/Clipboard.h"

@@ -1,5 +1,5 @@
 #include "DemoForm.h"
-#include "Pump.h"
+#include "tests/support/Pump.h"
 
 #include <gtest/gtest.h>
 

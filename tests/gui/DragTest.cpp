@@ -1,5 +1,5 @@
 #include "gui/Drag.h"
-#include "Pump.h"
+#include "tests/support/Pump.h"
 #include "gui/Form.h"
 #include "gui/ListControls.h"
 #include "gui/Screen.h"

@@ -1,5 +1,5 @@
 #include "gui/Form.h"
-#include "Pump.h"
+#include "tests/support/Pump.h"
 #include "gui/Buttons.h"
 #include "gui/Edit.h"
 #include "gui/Screen.h"

@@ -1,4 +1,4 @@
-#include "Pump.h"
+#include "tests/support/Pump.h"
 #include "gui/Form.h"
 #include "gui/ImageList.h"
 #include "gui/Menus.h"

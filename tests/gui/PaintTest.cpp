@@ -1,4 +1,4 @@
-#include "Pump.h"
+#include "tests/support/Pump.h"
 #include "gui/Bitmap.h"
 #include "gui/Edit.h"
 #include "gui/Form.h"

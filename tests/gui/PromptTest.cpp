@@ -1,5 +1,5 @@
 #include "gui/Prompt.h"
-#include "Pump.h"
+#include "tests/support/Pump.h"
 #include "gui/Dialogs.h"
 #include "gui/Edit.h"
 #include "gui/Form.h"

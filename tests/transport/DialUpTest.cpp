@@ -4,6 +4,7 @@
 #include "transport/DialUp.h"
 
 #include "runtime/MessageWindow.h"
+#include "tests/support/Pump.h"
 
 #include <gtest/gtest.h>
 
@@ -264,16 +265,6 @@ class TRelayingDialUp : public TDialUp {
     bool Pending() const { return AsyncPending; }
     const TTimer& Timer() const { return *AsyncTimer; }
 };
-
-void PumpFor(DWORD ms) {
-    const ULONGLONG deadline = GetTickCount64() + ms;
-    MSG msg;
-    while (GetTickCount64() < deadline) {
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageA(&msg);
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-}
 
 TEST_F(DialUpTest, APendingStateChangeIsRelayedOnceByTheTimer) {
     TRelayingDialUp dialUp;

@@ -1,8 +1,9 @@
 #pragma once
-// Helpers of the socket and HTTP tests under Wine: a message pump with a deadline, and a
-// small fake server on 127.0.0.1 that plays a script per connection on a thread of its own
-// with plain blocking Winsock 2 (so it shares nothing with the code under test).
+// Helpers of the socket and HTTP tests under Wine: the message pump, and a small fake server
+// on 127.0.0.1 that plays a script per connection on a thread of its own with plain blocking
+// Winsock 2 (so it shares nothing with the code under test).
 #include "runtime/WinApi.h"
+#include "tests/support/Pump.h"
 
 #include <winsock2.h>
 
@@ -13,27 +14,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-// Handles messages until done() or the deadline; returns done().
-inline bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000) {
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > timeoutMs) return done();
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-            if (done()) return true;
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
-    return true;
-}
-
-inline void PumpFor(DWORD ms) {
-    const DWORD start = GetTickCount();
-    PumpUntil([&] { return GetTickCount() - start >= ms; }, ms + 1000);
-}
 
 // Everything the peer sends until it closes (or the limit).
 inline std::string ReceiveAll(SOCKET s, size_t limit = SIZE_MAX) {

@@ -1,6 +1,7 @@
 // The ping component against the system's ICMP service on loopback (Wine sends real ICMP
 // echoes when run as root), and its asynchronous host look-up.
 #include "transport/Ping.h"
+#include "tests/support/Pump.h"
 
 #include <gtest/gtest.h>
 
@@ -21,16 +22,6 @@ void PumpUntil(const bool& done) {
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageA(&msg);
         if (!done) MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
-}
-
-void PumpFor(DWORD ms) {
-    const ULONGLONG deadline = GetTickCount64() + ms;
-    MSG msg;
-    while (GetTickCount64() < deadline) {
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageA(&msg);
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
     }
 }
 

@@ -1,0 +1,22 @@
+#pragma once
+// Runs the application's message loop in a test until a condition holds or time runs out.
+#include "runtime/Application.h"
+#include "runtime/WinApi.h"
+
+#include <functional>
+
+// Handles messages until done() or the deadline; returns done().
+inline bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000) {
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    while (!done()) {
+        if (GetTickCount64() > deadline) return done();
+        Application().ProcessMessages();
+        if (!done()) MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+    return true;
+}
+
+inline void PumpFor(DWORD ms) {
+    const ULONGLONG end = GetTickCount64() + ms;
+    PumpUntil([&] { return GetTickCount64() >= end; }, ms + 1000);
+}
