@@ -30,6 +30,8 @@ class TApplication {
     void HandleMessage();
     // Handles the messages queued now and returns.
     void ProcessMessages();
+    // Handles one queued message; false when none was queued.
+    bool ProcessMessage();
     // Posts WM_QUIT; Terminated turns true when the loop takes it.
     void Terminate();
     bool Terminated() const { return terminated_; }
@@ -42,7 +44,6 @@ class TApplication {
     TMessageFilter SetMessageFilter(TMessageFilter filter);
 
   private:
-    bool ProcessMessage();
     void FreeReleased();
 
     std::string title_;

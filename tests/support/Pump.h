@@ -10,7 +10,10 @@ inline bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;
     while (!done()) {
         if (GetTickCount64() > deadline) return done();
-        Application().ProcessMessages();
+        // One message at a time, so that the test sees the state right after the message
+        // that made done() true.
+        while (!done() && Application().ProcessMessage()) {
+        }
         if (!done()) MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
     return true;
