@@ -1,10 +1,12 @@
 // The settings store on the real registry, records and pages on real files, under Windows.
 #include "engine/Constants.h"
 #include "engine/DataProtection.h"
+#include "engine/GeneralFunctions.h"
 #include "engine/LocalDownloadInfo.h"
 #include "engine/Registry.h"
 #include "engine/RunFile.h"
 #include "engine/ServerStats.h"
+#include "runtime/FileNames.h"
 #include "runtime/Files.h"
 
 #include <gtest/gtest.h>
@@ -218,7 +220,7 @@ TEST_F(WindowsRecordsTest, BaseNamesAvoidStemsOnDisk) {
 
 TEST_F(WindowsRecordsTest, StatisticsPagesWrittenAsHtml) {
     // Kept beside the test program so a person can open them afterwards.
-    const std::string pages = "statistics pages\\";
+    const std::string pages = ExtractFilePath(GetProgramFileName()) + "statistics pages\\";
     ForceDirectories(pages);
     DeleteFile(pages + "serverstats.txt");
     TServerStats stats(pages);
