@@ -5,6 +5,7 @@ test's work folder and tells the test where it is through environment variables.
 Loopback addresses only, in configurations too.
 """
 import os
+import secrets
 import signal
 import socket
 import subprocess
@@ -13,6 +14,8 @@ import time
 LOOPBACK = "127.0.0.1"
 # A second loopback address, for a host that is not LOOPBACK.
 LOOPBACK2 = "127.0.0.2"
+# A third, for a mirror with files of its own.
+LOOPBACK3 = "127.0.0.3"
 
 
 def free_port():
@@ -108,6 +111,11 @@ http {{
         listen {host2}:{port};
         root {dir}/www;
     }}
+    server {{
+        # A small send buffer: what a stopped request had already sent stays small.
+        listen {host3}:{port} sndbuf=64k;
+        root {dir}/www3;
+    }}
 }}
 """
 
@@ -117,7 +125,9 @@ class Nginx(Server):
     with the realm "BDM Test", /slow/ limited to 64 KiB/s; the access log names the Range,
     Authorization and Host of each request. /r/relative, /r/absolute (with the port) and
     /r/tohost2 (to the same port on LOOPBACK2, which serves the same root) redirect with 302
-    to /redir-target.bin; /r/loop redirects to itself."""
+    to /redir-target.bin; /r/loop redirects to itself. LOOPBACK3 on the same port serves a
+    root of its own, BDM_NGINX_ROOT3, with a 64 KiB send buffer (the bytes logged for an
+    aborted request stay near what the client received)."""
 
     name = "nginx"
     USER, PASSWORD, REALM = "user", "secret", "BDM Test"
@@ -125,7 +135,7 @@ class Nginx(Server):
     def start(self):
         port = free_port()
         d = self.dir
-        for sub in ("www/auth", "www/slow", "tmp"):
+        for sub in ("www/auth", "www/slow", "www3", "tmp"):
             os.makedirs(os.path.join(d, sub), exist_ok=True)
         with open(os.path.join(d, "htpasswd"), "w") as f:
             f.write(f"{self.USER}:{{PLAIN}}{self.PASSWORD}\n")
@@ -133,12 +143,14 @@ class Nginx(Server):
         user = "user root;" if os.geteuid() == 0 else ""
         conf = os.path.join(d, "nginx.conf")
         with open(conf, "w") as f:
-            f.write(NGINX_CONF.format(dir=d, host=LOOPBACK, host2=LOOPBACK2, port=port, user=user))
+            f.write(NGINX_CONF.format(dir=d, host=LOOPBACK, host2=LOOPBACK2, host3=LOOPBACK3,
+                                      port=port, user=user))
         log = os.path.join(d, "error.log")
         self.launch(["nginx", "-p", d, "-c", conf, "-e", log], port, log)
         return {
             "BDM_NGINX_PORT": str(port),
             "BDM_NGINX_ROOT": windows_path(os.path.join(d, "www")),
+            "BDM_NGINX_ROOT3": windows_path(os.path.join(d, "www3")),
             "BDM_NGINX_ACCESS_LOG": windows_path(os.path.join(d, "access.log")),
             "BDM_NGINX_USER": self.USER,
             "BDM_NGINX_PASSWORD": self.PASSWORD,
@@ -184,4 +196,219 @@ class Tinyproxy(Server):
         }
 
 
-SERVERS = {cls.name: cls for cls in (Nginx, Tinyproxy)}
+VSFTPD_CONF = """\
+listen=YES
+listen_ipv6=NO
+listen_address={host}
+listen_port={port}
+background=NO
+anonymous_enable=NO
+local_enable=YES
+write_enable=YES
+local_root={root}
+chroot_local_user=YES
+allow_writeable_chroot=YES
+pam_service_name=vsftpd
+userlist_enable=NO
+seccomp_sandbox=NO
+secure_chroot_dir={empty}
+pasv_enable=YES
+port_enable=YES
+connect_from_port_20=NO
+{pasv_address}
+xferlog_enable=YES
+xferlog_std_format=NO
+log_ftp_protocol=YES
+vsftpd_log_file={log}
+"""
+
+
+class Vsftpd(Server):
+    """vsftpd for the local user BDM_VSFTPD_USER / BDM_VSFTPD_PASSWORD (a throw-away system
+    account made at start and removed at stop), serving BDM_VSFTPD_ROOT, with every command
+    logged in BDM_VSFTPD_LOG. A second instance on BDM_VSFTPD_PORT_OTHERPASV serves the same
+    folder but names LOOPBACK2 in its 227 replies while listening on LOOPBACK only, with its
+    own log BDM_VSFTPD_LOG_OTHERPASV."""
+
+    name = "vsftpd"
+    PASSWORD = "ftpsecret"
+
+    def __init__(self, work):
+        super().__init__(work)
+        self.user = f"bdmftp{os.getpid()}"
+        self.user_made = False
+        self.processes = []
+
+    def start(self):
+        d = self.dir
+        root = os.path.join(d, "www")
+        empty = os.path.join(d, "empty")
+        for sub in (root, empty):
+            os.makedirs(sub, exist_ok=True)
+        subprocess.run(["useradd", "-M", "-N", "-d", root, "-s", "/bin/sh", self.user],
+                       check=True)
+        self.user_made = True
+        subprocess.run(["chpasswd"], input=f"{self.user}:{self.PASSWORD}\n", text=True,
+                       check=True)
+        # The tests write the files as root; the user must be able to write its own too.
+        os.chmod(root, 0o777)
+        env = {"BDM_VSFTPD_ROOT": windows_path(root), "BDM_VSFTPD_USER": self.user,
+               "BDM_VSFTPD_PASSWORD": self.PASSWORD}
+        for suffix, pasv in (("", ""), ("_OTHERPASV", f"pasv_address={LOOPBACK2}")):
+            port = free_port()
+            tag = suffix.lower().strip("_") or "main"
+            log = os.path.join(d, f"vsftpd-{tag}.log")
+            conf = os.path.join(d, f"vsftpd-{tag}.conf")
+            with open(conf, "w") as f:
+                f.write(VSFTPD_CONF.format(host=LOOPBACK, port=port, root=root, empty=empty,
+                                           pasv_address=pasv, log=log))
+            self.launch(["vsftpd", conf], port, os.path.join(d, f"stdout-{tag}.log"))
+            self.processes.append(self.process)
+            env[f"BDM_VSFTPD_PORT{suffix}"] = str(port)
+            env[f"BDM_VSFTPD_LOG{suffix}"] = windows_path(log)
+        return env
+
+    def stop(self):
+        for process in self.processes:
+            self.process = process
+            super().stop()
+        if self.user_made:
+            subprocess.run(["userdel", self.user], check=False)
+
+
+PYFTPDLIB_SCRIPT = """\
+import sys
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+
+host, port, root, password = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
+
+
+class Handler(FTPHandler):
+    # Longer than 75 characters, so it goes out as "220-..." lines and a closing "220 ".
+    banner = ("Brio test server for the FTP client of the download manager\\r\\n"
+              "2024 notes: this line begins with a digit\\r\\nready")
+
+    def ftp_REST(self, line):
+        if self.username == "norest":
+            self.respond("502 Command not implemented.")
+            return
+        return super().ftp_REST(line)
+
+    def respond(self, resp, logfun=None):
+        # "early" always hears that the data connection is already open.
+        if self.username == "early" and resp.startswith("150 "):
+            resp = "125 Data connection already open. Transfer starting."
+        return super().respond(resp) if logfun is None else super().respond(resp, logfun)
+
+
+authorizer = DummyAuthorizer()
+for user in ("bdm", "norest", "early"):
+    authorizer.add_user(user, password, root, perm="elradfmwMT")
+Handler.authorizer = authorizer
+Handler.permit_foreign_addresses = False
+server = FTPServer((host, port), Handler)
+server.serve_forever()
+"""
+
+
+class Pyftpdlib(Server):
+    """pyftpdlib serving BDM_PYFTPDLIB_ROOT to the users "bdm", "norest" (REST answered 502)
+    and "early" (125 instead of 150 before every transfer), all with the password
+    BDM_PYFTPDLIB_PASSWORD, behind a multi-line banner with a line that begins with digits."""
+
+    name = "pyftpdlib"
+    PASSWORD = "pysecret"
+
+    def start(self):
+        d = self.dir
+        root = os.path.join(d, "www")
+        os.makedirs(root, exist_ok=True)
+        script = os.path.join(d, "server.py")
+        with open(script, "w") as f:
+            f.write(PYFTPDLIB_SCRIPT)
+        port = free_port()
+        # Debian's pyftpdlib is found by Debian's python3, whatever comes first on the PATH.
+        self.launch(["/usr/bin/python3", script, LOOPBACK, str(port), root, self.PASSWORD],
+                    port, os.path.join(d, "server.log"))
+        return {"BDM_PYFTPDLIB_PORT": str(port), "BDM_PYFTPDLIB_ROOT": windows_path(root),
+                "BDM_PYFTPDLIB_PASSWORD": self.PASSWORD}
+
+
+DANTE_CONF = """\
+logoutput: {log}
+internal: {host} port = {port}
+external: {host}
+socksmethod: {method}
+clientmethod: none
+user.privileged: root
+user.unprivileged: nobody
+client pass {{
+    from: 127.0.0.0/8 to: 0.0.0.0/0
+}}
+socks block {{
+    from: 0.0.0.0/0 to: {host}/32 port = {blocked}
+    log: error
+}}
+socks pass {{
+    from: 127.0.0.0/8 to: 127.0.0.0/8
+    command: connect
+    log: error connect
+}}
+"""
+
+
+class Dante(Server):
+    """Two SOCKS 4/5 servers on loopback: BDM_DANTE_PORT asks for no login,
+    BDM_DANTE_AUTH_PORT for the username/password of a throw-away system user
+    (BDM_DANTE_USER, BDM_DANTE_PASSWORD) made for the run and removed after it, since dante
+    checks system accounts (so it runs as root). Both refuse by rule every connection to
+    BDM_DANTE_BLOCKED_PORT on 127.0.0.1 and connect only to 127.0.0.0/8."""
+
+    name = "dante"
+
+    def __init__(self, work):
+        super().__init__(work)
+        self.processes = []
+        self.user = None
+
+    def start(self):
+        if os.geteuid() != 0:
+            raise RuntimeError("dante's username method checks system accounts: run as root")
+        self.user = "bdmsocks" + secrets.token_hex(3)
+        password = secrets.token_urlsafe(12)
+        subprocess.run(["useradd", "--no-create-home", "--shell", "/usr/sbin/nologin",
+                        self.user], check=True)
+        subprocess.run(["chpasswd"], input=f"{self.user}:{password}\n", text=True, check=True)
+        blocked = free_port()
+        ports = {}
+        for label, method in (("open", "none"), ("auth", "username")):
+            port = free_port()
+            log = os.path.join(self.dir, f"{label}.log")
+            conf = os.path.join(self.dir, f"{label}.conf")
+            with open(conf, "w") as f:
+                f.write(DANTE_CONF.format(log=log, host=LOOPBACK, port=port, method=method,
+                                          blocked=blocked))
+            self.launch(["danted", "-f", conf, "-N", "1",
+                         "-p", os.path.join(self.dir, f"{label}.pid")], port, log)
+            self.processes.append(self.process)
+            ports[label] = port
+        return {
+            "BDM_DANTE_PORT": str(ports["open"]),
+            "BDM_DANTE_AUTH_PORT": str(ports["auth"]),
+            "BDM_DANTE_USER": self.user,
+            "BDM_DANTE_PASSWORD": password,
+            "BDM_DANTE_BLOCKED_PORT": str(blocked),
+        }
+
+    def stop(self):
+        for process in self.processes:
+            self.process = process
+            super().stop()
+        if self.user:
+            subprocess.run(["userdel", self.user], check=False)
+            self.user = None
+
+
+SERVERS = {cls.name: cls for cls in (Nginx, Tinyproxy, Dante, Vsftpd, Pyftpdlib)}

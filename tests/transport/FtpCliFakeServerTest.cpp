@@ -1,0 +1,295 @@
+// The FTP client against fake servers of the test's own, for what real servers do not do
+// on demand: replies in either order with the data connection, a dropped control
+// connection, a broken 227 and a stranger on the active-mode port.
+#include "tests/transport/FtpTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <ws2tcpip.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+std::string ReadCommand(SOCKET s) {
+    std::string line;
+    char c;
+    while (recv(s, &c, 1, 0) == 1) {
+        if (c == '\n') break;
+        if (c != '\r') line += c;
+    }
+    return line;
+}
+
+// A listening socket on 127.0.0.1 for a passive data connection; "227 ... (h,p)" names it.
+struct TDataListener {
+    SOCKET Socket = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    int Port = 0;
+    TDataListener() {
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = inet_addr("127.0.0.1");
+        bind(Socket, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        int length = sizeof addr;
+        getsockname(Socket, reinterpret_cast<sockaddr*>(&addr), &length);
+        Port = ntohs(addr.sin_port);
+        listen(Socket, 4);
+    }
+    ~TDataListener() { closesocket(Socket); }
+    std::string Reply() const {
+        return "227 Entering Passive Mode (127,0,0,1," + std::to_string(Port / 256) + "," +
+               std::to_string(Port % 256) + ")\r\n";
+    }
+};
+
+SOCKET ConnectFrom(const char* local, int port) {
+    const SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    from.sin_addr.s_addr = inet_addr(local);
+    bind(s, reinterpret_cast<sockaddr*>(&from), sizeof from);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = inet_addr("127.0.0.1");
+    to.sin_port = htons(static_cast<u_short>(port));
+    connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    return s;
+}
+
+// Plays the login and answers each later command through transfer(); stops when it
+// returns false or the client goes.
+void PlayFtp(SOCKET s, const std::function<bool(const std::string& cmd)>& transfer) {
+    SendAll(s, "220 fake\r\n");
+    for (;;) {
+        const std::string cmd = ReadCommand(s);
+        if (cmd.empty()) return;
+        if (cmd.rfind("USER", 0) == 0)
+            SendAll(s, "230 in\r\n");
+        else if (cmd.rfind("TYPE", 0) == 0)
+            SendAll(s, "200 ok\r\n");
+        else if (cmd == "QUIT")
+            return SendAll(s, "221 bye\r\n");
+        else if (!transfer(cmd))
+            return;
+    }
+}
+
+class FtpCliFakeServerTest : public testing::Test {
+  protected:
+    void Use(TFtpRecorder& r, const std::string& port, bool passive) {
+        r.Client.HostName = "127.0.0.1";
+        r.Client.Port = port;
+        r.Client.UserName = "u";
+        r.Client.PassWord = "p";
+        r.Client.HostFileName = "f.bin";
+        r.Client.LocalFileName = FtpTempFile("fake.part");
+        r.Client.SetPassive(passive);
+        r.Client.OnBgException = [this](TCustomFtpCli*, const std::exception& e, bool&) {
+            exceptions_ += e.what();
+        };
+    }
+    std::string exceptions_;
+};
+
+struct TOrderCase {
+    const char* Name;
+    bool ReplyFirst; // 226 before the data connection closes
+};
+const TOrderCase OrderCases[] = {{"ReplyBeforeClose", true}, {"CloseBeforeReply", false}};
+
+class FtpCliOrderTest : public FtpCliFakeServerTest,
+                        public testing::WithParamInterface<TOrderCase> {};
+
+TEST_P(FtpCliOrderTest, OneRequestEndAfterBothReplyAndClose) {
+    const std::string data = FtpPattern(0, 200000);
+    TFakeServer server([&](SOCKET s, int) {
+        TDataListener listener;
+        PlayFtp(s, [&](const std::string& cmd) {
+            if (cmd == "PASV") {
+                SendAll(s, listener.Reply());
+                return true;
+            }
+            SendAll(s, "150 here\r\n");
+            const SOCKET d = accept(listener.Socket, nullptr, nullptr);
+            if (GetParam().ReplyFirst) SendAll(s, "226 done\r\n");
+            Sleep(200);
+            SendAll(d, data);
+            closesocket(d);
+            Sleep(200);
+            if (!GetParam().ReplyFirst) SendAll(s, "226 done\r\n");
+            return true;
+        });
+    });
+    TFtpRecorder r;
+    Use(r, server.Port(), true);
+    ASSERT_EQ(r.Run([&] { r.Client.ConnectLogin(); }), 0);
+    ASSERT_EQ(r.Run([&] { r.Client.Retrieve(); }), 0);
+    EXPECT_TRUE(ReadWholeFile(r.Client.LocalFileName) == data);
+    PumpFor(300);
+    EXPECT_EQ(r.Dones.size(), 2u);
+    r.Client.Abort();
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, FtpCliOrderTest, testing::ValuesIn(OrderCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(FtpCliFakeServerTest, ControlDroppedAfterUserEndsTheLoginWithAnError) {
+    TFakeServer server([](SOCKET s, int) {
+        SendAll(s, "220 fake\r\n");
+        ReadCommand(s);
+        shutdown(s, SD_BOTH);
+    });
+    TFtpRecorder r;
+    Use(r, server.Port(), true);
+    EXPECT_EQ(r.Run([&] { r.Client.ConnectLogin(); }, 1000), 421);
+    EXPECT_FALSE(r.Client.Connected());
+    EXPECT_EQ(r.Dones.size(), 1u);
+}
+
+TEST_F(FtpCliFakeServerTest, ControlDroppedDuringTheTransferEndsItWithAnError) {
+    TFakeServer server([](SOCKET s, int) {
+        TDataListener listener;
+        PlayFtp(s, [&](const std::string& cmd) {
+            if (cmd == "PASV") {
+                SendAll(s, listener.Reply());
+                return true;
+            }
+            SendAll(s, "150 here\r\n");
+            const SOCKET d = accept(listener.Socket, nullptr, nullptr);
+            SendAll(d, "some");
+            shutdown(s, SD_BOTH);
+            Sleep(2000);
+            closesocket(d);
+            return false;
+        });
+    });
+    TFtpRecorder r;
+    Use(r, server.Port(), true);
+    ASSERT_EQ(r.Run([&] { r.Client.ConnectLogin(); }), 0);
+    EXPECT_EQ(r.Run([&] { r.Client.Retrieve(); }, 1000), 421);
+    EXPECT_EQ(int(r.Client.State()), int(fsReady));
+}
+
+TEST_F(FtpCliFakeServerTest, MalformedPassiveReplyEndsTheRequestWithAnError) {
+    TFakeServer server([](SOCKET s, int) {
+        PlayFtp(s, [&](const std::string& cmd) {
+            if (cmd != "PASV") return false;
+            SendAll(s, "227 Entering Passive Mode (127,0,0,1,x,y)\r\n");
+            return true;
+        });
+    });
+    TFtpRecorder r;
+    Use(r, server.Port(), true);
+    ASSERT_EQ(r.Run([&] { r.Client.ConnectLogin(); }), 0);
+    EXPECT_EQ(r.Run([&] { r.Client.Retrieve(); }, 2000), 550);
+    EXPECT_EQ(r.Client.ReplyCode(), 550);
+    EXPECT_NE(r.Client.ErrorMessage().find("EConvertError"), std::string::npos);
+    EXPECT_EQ(r.Commands.back(), "PASV");
+    EXPECT_EQ(int(r.Client.State()), int(fsReady));
+    EXPECT_EQ(exceptions_, "");
+}
+
+TEST_F(FtpCliFakeServerTest, ActiveModeRefusesAStrangerAndTakesTheServer) {
+    const std::string data = FtpPattern(0, 100000);
+    TFakeServer server([&](SOCKET s, int) {
+        int port = 0;
+        PlayFtp(s, [&](const std::string& cmd) {
+            if (cmd.rfind("PORT ", 0) == 0) {
+                int h[6] = {};
+                sscanf(cmd.c_str(), "PORT %d,%d,%d,%d,%d,%d", &h[0], &h[1], &h[2], &h[3], &h[4],
+                       &h[5]);
+                port = h[4] * 256 + h[5];
+                SendAll(s, "200 ok\r\n");
+                return true;
+            }
+            SendAll(s, "150 here\r\n");
+            // Another host reaches the announced port first.
+            const SOCKET stranger = ConnectFrom("127.0.0.2", port);
+            SendAll(stranger, "EVIL BYTES");
+            Sleep(300);
+            const SOCKET d = ConnectFrom("127.0.0.1", port);
+            SendAll(d, data);
+            closesocket(d);
+            closesocket(stranger);
+            SendAll(s, "226 done\r\n");
+            return true;
+        });
+    });
+    TFtpRecorder r;
+    Use(r, server.Port(), false);
+    ASSERT_EQ(r.Run([&] { r.Client.ConnectLogin(); }), 0);
+    EXPECT_EQ(r.Run([&] { r.Client.Retrieve(); }), 0);
+    EXPECT_TRUE(ReadWholeFile(r.Client.LocalFileName) == data);
+    r.Client.Abort();
+}
+
+TEST_F(FtpCliFakeServerTest, MisuseRaisesFtpException) {
+    TFtpClient client;
+    EXPECT_THROW(client.User(), FtpException); // not connected
+    client.UserName = "";
+    std::string reported;
+    client.OnError = [&](TCustomFtpCli*, std::string& msg) { reported = msg; };
+    client.Cwd();
+    EXPECT_EQ(reported, "HostDirName emtpy");
+}
+
+} // namespace
+
+namespace {
+
+TEST(FtpClientWaitTest, SynchronizeWaitsForTheEndAndTimesOut) {
+    TFakeServer server([](SOCKET s, int index) {
+        if (index == 0) return PlayFtp(s, [](const std::string&) { return false; });
+        // The second connection never hears a welcome.
+        Sleep(2500);
+    });
+    TFtpClient client;
+    client.HostName = "127.0.0.1";
+    client.Port = server.Port();
+    client.UserName = "u";
+    client.PassWord = "p";
+    EXPECT_TRUE(client.Synchronize([&] { client.ConnectLogin(); }));
+    EXPECT_EQ(client.ReplyCode(), 230);
+    client.Abort();
+
+    client.Timeout = 1;
+    EXPECT_FALSE(client.Synchronize([&] { client.ConnectLogin(); }));
+    EXPECT_EQ(client.ErrorMessage(), "426 Timeout");
+    EXPECT_EQ(client.ReplyCode(), 426);
+    EXPECT_EQ(client.State(), fsReady);
+}
+
+} // namespace
+
+namespace {
+
+struct TMisuseCase {
+    const char* Name;
+    bool WithOnError;
+};
+const TMisuseCase MisuseCases[] = {{"ReportedThroughOnError", true}, {"Raised", false}};
+
+class FtpCliMisuseTest : public testing::TestWithParam<TMisuseCase> {};
+
+TEST_P(FtpCliMisuseTest, AStepThatCannotRunEndsItsSequence) {
+    TFakeServer server([](SOCKET s, int) { PlayFtp(s, [](const std::string&) { return true; }); });
+    TFtpRecorder r;
+    r.Client.HostName = "127.0.0.1";
+    r.Client.Port = server.Port();
+    std::string reported;
+    if (GetParam().WithOnError)
+        r.Client.OnError = [&](TCustomFtpCli*, std::string& msg) { reported = msg; };
+    r.Client.OnBgException = [&](TCustomFtpCli*, const std::exception& e, bool&) {
+        reported = e.what();
+    };
+    EXPECT_EQ(r.Run([&] { r.Client.ConnectLogin(); }, 2000), 500);
+    EXPECT_EQ(reported, "UserName emtpy");
+    EXPECT_EQ(r.Client.State(), fsReady);
+    r.Client.Abort();
+}
+
+INSTANTIATE_TEST_SUITE_P(Misuse, FtpCliMisuseTest, testing::ValuesIn(MisuseCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+} // namespace

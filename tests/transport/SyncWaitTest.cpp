@@ -1,0 +1,106 @@
+// The socket's synchronous wait under Wine: a connect waited for, the time-out with its
+// error, a wait that sleeps on the message queue instead of spinning, the end of the
+// application, and a socket freed by a handler during the wait.
+#include "transport/WSocket.h"
+
+#include "runtime/Application.h"
+#include "tests/transport/NetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// CPU time of this thread in milliseconds.
+int64_t ThreadCpuMs() {
+    FILETIME created, exited, kernel, user;
+    GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
+    const auto ms = [](const FILETIME& t) {
+        return static_cast<int64_t>((uint64_t(t.dwHighDateTime) << 32 | t.dwLowDateTime) / 10000);
+    };
+    return ms(kernel) + ms(user);
+}
+
+void ConnectTo(TWSocket& socket, const std::string& port) {
+    socket.SetAddr("127.0.0.1");
+    socket.SetPort(port);
+    socket.SetProto("tcp");
+    socket.Connect();
+}
+
+TEST(SyncWaitTest, SynchronizeWaitsForTheConnect) {
+    TFakeServer server([](SOCKET s, int) { ReceiveAll(s); });
+    TWSocket socket;
+    bool connected = false;
+    socket.OnSessionConnected = [&](TCustomWSocket*, uint16_t) { connected = true; };
+    socket.Timeout = 5000;
+    EXPECT_EQ(socket.Synchronize([&] { ConnectTo(socket, server.Port()); }, connected), 0);
+    EXPECT_TRUE(connected);
+    EXPECT_EQ(socket.State(), wsConnected);
+    socket.Close();
+}
+
+TEST(SyncWaitTest, TimeOutEndsWithItsErrorInTime) {
+    TWSocket socket;
+    socket.Timeout = 200;
+    bool never = false;
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(socket.WaitForState(never), TCustomSyncWSocket::WaitAborted);
+    EXPECT_EQ(TCustomSyncWSocket::WaitAborted, 12001);
+    const DWORD elapsed = GetTickCount() - start;
+    EXPECT_GE(elapsed, 190u);
+    EXPECT_LT(elapsed, 300u);
+}
+
+TEST(SyncWaitTest, WaitingSleepsInsteadOfSpinning) {
+    // The measurement itself: a spinning thread shows its CPU time.
+    int64_t before = ThreadCpuMs();
+    for (const DWORD start = GetTickCount(); GetTickCount() - start < 300;) {
+    }
+    ASSERT_GE(ThreadCpuMs() - before, 100);
+
+    TWSocket socket;
+    socket.Timeout = 500;
+    bool never = false;
+    before = ThreadCpuMs();
+    EXPECT_EQ(socket.WaitForState(never), TCustomSyncWSocket::WaitAborted);
+    EXPECT_LT(ThreadCpuMs() - before, 150);
+}
+
+TEST(SyncWaitTest, FlagSetByAPostedMessageEndsTheWait) {
+    bool done = false;
+    TMessageWindow window([&](UINT message, WPARAM, LPARAM, LRESULT&) {
+        if (message != WM_USER + 7) return false;
+        done = true;
+        return true;
+    });
+    TWSocket socket;
+    SetTimer(window.Handle(), 1, 50, [](HWND hwnd, UINT, UINT_PTR id, DWORD) {
+        KillTimer(hwnd, id);
+        PostMessageA(hwnd, WM_USER + 7, 0, 0);
+    });
+    EXPECT_EQ(socket.WaitForState(done), 0);
+    EXPECT_TRUE(done);
+}
+
+TEST(SyncWaitTest, QuitEndsAWaitWithoutLimitAndStaysQueued) {
+    TWSocket socket;
+    socket.Timeout = 0;
+    bool never = false;
+    PostQuitMessage(3);
+    EXPECT_EQ(socket.WaitForState(never), TCustomSyncWSocket::WaitAborted);
+    MSG quit;
+    ASSERT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(quit.wParam, 3u);
+}
+
+TEST(SyncWaitTest, SocketFreedDuringTheWait) {
+    TFakeServer server([](SOCKET s, int) { ReceiveAll(s); });
+    auto* socket = new TWSocket;
+    bool connected = false;
+    socket->OnSessionConnected = [&](TCustomWSocket* sender, uint16_t) { sender->Release(); };
+    ConnectTo(*socket, server.Port());
+    EXPECT_EQ(socket->WaitForState(connected), TCustomSyncWSocket::WaitAborted);
+    EXPECT_FALSE(connected);
+}
+
+} // namespace

@@ -1,0 +1,175 @@
+#include "transport/FtpDataChannel.h"
+
+#include "runtime/FileStream.h"
+#include "runtime/Strings.h"
+#include "transport/Winsock.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int WouldBlock = 10035; // WSAEWOULDBLOCK
+
+uint16_t HostOrder(uint16_t networkPort) {
+    return static_cast<uint16_t>((networkPort >> 8) | (networkPort << 8));
+}
+
+} // namespace
+
+TFtpDataChannel::TFtpDataChannel()
+    : socket_(std::make_unique<TWSocket>(this)), buffer_(FtpDataBlock) {}
+
+TFtpDataChannel::~TFtpDataChannel() {
+    OnConnected = OnClosed = nullptr;
+    Reset();
+}
+
+void TFtpDataChannel::Show(const std::string& text) {
+    if (OnDisplay) OnDisplay(text);
+}
+
+// The socket's events belong to the transfer that opened it: closing it for the next one
+// must not end that transfer again.
+void TFtpDataChannel::Reset() {
+    socket_->OnSessionAvailable = nullptr;
+    socket_->OnSessionConnected = nullptr;
+    socket_->OnSessionClosed = nullptr;
+    socket_->OnDataAvailable = nullptr;
+    socket_->OnDataSent = nullptr;
+    if (socket_->State() != wsClosed) socket_->Close();
+    count_ = 0;
+}
+
+uint16_t TFtpDataChannel::Listen(uint32_t ServerAddr) {
+    Reset();
+    serverAddr_ = ServerAddr;
+    socket_->SetProto("tcp");
+    socket_->SetAddr("0.0.0.0");
+    socket_->SetPort("0");
+    socket_->LingerOnOff = wsLingerOn;
+    socket_->LingerTimeout = 10;
+    // Some servers connect as soon as PORT is answered, before the transfer command:
+    // FD_ACCEPT comes once, so the listener takes it from the start.
+    socket_->OnSessionAvailable = [this](TCustomWSocket*, uint16_t) { Accepted(); };
+    socket_->Listen();
+    TSockAddrIn local;
+    socket_->GetSockName(local);
+    return HostOrder(local.Port);
+}
+
+bool TFtpDataChannel::FromServer(uintptr_t handle) const {
+    TSockAddrIn peer;
+    int length = sizeof peer;
+    return Winsock::getpeername(static_cast<SOCKET>(handle), reinterpret_cast<sockaddr*>(&peer),
+                                &length) == 0 &&
+           peer.Addr == serverAddr_;
+}
+
+void TFtpDataChannel::Accepted() {
+    const uintptr_t handle = socket_->Accept();
+    if (handle == TCustomWSocket::NoSocket) return;
+    // Anyone may connect to the announced port (RFC 2577 section 5): only the server may
+    // write into the local file; its own connection is still awaited.
+    if (!FromServer(handle)) {
+        Winsock::closesocket(static_cast<SOCKET>(handle));
+        return Show("! Data connection from a foreign address refused");
+    }
+    Attach();
+    socket_->Dup(handle);
+    if (OnConnected) OnConnected(0);
+}
+
+void TFtpDataChannel::Connect(const std::string& Addr, uint16_t Port) {
+    Reset();
+    socket_->SetProto("tcp");
+    socket_->SetAddr(Addr);
+    socket_->SetPort(std::to_string(Port));
+    socket_->LingerOnOff = wsLingerOff;
+    socket_->LingerTimeout = 0;
+    socket_->OnSessionConnected = [this](TCustomWSocket*, uint16_t error) { Connected(error); };
+    socket_->Connect();
+}
+
+void TFtpDataChannel::Connected(uint16_t error) {
+    Attach();
+    if (OnConnected) OnConnected(error);
+}
+
+void TFtpDataChannel::Attach() {
+    socket_->OnSessionClosed = [this](TCustomWSocket*, uint16_t error) { Closed(error); };
+    socket_->OnDataAvailable = [this](TCustomWSocket*, uint16_t) { DataAvailable(); };
+    socket_->OnDataSent = nullptr;
+    startTime_ = GetTickCount();
+}
+
+void TFtpDataChannel::OpenLocalFile(const std::string& FileName, int64_t Offset,
+                                    uint16_t ShareFlags) {
+    stream_.reset();
+    if (Offset > 0) {
+        stream_ = std::make_unique<TFileStream>(FileName, fmOpenWrite | ShareFlags);
+        stream_->SetPosition(Offset);
+        return;
+    }
+    stream_ = std::make_unique<TFileStream>(FileName, fmCreate);
+    if (ShareFlags != 0) {
+        stream_.reset();
+        stream_ = std::make_unique<TFileStream>(FileName, fmOpenWrite | ShareFlags);
+    }
+}
+
+void TFtpDataChannel::Close() {
+    if (socket_->State() != wsClosed) socket_->Close();
+}
+
+void TFtpDataChannel::DataAvailable() {
+    bool abort = false;
+    if (OnProgress) OnProgress(count_, abort);
+    if (abort) {
+        Show("! Abort requested");
+        return Close();
+    }
+    const int got = socket_->Receive(buffer_.data(), FtpDataBlock);
+    if (got == 0) return;
+    if (got < 0) {
+        if (socket_->State() == wsConnected && socket_->LastError() != WouldBlock) {
+            Show("! Data: Receive error " + IntToStr(socket_->LastError()));
+            socket_->Shutdown(2);
+        }
+        return;
+    }
+    count_ += got;
+    if (stream_) {
+        try {
+            stream_->WriteBuffer(buffer_.data(), got);
+        } catch (const EStreamError&) {
+            Show("! Error writing local file");
+            socket_->Shutdown(2);
+            return;
+        }
+    }
+    if (!OnDisplayLine) return;
+    const std::string block(buffer_.data(), static_cast<size_t>(got));
+    for (size_t start = 0; start < block.size();) {
+        const size_t end = std::min(block.find_first_of("\r\n", start), block.size());
+        std::string line = block.substr(start, end - start);
+        if (!line.empty()) OnDisplayLine(line);
+        start = end + 1;
+    }
+}
+
+void TFtpDataChannel::Closed(uint16_t error) {
+    stream_.reset();
+    if (OnClosed) OnClosed(error);
+}
+
+std::string TFtpDataChannel::Statistics() {
+    const int64_t elapsed = static_cast<uint32_t>(GetTickCount() - startTime_);
+    std::string text = "! " + std::to_string(count_) + " bytes received/sent in " +
+                       std::to_string(elapsed / 1000) + " seconds";
+    // Large counts divide first, so the product stays in range.
+    if (elapsed != 0) {
+        const int64_t rate = count_ > 32767 ? count_ / elapsed * 1000 : count_ * 1000 / elapsed;
+        text += " (" + std::to_string(rate) + " Bytes/sec)";
+    }
+    return text;
+}

@@ -1,0 +1,801 @@
+#include "transport/Ftpcli.h"
+
+#include "runtime/Application.h"
+#include "runtime/FileStream.h"
+#include "runtime/Files.h"
+#include "runtime/Strings.h"
+#include "transport/FtpArguments.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace {
+
+// RFC 959 4.2: "Service not available, closing control connection".
+constexpr int ControlLost = 421;
+constexpr int Aborted = 426;
+constexpr int StepFailed = 500;
+constexpr int DataFailed = 550;
+
+std::array<uint8_t, 4> AddressBytes(uint32_t networkAddr) {
+    std::array<uint8_t, 4> bytes;
+    std::memcpy(bytes.data(), &networkAddr, 4);
+    return bytes;
+}
+
+} // namespace
+
+TCustomFtpCli::TCustomFtpCli(void*) {
+    window_ = std::make_unique<TMessageWindow>(
+        [this](UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+            result = 0;
+            return HandleMessage(message, wParam, lParam);
+        });
+    control_ = std::make_unique<TWSocket>(this);
+    data_ = std::make_unique<TFtpDataChannel>();
+    control_->OnDnsLookupDone = [this](TCustomWSocket*, uint16_t error) {
+        RunGuarded([this, error] { ControlDnsLookupDone(error); });
+    };
+    control_->OnSessionConnected = [this](TCustomWSocket*, uint16_t error) {
+        RunGuarded([this, error] { ControlSessionConnected(error); });
+    };
+    control_->OnDataAvailable = [this](TCustomWSocket*, uint16_t) {
+        RunGuarded([this] { ControlDataAvailable(); });
+    };
+    control_->OnSessionClosed = [this](TCustomWSocket*, uint16_t error) {
+        RunGuarded([this, error] { ControlSessionClosed(error); });
+    };
+}
+
+TCustomFtpCli::~TCustomFtpCli() {
+    *alive_ = false;
+    control_->OnSessionConnected = nullptr;
+    control_->OnSessionClosed = nullptr;
+    control_->OnDataAvailable = nullptr;
+    control_->OnDnsLookupDone = nullptr;
+    data_.reset();
+    control_.reset();
+    window_.reset();
+}
+
+void TCustomFtpCli::Release() {
+    OnDisplay = OnDisplayFile = OnCommand = OnError = nullptr;
+    OnResponse = OnStateChange = nullptr;
+    OnProgress = nullptr;
+    OnSessionConnected = OnSessionClosed = nullptr;
+    OnRequestDone = nullptr;
+    OnBgException = nullptr;
+    Guarded("procedure TCustomFtpCli.Release", [this] { Abort(); });
+    Application().Release(std::shared_ptr<TCustomFtpCli>(this));
+}
+
+void TCustomFtpCli::SetConnectionType(TFtpConnectionType value) {
+    if (controlConnected_) return Misuse("FTP component connected");
+    connectionType_ = value;
+    if (value != ftpDirect) passive_ = true;
+}
+
+void TCustomFtpCli::SetPassive(bool value) {
+    passive_ = connectionType_ == ftpDirect ? value : true;
+}
+
+uint16_t TCustomFtpCli::ShareFlags() const {
+    static constexpr uint16_t flags[] = {fmShareCompat, fmShareExclusive, fmShareDenyWrite,
+                                         fmShareDenyRead, fmShareDenyNone};
+    return ShareMode <= ftpShareDenyNone ? flags[ShareMode] : fmShareExclusive;
+}
+
+bool TCustomFtpCli::Connected() const {
+    return control_->State() != wsClosed;
+}
+
+bool TCustomFtpCli::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_FTP_REQUEST_DONE) return false;
+    RunGuarded([&] {
+        if (OnRequestDone)
+            OnRequestDone(this, static_cast<TFtpRequest>(wParam), static_cast<uint16_t>(lParam));
+    });
+    return true;
+}
+
+// No exception leaves a socket event or the window: it goes to OnBgException, and a
+// request it interrupted ends with an error instead of waiting for ever.
+template <class Body> void TCustomFtpCli::RunGuarded(Body&& body) {
+    const TAlive alive = alive_;
+    try {
+        body();
+    } catch (const std::exception& e) {
+        if (!*alive) return;
+        bool canClose = true;
+        if (OnBgException) {
+            try {
+                OnBgException(this, e, canClose);
+            } catch (...) {
+            }
+        }
+        // Between two steps of a sequence the request is still running.
+        if (!*alive || (doneReported_ && !inSequence_)) return;
+        doneReported_ = false;
+        sequenceRunning_ = false;
+        lastReply_ = IntToStr(StepFailed) + " " + e.what();
+        FailStep(StepFailed, lastReply_);
+    }
+}
+
+void TCustomFtpCli::Misuse(const std::string& text) {
+    if (!OnError) throw FtpException(text);
+    std::string msg = text;
+    const TAlive alive = alive_;
+    OnError(this, msg);
+    // A step of a sequence that cannot run still ends its request.
+    if (!*alive || !stepping_) return;
+    doneReported_ = false;
+    lastReply_ = IntToStr(StepFailed) + " " + text;
+    FailStep(StepFailed, lastReply_);
+}
+
+void TCustomFtpCli::SetState(TFtpClientState value) {
+    if (state_ == value) return;
+    state_ = value;
+    if (OnStateChange) OnStateChange(this);
+}
+
+void TCustomFtpCli::Display(const std::string& text) {
+    if (!OnDisplay) return;
+    std::string msg = text;
+    OnDisplay(this, msg);
+}
+
+bool TCustomFtpCli::CheckReady() {
+    if (state_ != fsReady && state_ != fsBetweenSteps) {
+        Misuse("FTP component not ready");
+        return false;
+    }
+    if (!controlConnected_) {
+        Misuse("FTP component not connected");
+        return false;
+    }
+    return true;
+}
+
+void TCustomFtpCli::RunCommand(TFtpRequest request, const std::string& cmd,
+                               std::vector<int> accepted, THandler afterReply) {
+    if (cmd != "ABOR" && cmd != "STAT" && cmd != "QUIT" && !CheckReady()) return;
+    if (!inSequence_) {
+        requestKind_ = request;
+        errorMessage_.clear();
+    }
+    acceptedCodes_ = std::move(accepted);
+    doneReported_ = false;
+    replyHandler_ = &TCustomFtpCli::SingleReply;
+    afterReply_ = afterReply;
+    SetState(fsAwaitReply);
+    SendCommand(cmd);
+}
+
+void TCustomFtpCli::SendCommand(std::string cmd) {
+    const TAlive alive = alive_;
+    if (OnCommand) {
+        OnCommand(this, cmd);
+        if (!*alive) return;
+    }
+    // The password never goes to the display, which callers log.
+    Display(StartsText("PASS ", cmd) ? "> PASS ********" : "> " + cmd);
+    if (!*alive) return;
+    if (control_->State() == wsConnected) {
+        control_->SendStr(cmd + "\r\n");
+        return;
+    }
+    // Nothing would ever answer a command that was not sent.
+    lastReply_ = IntToStr(ControlLost) + " Not connected";
+    replyCode_ = ControlLost;
+    FailStep(ControlLost, lastReply_);
+}
+
+void TCustomFtpCli::FailStep(int code, const std::string& reply) {
+    stepError_ = code;
+    if (errorMessage_.empty()) errorMessage_ = reply;
+    RequestDone(code);
+}
+
+void TCustomFtpCli::RequestDone(int error) {
+    if (doneReported_) return;
+    doneReported_ = true;
+    if (sequenceRunning_) {
+        if (state_ != fsAborting) SetState(fsBetweenSteps);
+        NextStepOfSequence();
+        return;
+    }
+    data_->Reset();
+    if (inSequence_ && savedStatus_ >= 0) {
+        lastReply_ = savedReply_;
+        replyCode_ = savedStatus_;
+    }
+    inSequence_ = false;
+    window_->Post(WM_FTP_REQUEST_DONE, requestKind_, static_cast<LPARAM>(error));
+    SetState(fsReady);
+}
+
+// ---- Sequences
+
+void TCustomFtpCli::BeginRequest(TFtpRequest request) {
+    const uint32_t steps = FtpRequestSteps(request);
+    if (controlConnected_ && (steps & FtpStepBit(stConnect)))
+        return Misuse("FTP component already connected");
+    if (state_ != fsReady && state_ != fsBetweenSteps) return Misuse("FTP component not ready");
+    savedReply_ = lastReply_;
+    savedStatus_ = -1;
+    requestKind_ = request;
+    stepError_ = 0;
+    sequence_.Begin(steps);
+    inSequence_ = true;
+    sequenceRunning_ = true;
+    lastReply_.clear();
+    errorMessage_.clear();
+    NextStepOfSequence();
+}
+
+void TCustomFtpCli::NextStepOfSequence() {
+    const bool aborting = state_ == fsAborting;
+    if (aborting) errorMessage_ = "426 Operation aborted.";
+    const TFtpNextStep next =
+        sequence_.Next({stepError_, replyCode_, HostDirName.empty(), RestartOffset}, aborting);
+    // At the end it tells whether the request as a whole succeeded.
+    stepError_ = next.Step == stNone ? sequence_.RequestError() : 0;
+    if (next.Step == stNone) {
+        sequenceRunning_ = false;
+        doneReported_ = false;
+        return RequestDone(sequence_.RequestError());
+    }
+    if (next.Step == stRetr && !next.KeepRestartOffset) RestartOffset = 0;
+    if (next.Step == stQuit) {
+        savedReply_ = lastReply_;
+        savedStatus_ = replyCode_;
+    }
+    struct TRestore {
+        bool& flag;
+        bool value;
+        ~TRestore() { flag = value; }
+    } restore{stepping_, stepping_};
+    stepping_ = true;
+    RunStep(next.Step);
+}
+
+void TCustomFtpCli::RunStep(TFtpStep step) {
+    command_ = step;
+    switch (step) {
+    case stConnect:
+        return DoOpen();
+    case stUser:
+        return DoUser();
+    case stPass:
+        return DoPass();
+    case stCwd:
+        return DoCwd();
+    case stSize:
+        return DoSize();
+    case stMkd:
+        return RunCommand(ftpMkd, "MKD " + HostFileName, {257});
+    case stRmd:
+        return RunCommand(ftpRmd, "RMD " + HostFileName, {250, 257});
+    case stRnfr:
+        return RunCommand(ftpRnfr, "RNFR " + HostFileName, {350});
+    case stRnto:
+        return RunCommand(ftpRnto, "RNTO " + LocalFileName, {200, 250, 257});
+    case stRetr:
+        return DoRetrieve(ftpRetrieve, "RETR");
+    case stList:
+        return DoRetrieve(ftpListDir, "LIST");
+    case stNlst:
+        return DoRetrieve(ftpListNames, "NLST");
+    case stQuit:
+        return DoQuit();
+    case stSyst:
+        return RunCommand(ftpSyst, "SYST", {215});
+    case stDele:
+        return RunCommand(ftpDele, "DELE " + HostFileName, {250, 257});
+    case stPwd:
+        return RunCommand(ftpPwd, "PWD", {250, 257});
+    case stQuote:
+        return RunCommand(ftpQuote, LocalFileName, {});
+    case stType:
+        return DoType();
+    case stRest:
+        return DoRest();
+    case stCdup:
+        return RunCommand(ftpCdup, "CDUP", {250});
+    case stPasvPort:
+        return DoOpenDataChannel();
+    case stStor:
+    case stAppe:
+        return Misuse("FTP uploads are not supported");
+    case stNone:
+        return;
+    }
+}
+
+// ---- The control connection
+
+void TCustomFtpCli::DoOpen() {
+    if (state_ != fsReady && state_ != fsBetweenSteps) return Misuse("FTP component not ready");
+    if (controlConnected_) return Misuse("FTP component already connected");
+    if (!inSequence_) requestKind_ = ftpOpen;
+    doneReported_ = false;
+    parser_.Reset();
+    parser_.AcceptLF = (Options & ftpAcceptLF) != 0;
+    stepError_ = 0;
+    dnsResult_.clear();
+    SetState(fsLookup);
+    control_->DnsLookup(connectionType_ == ftpProxy ? ProxyServer : HostName);
+}
+
+void TCustomFtpCli::ControlDnsLookupDone(uint16_t error) {
+    if (state_ != fsLookup) return;
+    if (error != 0) return ConnectFailed(error);
+    dnsResult_ = control_->DnsResult();
+    control_->SetAddr(dnsResult_);
+    control_->SetProto("tcp");
+    control_->SetPort(connectionType_ == ftpProxy && !ProxyPort.empty() ? ProxyPort : Port);
+    SetState(fsAwaitBanner);
+    try {
+        control_->Connect();
+    } catch (const std::exception& e) {
+        lastReply_ = std::string("500 ESocketException: ") + e.what();
+        replyCode_ = StepFailed;
+        sequenceRunning_ = false;
+        FailStep(StepFailed, lastReply_);
+    }
+}
+
+// Look-up and connect failures end the request with the Winsock code; nothing else of a
+// sequence can run without a connection.
+void TCustomFtpCli::ConnectFailed(uint16_t error) {
+    lastReply_ = "500 " + SocketErrorText(error) + " (Winsock error #" + IntToStr(error) + ")";
+    replyCode_ = stepError_ = StepFailed;
+    if (errorMessage_.empty()) errorMessage_ = lastReply_;
+    sequenceRunning_ = false;
+    RequestDone(error);
+}
+
+void TCustomFtpCli::ControlSessionConnected(uint16_t error) {
+    if (error == 0) {
+        controlConnected_ = true;
+        return;
+    }
+    const TAlive alive = alive_;
+    ConnectFailed(error);
+    if (!*alive) return;
+    control_->Close();
+    SetState(fsReady);
+}
+
+void TCustomFtpCli::ControlDataAvailable() {
+    char buffer[4096];
+    const int count = control_->Receive(buffer, sizeof buffer);
+    if (count == 0) return control_->Close();
+    if (count < 0) return;
+    parser_.Append(std::string_view(buffer, static_cast<size_t>(count)));
+    const TAlive alive = alive_;
+    TFtpReplyLine line;
+    while (*alive && control_->State() == wsConnected && parser_.Next(line))
+        HandleLine(line);
+}
+
+void TCustomFtpCli::HandleLine(const TFtpReplyLine& line) {
+    const TAlive alive = alive_;
+    lastReply_ = line.Text;
+    if (OnResponse) OnResponse(this);
+    if (!*alive) return;
+    switch (state_) {
+    case fsAwaitBanner:
+        Display("< " + line.Text);
+        if (!*alive || !line.Complete) return;
+        replyCode_ = line.Code;
+        if (line.Code != 220) {
+            if (errorMessage_.empty()) errorMessage_ = line.Text;
+            stepError_ = line.Code;
+            // The request ends through the session-closed handling.
+            return control_->Close();
+        }
+        SetState(fsConnected);
+        if (!*alive) return;
+        if (OnSessionConnected) OnSessionConnected(this, 0);
+        if (!*alive) return;
+        return RequestDone(0);
+    case fsAwaitReply:
+        if (!line.Complete) return;
+        reply_ = line;
+        if (replyHandler_) return (this->*replyHandler_)();
+        return Display("< " + line.Text);
+    default:
+        return Display("< " + line.Text);
+    }
+}
+
+void TCustomFtpCli::SingleReply() {
+    const TAlive alive = alive_;
+    Display("< " + reply_.Text);
+    if (!*alive) return;
+    const int code = reply_.Code;
+    replyCode_ = code;
+    const bool anyBelow500 = acceptedCodes_.empty();
+    const bool accepted = anyBelow500 ? code < 500
+                                      : std::find(acceptedCodes_.begin(), acceptedCodes_.end(),
+                                                  code) != acceptedCodes_.end();
+    stepError_ = accepted ? 0 : code;
+    if (!accepted && errorMessage_.empty()) errorMessage_ = reply_.Text;
+    if (passive_ && code == 227) passiveReply_ = reply_.Text;
+    if (accepted && command_ == stSize)
+        remoteSize_ = std::max<int64_t>(0, FtpReplyNumber(reply_.Text));
+    if (accepted &&
+        (command_ == stCwd || command_ == stMkd || command_ == stPwd || command_ == stCdup))
+        dirReply_ = FtpQuotedText(reply_.Text);
+    if (afterReply_) return (this->*afterReply_)();
+    RequestDone(stepError_);
+}
+
+void TCustomFtpCli::ControlSessionClosed(uint16_t error) {
+    const TAlive alive = alive_;
+    const TFtpClientState before = state_;
+    // The socket may report one close twice (a read of 0 bytes closes it inside FD_CLOSE).
+    if (!controlConnected_ && doneReported_) return;
+    if (controlConnected_) {
+        controlConnected_ = false;
+        if (state_ != fsAborting) SetState(fsClosed);
+        if (!*alive) return;
+        if (OnSessionClosed) OnSessionClosed(this, error);
+        if (!*alive) return;
+    }
+    if (state_ == fsAborting) return; // Abort ends the request itself
+    // A command that waited for its reply will never get one.
+    const bool waiting = before == fsAwaitReply || before == fsAwaitBanner;
+    if (waiting && !doneReported_ && stepError_ == 0 && command_ != stQuit) {
+        lastReply_ = IntToStr(ControlLost) + " Connection closed by the server";
+        replyCode_ = stepError_ = ControlLost;
+        if (errorMessage_.empty()) errorMessage_ = lastReply_;
+    }
+    SetState(fsBetweenSteps);
+    if (!*alive) return;
+    RequestDone(stepError_);
+}
+
+void TCustomFtpCli::Abort() {
+    const TAlive alive = alive_;
+    const bool lookup = state_ == fsLookup;
+    SetState(fsAborting);
+    if (!*alive) return;
+    data_->CloseLocalFile();
+    if (lookup) control_->CancelDnsLookup();
+    data_->Reset();
+    if (control_->State() != wsClosed) control_->Close();
+    if (!*alive) return;
+    controlConnected_ = false;
+    if (!doneReported_) {
+        sequenceRunning_ = false;
+        replyCode_ = stepError_ = Aborted;
+        if (errorMessage_.empty()) errorMessage_ = "426 Operation aborted.";
+        RequestDone(Aborted);
+        if (!*alive) return;
+    }
+    SetState(fsReady);
+}
+
+// ---- Single steps
+
+void TCustomFtpCli::DoUser() {
+    if (UserName.empty()) return Misuse("UserName emtpy");
+    std::string cmd = "USER " + UserName;
+    if (connectionType_ == ftpProxy) {
+        cmd += "@" + HostName;
+        if (!SameText(Port, "ftp") && !SameText(Port, "21")) cmd += ":" + Port;
+    }
+    RunCommand(ftpUser, cmd, {331, 230});
+}
+
+void TCustomFtpCli::DoPass() {
+    if (PassWord.empty()) return Misuse("Password emtpy");
+    RunCommand(ftpPass, "PASS " + PassWord, {230});
+}
+
+void TCustomFtpCli::DoCwd() {
+    if (HostDirName.empty()) return Misuse("HostDirName emtpy");
+    RunCommand(ftpCwd, "CWD " + HostDirName, {200, 250, 257});
+}
+
+void TCustomFtpCli::DoSize() {
+    remoteSize_ = 0;
+    RunCommand(ftpSize, "SIZE " + HostFileName, {213});
+}
+
+void TCustomFtpCli::DoType() {
+    RunCommand(ftpTypeSet, std::string("TYPE ") + (Binary ? "I" : "A"), {200});
+}
+
+void TCustomFtpCli::DoRest() {
+    if (!(Options & ftpNoAutoStartDownloadAt))
+        RestartOffset = FileExists(LocalFileName) ? FileSize(LocalFileName) : -1;
+    if (RestartOffset < 0) {
+        if (!inSequence_) requestKind_ = ftpRest;
+        doneReported_ = false;
+        stepError_ = 0;
+        return RequestDone(0);
+    }
+    RunCommand(ftpRest, "REST " + std::to_string(RestartOffset), {});
+}
+
+void TCustomFtpCli::DoQuit() {
+    data_->CloseLocalFile();
+    RunCommand(ftpQuit, "QUIT", {221}, &TCustomFtpCli::AfterQuit);
+}
+
+void TCustomFtpCli::AfterQuit() {
+    const TAlive alive = alive_;
+    control_->Close();
+    if (!*alive) return;
+    RequestDone(stepError_);
+}
+
+// ---- The data connection
+
+void TCustomFtpCli::DoOpenDataChannel() {
+    data_->Reset();
+    passiveReply_.clear();
+    std::string cmd = "PASV";
+    if (!passive_) {
+        TSockAddrIn server{}, local{};
+        control_->GetPeerName(server);
+        control_->GetSockName(local);
+        AttachDataEvents();
+        const uint16_t port = data_->Listen(server.Addr);
+        const std::array<uint8_t, 4> address = control_->Addr() == "127.0.0.1"
+                                                   ? std::array<uint8_t, 4>{127, 0, 0, 1}
+                                                   : AddressBytes(local.Addr);
+        cmd = FtpPortCommand(address, port);
+    }
+    RunCommand(ftpOpenDataChannel, cmd, {200, 227});
+}
+
+void TCustomFtpCli::AttachDataEvents() {
+    data_->OnConnected = [this](uint16_t error) {
+        RunGuarded([this, error] { DataConnected(error); });
+    };
+    data_->OnClosed = [this](uint16_t error) { RunGuarded([this, error] { DataClosed(error); }); };
+    data_->OnProgress = [this](int64_t, bool& abort) {
+        RunGuarded([this, &abort] { TriggerProgress(abort); });
+    };
+    data_->OnDisplay = [this](const std::string& text) { Display(text); };
+    data_->OnDisplayLine = nullptr;
+    if (DisplayFileFlag)
+        data_->OnDisplayLine = [this](std::string& line) {
+            if (OnDisplayFile) OnDisplayFile(this, line);
+        };
+}
+
+void TCustomFtpCli::DoRetrieve(TFtpRequest request, const std::string& dataCommand) {
+    if (!controlConnected_) return Misuse(dataCommand_ + ": not connected");
+    if (LocalFileName.empty() && !DisplayFileFlag) return Misuse("LocalFileName empty");
+    if (!inSequence_) requestKind_ = request;
+    dataCommand_ = dataCommand;
+    replyDone_ = retrieveClosed_ = false;
+    doneReported_ = false;
+    dataError_ = 0;
+    AttachDataEvents();
+    if (!DisplayFileFlag) {
+        try {
+            data_->OpenLocalFile(LocalFileName, LocalOffset, ShareFlags());
+        } catch (const std::exception&) {
+            data_->CloseLocalFile();
+            lastReply_ = "Unable to open local file " + LocalFileName;
+            replyCode_ = DataFailed;
+            data_->Reset();
+            return FailStep(DataFailed, lastReply_);
+        }
+    }
+    if (passive_) {
+        try {
+            const std::optional<uint16_t> port = FtpPassivePort(passiveReply_);
+            if (!port) throw EConvertError("'" + passiveReply_ + "' is not a valid passive reply");
+            // The data connection goes where the control connection went, whatever address
+            // the reply names: behind NAT it names one that is not reachable.
+            data_->Connect(control_->Addr(), *port);
+        } catch (const std::exception& e) {
+            const bool convert = dynamic_cast<const EConvertError*>(&e) != nullptr;
+            lastReply_ = std::string("550 ") + (convert ? "EConvertError" : "ESocketException") +
+                         ": " + e.what();
+            replyCode_ = DataFailed;
+            data_->CloseLocalFile();
+            data_->Reset();
+            return FailStep(DataFailed, lastReply_);
+        }
+    }
+    SetState(fsAwaitReply);
+    replyHandler_ = &TCustomFtpCli::FirstTransferReply;
+    SendCommand(HostFileName.empty() ? dataCommand_ : dataCommand_ + " " + HostFileName);
+}
+
+void TCustomFtpCli::DataConnected(uint16_t error) {
+    if (error == 0) return;
+    lastReply_ = "Unable to establish data connection, error #" + IntToStr(error);
+    replyCode_ = DataFailed;
+    data_->CloseLocalFile();
+    data_->Reset();
+    FailStep(DataFailed, lastReply_);
+}
+
+void TCustomFtpCli::TriggerProgress(bool& abort) {
+    abort = false;
+    if (OnProgress) OnProgress(this, data_->Count(), abort);
+    if (TransferLimit != 0 && TransferLimit <= data_->Count()) abort = true;
+}
+
+void TCustomFtpCli::DataClosed(uint16_t error) {
+    retrieveClosed_ = true;
+    dataError_ = error;
+    TransferEndCheck();
+}
+
+void TCustomFtpCli::FirstTransferReply() {
+    const TAlive alive = alive_;
+    Display("< " + reply_.Text);
+    if (!*alive) return;
+    replyCode_ = reply_.Code;
+    if (reply_.Code == 150 || reply_.Code == 125) {
+        replyHandler_ = &TCustomFtpCli::FinalTransferReply;
+        return;
+    }
+    replyHandler_ = nullptr;
+    data_->Reset();
+    data_->CloseLocalFile();
+    RestartOffset = 0;
+    FailStep(reply_.Code, reply_.Text);
+}
+
+void TCustomFtpCli::FinalTransferReply() {
+    const TAlive alive = alive_;
+    Display("< " + reply_.Text);
+    if (!*alive) return;
+    replyCode_ = reply_.Code;
+    replyHandler_ = nullptr;
+    if (reply_.Code == 125 || reply_.Code == 226 || reply_.Code == 250) {
+        replyDone_ = true;
+        return TransferEndCheck();
+    }
+    if (errorMessage_.empty()) errorMessage_ = reply_.Text;
+    data_->CloseLocalFile();
+    data_->Reset();
+    Display("! RETR/LIST/NLST Failed");
+    if (!*alive) return;
+    FailStep(reply_.Code, reply_.Text);
+}
+
+// A retrieval is complete only when both the final reply has come and the data
+// connection has closed, in either order.
+void TCustomFtpCli::TransferEndCheck() {
+    if (!replyDone_ || !retrieveClosed_ || doneReported_) return;
+    const TAlive alive = alive_;
+    Display(data_->Statistics());
+    if (!*alive) return;
+    RestartOffset = 0;
+    stepError_ = dataError_;
+    RequestDone(dataError_);
+}
+
+// ---- Requests
+
+void TCustomFtpCli::Open() {
+    RunStep(stConnect);
+}
+void TCustomFtpCli::User() {
+    RunStep(stUser);
+}
+void TCustomFtpCli::Pass() {
+    RunStep(stPass);
+}
+void TCustomFtpCli::Cwd() {
+    RunStep(stCwd);
+}
+void TCustomFtpCli::Size() {
+    RunStep(stSize);
+}
+void TCustomFtpCli::Mkd() {
+    RunStep(stMkd);
+}
+void TCustomFtpCli::Rmd() {
+    RunStep(stRmd);
+}
+void TCustomFtpCli::Rnfr() {
+    RunStep(stRnfr);
+}
+void TCustomFtpCli::Rnto() {
+    RunStep(stRnto);
+}
+void TCustomFtpCli::Syst() {
+    RunStep(stSyst);
+}
+void TCustomFtpCli::Quit() {
+    RunStep(stQuit);
+}
+void TCustomFtpCli::Dele() {
+    RunStep(stDele);
+}
+void TCustomFtpCli::Pwd() {
+    RunStep(stPwd);
+}
+void TCustomFtpCli::Quote() {
+    RunStep(stQuote);
+}
+void TCustomFtpCli::SetType() {
+    RunStep(stType);
+}
+void TCustomFtpCli::Rest() {
+    RunStep(stRest);
+}
+void TCustomFtpCli::Cdup() {
+    RunStep(stCdup);
+}
+void TCustomFtpCli::OpenDataChannel() {
+    RunStep(stPasvPort);
+}
+
+void TCustomFtpCli::SetTypeBinary() {
+    Binary = true;
+    SetType();
+}
+
+void TCustomFtpCli::SetTypeAscii() {
+    Binary = false;
+    SetType();
+}
+
+void TCustomFtpCli::ConnectLogin() {
+    BeginRequest(ftpConnectLogin);
+}
+void TCustomFtpCli::FullRetrieve() {
+    BeginRequest(ftpFullRetrieve);
+}
+void TCustomFtpCli::Retrieve() {
+    BeginRequest(ftpRetrieve);
+}
+void TCustomFtpCli::ResumeRetrieve() {
+    BeginRequest(ftpResumeRetrieve);
+}
+void TCustomFtpCli::FullResumeRetrieve() {
+    BeginRequest(ftpFullResumeRetrieve);
+}
+void TCustomFtpCli::ListDir() {
+    BeginRequest(ftpListDir);
+}
+void TCustomFtpCli::FullListDir() {
+    BeginRequest(ftpFullListDir);
+}
+void TCustomFtpCli::ListNames() {
+    BeginRequest(ftpListNames);
+}
+void TCustomFtpCli::FullListNames() {
+    BeginRequest(ftpFullListNames);
+}
+void TCustomFtpCli::FullSyst() {
+    BeginRequest(ftpFullSyst);
+}
+void TCustomFtpCli::FullMkd() {
+    BeginRequest(ftpFullMkd);
+}
+void TCustomFtpCli::FullRmd() {
+    BeginRequest(ftpFullRmd);
+}
+void TCustomFtpCli::FullDele() {
+    BeginRequest(ftpFullDele);
+}
+void TCustomFtpCli::FullQuote() {
+    BeginRequest(ftpFullQuote);
+}
+void TCustomFtpCli::FullRename() {
+    BeginRequest(ftpFullRename);
+}
+void TCustomFtpCli::Rename() {
+    BeginRequest(ftpRename);
+}
+void TCustomFtpCli::FullSize() {
+    BeginRequest(ftpFullSize);
+}
