@@ -1,10 +1,11 @@
-# bdm_add_test(<name> SOURCES ... [LIBS ...] [SERVERS nginx ...])
+# bdm_add_test(<name> SOURCES ... [LIBS ...] [SERVERS nginx ...] [SERIAL])
 # One CTest test per executable. With SERVERS the test harness starts those servers on
-# 127.0.0.1 around the run and passes their ports and folders in the environment.
+# 127.0.0.1 around the run and passes their ports and folders in the environment. SERIAL
+# runs it alone: for tests that measure how the message loop shares its time.
 set(BDM_HARNESS ${CMAKE_SOURCE_DIR}/tests/harness/run_with_servers.py)
 
 function(bdm_add_test name)
-    cmake_parse_arguments(T "" "" "SOURCES;LIBS;SERVERS" ${ARGN})
+    cmake_parse_arguments(T "SERIAL" "" "SOURCES;LIBS;SERVERS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
@@ -15,5 +16,5 @@ function(bdm_add_test name)
     else()
         add_test(NAME ${name} COMMAND ${name})
     endif()
-    set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600 RUN_SERIAL ${T_SERIAL})
 endfunction()

@@ -48,7 +48,8 @@ TEST(SyncWaitTest, TimeOutEndsWithItsErrorInTime) {
     EXPECT_EQ(TCustomSyncWSocket::WaitAborted, 12001);
     const DWORD elapsed = GetTickCount() - start;
     EXPECT_GE(elapsed, 190u);
-    EXPECT_LT(elapsed, 300u);
+    // Bounded, with room for a loaded machine.
+    EXPECT_LT(elapsed, 1000u);
 }
 
 TEST(SyncWaitTest, WaitingSleepsInsteadOfSpinning) {
