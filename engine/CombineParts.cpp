@@ -1,0 +1,123 @@
+#include "engine/CombineParts.h"
+
+#include "engine/Constants.h"
+#include "engine/LocalDownloadInfo.h"
+#include "engine/OptionsKeys.h"
+#include "engine/Registry.h"
+#include "engine/RunFile.h"
+#include "engine/Translator.h"
+#include "runtime/Exception.h"
+#include "runtime/FileStream.h"
+#include "runtime/Files.h"
+#include "runtime/Strings.h"
+
+#include <utility>
+
+namespace {
+
+// Every Read and Write is one ReadFile or WriteFile of the joiner's large block.
+class TWindowsJoinFiles : public TJoinFiles {
+  public:
+    bool FileExists(const std::string& Path) override { return ::FileExists(Path); }
+    int64_t FileSize(const std::string& Path) override { return ::FileSize(Path); }
+    bool ForceDirectories(const std::string& Folder) override { return ::ForceDirectories(Folder); }
+    std::unique_ptr<TStream> OpenRead(const std::string& Path) override {
+        return Open(Path, fmOpenRead | fmShareDenyWrite);
+    }
+    std::unique_ptr<TStream> Create(const std::string& Path) override {
+        return Open(Path, fmCreate | fmShareDenyWrite);
+    }
+    bool Rename(const std::string& OldPath, const std::string& NewPath) override {
+        return RenameFile(OldPath, NewPath);
+    }
+    bool Delete(const std::string& Path) override { return DeleteFile(Path); }
+
+  private:
+    static std::unique_ptr<TStream> Open(const std::string& Path, uint16_t Mode) {
+        try {
+            return std::make_unique<TFileStream>(Path, Mode);
+        } catch (const EStreamError&) {
+            return nullptr;
+        }
+    }
+};
+
+} // namespace
+
+std::unique_ptr<TJoinFiles> CreateWindowsJoinFiles() {
+    return std::make_unique<TWindowsJoinFiles>();
+}
+
+TCombineParts::TCombineParts(TDownloader* Downloader, TLocalDownloadinfo& Info,
+                             TCombineEvents Events, std::unique_ptr<TJoinFiles> Files)
+    : FLocalFileName(Info.LocalFileName), FTmpFileName(Info.TempFileName),
+      FRemoteFSize(Info.FileSize), FEvents(std::move(Events)), FDownloader(Downloader), FInfo(Info),
+      FFiles(Files ? std::move(Files) : CreateWindowsJoinFiles()) {
+    FResult.Error = TJoinError::CantOpenPart;
+    OnTerminate = [this](TThread*) { OnTerminateProc(); };
+    SetFreeOnTerminate(true);
+    Start();
+}
+
+void TCombineParts::Execute() {
+    TPartJoiner joiner(*FFiles, FLocalFileName, FTmpFileName, FRemoteFSize);
+    FResult = joiner.Join([this](int64_t BytesCombined, int64_t Size) {
+        // The record and its row change only with the whole percentage, so a large file
+        // does not wait on the GUI thread after every block.
+        const int percent = CombinePercent(BytesCombined, Size);
+        if (percent != FShownPercent) Synchronize([&] { UpdateInfo(percent); });
+    });
+}
+
+void TCombineParts::UpdateInfo(int Percent) {
+    Guarded("procedure TCombineParts.UpdateInfo", [&] {
+        FShownPercent = Percent;
+        const std::string text = StatusCombiningFiles + " (" + IntToStr(Percent) + "%)";
+        if (FInfo.Status == text) return;
+        FInfo.SetStatus(text);
+        if (FEvents.OnUpdateRow) FEvents.OnUpdateRow(FInfo);
+    });
+}
+
+std::string TCombineParts::FailureText() const {
+    switch (FResult.Error) {
+    case TJoinError::None:
+        return "";
+    case TJoinError::SizeMismatch:
+        return StatusFilesizeMismatch;
+    case TJoinError::CantWrite:
+        return Translate("Couldn't write") + " " + FResult.FileName;
+    case TJoinError::NoTarget:
+    case TJoinError::CantCreateTarget:
+    case TJoinError::CantOpenPart:
+    case TJoinError::CantRename:
+        break;
+    }
+    return Translate("Couldn't open") + " " + FResult.FileName;
+}
+
+void TCombineParts::OnTerminateProc() {
+    Guarded("procedure TCombineParts.OnTerminateProc(Sender: TObject)", [&] {
+        const bool combined = FResult.Error == TJoinError::None;
+        if (combined) {
+            // A file that appeared at the target meanwhile was kept; the record follows the
+            // name the joined file got instead.
+            FInfo.LocalFileName = FResult.TargetName;
+            if (ReadBool(OptionsSection, "VirusChecking", false)) {
+                const std::string program =
+                    ReadString(OptionsSection, "AntivirusExecutablePath", "");
+                if (!program.empty())
+                    RunFile(AntivirusCommandLine(
+                        program, ReadString(OptionsSection, "AntivirusExecutableParameters", ""),
+                        FInfo.LocalFileName));
+            }
+        } else {
+            const std::string text = FailureText();
+            FInfo.SetStatus(text);
+            FInfo.State = StateFailed;
+            if (FEvents.OnUpdateRow) FEvents.OnUpdateRow(FInfo);
+            if (FEvents.OnMessage) FEvents.OnMessage(text);
+        }
+        if (FEvents.OnFilesCombined) FEvents.OnFilesCombined(FDownloader, combined);
+    });
+}

@@ -1,0 +1,256 @@
+#include "engine/HTTPPartDownloader.h"
+
+#include "engine/Constants.h"
+#include "engine/EngineLoop.h"
+#include "engine/HttpAnswer.h"
+#include "engine/OptionsKeys.h"
+#include "engine/Registry.h"
+#include "engine/SiteManager.h"
+#include "runtime/FileStream.h"
+#include "runtime/Files.h"
+#include "runtime/Strings.h"
+#include "transport/HttpProt.h"
+
+namespace {
+
+// Whether the reply carried a Location: the client then follows it (or fails) on its own,
+// and this header is not the file's.
+bool IsRedirectHeader(const THttpCli& Client) {
+    const TStringList& lines = Client.ReplyHeaderLines();
+    for (int i = 0; i < lines.Count(); ++i)
+        if (StartsText("location:", lines[i])) return true;
+    return false;
+}
+
+} // namespace
+
+THTTPPartDownloader::THTTPPartDownloader(const std::string& Url, const std::string& FileName,
+                                         int64_t StartB, int64_t EndB)
+    : TPartDownloader(Url, FileName, StartB, EndB) {}
+
+THTTPPartDownloader::~THTTPPartDownloader() {
+    *FAlive = false;
+    if (FHttpCli) FHttpCli->BodyStream = nullptr;
+    FHttpCli.reset();
+}
+
+bool THTTPPartDownloader::Busy() const {
+    return FHttpCli && FHttpCli->State() != hsIdle;
+}
+
+void THTTPPartDownloader::OpenPartFile() {
+    if (!FileExists(FFileName)) TFileStream(FFileName, fmCreate | fmShareDenyWrite);
+    FStream = std::make_unique<TFileStream>(FFileName, fmOpenReadWrite | fmShareDenyWrite);
+    FStream->Seek(0, TSeekOrigin::soEnd);
+}
+
+void THTTPPartDownloader::ClosePartFile() {
+    if (FHttpCli) FHttpCli->BodyStream = nullptr;
+    FStream.reset();
+}
+
+void THTTPPartDownloader::FailLater(TFileMirrorError Error, const std::string& Text) {
+    if (TEngineLoop* loop = EngineLoop())
+        loop->Post([this, alive = FAlive, Error, Text] {
+            if (*alive) Fail(Error, Text);
+        });
+}
+
+void THTTPPartDownloader::EndLater() {
+    if (TEngineLoop* loop = EngineLoop())
+        loop->Post([this, alive = FAlive] {
+            if (*alive) RequestDone(0);
+        });
+}
+
+void THTTPPartDownloader::Get() {
+    Guarded("procedure THTTPPartDownloader.Get", [&] {
+        FAbortRequested = FPauseRequested = false;
+        Touch();
+        if (!FHttpCli) {
+            FHttpCli = std::make_unique<THttpCli>();
+            FHttpCli->OnSessionConnected = [this](THttpCli*) {
+                Touch();
+                ChangeState(pdsConnected);
+            };
+            FHttpCli->OnHeaderData = [this](THttpCli*) { Touch(); };
+            FHttpCli->OnHeaderEnd = [this](THttpCli*) {
+                Guarded("procedure THTTPPartDownloader.HeaderEnd", [&] { HeaderEnd(); });
+            };
+            FHttpCli->OnDocData = [this](THttpCli*, const void*, int Len) {
+                Guarded("procedure THTTPPartDownloader.DocData", [&] { DocData(Len); });
+            };
+            FHttpCli->OnRequestDone = [this](THttpCli*, THttpRequest, uint16_t Error) {
+                Guarded("procedure THTTPPartDownloader.RequestDone", [&] { RequestDone(Error); });
+            };
+        }
+        // A run still going (a restart on another mirror) ends quietly first.
+        if (Busy()) {
+            ClosePartFile();
+            FHttpCli->Abort();
+        }
+        THttpCli& client = *FHttpCli;
+        client.URL = FUrl->FUrl;
+
+        if (SiteManager) {
+            if (!FUrl->FUser.empty())
+                SiteManager->SetAuth(*FUrl, FMessage, FUrl->FPassword, FUrl->FUser);
+            FUrl->FUser = SiteManager->GetUser(*FUrl, FMessage);
+            FUrl->FPassword = SiteManager->GetPassword(*FUrl, FMessage);
+        }
+        client.Username = FUrl->FUser;
+        client.Password = FUrl->FPassword;
+
+        if (ReadBool(OptionsSection, "UseHTTPProxy", UseProxySettings())) {
+            client.Proxy = ReadString(OptionsSection, "HTTPProxyAddress", "");
+            client.ProxyPort = ReadString(OptionsSection, "HTTPProxyPort", "");
+            client.ProxyUsername = ReadString(OptionsSection, "HTTPProxyUser", "");
+            client.ProxyPassword = ReadProtectedString(OptionsSection, "HTTPProxyPass", "");
+        } else {
+            client.Proxy.clear();
+        }
+        client.Accept = "*/*";
+        client.Agent = "Brio Downloader";
+
+        try {
+            OpenPartFile();
+        } catch (const EStreamError&) {
+            return FailLater(fmeCouldntConnect, StatusCouldntConnect);
+        }
+        FBytesInFile = FStream->Size();
+        FRequestPos = FStartB + FBytesInFile;
+        // Nothing is asked past a known end: what a server sends beyond it is wasted, and
+        // a stopped run cannot take back what already left the server.
+        FRequestEnd = FEndB;
+        if (FRequestEnd > 0 && FRequestPos > FRequestEnd) {
+            ClosePartFile();
+            return EndLater();
+        }
+        client.SetContentRangeBegin(IntToStr(FRequestPos));
+        client.SetContentRangeEnd(FRequestEnd > 0 ? IntToStr(FRequestEnd) : "");
+        client.BodyStream = FStream.get();
+        Touch();
+        client.BeginGet();
+    });
+}
+
+void THTTPPartDownloader::HeaderEnd() {
+    Touch();
+    THttpCli& client = *FHttpCli;
+    if (IsRedirectHeader(client)) return;
+    // The file came from where the client was sent: later runs go there at once.
+    if (client.EffectiveUrl() != client.URL) SetUrl(client.EffectiveUrl());
+
+    THttpAnswer answer;
+    answer.Status = client.ReplyStatus();
+    answer.Reason = client.ReplyReason();
+    answer.ContentLength = client.ReplyLength();
+    answer.RangeBegin = StrToIntDef(client.ContentRangeBegin(), -1);
+    answer.RangeTotal = client.ContentRangeTotal();
+    answer.AcceptRanges = client.AcceptRanges();
+    if (client.AuthChallenges().Count() > 0) answer.FirstChallenge = client.AuthChallenges()[0];
+    const THttpHeaderVerdict verdict =
+        JudgeHttpHeader(answer, {FRequestPos, FRemoteSize, FKnownSize});
+
+    if (verdict.Resume != ResumeUnknown) {
+        FResume = verdict.Resume;
+        FResumeText = FResume == ResumeYes ? TextYes : TextNo;
+    }
+    const std::shared_ptr<bool> alive = FAlive;
+    switch (verdict.Kind) {
+    case THttpHeaderVerdict::Login:
+        FMessage = verdict.Realm;
+        FState = pdsLoginRequired;
+        break;
+    case THttpHeaderVerdict::Fail:
+        if (verdict.Error == fmeFilesizeMismatch) {
+            ChangeState(pdsResumeKnown);
+            if (!*alive || FState == pdsPaused || FAbortRequested || FPauseRequested) return;
+        }
+        MarkFailed(verdict.Error, verdict.ErrorText);
+        break;
+    case THttpHeaderVerdict::Take:
+        ChangeState(pdsResumeKnown);
+        if (!*alive || !verdict.SizeFirstKnown) return;
+        FRemoteSize = verdict.AnnouncedSize;
+        ChangeState(pdsSizeKnown);
+        return;
+    }
+    // Nothing of an error page or a refused answer is wanted.
+    if (*alive && FHttpCli) FHttpCli->Abort();
+}
+
+void THTTPPartDownloader::DocData(int Len) {
+    // Detached: the client may still hand over what it had read.
+    if (FStream) BodyReceived(Len);
+}
+
+void THTTPPartDownloader::RequestDone(uint16_t Error) {
+    Touch();
+    // The part was lengthened (it took in the next one) while its bounded request ran:
+    // the rest is asked for by a new request.
+    if (Error == 0 && !FAbortRequested && !FPauseRequested && FState == pdsDownloading &&
+        FRequestEnd > 0 && FEndB > FRequestEnd && FStartB + FBytesInFile > FRequestEnd) {
+        ClosePartFile();
+        return Get();
+    }
+    if (FStream) {
+        // The body of an error page or a refused answer never stays in the part file.
+        if (FState == pdsError || FState == pdsLoginRequired || FAbortRequested)
+            FStream->SetSize(FBytesInFile);
+        ClosePartFile();
+    }
+    THttpEndView end;
+    end.ClientError = Error;
+    end.AbortRequested = FAbortRequested;
+    end.PauseRequested = FPauseRequested;
+    end.State = FState;
+    end.StartB = FStartB;
+    end.PartLength = PartLength();
+    end.BytesInFile = FBytesInFile;
+    end.RemoteSize = FRemoteSize;
+    end.CredentialsGiven = FCredentialsGiven;
+    const THttpEndVerdict verdict = JudgeHttpEnd(end);
+    if (verdict.DeleteFile) DeleteFile(FFileName);
+    if (verdict.Error != fmeNone) {
+        FError = verdict.Error;
+        FErrorText = verdict.ErrorText;
+    }
+    ChangeState(verdict.State);
+}
+
+void THTTPPartDownloader::Abort() {
+    Guarded("procedure THTTPPartDownloader.Abort", [&] {
+        TPartDownloader::Abort();
+        if (Busy() && FStream)
+            FHttpCli->Abort();
+        else
+            RequestDone(0);
+    });
+}
+
+void THTTPPartDownloader::Pause() {
+    Guarded("procedure THTTPPartDownloader.Pause", [&] {
+        TPartDownloader::Pause();
+        if (Busy())
+            FHttpCli->Abort();
+        else
+            ChangeState(pdsPaused);
+    });
+}
+
+void THTTPPartDownloader::Stop() {
+    Guarded("procedure THTTPPartDownloader.Stop", [&] {
+        if (FHttpCli) FHttpCli->Abort();
+    });
+}
+
+void THTTPPartDownloader::Detach() {
+    Guarded("procedure THTTPPartDownloader.Detach", [&] {
+        FOnChange = nullptr;
+        *FAlive = false;
+        FAlive = std::make_shared<bool>(true);
+        ClosePartFile();
+        if (FHttpCli) FHttpCli->Abort();
+    });
+}

@@ -1,0 +1,115 @@
+#include "engine/HttpAnswer.h"
+
+#include "engine/Constants.h"
+#include "runtime/Strings.h"
+
+#include <algorithm>
+
+std::string ExtractRealm(const std::string& Text) {
+    std::string realm = Text;
+    const size_t equals = realm.find('=');
+    // The character after "=" is taken as the opening quote, so an unquoted realm loses
+    // its first letter, as the program always did.
+    if (equals != std::string::npos) realm.erase(0, std::min(equals + 2, realm.size()));
+    const size_t quote = realm.find('"');
+    if (quote != std::string::npos) realm.erase(quote);
+    return realm;
+}
+
+int64_t AnnouncedFileSize(const THttpAnswer& Answer) {
+    if (Answer.Status == 206) {
+        if (Answer.RangeTotal >= 0) return Answer.RangeTotal;
+        if (Answer.RangeBegin >= 0 && Answer.ContentLength >= 0)
+            return Answer.RangeBegin + Answer.ContentLength;
+        return -1;
+    }
+    return Answer.ContentLength;
+}
+
+THttpHeaderVerdict JudgeHttpHeader(const THttpAnswer& Answer, const THttpPartView& Part) {
+    THttpHeaderVerdict verdict;
+    const auto fail = [&](TFileMirrorError error, const std::string& text) {
+        verdict.Kind = THttpHeaderVerdict::Fail;
+        verdict.Error = error;
+        verdict.ErrorText = text;
+        return verdict;
+    };
+    if (Answer.Status == 401) {
+        verdict.Kind = THttpHeaderVerdict::Login;
+        verdict.Realm = ExtractRealm(Answer.FirstChallenge);
+        return verdict;
+    }
+    if (Answer.Status != 200 && Answer.Status != 206)
+        return fail(fmeFileNotFound, Answer.Status == 404 ? StatusFileNotFound : Answer.Reason);
+
+    const bool ranges =
+        Answer.Status == 206 ||
+        (Part.Pos == 0 && LowerCase(Answer.AcceptRanges).find("bytes") != std::string::npos);
+    verdict.Resume = ranges ? ResumeYes : ResumeNo;
+    // A server that would resend from the start cannot continue this part.
+    if (!ranges && Part.Pos > 0) return fail(fmeResumeNotSupported, StatusResumeNotSupported);
+    // Bytes from elsewhere than asked would land at the wrong place in the part file.
+    if (Answer.Status == 206 && Answer.RangeBegin >= 0 && Answer.RangeBegin != Part.Pos) {
+        verdict.Resume = ResumeNo;
+        return fail(fmeResumeNotSupported, StatusResumeNotSupported);
+    }
+
+    verdict.AnnouncedSize = AnnouncedFileSize(Answer);
+    const int64_t expected = Part.KnownSize > 0 ? Part.KnownSize : Part.RemoteSize;
+    // Another size means another version of the file: its bytes must not be spliced in.
+    if (expected > 0 && verdict.AnnouncedSize > 0 && verdict.AnnouncedSize != expected)
+        return fail(fmeFilesizeMismatch, StatusFilesizeMismatch);
+    verdict.SizeFirstKnown = Part.RemoteSize == 0;
+    return verdict;
+}
+
+THttpEndVerdict JudgeHttpEnd(const THttpEndView& End) {
+    THttpEndVerdict verdict;
+    const TPartDownloaderState state = End.State;
+    const auto fail = [&](TFileMirrorError error, const std::string& text) {
+        verdict.State = pdsError;
+        verdict.Error = error;
+        verdict.ErrorText = text;
+        return verdict;
+    };
+    if (End.AbortRequested) {
+        verdict.State = pdsAborted;
+        verdict.DeleteFile = true;
+        return verdict;
+    }
+    if (End.PauseRequested) {
+        verdict.State = pdsPaused;
+        return verdict;
+    }
+    const bool receiving = state == pdsDownloading || state == pdsPartFull;
+    if (End.ClientError != 0 && End.ClientError != 3 && state != pdsError)
+        return receiving ? fail(fmeLostConnection, StatusLostConnection)
+                         : fail(fmeCouldntConnect, StatusCouldntConnect);
+    if (state == pdsError) {
+        verdict.State = pdsError;
+        return verdict;
+    }
+
+    const int64_t reached = End.StartB + End.BytesInFile;
+    bool complete;
+    if (End.PartLength > 0)
+        complete = End.BytesInFile >= End.PartLength;
+    else if (state == pdsSizeKnown || state == pdsResumeKnown || receiving)
+        // An open end is complete only at the announced end of the file; without one, the
+        // server's normal close is the only end there is.
+        complete = End.RemoteSize > 0 ? reached >= End.RemoteSize : End.RemoteSize == -1;
+    else
+        complete = false;
+
+    if (receiving && !complete) return fail(fmeLostConnection, StatusLostConnection);
+    if (state != pdsLoginRequired && complete) {
+        verdict.State = pdsComplete;
+        return verdict;
+    }
+    if (state == pdsLoginRequired && !End.CredentialsGiven) {
+        verdict.State = pdsLoginRequired;
+        return verdict;
+    }
+    return End.CredentialsGiven ? fail(fmeCouldntLogin, StatusCouldntLogin)
+                                : fail(fmeCouldntConnect, StatusCouldntConnect);
+}

@@ -1,0 +1,155 @@
+#pragma once
+// The fetch of one byte range of one file from one URL into one part file, appending to
+// what the file already holds, and the states it reports to its part slot. TPartDownloader
+// is the base of the HTTP and FTP fetchers; the slot owns it. The part downloaders are made
+// by the factory of the process, by URL scheme, so a scheme nobody speaks fails at once.
+// Portable; GUI thread only.
+#include "engine/FileMirror.h"
+#include "engine/Url.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+enum TPartDownloaderState : uint8_t {
+    pdsConnecting = 0,
+    pdsConnected = 1,     // connected (HTTP) or logged in (FTP)
+    pdsLoginRequired = 2, // HTTP 401; the realm is in FMessage
+    pdsMirrorFailed = 3,  // reserved
+    pdsSizeKnown = 4,
+    pdsResumeKnown = 5,
+    pdsDownloading = 6,
+    pdsComplete = 7,
+    pdsStopped = 8, // reserved
+    pdsPartFull = 9,
+    pdsError = 10, // FError and FErrorText say why
+    pdsAborted = 11,
+    pdsPaused = 12,
+    pdsIdle = 15, // set by the controller: waits for a finished part's connection
+};
+
+// FResume: whether the server serves byte ranges.
+enum : uint8_t { ResumeYes = 0, ResumeNo = 1, ResumeUnknown = 2 };
+
+class TPartDownloader;
+using TPartDownloaderChangeEvent =
+    std::function<void(TPartDownloader* Part, TPartDownloaderState State)>;
+
+class TPartDownloader {
+  public:
+    // FileName without a "." gets "." and the decimal StartB appended.
+    TPartDownloader(const std::string& Url, const std::string& FileName, int64_t StartB,
+                    int64_t EndB);
+    virtual ~TPartDownloader();
+    TPartDownloader(const TPartDownloader&) = delete;
+    TPartDownloader& operator=(const TPartDownloader&) = delete;
+
+    // Starts, or restarts with the current FUrl, FFileName, FStartB and FEndB.
+    virtual void Get() = 0;
+    // Ends in pdsAborted with the part file deleted.
+    virtual void Abort();
+    // Ends in pdsPaused with the part file kept.
+    virtual void Pause();
+    // Ends the transfer without a request flag; the end reports the state reached.
+    virtual void Stop() = 0;
+    // Lets go at once, before the owner frees this object later: no more reports, the
+    // transfer ended, the part file closed (so it can be deleted or cut). The owner may
+    // call it inside this object's own event.
+    virtual void Detach();
+
+    // Bytes of the range [FStartB, FEndB]; 0 while the end is open.
+    int64_t PartLength() const { return FEndB > 0 ? FEndB - FStartB + 1 : 0; }
+    void SetUrl(const std::string& Url) { FUrl = std::make_unique<TUrl>(Url); }
+
+    int64_t FStartB = 0;
+    int64_t FEndB = 0; // inclusive; 0 = to the end of the file
+    std::string FFileName;
+    std::unique_ptr<TUrl> FUrl;
+    TPartDownloaderChangeEvent FOnChange;
+    // Size announced by the first answer (0 until then, -1 when an answer had no length).
+    int64_t FRemoteSize = 0;
+    // The file size the download already knows (0 when none); an answer announcing
+    // another size fails with fmeFilesizeMismatch, so no foreign bytes are spliced in.
+    int64_t FKnownSize = 0;
+    int64_t FBytesInFile = 0;
+    bool FAbortRequested = false;
+    bool FPauseRequested = false;
+    TFileMirrorError FError = fmeNone;
+    std::string FErrorText;
+    uint8_t FResume = ResumeUnknown;
+    std::string FResumeText;
+    uint32_t FLastTick = 0; // last sign of life, read by the time-out check
+    std::string FMessage;   // realm of a 401 answer
+    bool FCredentialsGiven = false;
+    TPartDownloaderState FState = pdsConnecting;
+
+  protected:
+    // Sets FState and reports it.
+    void ChangeState(TPartDownloaderState State);
+    // Reports FState through FOnChange.
+    void Report();
+    // Marks a sign of life for the time-out check.
+    void Touch();
+    // State pdsError with the code and text, reported.
+    void Fail(TFileMirrorError Error, const std::string& Text);
+    // The same, left for the end of the run to report (once).
+    void MarkFailed(TFileMirrorError Error, const std::string& Text);
+    // Len body bytes were appended to the part file: counts them, reports pdsPartFull when
+    // the part's length is reached (and Stops when the controller did not lengthen it),
+    // else pdsDownloading once. Ignored after a failure or a login request.
+    void BodyReceived(int64_t Len);
+};
+
+// Stands in for a scheme no part downloader speaks: Get fails, from the loop, with
+// "Couldn't connect to host", so the part moves on like any other failed part.
+class TUnsupportedPartDownloader : public TPartDownloader {
+  public:
+    using TPartDownloader::TPartDownloader;
+    ~TUnsupportedPartDownloader() override;
+    void Get() override;
+    void Abort() override;
+    void Pause() override;
+    void Stop() override {}
+    void Detach() override;
+
+  private:
+    // Cleared when detached or freed, so a failure still queued changes nothing.
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+};
+
+// Makes a part downloader for a URL's scheme.
+class TPartDownloaderFactory {
+  public:
+    virtual ~TPartDownloaderFactory() = default;
+    // Null when no part downloader speaks the URL's scheme (see CreatePartDownloader).
+    virtual std::unique_ptr<TPartDownloader>
+    Create(const std::string& Url, const std::string& FileName, int64_t StartB, int64_t EndB) = 0;
+};
+
+// The factory by scheme name ("http", "ftp"; letter case ignored).
+class TSchemePartDownloaderFactory : public TPartDownloaderFactory {
+  public:
+    using TCreator = std::function<std::unique_ptr<TPartDownloader>(
+        const std::string& Url, const std::string& FileName, int64_t StartB, int64_t EndB)>;
+
+    void Register(const std::string& Scheme, TCreator Creator);
+    std::unique_ptr<TPartDownloader> Create(const std::string& Url, const std::string& FileName,
+                                            int64_t StartB, int64_t EndB) override;
+
+  private:
+    std::map<std::string, TCreator> FCreators; // by lower-case scheme
+};
+
+// The factory of the process: the one installed last, else the standard one on Windows
+// (CreateStandardPartDownloaderFactory); none on other systems until a test installs one.
+TPartDownloaderFactory* PartDownloaderFactory();
+std::unique_ptr<TPartDownloaderFactory>
+SetPartDownloaderFactory(std::unique_ptr<TPartDownloaderFactory> Factory);
+// The HTTP and FTP part downloaders; made by the Windows implementation.
+std::unique_ptr<TPartDownloaderFactory> CreateStandardPartDownloaderFactory();
+// A part downloader from the factory of the process, else a TUnsupportedPartDownloader.
+std::unique_ptr<TPartDownloader> CreatePartDownloader(const std::string& Url,
+                                                      const std::string& FileName, int64_t StartB,
+                                                      int64_t EndB);

@@ -1,0 +1,93 @@
+#pragma once
+// Joining a download's part files into its target file: the work of the combining thread
+// (TCombineParts) without the thread. The parts are appended in byte order to a temporary
+// file beside the target; only when its length is the download's size is it renamed to the
+// target (a new unique name when a file appeared there meanwhile) and are the parts
+// deleted. On any failure every part file stays, so the download can be joined again.
+// Portable: the files are reached through TJoinFiles. Any one thread at a time.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TStream;
+
+// The file operations of a join, with Windows paths.
+class TJoinFiles {
+  public:
+    virtual ~TJoinFiles() = default;
+    virtual bool FileExists(const std::string& Path) = 0;
+    // -1 when the file cannot be found.
+    virtual int64_t FileSize(const std::string& Path) = 0;
+    // Creates the folder with its missing parents; true when it exists afterwards.
+    virtual bool ForceDirectories(const std::string& Folder) = 0;
+    // Null when the file cannot be opened for reading.
+    virtual std::unique_ptr<TStream> OpenRead(const std::string& Path) = 0;
+    // Creates or replaces the file; null when that fails. Write failures throw.
+    virtual std::unique_ptr<TStream> Create(const std::string& Path) = 0;
+    // Fails when NewPath exists.
+    virtual bool Rename(const std::string& OldPath, const std::string& NewPath) = 0;
+    virtual bool Delete(const std::string& Path) = 0;
+};
+
+enum class TJoinError {
+    None,
+    NoTarget,         // the record has no target name
+    CantCreateTarget, // the target's folder or the temporary file cannot be made
+    CantOpenPart,     // a part file of the chain is missing, unreadable or empty
+    CantWrite,        // writing the temporary file failed (a full disk)
+    SizeMismatch,     // the joined length is not the download's size
+    CantRename,       // the joined file could not take the target's place
+};
+
+struct TJoinResult {
+    TJoinError Error = TJoinError::None;
+    // The file the error is about (the target, a part file or the temporary file).
+    std::string FileName;
+    // Where the joined file went: the target, or a unique name beside it.
+    std::string TargetName;
+    int64_t Size = 0;
+    int64_t BytesCombined = 0;
+};
+
+// Reads and writes in blocks of this size: few calls, since each costs round trips under
+// Wine, yet small enough to stay in the processor's cache (1 MiB blocks copy several times
+// slower).
+constexpr int64_t JoinBlockSize = 256 * 1024;
+
+class TPartJoiner {
+  public:
+    // Called after every block with the bytes appended so far and the size.
+    using TProgress = std::function<void(int64_t BytesCombined, int64_t Size)>;
+
+    // Size -1 means unknown: the single part <base>.0 is the whole file.
+    TPartJoiner(TJoinFiles& Files, std::string TargetName, std::string BaseName, int64_t Size);
+
+    TJoinResult Join(const TProgress& Progress);
+
+    // The temporary file the parts are appended to (unique beside the target).
+    std::string TemporaryName() const;
+    static std::string PartFileName(const std::string& BaseName, int64_t Start);
+
+  private:
+    TJoinResult Fail(TJoinError Error, const std::string& FileName);
+    bool AppendPart(TStream& Target, const std::string& PartName, int64_t& Appended,
+                    const TProgress& Progress);
+
+    TJoinFiles& FFiles;
+    std::string FTargetName;
+    std::string FBaseName;
+    int64_t FSize;
+    int64_t FBytesCombined = 0;
+    std::string FTemporaryName;
+    std::vector<char> FBuffer;
+};
+
+// Whole percent of the bytes combined (halves to even); 100 for an empty file.
+int CombinePercent(int64_t BytesCombined, int64_t Size);
+
+// The antivirus run on a finished file: the program (quoted, so a path with blanks cannot
+// start another program), its parameters and the file in double quotes.
+std::string AntivirusCommandLine(const std::string& Program, const std::string& Parameters,
+                                 const std::string& FileName);

@@ -1,0 +1,68 @@
+#include "engine/ResumePlan.h"
+
+#include "runtime/Strings.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// The number after "<stem>." when the rest of the name is only digits and fits.
+bool PartStartOf(const std::string& Name, const std::string& Stem, int64_t& Start) {
+    const std::string prefix = Stem + ".";
+    if (Name.size() <= prefix.size() || !StartsText(prefix, Name)) return false;
+    Start = 0;
+    for (size_t i = prefix.size(); i < Name.size(); ++i) {
+        const char c = Name[i];
+        if (c < '0' || c > '9') return false;
+        if (Start > (std::numeric_limits<int64_t>::max() - (c - '0')) / 10) return false;
+        Start = Start * 10 + (c - '0');
+    }
+    return true;
+}
+
+} // namespace
+
+std::vector<int64_t> PartFileStarts(const std::vector<std::string>& Names,
+                                    const std::string& Stem) {
+    std::vector<int64_t> starts{0};
+    for (const std::string& name : Names) {
+        int64_t start = 0;
+        if (PartStartOf(name, Stem, start)) starts.push_back(start);
+    }
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    return starts;
+}
+
+std::vector<TResumePart> PlanResume(const std::vector<int64_t>& Starts,
+                                    const std::function<int64_t(int64_t Start)>& SizeOf,
+                                    int64_t FileSize) {
+    std::vector<TResumePart> parts;
+    for (size_t i = 0; i < Starts.size(); ++i) {
+        TResumePart part;
+        part.Range.Start = Starts[i];
+        const bool last = i + 1 == Starts.size();
+        if (!last)
+            part.Range.End = Starts[i + 1] - 1;
+        else
+            part.Range.End = FileSize > 0 ? FileSize - 1 : 0;
+        part.BytesDone = std::max<int64_t>(SizeOf(Starts[i]), 0);
+        const int64_t reached = part.Range.Start + part.BytesDone;
+        part.Complete = last ? FileSize > 0 && reached >= FileSize : reached >= Starts[i + 1];
+        parts.push_back(part);
+    }
+    return parts;
+}
+
+int64_t PartChainLength(const std::function<int64_t(int64_t Start)>& SizeOf) {
+    int64_t pos = 0;
+    for (int64_t size = SizeOf(pos); size > 0; size = SizeOf(pos))
+        pos += size;
+    return pos;
+}
+
+bool AllPartsDoneByChain(int64_t FileSize, int64_t ChainLength, bool WholeFileEnded) {
+    if (FileSize == -1) return WholeFileEnded;
+    return FileSize > 0 && ChainLength == FileSize;
+}

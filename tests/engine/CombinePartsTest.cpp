@@ -1,0 +1,165 @@
+// The combining thread on real files under Wine: the join, its progress in the record's
+// status, the antivirus run, and a target that cannot be written.
+#include "engine/CombineParts.h"
+#include "engine/Constants.h"
+#include "engine/LocalDownloadInfo.h"
+#include "engine/OptionsKeys.h"
+#include "engine/Registry.h"
+#include "engine/RegistryBackend.h"
+#include "engine/RunFile.h"
+#include "runtime/FileStream.h"
+#include "tests/runtime/TempFolder.h"
+#include "tests/transport/NetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+void WriteFile(const std::string& Path, const std::string& Data) {
+    TFileStream file(Path, fmCreate);
+    file.WriteBuffer(Data.data(), static_cast<int64_t>(Data.size()));
+}
+
+std::string ReadFile(const std::string& Path) {
+    TFileStream file(Path, fmOpenRead | fmShareDenyNone);
+    std::string data(static_cast<size_t>(file.Size()), '\0');
+    file.ReadBuffer(data.data(), static_cast<int64_t>(data.size()));
+    return data;
+}
+
+class CombinePartsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        TranslateConstants();
+        OldRegistry = SetRegistryBackend(std::make_unique<TMemoryRegistry>());
+        auto actions = std::make_unique<TRecordingSystemActions>();
+        Actions = actions.get();
+        OldActions = SetSystemActions(std::move(actions));
+        Info = std::make_unique<TLocalDownloadinfo>(
+            std::make_unique<TUrl>("http://127.0.0.1/file.bin"), Folder / "ABCD1234");
+    }
+    void TearDown() override {
+        SetSystemActions(std::move(OldActions));
+        SetRegistryBackend(std::move(OldRegistry));
+    }
+
+    // Part files of the given lengths from byte 0 on; returns the whole file's bytes.
+    std::string WriteParts(const std::vector<size_t>& Lengths) {
+        std::string whole;
+        for (size_t i = 0; i < Lengths.size(); ++i) {
+            std::string data(Lengths[i], '\0');
+            for (size_t k = 0; k < data.size(); ++k)
+                data[k] = static_cast<char>((k * 31 + i * 17) % 256);
+            WriteFile(Info->TempFileName + "." + std::to_string(whole.size()), data);
+            whole += data;
+        }
+        Info->FileSize = static_cast<int64_t>(whole.size());
+        return whole;
+    }
+    int PartFilesLeft() {
+        int count = 0;
+        for (TFileSearch search(Info->TempFileName + ".*"); search.Found(); search.Next())
+            if (Info->IsPartFileName(search.Current().Name)) ++count;
+        return count;
+    }
+    // Runs the thread to its end; whether it combined.
+    std::optional<bool> Combine() {
+        std::optional<bool> combined;
+        TCombineEvents events;
+        events.OnFilesCombined = [&](TDownloader*, bool Combined) { combined = Combined; };
+        events.OnUpdateRow = [this](TLocalDownloadinfo& Row) { Statuses.push_back(Row.Status); };
+        events.OnMessage = [this](const std::string& Message) { Messages.push_back(Message); };
+        new TCombineParts(nullptr, *Info, events);
+        PumpUntil([&] { return combined.has_value(); }, 60000);
+        return combined;
+    }
+
+    TTempFolder Folder{"combine"};
+    std::unique_ptr<TLocalDownloadinfo> Info;
+    TRecordingSystemActions* Actions = nullptr;
+    std::vector<std::string> Statuses;
+    std::vector<std::string> Messages;
+
+  private:
+    std::unique_ptr<TRegistryBackend> OldRegistry;
+    std::unique_ptr<TSystemActions> OldActions;
+};
+
+TEST_F(CombinePartsTest, ManyPartsJoinByteIdenticalIntoANewFolder) {
+    std::vector<size_t> lengths;
+    for (size_t i = 0; i < 40; ++i)
+        lengths.push_back(1 + (i * 104729) % 300000);
+    const std::string whole = WriteParts(lengths);
+    Info->LocalFileName = Folder / "new\\deeper\\file.bin";
+    ASSERT_EQ(Combine(), true);
+    EXPECT_EQ(ReadFile(Info->LocalFileName), whole);
+    EXPECT_EQ(PartFilesLeft(), 0);
+    ASSERT_FALSE(Statuses.empty());
+    EXPECT_EQ(Statuses.front(), "Combining files (0%)");
+    EXPECT_EQ(Statuses.back(), "Combining files (100%)");
+    EXPECT_TRUE(Messages.empty());
+    EXPECT_TRUE(Actions->Calls.empty()) << "no antivirus run while VirusChecking is off";
+}
+
+TEST_F(CombinePartsTest, ATargetFolderThatCannotBeWrittenKeepsThePartsAndFails) {
+    WriteParts({1000, 2000, 500});
+    // A file stands where the target's folder would have to be made.
+    WriteFile(Folder / "blocked", "not a folder");
+    Info->LocalFileName = Folder / "blocked\\file.bin";
+    ASSERT_EQ(Combine(), false);
+    EXPECT_EQ(PartFilesLeft(), 3);
+    EXPECT_EQ(Info->State, StateFailed);
+    EXPECT_NE(Info->Status, StatusDone);
+    EXPECT_EQ(Info->Status, "Couldn't open " + Info->LocalFileName);
+    EXPECT_EQ(Messages, std::vector<std::string>{Info->Status});
+}
+
+TEST_F(CombinePartsTest, AMissingPartKeepsTheOthersAndFails) {
+    WriteParts({100, 100, 100});
+    DeleteFile(Info->TempFileName + ".200");
+    Info->LocalFileName = Folder / "file.bin";
+    ASSERT_EQ(Combine(), false);
+    EXPECT_EQ(PartFilesLeft(), 2);
+    EXPECT_FALSE(FileExists(Info->LocalFileName));
+    EXPECT_FALSE(FileExists(Info->LocalFileName + ".tmp"));
+    EXPECT_EQ(Info->Status, "Couldn't open " + Info->TempFileName + ".200");
+}
+
+TEST_F(CombinePartsTest, AFileAtTheTargetStaysAndTheRecordTakesTheNewName) {
+    const std::string whole = WriteParts({4096, 100});
+    const std::string target = Folder / "file.bin";
+    WriteFile(target, "mine");
+    Info->LocalFileName = target;
+    ASSERT_EQ(Combine(), true);
+    EXPECT_EQ(ReadFile(target), "mine");
+    EXPECT_EQ(Info->LocalFileName, Folder / "file(1).bin");
+    EXPECT_EQ(ReadFile(Info->LocalFileName), whole);
+}
+
+TEST_F(CombinePartsTest, TheAntivirusProgramRunsQuotedOnTheJoinedFile) {
+    WriteBool(OptionsSection, "VirusChecking", true);
+    WriteString(OptionsSection, "AntivirusExecutablePath", "C:\\Program Files\\av\\scan.exe");
+    WriteString(OptionsSection, "AntivirusExecutableParameters", "/quiet");
+    WriteParts({10});
+    Info->LocalFileName = Folder / "file.bin";
+    ASSERT_EQ(Combine(), true);
+    EXPECT_EQ(Actions->Calls, std::vector<std::string>{"run \"C:\\Program Files\\av\\scan.exe\" "
+                                                       "/quiet \"" +
+                                                       Info->LocalFileName + "\""});
+}
+
+TEST_F(CombinePartsTest, UnknownSizeJoinsTheSinglePart) {
+    const std::string whole = WriteParts({12345});
+    Info->FileSize = -1;
+    Info->LocalFileName = Folder / "file.bin";
+    ASSERT_EQ(Combine(), true);
+    EXPECT_EQ(ReadFile(Info->LocalFileName), whole);
+    EXPECT_EQ(PartFilesLeft(), 0);
+}
+
+} // namespace

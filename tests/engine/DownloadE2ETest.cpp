@@ -1,0 +1,482 @@
+// The HTTP part downloader and the download controller end to end under Wine: nginx on
+// loopback (127.0.0.1, and 127.0.0.2 / 127.0.0.3 as mirrors), fake servers of our own for
+// misbehaving ones, real part files, timers and the message loop.
+#include "engine/Constants.h"
+#include "engine/DMDownloader.h"
+#include "engine/HTTPPartDownloader.h"
+#include "engine/LocalDownloadInfo.h"
+#include "engine/MirrorPing.h"
+#include "engine/OptionsKeys.h"
+#include "engine/Registry.h"
+#include "engine/RegistryBackend.h"
+#include "engine/ResumePlan.h"
+#include "runtime/FileNames.h"
+#include "runtime/FileStream.h"
+#include "runtime/Files.h"
+#include "runtime/Strings.h"
+#include "tests/support/ServerEnv.h"
+#include "tests/transport/NetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int64_t MiB = 1024 * 1024;
+
+// Bytes that differ at every offset, so a part joined at the wrong place shows.
+void WriteTestFile(const std::string& path, int64_t size, uint32_t seed = 1) {
+    TFileStream out(path, fmCreate | fmShareDenyWrite);
+    std::vector<uint32_t> block(MiB / 4);
+    uint32_t x = seed;
+    for (int64_t written = 0; written < size;) {
+        for (uint32_t& word : block)
+            word = x = x * 1664525u + 1013904223u;
+        const int64_t n = std::min<int64_t>(MiB, size - written);
+        out.WriteBuffer(block.data(), n);
+        written += n;
+    }
+}
+
+bool SameFiles(const std::string& a, const std::string& b) {
+    TFileStream x(a, fmOpenRead | fmShareDenyNone), y(b, fmOpenRead | fmShareDenyNone);
+    if (x.Size() != y.Size()) return false;
+    std::vector<char> bx(MiB), by(MiB);
+    for (int64_t n; (n = x.Read(bx.data(), MiB)) > 0;) {
+        if (y.Read(by.data(), MiB) != n) return false;
+        if (memcmp(bx.data(), by.data(), static_cast<size_t>(n)) != 0) return false;
+    }
+    return true;
+}
+
+std::string ReadText(const std::string& path) {
+    try {
+        TFileStream in(path, fmOpenRead | fmShareDenyNone);
+        std::string text(static_cast<size_t>(in.Size()), '\0');
+        in.ReadBuffer(text.data(), static_cast<int64_t>(text.size()));
+        return text;
+    } catch (const EStreamError&) {
+        return {};
+    }
+}
+
+// The access log's lines for one path: remote "GET path HTTP/1.0" status bytes "range"
+// "authorization" "host".
+struct LogLine {
+    int Status = 0;
+    int64_t Bytes = 0;
+    std::string Range;
+    std::string Host;
+};
+
+std::vector<LogLine> LogFor(const std::string& path) {
+    std::vector<LogLine> lines;
+    const std::string text = ReadText(ServerEnv("BDM_NGINX_ACCESS_LOG"));
+    const std::string marker = "\"GET " + path + " ";
+    for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1)) {
+        const size_t end = text.find('\n', at);
+        const std::string line = text.substr(at, end - at);
+        LogLine entry;
+        size_t p = line.find("\" ") + 2;
+        entry.Status = static_cast<int>(StrToIntDef(line.substr(p, 3), 0));
+        p = line.find(' ', p) + 1;
+        entry.Bytes = StrToIntDef(line.substr(p, line.find(' ', p) - p), 0);
+        const size_t r = line.find('"', p) + 1;
+        entry.Range = line.substr(r, line.find('"', r) - r);
+        const size_t h = line.rfind("\"", line.size() - 2);
+        entry.Host = line.substr(h + 1, line.size() - h - 2);
+        lines.push_back(entry);
+    }
+    return lines;
+}
+
+// Pings that never answer: every mirror stays at 9999, so parts spread by load alone
+// whatever the order in which real echoes would come back.
+class TSilentPinger : public IMirrorPinger {
+  public:
+    std::unique_ptr<TMirrorPingRequest> StartPing(const std::string&, TPingDone) override {
+        return std::make_unique<TMirrorPingRequest>();
+    }
+};
+
+class DownloadE2E : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        OldRegistry = SetRegistryBackend(std::make_unique<TMemoryRegistry>());
+        TranslateConstants();
+        Port = ServerEnv("BDM_NGINX_PORT");
+        ASSERT_FALSE(Port.empty());
+        Root = IncludeTrailingBackslash(ServerEnv("BDM_NGINX_ROOT"));
+        Root3 = IncludeTrailingBackslash(ServerEnv("BDM_NGINX_ROOT3"));
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        Folder = GetTempDirectory() + "bdm_dl_" + name + "\\";
+        ForceDirectories(Folder);
+        // Records and part files of an earlier run would be resumed.
+        for (TFileSearch s(Folder + "*"); s.Found(); s.Next())
+            DeleteFile(Folder + s.Current().Name);
+        ProgramFolder = Folder;
+    }
+    void TearDown() override {
+        Downloader.reset();
+        PumpFor(50);
+        if (PingsSilenced) SetMirrorPinger(std::move(OldPinger));
+        SetRegistryBackend(std::move(OldRegistry));
+    }
+
+    void WithoutPings() {
+        OldPinger = SetMirrorPinger(std::make_unique<TSilentPinger>());
+        PingsSilenced = true;
+    }
+
+    void WriteMirrorList() {
+        TFileStream list(Folder + "mirrors.lst", fmCreate | fmShareDenyWrite);
+        const std::string text = "a,b,grp,http://127.0.0.2:" + Port + "/\r\n" +
+                                 "a,b,grp,http://127.0.0.3:" + Port + "/\r\n";
+        list.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+    }
+
+    std::string Url(const std::string& host, const std::string& file) const {
+        return "http://" + host + ":" + Port + "/" + file;
+    }
+
+    TLocalDownloadinfo& Record(const std::string& url) {
+        Info =
+            std::make_unique<TLocalDownloadinfo>(std::make_unique<TUrl>(url), Folder + "ABCDEFGH");
+        Info->LocalFileName = Folder + "target.bin";
+        return *Info;
+    }
+
+    TDownloader& Start(int parts, bool tryMirrors = false) {
+        Downloader =
+            std::make_unique<TDownloader>(Info.get(), parts, tryMirrors, false, true, false);
+        Downloader->OnAllPartsDone = [this](TDownloader*) { Done = true; };
+        Downloader->OnDownloadError = [this](TDownloader*) { Failed = true; };
+        Downloader->StartDownload();
+        return *Downloader;
+    }
+
+    // Pumps, checking time-outs once a second as the main window does.
+    bool RunUntil(const std::function<bool()>& done, DWORD ms) {
+        ULONGLONG check = GetTickCount64() + 1000;
+        return PumpUntil(
+            [&] {
+                if (GetTickCount64() >= check && Downloader) {
+                    check += 1000;
+                    Downloader->CheckSlotsForTimeOut(GetTickCount());
+                }
+                return done();
+            },
+            ms);
+    }
+
+    // Appends the part files in order into the target and deletes them.
+    void JoinParts() {
+        TFileStream out(Info->LocalFileName, fmCreate | fmShareDenyWrite);
+        std::vector<char> buffer(MiB);
+        for (int64_t pos = 0; FileSize(Info->TempFileName + "." + IntToStr(pos)) > 0;) {
+            const std::string part = Info->TempFileName + "." + IntToStr(pos);
+            {
+                TFileStream in(part, fmOpenRead | fmShareDenyNone);
+                for (int64_t n; (n = in.Read(buffer.data(), MiB)) > 0;)
+                    out.WriteBuffer(buffer.data(), n);
+            }
+            pos += FileSize(part);
+            DeleteFile(part);
+        }
+    }
+
+    int PartFilesLeft() const {
+        int count = 0;
+        for (TFileSearch s(Info->TempFileName + ".*"); s.Found(); s.Next())
+            if (Info->IsPartFileName(s.Current().Name)) ++count;
+        return count;
+    }
+
+    std::unique_ptr<TRegistryBackend> OldRegistry;
+    std::unique_ptr<IMirrorPinger> OldPinger;
+    bool PingsSilenced = false;
+    std::string Port, Root, Root3, Folder;
+    std::unique_ptr<TLocalDownloadinfo> Info;
+    std::unique_ptr<TDownloader> Downloader;
+    bool Done = false;
+    bool Failed = false;
+};
+
+TEST_F(DownloadE2E, FileIn4PartsIsFetchedWithFourRangeRequestsAndJoinsIdentical) {
+    WriteTestFile(Root3 + "big64.bin", 64 * MiB);
+    Record(Url("127.0.0.3", "big64.bin"));
+    Start(4);
+    ASSERT_TRUE(RunUntil([&] { return Done || Failed; }, 120000));
+    ASSERT_TRUE(Done) << Info->Status;
+    EXPECT_EQ(Info->FileSize, 64 * MiB);
+    EXPECT_EQ(Info->NumOfParts, 4);
+    EXPECT_EQ(Downloader->TransferCount(), 64 * MiB);
+    Downloader.reset();
+    JoinParts();
+    EXPECT_TRUE(SameFiles(Root3 + "big64.bin", Info->LocalFileName));
+    EXPECT_EQ(PartFilesLeft(), 0);
+    const std::vector<LogLine> log = LogFor("/big64.bin");
+    ASSERT_EQ(log.size(), 4u);
+    int64_t total = 0;
+    for (const LogLine& line : log) {
+        EXPECT_EQ(line.Status, 206);
+        EXPECT_EQ(line.Range.rfind("bytes=", 0), 0u) << line.Range;
+        total += line.Bytes;
+    }
+    EXPECT_LE(total, 64 * MiB + 64 * MiB / 20);
+}
+
+TEST_F(DownloadE2E, PausedAt30PercentResumesWithANewControllerFetchingOnlyMissingBytes) {
+    WriteTestFile(Root3 + "pause64.bin", 64 * MiB, 7);
+    Record(Url("127.0.0.3", "pause64.bin"));
+    Start(4);
+    ASSERT_TRUE(RunUntil([&] { return Failed || Downloader->TransferCount() >= 64 * MiB * 3 / 10; },
+                         120000));
+    ASSERT_FALSE(Failed) << Info->Status;
+    Downloader->Pause();
+    ASSERT_TRUE(RunUntil([&] { return Downloader->FSlots.AllPaused(); }, 10000));
+    Downloader.reset();
+    PumpFor(100);
+    int64_t onDisk = 0;
+    for (TFileSearch s(Info->TempFileName + ".*"); s.Found(); s.Next())
+        if (Info->IsPartFileName(s.Current().Name)) onDisk += s.Current().Size;
+    EXPECT_LT(onDisk, 64 * MiB);
+    // nginx logs a request when it ends; the paused ones must be in before counting on.
+    PumpUntil([&] { return LogFor("/pause64.bin").size() >= size_t(Info->NumOfParts); }, 5000);
+    const size_t paused = LogFor("/pause64.bin").size();
+
+    Start(4);
+    ASSERT_TRUE(RunUntil([&] { return Done || Failed; }, 120000));
+    ASSERT_TRUE(Done) << Info->Status;
+    Downloader.reset();
+    JoinParts();
+    EXPECT_TRUE(SameFiles(Root3 + "pause64.bin", Info->LocalFileName));
+    // The new controller asks only for what the part files lack.
+    const std::vector<LogLine> log = LogFor("/pause64.bin");
+    int64_t resumed = 0, total = 0;
+    for (size_t i = 0; i < log.size(); ++i) {
+        total += log[i].Bytes;
+        if (i >= paused) resumed += log[i].Bytes;
+    }
+    EXPECT_GE(resumed, 64 * MiB - onDisk);
+    EXPECT_LE(resumed, (64 * MiB - onDisk) + (64 * MiB - onDisk) / 20);
+    EXPECT_LE(total, 64 * MiB + 64 * MiB / 20);
+}
+
+TEST_F(DownloadE2E, TwoMirrorsFromTheMirrorListBothServeParts) {
+    WriteTestFile(Root + "mirrored.bin", 8 * MiB, 3);
+    WriteTestFile(Root3 + "mirrored.bin", 8 * MiB, 3);
+    WriteMirrorList();
+    WithoutPings();
+    Record(Url("127.0.0.2", "mirrored.bin"));
+    Start(4, true);
+    ASSERT_EQ(Downloader->FMirrors.Count(), 2);
+    ASSERT_TRUE(RunUntil([&] { return Done || Failed; }, 60000));
+    ASSERT_TRUE(Done) << Info->Status;
+    Downloader.reset();
+    JoinParts();
+    EXPECT_TRUE(SameFiles(Root + "mirrored.bin", Info->LocalFileName));
+    int second = 0, third = 0;
+    for (const LogLine& line : LogFor("/mirrored.bin")) {
+        if (line.Host.rfind("127.0.0.2", 0) == 0) ++second;
+        if (line.Host.rfind("127.0.0.3", 0) == 0) ++third;
+    }
+    EXPECT_GT(second, 0);
+    EXPECT_GT(third, 0);
+}
+
+TEST_F(DownloadE2E, PartsOfAMirrorAnswering404MoveToTheOther) {
+    WriteTestFile(Root + "only2.bin", 32 * MiB, 4);
+    WriteMirrorList();
+    WithoutPings();
+    Record(Url("127.0.0.2", "only2.bin"));
+    Start(4, true);
+    ASSERT_TRUE(RunUntil([&] { return Done || Failed; }, 60000));
+    ASSERT_TRUE(Done) << Info->Status;
+    TFileMirror* third = nullptr;
+    for (TFileMirror* mirror : Downloader->FMirrors.FItems)
+        if (mirror->FUrl.FHost == "127.0.0.3") third = mirror;
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->FError, fmeFileNotFound);
+    Downloader.reset();
+    JoinParts();
+    EXPECT_TRUE(SameFiles(Root + "only2.bin", Info->LocalFileName));
+    bool saw404 = false;
+    for (const LogLine& line : LogFor("/only2.bin"))
+        saw404 = saw404 || (line.Status == 404 && line.Host.rfind("127.0.0.3", 0) == 0);
+    EXPECT_TRUE(saw404);
+}
+
+TEST_F(DownloadE2E, MirrorWithAnotherFileSizeFailsWithMismatchAndTheTargetIsRight) {
+    WriteTestFile(Root + "version.bin", 64 * MiB, 5);
+    WriteTestFile(Root3 + "version.bin", 64 * MiB + 1, 6);
+    WriteMirrorList();
+    WithoutPings();
+    Record(Url("127.0.0.2", "version.bin"));
+    Start(2, true);
+    ASSERT_TRUE(RunUntil([&] { return Done || Failed; }, 60000));
+    ASSERT_TRUE(Done) << Info->Status;
+    TFileMirror* third = nullptr;
+    for (TFileMirror* mirror : Downloader->FMirrors.FItems)
+        if (mirror->FUrl.FHost == "127.0.0.3") third = mirror;
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->FError, fmeFilesizeMismatch);
+    Downloader.reset();
+    JoinParts();
+    EXPECT_TRUE(SameFiles(Root + "version.bin", Info->LocalFileName));
+}
+
+TEST_F(DownloadE2E, SilentServerTimesOut) {
+    WriteInteger(OptionsSection, "TimeOutTime", 2000);
+    TFakeServer silent([](SOCKET connection, int) {
+        ReceiveRequest(connection);
+        ReceiveAll(connection); // until the client gives up
+    });
+    Record("http://127.0.0.1:" + silent.Port() + "/silent.bin");
+    Start(4);
+    ASSERT_TRUE(RunUntil([&] { return Done || Failed; }, 20000));
+    EXPECT_TRUE(Failed);
+    EXPECT_EQ(Info->Status, StatusTimeout);
+    EXPECT_EQ(Info->State, StateFailed);
+    Downloader.reset();
+    PumpFor(100);
+}
+
+TEST_F(DownloadE2E, SparseFileOf3GiBIsSplitWithPartsAbove2To31) {
+    const int64_t size = 3221225472LL;
+    {
+        TFileStream sparse(Root + "sparse3g.bin", fmCreate | fmShareDenyWrite);
+        sparse.SetSize(size);
+    }
+    Record(Url("127.0.0.1", "sparse3g.bin"));
+    Start(4);
+    ASSERT_TRUE(RunUntil([&] { return Failed || Downloader->FSlots.NumberOfSlots() == 4; }, 20000));
+    ASSERT_FALSE(Failed) << Info->Status;
+    EXPECT_EQ(Info->FileSize, size);
+    TPartDownloadSlot* last = Downloader->FSlots.GetSlot(3);
+    EXPECT_EQ(last->FStartByte, 2415919104LL);
+    EXPECT_EQ(last->FEndByte, size - 1);
+    EXPECT_EQ(last->FPartFileName, Info->TempFileName + ".2415919104");
+    // Data flowing into the last part means its request went out.
+    ASSERT_TRUE(RunUntil([&] { return Failed || last->TransferCount() > 0; }, 20000));
+    Downloader->Abort();
+    PumpFor(200);
+    Downloader.reset();
+    PumpUntil([&] { return LogFor("/sparse3g.bin").size() >= 4; }, 5000);
+    bool asked = false;
+    for (const LogLine& line : LogFor("/sparse3g.bin"))
+        asked = asked || line.Range == "bytes=2415919104-3221225471";
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(PartFilesLeft(), 0);
+    DeleteFile(Root + "sparse3g.bin");
+}
+
+TEST_F(DownloadE2E, PausingAndFreeingWithPingsOutstanding50TimesIsSafe) {
+    {
+        TFileStream list(Folder + "mirrors.lst", fmCreate | fmShareDenyWrite);
+        const std::string text = "a,b,grp,http://127.0.0.1:" + Port + "/\r\n" +
+                                 "a,b,grp,http://127.0.0.2:" + Port + "/\r\n" +
+                                 "a,b,grp,http://unresolvable.invalid:" + Port + "/\r\n";
+        list.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+    }
+    WriteTestFile(Root + "pinged.bin", MiB, 10);
+    for (int round = 0; round < 50; ++round) {
+        Record(Url("127.0.0.1", "pinged.bin"));
+        Start(4, true);
+        ASSERT_EQ(Downloader->FMirrors.Count(), 3);
+        Downloader->Pause();
+        Downloader.reset();
+        PumpFor(round % 10 == 0 ? 20 : 0);
+    }
+    PumpFor(1500);
+}
+
+// The HTTP part downloader alone.
+class HttpPartE2E : public DownloadE2E {
+  protected:
+    std::unique_ptr<THTTPPartDownloader> Part(const std::string& url, int64_t start, int64_t end) {
+        auto part = std::make_unique<THTTPPartDownloader>(url, Folder + "PART", start, end);
+        part->FOnChange = [this](TPartDownloader*, TPartDownloaderState state) {
+            States.push_back(state);
+        };
+        return part;
+    }
+    bool Ended() const {
+        return !States.empty() && (States.back() == pdsComplete || States.back() == pdsError ||
+                                   States.back() == pdsLoginRequired ||
+                                   States.back() == pdsAborted || States.back() == pdsPaused);
+    }
+    std::vector<TPartDownloaderState> States;
+};
+
+TEST_F(HttpPartE2E, RedirectedFileIsTransferredOnceAndTheFinalUrlAdopted) {
+    WriteTestFile(Root + "redir-target.bin", 3 * MiB, 8);
+    auto part = Part(Url("127.0.0.1", "r/absolute"), 0, 0);
+    part->Get();
+    ASSERT_TRUE(PumpUntil([&] { return Ended(); }, 20000));
+    EXPECT_EQ(States.back(), pdsComplete);
+    EXPECT_EQ(part->FRemoteSize, 3 * MiB);
+    EXPECT_EQ(part->FUrl->FUrl, Url("127.0.0.1", "redir-target.bin"));
+    EXPECT_EQ(FileSize(part->FFileName), 3 * MiB);
+    EXPECT_EQ(LogFor("/redir-target.bin").size(), 1u);
+    EXPECT_TRUE(SameFiles(Root + "redir-target.bin", part->FFileName));
+}
+
+TEST_F(HttpPartE2E, NotFoundKeepsNoneOfTheErrorPage) {
+    auto part = Part(Url("127.0.0.1", "missing.bin"), 0, 0);
+    part->Get();
+    ASSERT_TRUE(PumpUntil([&] { return Ended(); }, 20000));
+    EXPECT_EQ(States.back(), pdsError);
+    EXPECT_EQ(part->FError, fmeFileNotFound);
+    EXPECT_EQ(part->FErrorText, StatusFileNotFound);
+    EXPECT_EQ(FileSize(part->FFileName), 0);
+}
+
+TEST_F(HttpPartE2E, LaterPartAnnouncesTheWholeSizeFromContentRange) {
+    WriteTestFile(Root + "ranged.bin", 2 * MiB, 9);
+    auto part = Part(Url("127.0.0.1", "ranged.bin"), MiB, 2 * MiB - 1);
+    part->FKnownSize = 2 * MiB;
+    part->Get();
+    ASSERT_TRUE(PumpUntil([&] { return Ended(); }, 20000));
+    EXPECT_EQ(States.back(), pdsComplete);
+    EXPECT_EQ(part->FRemoteSize, 2 * MiB);
+    EXPECT_EQ(FileSize(part->FFileName), MiB);
+}
+
+TEST_F(HttpPartE2E, ServerIgnoringTheRangeCannotResume) {
+    TFakeServer ignoring([](SOCKET connection, int) {
+        ReceiveRequest(connection);
+        SendAll(connection,
+                "HTTP/1.0 200 OK\r\nContent-Length: 10000\r\n\r\n" + std::string(10000, 'x'));
+    });
+    {
+        TFileStream existing(Folder + "PART.0", fmCreate | fmShareDenyWrite);
+        existing.WriteBuffer(std::string(5000, 'a').data(), 5000);
+    }
+    auto part = Part("http://127.0.0.1:" + ignoring.Port() + "/f.bin", 0, 0);
+    part->Get();
+    ASSERT_TRUE(PumpUntil([&] { return Ended(); }, 20000));
+    EXPECT_EQ(States.back(), pdsError);
+    EXPECT_EQ(part->FError, fmeResumeNotSupported);
+    EXPECT_EQ(FileSize(part->FFileName), 5000);
+}
+
+TEST_F(HttpPartE2E, OpenPartCutShortIsNotComplete) {
+    TFakeServer shortServer([](SOCKET connection, int) {
+        ReceiveRequest(connection);
+        SendAll(connection, "HTTP/1.0 206 Partial Content\r\nContent-Range: bytes 0-999/1000\r\n"
+                            "Content-Length: 1000\r\n\r\n" +
+                                std::string(500, 'x'));
+    });
+    auto part = Part("http://127.0.0.1:" + shortServer.Port() + "/f.bin", 0, 0);
+    part->Get();
+    ASSERT_TRUE(PumpUntil([&] { return Ended(); }, 20000));
+    EXPECT_EQ(States.back(), pdsError);
+    EXPECT_EQ(part->FError, fmeLostConnection);
+    EXPECT_EQ(FileSize(part->FFileName), 500);
+}
+
+} // namespace

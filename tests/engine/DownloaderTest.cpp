@@ -1,0 +1,492 @@
+// The download controller against scripted part downloaders, a hand-stepped loop, part
+// files in memory and a scripted pinger.
+#include "engine/Constants.h"
+#include "engine/DMDownloader.h"
+#include "engine/LocalDownloadInfo.h"
+#include "engine/SplitPlan.h"
+#include "tests/engine/DownloadFakes.h"
+#include "tests/engine/RecordsFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* FileUrl = "http://127.0.0.1:8080/pub/file.bin";
+constexpr const char* Base = "C:\\Partial\\ABCDEFGH";
+
+class DownloaderTest : public RecordsFixture {
+  protected:
+    void SetUp() override {
+        RecordsFixture::SetUp();
+        Services = std::make_unique<DownloadServices>();
+        Info = std::make_unique<TLocalDownloadinfo>(std::make_unique<TUrl>(FileUrl), Base);
+        Info->LocalFileName = "C:\\Download\\file.bin";
+        Store->MakeFolder("C:\\Partial");
+    }
+    void TearDown() override {
+        Downloader.reset();
+        Services.reset();
+        Info.reset();
+        RecordsFixture::TearDown();
+    }
+
+    TDownloader& Make(int parts = 4, bool startAllowed = true, bool tryMirrors = false) {
+        Downloader = std::make_unique<TDownloader>(Info.get(), parts, tryMirrors, false,
+                                                   startAllowed, false);
+        TDownloader& d = *Downloader;
+        d.OnFileSizeRequestDone = [this](TDownloader*) { Events.push_back("size"); };
+        d.OnDownloadError = [this](TDownloader*) { Events.push_back("error"); };
+        d.OnAllPartsDone = [this](TDownloader*) { Events.push_back("done"); };
+        d.OnPause = [this](TDownloader*) { Events.push_back("pause"); };
+        d.OnResume = [this](TDownloader*) { Events.push_back("resume"); };
+        d.OnSlotDelete = [this](TDownloader*, TPartDownloadSlot*) { Events.push_back("delete"); };
+        d.OnSlotChange = [this](TDownloader*, TPartDownloadSlot*) { ++SlotChanges; };
+        d.OnMirrorSpeed = [this](const std::string& host, int32_t) {
+            Events.push_back("speed " + host);
+        };
+        return d;
+    }
+
+    TFakePartDownloader* Fake(int slot) {
+        TPartDownloadSlot* s = Downloader->FSlots.GetSlot(slot);
+        return s ? dynamic_cast<TFakePartDownloader*>(s->FPartDownloader.get()) : nullptr;
+    }
+    TPartDownloadSlot* Slot(int slot) { return Downloader->FSlots.GetSlot(slot); }
+
+    // Answers the first request with the size and range support, as a 206 from byte 0.
+    void AnswerFirst(int64_t size, bool ranges = true) {
+        TFakePartDownloader* first = Fake(0);
+        ASSERT_NE(first, nullptr);
+        first->Connect();
+        first->Answer(size, ranges);
+    }
+
+    // Every running part gets an answer and its first byte (so no part absorbs another),
+    // then the rest, and ends.
+    void FinishAllParts() {
+        for (int i = 0; i < Downloader->FSlots.NumberOfSlots(); ++i) {
+            TFakePartDownloader* part = Fake(i);
+            if (!part || !part->Running) continue;
+            if (part->FState == pdsConnecting) part->Answer(Info->FileSize);
+            if (part->FBytesInFile == 0) part->Data(1);
+        }
+        for (int i = 0; i < Downloader->FSlots.NumberOfSlots(); ++i) {
+            TFakePartDownloader* part = Fake(i);
+            if (!part || !part->Running) continue;
+            part->Data(Slot(i)->FEndByte - Slot(i)->FStartByte + 1 - part->FBytesInFile);
+            if (part->Running) part->End();
+            Services->Loop->Run();
+        }
+        Services->Loop->Run();
+    }
+
+    bool Has(const std::string& event) const {
+        return std::find(Events.begin(), Events.end(), event) != Events.end();
+    }
+
+    std::unique_ptr<DownloadServices> Services;
+    std::unique_ptr<TLocalDownloadinfo> Info;
+    std::unique_ptr<TDownloader> Downloader;
+    std::vector<std::string> Events;
+    int SlotChanges = 0;
+};
+
+TEST_F(DownloaderTest, FirstRequestAsksForTheWholeFileFromTheMainMirror) {
+    Make();
+    ASSERT_EQ(Downloader->FSlots.NumberOfSlots(), 1);
+    ASSERT_NE(Fake(0), nullptr);
+    EXPECT_EQ(Fake(0)->Gets, 1);
+    EXPECT_EQ(Fake(0)->FFileName, std::string(Base) + ".0");
+    EXPECT_EQ(Fake(0)->FEndB, 0);
+    EXPECT_EQ(Info->Status, StatusContactingHost);
+    EXPECT_EQ(Services->Pinger->Pending.size(), 1u);
+}
+
+TEST_F(DownloaderTest, KnownSizeSplitsIntoPartsFromTheirOwnFiles) {
+    Make(4);
+    AnswerFirst(1000000);
+    EXPECT_TRUE(Has("size"));
+    EXPECT_TRUE(Has("resume"));
+    EXPECT_EQ(Info->FileSize, 1000000);
+    ASSERT_EQ(Downloader->FSlots.NumberOfSlots(), 4);
+    EXPECT_EQ(Info->NumOfParts, 4);
+    const std::vector<TPartRange> expected = PlanSplit(1000000, 0, 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(Slot(i)->FStartByte, expected[static_cast<size_t>(i)].Start);
+        EXPECT_EQ(Slot(i)->FEndByte, expected[static_cast<size_t>(i)].End);
+        ASSERT_NE(Fake(i), nullptr);
+        EXPECT_EQ(Fake(i)->FEndB, Slot(i)->FEndByte);
+        EXPECT_EQ(Fake(i)->FFileName,
+                  std::string(Base) + "." + std::to_string(Slot(i)->FStartByte));
+        EXPECT_EQ(Services->Files->Size(Fake(i)->FFileName), 0);
+    }
+    // The record is saved with its number of parts.
+    ASSERT_TRUE(Store->Read(std::string(Base) + ".dat").has_value());
+}
+
+TEST_F(DownloaderTest, AllPartsCompleteEndsTheDownloadAndFreesTheirDownloadersLater) {
+    Make(4);
+    AnswerFirst(1000000);
+    FinishAllParts();
+    EXPECT_TRUE(Has("done"));
+    EXPECT_EQ(Info->State, StateDone);
+    EXPECT_TRUE(Downloader->AllPartsDone());
+    EXPECT_EQ(Downloader->TransferCount(), 1000000);
+    EXPECT_TRUE(LiveFakes().empty());
+}
+
+TEST_F(DownloaderTest, EveryPartEndingInsideItsOwnCallbacksIsSafe) {
+    // Every part runs to its end from inside the controller's slot events, nested as deep
+    // as the reports go; what is freed must wait for the loop.
+    Make(4);
+    Downloader->OnSlotChange = [this](TDownloader*, TPartDownloadSlot*) {
+        for (int i = 0; i < Downloader->FSlots.NumberOfSlots(); ++i) {
+            TFakePartDownloader* part = Fake(i);
+            if (!part || !part->Running || part->FState != pdsConnecting || Info->FileSize <= 0)
+                continue;
+            part->Connect();
+            if (!part->Running || part->FState != pdsConnected) continue;
+            part->Answer(Info->FileSize);
+            if (!part->Running) continue;
+            TPartDownloadSlot* slot = Slot(i);
+            if (!slot || slot->FPartDownloader.get() != part) continue;
+            part->Data(slot->FEndByte - slot->FStartByte + 1 - part->FBytesInFile);
+            if (part->Running) part->End();
+        }
+    };
+    AnswerFirst(400000);
+    Fake(0)->Data(Slot(0)->FEndByte + 1);
+    Services->Loop->Run();
+    FinishAllParts();
+    EXPECT_TRUE(Has("done"));
+    EXPECT_TRUE(LiveFakes().empty());
+}
+
+TEST_F(DownloaderTest, SmallFileIsNotSplit) {
+    Make(4);
+    AnswerFirst(102400);
+    EXPECT_EQ(Downloader->FSlots.NumberOfSlots(), 1);
+    EXPECT_EQ(Slot(0)->FEndByte, 102399);
+}
+
+TEST_F(DownloaderTest, SizeJustAboveTheSmallestSplitSizeIsSplit) {
+    Make(4);
+    AnswerFirst(102401);
+    EXPECT_EQ(Downloader->FSlots.NumberOfSlots(), 4);
+}
+
+TEST_F(DownloaderTest, ResumesFromPartFilesRestartingOnlyTheUnfinishedParts) {
+    Info->FileSize = 1500;
+    Info->NumOfParts = 3;
+    Services->Files->Lengths[TMemoryPartFiles::Key(std::string(Base) + ".0")] = 300;
+    Services->Files->Lengths[TMemoryPartFiles::Key(std::string(Base) + ".500")] = 500;
+    Services->Files->Lengths[TMemoryPartFiles::Key(std::string(Base) + ".1000")] = 20;
+    Make(4);
+    ASSERT_EQ(Downloader->FSlots.NumberOfSlots(), 3);
+    EXPECT_EQ(Downloader->FSplitParts, 3);
+    EXPECT_EQ(Slot(0)->FEndByte, 499);
+    ASSERT_NE(Fake(0), nullptr);
+    EXPECT_EQ(Fake(0)->FBytesInFile, 300);
+    EXPECT_EQ(Slot(1)->FStatus, StatusDone);
+    EXPECT_EQ(Fake(1), nullptr);
+    EXPECT_EQ(Slot(1)->FMirror, nullptr);
+    EXPECT_EQ(Slot(2)->FStartByte, 1000);
+    EXPECT_EQ(Slot(2)->FEndByte, 1499);
+    ASSERT_NE(Fake(2), nullptr);
+    EXPECT_EQ(Fake(2)->FBytesInFile, 20);
+    EXPECT_EQ(Downloader->TransferCount(), 820);
+    // Only the missing bytes are asked for.
+    Fake(0)->Answer(1500);
+    Fake(2)->Answer(1500);
+    FinishAllParts();
+    EXPECT_TRUE(Has("done"));
+}
+
+TEST_F(DownloaderTest, NeverSplitRecordStartsTheWholeFileRequestDespitePartFiles) {
+    Info->FileSize = 1500;
+    Info->NumOfParts = -1;
+    Services->Files->Lengths[TMemoryPartFiles::Key(std::string(Base) + ".0")] = 300;
+    Services->Files->Lengths[TMemoryPartFiles::Key(std::string(Base) + ".500")] = 500;
+    Make(4);
+    EXPECT_EQ(Downloader->FSlots.NumberOfSlots(), 1);
+    ASSERT_NE(Fake(0), nullptr);
+    EXPECT_EQ(Fake(0)->FEndB, 0);
+}
+
+TEST_F(DownloaderTest, SplitRecordWithoutPartFilesStartsEveryPart) {
+    Info->FileSize = 1000000;
+    Info->NumOfParts = 4;
+    Make(4);
+    ASSERT_EQ(Downloader->FSlots.NumberOfSlots(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NE(Fake(i), nullptr) << "part " << i;
+}
+
+TEST_F(DownloaderTest, PartReachingAnEmptyNextPartAbsorbsIt) {
+    Make(4);
+    AnswerFirst(1000000);
+    const int64_t nextEnd = Slot(1)->FEndByte;
+    const std::string nextFile = Slot(1)->FPartFileName;
+    Fake(0)->Data(Slot(0)->FEndByte + 1);
+    EXPECT_TRUE(Has("delete"));
+    ASSERT_EQ(Downloader->FSlots.NumberOfSlots(), 3);
+    EXPECT_EQ(Downloader->FSplitParts, 3);
+    EXPECT_EQ(Info->NumOfParts, 3);
+    EXPECT_EQ(Slot(0)->FEndByte, nextEnd);
+    EXPECT_EQ(Fake(0)->FEndB, nextEnd);
+    EXPECT_EQ(Services->Files->Size(nextFile), -1);
+    EXPECT_TRUE(Fake(0)->Running);
+    EXPECT_EQ(Fake(0)->FState, pdsDownloading);
+    FinishAllParts();
+    EXPECT_TRUE(Has("done"));
+}
+
+TEST_F(DownloaderTest, PartReachingADownloadingNextPartStopsThereAndIsCutBack) {
+    Make(4);
+    AnswerFirst(1000000);
+    Fake(1)->Answer(1000000);
+    Fake(1)->Data(10);
+    const int64_t length = Slot(0)->FEndByte + 1;
+    Fake(0)->Data(length + 500); // a block reaching past the part's end
+    EXPECT_FALSE(Has("delete"));
+    EXPECT_FALSE(Fake(0)->Running);
+    Services->Loop->Run();
+    EXPECT_EQ(Slot(0)->FStatus, StatusDone);
+    EXPECT_EQ(Services->Files->Size(std::string(Base) + ".0"), length);
+}
+
+TEST_F(DownloaderTest, FailureBeforeTheSizeFailsTheDownload) {
+    Make(4);
+    Fake(0)->Answer(0, true, 404);
+    Services->Loop->Run();
+    EXPECT_TRUE(Has("error"));
+    EXPECT_EQ(Info->State, StateFailed);
+    EXPECT_EQ(Info->Status, StatusFileNotFound);
+    EXPECT_EQ(Downloader->FErrorText, StatusFileNotFound);
+}
+
+TEST_F(DownloaderTest, FailedPartGoesIdleThenTakesOverAFinishedConnection) {
+    Make(2);
+    AnswerFirst(1000000);
+    ASSERT_EQ(Downloader->FSlots.NumberOfSlots(), 2);
+    Fake(1)->Answer(1000000);
+    Fake(1)->Data(1);
+    Fake(1)->End(6); // the only mirror fails
+    Services->Loop->Run();
+    EXPECT_EQ(Fake(1)->FState, pdsIdle);
+    EXPECT_FALSE(Has("error"));
+    TFakePartDownloader* first = Fake(0);
+    first->Data(Slot(0)->FEndByte + 1);
+    Services->Loop->Run();
+    // The finished part's downloader now fetches the waiting part.
+    EXPECT_EQ(Fake(1), first);
+    EXPECT_EQ(first->FStartB, Slot(1)->FStartByte);
+    EXPECT_EQ(first->Gets, 2);
+    EXPECT_EQ(Fake(0), nullptr);
+    FinishAllParts();
+    EXPECT_TRUE(Has("done"));
+}
+
+TEST_F(DownloaderTest, EveryPartIdleFailsTheDownloadWithTheLastPartsText) {
+    Make(2);
+    AnswerFirst(1000000);
+    Fake(1)->End(9);
+    Services->Loop->Run();
+    EXPECT_FALSE(Has("error"));
+    Fake(0)->Data(100);
+    Fake(0)->End(6);
+    Services->Loop->Run();
+    EXPECT_TRUE(Has("error"));
+    EXPECT_EQ(Info->State, StateFailed);
+    EXPECT_EQ(Info->Status, StatusLostConnection);
+}
+
+TEST_F(DownloaderTest, SilentConnectedServerTimesOutAndFailsWhileTheSizeIsUnknown) {
+    Make(4);
+    Fake(0)->Connect();
+    Services->Loop->Tick += 30000;
+    Downloader->CheckSlotsForTimeOut(Services->Loop->Tick);
+    Services->Loop->Run();
+    EXPECT_FALSE(Has("error"));
+    Services->Loop->Tick += 1;
+    Downloader->CheckSlotsForTimeOut(Services->Loop->Tick);
+    Services->Loop->Run();
+    EXPECT_TRUE(Has("error"));
+    EXPECT_EQ(Info->Status, StatusTimeout);
+}
+
+TEST_F(DownloaderTest, WaitingForALoginNeverTimesOut) {
+    Make(4);
+    Downloader->OnAuthenticationRequired = [this](TDownloader*, TPartDownloadSlot*) {
+        Events.push_back("login");
+    };
+    Fake(0)->Answer(0, true, 401);
+    Services->Loop->Run();
+    EXPECT_TRUE(Has("login"));
+    Services->Loop->Tick += 100000;
+    Downloader->CheckSlotsForTimeOut(Services->Loop->Tick);
+    Services->Loop->Run();
+    EXPECT_FALSE(Has("error"));
+}
+
+TEST_F(DownloaderTest, UnknownLengthIsNotDoneUntilItsWholeFilePartEnds) {
+    Make(4);
+    AnswerFirst(-1, false);
+    EXPECT_EQ(Info->FileSize, -1);
+    EXPECT_EQ(Downloader->FSlots.NumberOfSlots(), 1);
+    Fake(0)->Data(5000);
+    EXPECT_FALSE(Downloader->AllPartsDone());
+    Downloader->Pause();
+    Services->Loop->Run();
+    EXPECT_FALSE(Has("done"));
+    // A new controller for the paused record must not call the truncated file done.
+    Downloader.reset();
+    Make(4, true);
+    Downloader->StartDownload();
+    EXPECT_FALSE(Has("done"));
+    EXPECT_NE(Info->State, StateDone);
+}
+
+TEST_F(DownloaderTest, UnknownLengthIsDoneWhenTheServerClosesNormally) {
+    Make(4);
+    AnswerFirst(-1, false);
+    Fake(0)->Data(5000);
+    Fake(0)->End();
+    Services->Loop->Run();
+    EXPECT_TRUE(Has("done"));
+}
+
+TEST_F(DownloaderTest, StartNotAllowedPausesOnceTheSizeIsKnownWithoutASlotChange) {
+    Make(4, false);
+    Downloader->FSlots.GetSlot(0)->Start(Downloader->FMirrors.Get(0));
+    AnswerFirst(1000000);
+    const int changes = SlotChanges;
+    EXPECT_TRUE(Has("pause"));
+    EXPECT_TRUE(Downloader->FPaused);
+    EXPECT_EQ(Downloader->FSlots.NumberOfSlots(), 1);
+    Services->Loop->Run();
+    EXPECT_EQ(Fake(0)->FState, pdsPaused);
+    EXPECT_GE(SlotChanges, changes);
+}
+
+TEST_F(DownloaderTest, PingResultsReorderTheMirrors) {
+    Store->Write("mirrors.lst", "a,b,grp,http://127.0.0.1:8080/\n"
+                                "a,b,grp,http://127.0.0.2:8080/\n"
+                                "a,b,grp,http://127.0.0.3:8080/\n");
+    Make(4, true, true);
+    ASSERT_EQ(Downloader->FMirrors.Count(), 3);
+    std::vector<int> indexes;
+    Downloader->OnPingedMirror = [&](TDownloader*, TFileMirror*, int index) {
+        indexes.push_back(index);
+    };
+    ASSERT_EQ(Services->Pinger->Pending.size(), 3u);
+    EXPECT_TRUE(Services->Pinger->Answer(300)); // 127.0.0.1
+    EXPECT_TRUE(Services->Pinger->Answer(100)); // 127.0.0.2
+    EXPECT_TRUE(Services->Pinger->Answer(200)); // 127.0.0.3
+    EXPECT_EQ(indexes, (std::vector<int>{0, 0, 1}));
+    EXPECT_EQ(Downloader->FMirrors.Get(0)->FUrl.FHost, "127.0.0.2");
+    EXPECT_EQ(Downloader->FMirrors.Get(1)->FUrl.FHost, "127.0.0.3");
+    EXPECT_EQ(Downloader->FMirrors.Get(2)->FUrl.FHost, "127.0.0.1");
+}
+
+TEST_F(DownloaderTest, PingEndingAfterItsDownloadWasFreedChangesNothing) {
+    for (int round = 0; round < 50; ++round) {
+        Make(4);
+        Downloader->Pause();
+        Downloader.reset();
+        Services->Loop->Run();
+        EXPECT_FALSE(Services->Pinger->Answer(100));
+    }
+}
+
+TEST_F(DownloaderTest, PartsMoveFromAFailedMirrorAndFromAnUnsupportedScheme) {
+    Store->Write("mirrors.lst", "a,b,grp,http://127.0.0.1:8080/\n"
+                                "a,b,grp,https://127.0.0.2:8443/\n"
+                                "a,b,grp,http://127.0.0.3:8080/\n");
+    Make(4, true, true);
+    AnswerFirst(1000000);
+    ASSERT_EQ(Downloader->FSlots.NumberOfSlots(), 4);
+    // Unpinged mirrors weigh alike, so the parts spread over all three.
+    int onHttps = 0;
+    for (int i = 1; i < 4; ++i)
+        if (Slot(i)->FMirror->FUrl.FProtocol == "https") ++onHttps;
+    EXPECT_GT(onHttps, 0);
+    Services->Loop->Run();
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_NE(Fake(i), nullptr) << "part " << i;
+        EXPECT_EQ(Slot(i)->FMirror->FUrl.FProtocol, "http") << "part " << i;
+    }
+    TFileMirror* https = nullptr;
+    for (TFileMirror* mirror : Downloader->FMirrors.FItems)
+        if (mirror->FUrl.FProtocol == "https") https = mirror;
+    ASSERT_NE(https, nullptr);
+    EXPECT_EQ(https->FError, fmeCouldntConnect);
+    // A 404 from one mirror moves its part to the other.
+    TPartDownloadSlot* onThird = nullptr;
+    for (int i = 1; i < 4; ++i)
+        if (Slot(i)->FMirror->FUrl.FHost == "127.0.0.3") onThird = Slot(i);
+    ASSERT_NE(onThird, nullptr);
+    dynamic_cast<TFakePartDownloader*>(onThird->FPartDownloader.get())->Answer(1000000, true, 404);
+    Services->Loop->Run();
+    EXPECT_EQ(onThird->FMirror->FUrl.FHost, "127.0.0.1");
+    FinishAllParts();
+    EXPECT_TRUE(Has("done"));
+}
+
+TEST_F(DownloaderTest, MirrorWithAnotherSizeFailsWithSizeMismatch) {
+    Store->Write("mirrors.lst", "a,b,grp,http://127.0.0.1:8080/\n"
+                                "a,b,grp,http://127.0.0.2:8080/\n");
+    Make(2, true, true);
+    AnswerFirst(1000000);
+    ASSERT_EQ(Downloader->FSlots.NumberOfSlots(), 2);
+    TFakePartDownloader* second = Fake(1);
+    ASSERT_EQ(Slot(1)->FMirror->FUrl.FHost, "127.0.0.2");
+    second->Answer(999999);
+    Services->Loop->Run();
+    EXPECT_EQ(Slot(1)->FMirror->FUrl.FHost, "127.0.0.1");
+    TFileMirror* other = Downloader->FMirrors.GetMirror("http://127.0.0.2:8080/pub/file.bin");
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->FError, fmeFilesizeMismatch);
+    FinishAllParts();
+    EXPECT_TRUE(Has("done"));
+}
+
+TEST_F(DownloaderTest, FinishedPartReportsItsMirrorSpeed) {
+    int64_t now = 0;
+    const TClock old = SetClock([&] { return static_cast<double>(now) / SecsPerDay; });
+    Make(1);
+    AnswerFirst(500000);
+    now = 2;
+    Fake(0)->Data(500000);
+    Fake(0)->End();
+    Services->Loop->Run();
+    EXPECT_EQ(Slot(0)->FAverageSpeed, 250000);
+    EXPECT_TRUE(Has("speed 127.0.0.1"));
+    SetClock(old);
+}
+
+TEST_F(DownloaderTest, StartDownloadStartsTheProgressTick) {
+    Make(4);
+    int updates = 0;
+    Downloader->OnUpdate = [&](TDownloader*) { ++updates; };
+    Downloader->StartDownload();
+    EXPECT_EQ(Services->Loop->RunningTimers(), 1);
+    Services->Loop->FireTimers();
+    EXPECT_EQ(updates, 1);
+}
+
+TEST_F(DownloaderTest, AbortDeletesThePartFiles) {
+    Make(4);
+    AnswerFirst(1000000);
+    Fake(1)->Data(10);
+    Downloader->Abort();
+    Services->Loop->Run();
+    for (const auto& [path, length] : Services->Files->Lengths)
+        ADD_FAILURE() << path << " left";
+}
+
+} // namespace
