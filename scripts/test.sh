@@ -19,12 +19,7 @@ cleanup() {
 }
 trap cleanup EXIT
 bdm_start_xvfb || exit 1
-wineserver -p
-# Wine's own services and its desktop process start with the first program and the first
-# window; start them here, with no pipe of CTest's to inherit, or CTest would wait for them
-# to close its output.
-wine cmd.exe /c exit >/dev/null 2>&1 </dev/null
-(wine explorer.exe /desktop >/dev/null 2>&1 </dev/null &)
+bdm_wine_start
 
 status=0
 (cd "$build/host" && ctest --output-on-failure -j "$jobs") || status=1

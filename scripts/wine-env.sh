@@ -36,3 +36,12 @@ bdm_start_xvfb() {
     echo "cannot start Xvfb" >&2
     return 1
 }
+
+# Starts the persistent wineserver with Wine's own services and its desktop process, with no
+# pipe of a caller's to inherit: started by the first test, they would keep CTest's output
+# open and CTest would wait for them.
+bdm_wine_start() {
+    wineserver -p
+    wine cmd.exe /c exit >/dev/null 2>&1 </dev/null
+    (wine explorer.exe /desktop >/dev/null 2>&1 </dev/null &)
+}

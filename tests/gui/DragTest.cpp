@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,15 @@ void MoveMouse(POINT p) {
     input.mi.dy = MulDiv(p.y, 65536, GetSystemMetrics(SM_CYSCREEN));
     input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
     SendInput(1, &input, sizeof(input));
+    // The move comes back through the X server, later on a loaded machine; the absolute
+    // coordinates may round by a pixel.
+    PumpUntil(
+        [&] {
+            POINT at;
+            GetCursorPos(&at);
+            return std::abs(at.x - p.x) <= 1 && std::abs(at.y - p.y) <= 1;
+        },
+        2000);
     PumpFor(20);
 }
 
