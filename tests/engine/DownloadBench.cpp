@@ -6,9 +6,11 @@
 // part with Range). Both append the parts into <folder>\target.bin the same way and print
 // one line: mode, parts, MiB/s including the join, seconds fetching, seconds joining, CPU
 // seconds.
+#include "engine/CombineParts.h"
 #include "engine/Constants.h"
 #include "engine/DMDownloader.h"
 #include "engine/LocalDownloadInfo.h"
+#include "engine/PartJoiner.h"
 #include "engine/RegistryBackend.h"
 #include "runtime/Application.h"
 #include "runtime/FileNames.h"
@@ -50,19 +52,12 @@ double CpuSeconds() {
 }
 
 // Appends the part files <base>.<start> in order; what both modes do after fetching.
-void JoinParts(const std::string& base, const std::string& target) {
-    TFileStream out(target, fmCreate | fmShareDenyWrite);
-    std::vector<char> buffer(1 << 20);
-    for (int64_t pos = 0; FileSize(base + "." + IntToStr(pos)) > 0;) {
-        const std::string part = base + "." + IntToStr(pos);
-        {
-            TFileStream in(part, fmOpenRead | fmShareDenyNone);
-            for (int64_t n; (n = in.Read(buffer.data(), static_cast<int64_t>(buffer.size()))) > 0;)
-                out.WriteBuffer(buffer.data(), n);
-        }
-        pos += FileSize(part);
-        DeleteFile(part);
-    }
+// The combining thread's join, without the thread.
+void JoinParts(const std::string& base, const std::string& target, int64_t size) {
+    const auto files = CreateWindowsJoinFiles();
+    const TJoinResult joined = TPartJoiner(*files, target, base, size).Join({});
+    if (joined.Error != TJoinError::None)
+        std::fprintf(stderr, "join failed: %s\n", joined.FileName.c_str());
 }
 
 bool RunEngine(int parts, const std::string& url, const std::string& base) {
@@ -181,7 +176,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "download failed\n");
         return 1;
     }
-    JoinParts(base, target);
+    JoinParts(base, target, size);
     const double joined = Seconds();
     std::printf("%-8s %d parts  %7.1f MiB/s  fetch %6.2f s  join %5.2f s  cpu %6.2f s\n",
                 mode.c_str(), parts, static_cast<double>(size) / (1 << 20) / (joined - start),

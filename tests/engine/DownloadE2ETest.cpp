@@ -1,12 +1,14 @@
 // The HTTP part downloader and the download controller end to end under Wine: nginx on
 // loopback (127.0.0.1, and 127.0.0.2 / 127.0.0.3 as mirrors), fake servers of our own for
 // misbehaving ones, real part files, timers and the message loop.
+#include "engine/CombineParts.h"
 #include "engine/Constants.h"
 #include "engine/DMDownloader.h"
 #include "engine/HTTPPartDownloader.h"
 #include "engine/LocalDownloadInfo.h"
 #include "engine/MirrorPing.h"
 #include "engine/OptionsKeys.h"
+#include "engine/PartJoiner.h"
 #include "engine/Registry.h"
 #include "engine/RegistryBackend.h"
 #include "engine/ResumePlan.h"
@@ -172,20 +174,13 @@ class DownloadE2E : public ::testing::Test {
             ms);
     }
 
-    // Appends the part files in order into the target and deletes them.
+    // Joins the part files into the target as the combining thread does.
     void JoinParts() {
-        TFileStream out(Info->LocalFileName, fmCreate | fmShareDenyWrite);
-        std::vector<char> buffer(MiB);
-        for (int64_t pos = 0; FileSize(Info->TempFileName + "." + IntToStr(pos)) > 0;) {
-            const std::string part = Info->TempFileName + "." + IntToStr(pos);
-            {
-                TFileStream in(part, fmOpenRead | fmShareDenyNone);
-                for (int64_t n; (n = in.Read(buffer.data(), MiB)) > 0;)
-                    out.WriteBuffer(buffer.data(), n);
-            }
-            pos += FileSize(part);
-            DeleteFile(part);
-        }
+        const auto files = CreateWindowsJoinFiles();
+        const TJoinResult joined =
+            TPartJoiner(*files, Info->LocalFileName, Info->TempFileName, Info->FileSize).Join({});
+        EXPECT_EQ(joined.Error, TJoinError::None) << joined.FileName;
+        EXPECT_EQ(joined.TargetName, Info->LocalFileName);
     }
 
     int PartFilesLeft() const {
