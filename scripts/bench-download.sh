@@ -2,9 +2,14 @@
 # Download throughput on loopback, not a test: a 1 GiB file from nginx fetched through the
 # real engine under Wine (1 and 4 parts, parts joined), next to a plain message-driven
 # receive loop under Wine (4 connections, same join), native curl and native aria2c -x4.
-# Every result's sha256 is checked. Needs the win64 tree built and aria2c installed.
+# Every result's sha256 is checked. Builds the win64 tree and installs curl, aria2 and bc.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+for tool in curl aria2c bc; do
+    command -v $tool >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
+        --no-install-recommends "${tool/aria2c/aria2}" >/dev/null
+done
+"$root/scripts/build.sh" win64 >/dev/null
 export BDM_BUILD_DIR=${BDM_BUILD_DIR:-$root/build}
 source "$root/scripts/wine-env.sh"
 bdm_wine_prefix

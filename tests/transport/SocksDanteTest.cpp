@@ -5,6 +5,7 @@
 
 #include "tests/support/ServerEnv.h"
 #include "tests/transport/NetTestSupport.h"
+#include "tests/transport/SocksEventLog.h"
 
 #include <gtest/gtest.h>
 
@@ -14,26 +15,11 @@
 
 namespace {
 
-struct TDanteLog {
-    std::vector<std::string> events;
+struct TDanteLog : TSocksEventLog {
     std::string received;
 
     void Attach(TWSocket& socket) {
-        socket.OnSocksConnected = [this](TCustomWSocket*, uint16_t error) {
-            events.push_back("socks connected " + std::to_string(error));
-        };
-        socket.OnSocksAuthState = [this](TCustomWSocket*, TSocksAuthState state) {
-            events.push_back("auth " + std::to_string(state));
-        };
-        socket.OnSocksError = [this](TCustomWSocket*, int error, const std::string& message) {
-            events.push_back("socks error " + std::to_string(error) + " " + message);
-        };
-        socket.OnSessionConnected = [this](TCustomWSocket*, uint16_t error) {
-            events.push_back("connected " + std::to_string(error));
-        };
-        socket.OnSessionClosed = [this](TCustomWSocket*, uint16_t error) {
-            events.push_back("closed " + std::to_string(error));
-        };
+        AttachSocksEvents(socket);
         socket.OnDataAvailable = [this](TCustomWSocket* sender, uint16_t) {
             char buffer[4096];
             const int n = sender->Receive(buffer, sizeof buffer);

@@ -5,6 +5,7 @@
 #include "transport/WSocket.h"
 
 #include "tests/transport/NetTestSupport.h"
+#include "tests/transport/SocksEventLog.h"
 
 #include <gtest/gtest.h>
 
@@ -18,27 +19,12 @@ namespace {
 using namespace std::string_literals;
 
 // Records what the user of the socket sees, in order.
-struct TSocksLog {
-    std::vector<std::string> events;
+struct TSocksLog : TSocksEventLog {
     std::string received;
     int readSize = 4096;
 
     void Attach(TWSocket& socket) {
-        socket.OnSocksConnected = [this](TCustomWSocket*, uint16_t error) {
-            events.push_back("socks connected " + std::to_string(error));
-        };
-        socket.OnSocksAuthState = [this](TCustomWSocket*, TSocksAuthState state) {
-            events.push_back("auth " + std::to_string(state));
-        };
-        socket.OnSocksError = [this](TCustomWSocket*, int error, const std::string& message) {
-            events.push_back("socks error " + std::to_string(error) + " " + message);
-        };
-        socket.OnSessionConnected = [this](TCustomWSocket*, uint16_t error) {
-            events.push_back("connected " + std::to_string(error));
-        };
-        socket.OnSessionClosed = [this](TCustomWSocket*, uint16_t error) {
-            events.push_back("closed " + std::to_string(error));
-        };
+        AttachSocksEvents(socket);
         socket.OnDataSent = [this](TCustomWSocket*, uint16_t) { events.push_back("sent"); };
         socket.OnDataAvailable = [this](TCustomWSocket* sender, uint16_t) {
             std::string buffer(static_cast<size_t>(readSize), '\0');
