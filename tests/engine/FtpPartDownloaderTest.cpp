@@ -13,21 +13,8 @@
 
 namespace {
 
-class FtpPartDownloaderTest : public testing::Test {
+class FtpPartDownloaderTest : public TFtpServerTest {
   protected:
-    void SetUp() override {
-        root_ = ServerEnv("BDM_VSFTPD_ROOT");
-        ASSERT_FALSE(root_.empty()) << "run through the server harness";
-    }
-    void TearDown() override {
-        for (const std::string& path : created_)
-            std::remove(path.c_str());
-    }
-    void Serve(const std::string& root, const std::string& name, const std::string& data) {
-        const std::string path = root + "\\" + name;
-        WriteWholeFile(path, data);
-        created_.push_back(path);
-    }
     std::string VsftpdUrl(const std::string& path, const std::string& password = "") const {
         return "ftp://" + ServerEnv("BDM_VSFTPD_USER") + ":" +
                (password.empty() ? ServerEnv("BDM_VSFTPD_PASSWORD") : password) +
@@ -52,8 +39,6 @@ class FtpPartDownloaderTest : public testing::Test {
         return states;
     }
 
-    std::string root_;
-    std::vector<std::string> created_;
 };
 
 struct TRangeCase {

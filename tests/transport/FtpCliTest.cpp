@@ -9,22 +9,8 @@
 
 namespace {
 
-class FtpCliTest : public testing::Test {
+class FtpCliTest : public TFtpServerTest {
   protected:
-    void SetUp() override {
-        root_ = ServerEnv("BDM_VSFTPD_ROOT");
-        ASSERT_FALSE(root_.empty()) << "run through the server harness";
-    }
-    void TearDown() override {
-        for (const std::string& path : created_)
-            std::remove(path.c_str());
-    }
-    std::string Serve(const std::string& root, const std::string& name, const std::string& data) {
-        const std::string path = root + "\\" + name;
-        WriteWholeFile(path, data);
-        created_.push_back(path);
-        return path;
-    }
     // A client set up for vsftpd (or its second instance) and the file name.
     void ForVsftpd(TFtpRecorder& r, const std::string& file, bool passive,
                    const char* portVariable = "BDM_VSFTPD_PORT") {
@@ -48,8 +34,6 @@ class FtpCliTest : public testing::Test {
         r.Client.SetPassive(true);
     }
 
-    std::string root_;
-    std::vector<std::string> created_;
 };
 
 struct TModeCase {

@@ -4,10 +4,12 @@
 #include "runtime/Files.h"
 #include "transport/FtpClient.h"
 
+#include "tests/support/ServerEnv.h"
 #include "tests/transport/NetTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -94,3 +96,26 @@ inline std::string FtpTempFile(const std::string& name) {
     DeleteFile(path);
     return path;
 }
+
+// A test against the harness's FTP servers: the files it serves are written into their
+// folders and removed afterwards.
+class TFtpServerTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        root_ = ServerEnv("BDM_VSFTPD_ROOT");
+        ASSERT_FALSE(root_.empty()) << "run through the server harness";
+    }
+    void TearDown() override {
+        for (const std::string& path : created_)
+            std::remove(path.c_str());
+    }
+    std::string Serve(const std::string& root, const std::string& name, const std::string& data) {
+        const std::string path = root + "\\" + name;
+        WriteWholeFile(path, data);
+        created_.push_back(path);
+        return path;
+    }
+
+    std::string root_;
+    std::vector<std::string> created_;
+};
