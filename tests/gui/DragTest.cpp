@@ -37,6 +37,10 @@ void Button(DWORD flag) {
     input.type = INPUT_MOUSE;
     input.mi.dwFlags = flag;
     SendInput(1, &input, sizeof(input));
+    // Like a move, the press may arrive late on a loaded machine; the moves that follow must
+    // find it done.
+    const bool down = flag == MOUSEEVENTF_LEFTDOWN;
+    PumpUntil([&] { return ((GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0) == down; }, 2000);
     PumpFor(20);
 }
 
