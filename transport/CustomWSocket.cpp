@@ -4,8 +4,10 @@
 #include "runtime/Strings.h"
 #include "transport/Winsock.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -26,6 +28,18 @@ const sockaddr* AsSockAddr(const TSockAddrIn& sin) {
     return reinterpret_cast<const sockaddr*>(&sin);
 }
 
+// The sockets of this thread holding their reads. They resume together: a resume timer of
+// one, once due, would otherwise make the others hold again, one after another.
+std::vector<TCustomWSocket*>& HeldSockets() {
+    thread_local std::vector<TCustomWSocket*> held;
+    return held;
+}
+
+void ForgetHeld(TCustomWSocket* socket) {
+    auto& held = HeldSockets();
+    held.erase(std::remove(held.begin(), held.end(), socket), held.end());
+}
+
 } // namespace
 
 static_assert(sizeof(TSockAddrIn) == sizeof(sockaddr_in));
@@ -43,6 +57,7 @@ TCustomWSocket::TCustomWSocket(void*) {
 TCustomWSocket::~TCustomWSocket() {
     destroying_ = true;
     *alive_ = false;
+    ForgetHeld(this);
     Guarded("destructor TCustomWSocket.Destroy", [this] {
         CancelDnsLookup();
         if (state_ != wsClosed) Close();
@@ -52,7 +67,10 @@ TCustomWSocket::~TCustomWSocket() {
 }
 
 void TCustomWSocket::AssignDefaultValue() {
-    if (readHeld_) KillTimer(Handle(), ReadResumeTimer);
+    if (readHeld_) {
+        KillTimer(Handle(), ReadResumeTimer);
+        ForgetHeld(this);
+    }
     readHeld_ = closeHeld_ = justResumed_ = false;
     sin_ = TSockAddrIn();
     addrFormat_ = 2;
@@ -620,7 +638,10 @@ bool TCustomWSocket::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return true;
     case WM_TIMER:
         if (wParam != ReadResumeTimer) return false;
-        ResumeAfterHold();
+        for (TCustomWSocket* held : std::vector<TCustomWSocket*>(HeldSockets()))
+            if (std::find(HeldSockets().begin(), HeldSockets().end(), held) != HeldSockets().end())
+                held->ResumeAfterHold();
+        if (readHeld_) ResumeAfterHold();
         return true;
     case WM_TRIGGER_EXCEPTION:
         throw ESocketException("Test exception in WSocket");
@@ -708,6 +729,7 @@ bool TCustomWSocket::HoldForWaitingInput(bool closePending) {
     closeHeld_ = closeHeld_ || closePending;
     if (!readHeld_) {
         readHeld_ = true;
+        HeldSockets().push_back(this);
         Winsock::WSAAsyncSelect(Sock(hSocket_), Handle(), WM_ASYNCSELECT, selectEvent_ & ~FD_READ);
         SetTimer(Handle(), ReadResumeTimer, USER_TIMER_MINIMUM, nullptr);
     }
@@ -716,6 +738,7 @@ bool TCustomWSocket::HoldForWaitingInput(bool closePending) {
 
 void TCustomWSocket::ResumeAfterHold() {
     KillTimer(Handle(), ReadResumeTimer);
+    ForgetHeld(this);
     const bool closePending = closeHeld_;
     readHeld_ = closeHeld_ = false;
     if (hSocket_ == NoSocket) return;
