@@ -103,12 +103,6 @@ void TFTPPartDownloader::ApplyTransferLimit() {
     if (FFtpClient) FFtpClient->TransferLimit = FEndB > 0 ? PartLength() - FBytesAtStart + 1 : 0;
 }
 
-void TFTPPartDownloader::SetFailure(TFileMirrorError Error, const std::string& Text) {
-    FError = Error;
-    FErrorText = Text;
-    FState = pdsError;
-}
-
 void TFTPPartDownloader::FtpClientRequestDone(int RqType) {
     Touch();
     const std::shared_ptr<bool> alive = FAlive;
@@ -122,25 +116,25 @@ void TFTPPartDownloader::FtpClientRequestDone(int RqType) {
             return;
         }
         if (reply == 530)
-            SetFailure(fmeCouldntLogin, StatusCouldntLogin);
+            MarkFailed(fmeCouldntLogin, StatusCouldntLogin);
         else
-            SetFailure(fmeCouldntConnect, StatusCouldntConnect);
+            MarkFailed(fmeCouldntConnect, StatusCouldntConnect);
         if (client.Connected()) client.Abort();
         break;
     case ftpTypeSet:
         return client.Cwd();
     case ftpCwd:
         if (reply == 250) return client.Size();
-        SetFailure(fmeFileNotFound, StatusFileNotFound);
+        MarkFailed(fmeFileNotFound, StatusFileNotFound);
         break;
     case ftpSize:
         if (reply != 213) {
-            SetFailure(fmeFileNotFound, StatusFileNotFound);
+            MarkFailed(fmeFileNotFound, StatusFileNotFound);
             break;
         }
         // Bytes of another file must never be spliced into this download.
         if (FKnownSize > 0 && client.RemoteSize() != FKnownSize) {
-            SetFailure(fmeFilesizeMismatch, StatusFilesizeMismatch);
+            MarkFailed(fmeFilesizeMismatch, StatusFilesizeMismatch);
             break;
         }
         FRemoteSize = client.RemoteSize();
@@ -194,7 +188,7 @@ void TFTPPartDownloader::CompletenessTest() {
     const int64_t have = FileExists(FFileName) ? FileSize(FFileName) : 0;
     FBytesInFile = have;
     if (have < needed)
-        SetFailure(fmeLostConnection, StatusLostConnection);
+        MarkFailed(fmeLostConnection, StatusLostConnection);
     else
         FState = pdsComplete;
 }

@@ -42,7 +42,6 @@ class TFTPPartDownloader : public TPartDownloader {
     // Ends the run from the loop when it could not even begin.
     void FailLater(TFileMirrorError Error, const std::string& Text);
     // The failure without its report: the end of every request reports once.
-    void SetFailure(TFileMirrorError Error, const std::string& Text);
 
     std::string FClientUrl; // the URL the client was set up for
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);

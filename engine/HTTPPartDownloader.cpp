@@ -149,35 +149,8 @@ void THTTPPartDownloader::HeaderEnd() {
     answer.RangeTotal = client.ContentRangeTotal();
     answer.AcceptRanges = client.AcceptRanges();
     if (client.AuthChallenges().Count() > 0) answer.FirstChallenge = client.AuthChallenges()[0];
-    const THttpHeaderVerdict verdict =
-        JudgeHttpHeader(answer, {FRequestPos, FRemoteSize, FKnownSize});
-
-    if (verdict.Resume != ResumeUnknown) {
-        FResume = verdict.Resume;
-        FResumeText = FResume == ResumeYes ? TextYes : TextNo;
-    }
-    const std::shared_ptr<bool> alive = FAlive;
-    switch (verdict.Kind) {
-    case THttpHeaderVerdict::Login:
-        FMessage = verdict.Realm;
-        FState = pdsLoginRequired;
-        break;
-    case THttpHeaderVerdict::Fail:
-        if (verdict.Error == fmeFilesizeMismatch) {
-            ChangeState(pdsResumeKnown);
-            if (!*alive || FState == pdsPaused || FAbortRequested || FPauseRequested) return;
-        }
-        MarkFailed(verdict.Error, verdict.ErrorText);
-        break;
-    case THttpHeaderVerdict::Take:
-        ChangeState(pdsResumeKnown);
-        if (!*alive || !verdict.SizeFirstKnown) return;
-        FRemoteSize = verdict.AnnouncedSize;
-        ChangeState(pdsSizeKnown);
-        return;
-    }
     // Nothing of an error page or a refused answer is wanted.
-    if (*alive && FHttpCli) FHttpCli->Abort();
+    if (TakeHttpHeader(answer, FRequestPos, FAlive) && FHttpCli) FHttpCli->Abort();
 }
 
 void THTTPPartDownloader::DocData(int Len) {
@@ -200,23 +173,7 @@ void THTTPPartDownloader::RequestDone(uint16_t Error) {
             FStream->SetSize(FBytesInFile);
         ClosePartFile();
     }
-    THttpEndView end;
-    end.ClientError = Error;
-    end.AbortRequested = FAbortRequested;
-    end.PauseRequested = FPauseRequested;
-    end.State = FState;
-    end.StartB = FStartB;
-    end.PartLength = PartLength();
-    end.BytesInFile = FBytesInFile;
-    end.RemoteSize = FRemoteSize;
-    end.CredentialsGiven = FCredentialsGiven;
-    const THttpEndVerdict verdict = JudgeHttpEnd(end);
-    if (verdict.DeleteFile) DeleteFile(FFileName);
-    if (verdict.Error != fmeNone) {
-        FError = verdict.Error;
-        FErrorText = verdict.ErrorText;
-    }
-    ChangeState(verdict.State);
+    TakeHttpEnd(Error);
 }
 
 void THTTPPartDownloader::Abort() {

@@ -2,6 +2,7 @@
 
 #include "engine/Constants.h"
 #include "engine/EngineLoop.h"
+#include "engine/HttpAnswer.h"
 #include "engine/PartFiles.h"
 #include "runtime/Strings.h"
 
@@ -75,6 +76,59 @@ void TPartDownloader::BodyReceived(int64_t Len) {
         if (FEndB > 0 && FBytesInFile >= PartLength()) return Stop();
     }
     if (FState != pdsDownloading) ChangeState(pdsDownloading);
+}
+
+bool TPartDownloader::TakeHttpHeader(const THttpAnswer& Answer, int64_t RequestPos,
+                                     std::shared_ptr<bool> Alive) {
+    const THttpHeaderVerdict verdict =
+        JudgeHttpHeader(Answer, {RequestPos, FRemoteSize, FKnownSize});
+    if (verdict.Resume != ResumeUnknown) {
+        FResume = verdict.Resume;
+        FResumeText = FResume == ResumeYes ? TextYes : TextNo;
+    }
+    switch (verdict.Kind) {
+    case THttpHeaderVerdict::Login:
+        FMessage = verdict.Realm;
+        FState = pdsLoginRequired;
+        break;
+    case THttpHeaderVerdict::Fail:
+        // The range support is known before the size is refused; the report may pause or
+        // abort the part, which then ends the request itself.
+        if (verdict.Error == fmeFilesizeMismatch) {
+            ChangeState(pdsResumeKnown);
+            if (!*Alive || FState == pdsPaused || FAbortRequested || FPauseRequested) return false;
+        }
+        MarkFailed(verdict.Error, verdict.ErrorText);
+        break;
+    case THttpHeaderVerdict::Take:
+        ChangeState(pdsResumeKnown);
+        if (!*Alive || !verdict.SizeFirstKnown) return false;
+        FRemoteSize = verdict.AnnouncedSize;
+        ChangeState(pdsSizeKnown);
+        return false;
+    }
+    return *Alive;
+}
+
+void TPartDownloader::TakeHttpEnd(uint16_t ClientError) {
+    THttpEndView end;
+    end.ClientError = ClientError;
+    end.AbortRequested = FAbortRequested;
+    end.PauseRequested = FPauseRequested;
+    end.State = FState;
+    end.StartB = FStartB;
+    end.PartLength = PartLength();
+    end.BytesInFile = FBytesInFile;
+    end.RemoteSize = FRemoteSize;
+    end.CredentialsGiven = FCredentialsGiven;
+    const THttpEndVerdict verdict = JudgeHttpEnd(end);
+    if (verdict.DeleteFile)
+        if (TPartFileSystem* files = PartFiles()) files->Remove(FFileName);
+    if (verdict.Error != fmeNone) {
+        FError = verdict.Error;
+        FErrorText = verdict.ErrorText;
+    }
+    ChangeState(verdict.State);
 }
 
 void TSchemePartDownloaderFactory::Register(const std::string& Scheme, TCreator Creator) {

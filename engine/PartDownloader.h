@@ -34,6 +34,7 @@ enum TPartDownloaderState : uint8_t {
 enum : uint8_t { ResumeYes = 0, ResumeNo = 1, ResumeUnknown = 2 };
 
 class TPartDownloader;
+struct THttpAnswer;
 using TPartDownloaderChangeEvent =
     std::function<void(TPartDownloader* Part, TPartDownloaderState State)>;
 
@@ -100,6 +101,15 @@ class TPartDownloader {
     // the part's length is reached (and Stops when the controller did not lengthen it),
     // else pdsDownloading once. Ignored after a failure or a login request.
     void BodyReceived(int64_t Len);
+    // Takes the header of an answer to a request from RequestPos as JudgeHttpHeader judges
+    // it: the range support, then a login request or a failure (both left for the end of
+    // the request to report), else pdsResumeKnown and, with the first size, pdsSizeKnown.
+    // Alive is the caller's token for this run, a copy so that a Detach inside a report
+    // is seen. True when the refused answer's request must be stopped by the caller.
+    bool TakeHttpHeader(const THttpAnswer& Answer, int64_t RequestPos, std::shared_ptr<bool> Alive);
+    // Ends a request as JudgeHttpEnd judges it (the part file deleted through PartFiles
+    // when the verdict says so) and reports the state it ends in.
+    void TakeHttpEnd(uint16_t ClientError);
 };
 
 // Stands in for a scheme no part downloader speaks: Get fails, from the loop, with

@@ -140,29 +140,7 @@ void TFakePartDownloader::Answer(int64_t FileSize, bool Ranges, int Status) {
         answer.ContentLength = FileSize;
     }
     Touch();
-    const THttpHeaderVerdict verdict =
-        JudgeHttpHeader(answer, {FRequestPos, FRemoteSize, FKnownSize});
-    if (verdict.Resume != ResumeUnknown) {
-        FResume = verdict.Resume;
-        FResumeText = FResume == ResumeYes ? TextYes : TextNo;
-    }
-    const std::shared_ptr<bool> alive = FAlive;
-    switch (verdict.Kind) {
-    case THttpHeaderVerdict::Login:
-        FMessage = verdict.Realm;
-        FState = pdsLoginRequired;
-        break;
-    case THttpHeaderVerdict::Fail:
-        MarkFailed(verdict.Error, verdict.ErrorText);
-        break;
-    case THttpHeaderVerdict::Take:
-        ChangeState(pdsResumeKnown);
-        if (!*alive || !verdict.SizeFirstKnown) return;
-        FRemoteSize = verdict.AnnouncedSize;
-        ChangeState(pdsSizeKnown);
-        return;
-    }
-    if (*alive) Stop();
+    if (TakeHttpHeader(answer, FRequestPos, FAlive)) Stop();
 }
 
 void TFakePartDownloader::Data(int64_t Bytes) {
@@ -174,23 +152,7 @@ void TFakePartDownloader::Data(int64_t Bytes) {
 void TFakePartDownloader::End(uint16_t ClientError) {
     Running = false;
     Touch();
-    THttpEndView end;
-    end.ClientError = ClientError;
-    end.AbortRequested = FAbortRequested;
-    end.PauseRequested = FPauseRequested;
-    end.State = FState;
-    end.StartB = FStartB;
-    end.PartLength = PartLength();
-    end.BytesInFile = FBytesInFile;
-    end.RemoteSize = FRemoteSize;
-    end.CredentialsGiven = FCredentialsGiven;
-    const THttpEndVerdict verdict = JudgeHttpEnd(end);
-    if (verdict.DeleteFile) PartFiles()->Remove(FFileName);
-    if (verdict.Error != fmeNone) {
-        FError = verdict.Error;
-        FErrorText = verdict.ErrorText;
-    }
-    ChangeState(verdict.State);
+    TakeHttpEnd(ClientError);
 }
 
 void TFakePartDownloader::EndLater(uint16_t ClientError) {
