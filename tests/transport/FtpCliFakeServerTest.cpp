@@ -27,13 +27,7 @@ struct TDataListener {
     SOCKET Socket = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     int Port = 0;
     TDataListener() {
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = inet_addr("127.0.0.1");
-        bind(Socket, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        int length = sizeof addr;
-        getsockname(Socket, reinterpret_cast<sockaddr*>(&addr), &length);
-        Port = ntohs(addr.sin_port);
+        Port = BindLoopback(Socket);
         listen(Socket, 4);
     }
     ~TDataListener() { closesocket(Socket); }

@@ -33,6 +33,17 @@ inline std::string ReceiveRequest(SOCKET s) {
     return data;
 }
 
+// Binds the socket to a free port of 127.0.0.1, chosen by the system, and returns it.
+inline int BindLoopback(SOCKET s) {
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = inet_addr("127.0.0.1");
+    bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    int length = sizeof addr;
+    getsockname(s, reinterpret_cast<sockaddr*>(&addr), &length);
+    return ntohs(addr.sin_port);
+}
+
 inline void SendAll(SOCKET s, const std::string& data) {
     size_t sent = 0;
     while (sent < data.size()) {
@@ -50,13 +61,7 @@ class TFakeServer {
         WSADATA data;
         WSAStartup(MAKEWORD(2, 2), &data);
         listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = inet_addr("127.0.0.1");
-        bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        int length = sizeof addr;
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &length);
-        port_ = ntohs(addr.sin_port);
+        port_ = BindLoopback(listener_);
         listen(listener_, 16);
         thread_ = std::thread([this] {
             for (int index = 0;; ++index) {
