@@ -42,10 +42,23 @@ class TWindowsJoinFiles : public TJoinFiles {
     }
 };
 
+class TThreadCombiner : public TPartsCombiner {
+  public:
+    void Combine(TDownloader* Downloader, TLocalDownloadinfo& Info,
+                 TCombineEvents Events) override {
+        // The thread frees itself when its end has been reported.
+        new TCombineParts(Downloader, Info, std::move(Events));
+    }
+};
+
 } // namespace
 
 std::unique_ptr<TJoinFiles> CreateWindowsJoinFiles() {
     return std::make_unique<TWindowsJoinFiles>();
+}
+
+std::unique_ptr<TPartsCombiner> CreateThreadCombiner() {
+    return std::make_unique<TThreadCombiner>();
 }
 
 TCombineParts::TCombineParts(TDownloader* Downloader, TLocalDownloadinfo& Info,

@@ -10,20 +10,6 @@
 #include <memory>
 #include <string>
 
-class TDownloader;
-class TLocalDownloadinfo;
-
-// Every event runs on the GUI thread.
-struct TCombineEvents {
-    // The end. Combined false: every part file was kept and the record already shows the
-    // error with state 10, so the handler must not mark it done.
-    std::function<void(TDownloader* Sender, bool Combined)> OnFilesCombined;
-    // The record's status changed: the coordinator refreshes the download's row.
-    std::function<void(TLocalDownloadinfo& Info)> OnUpdateRow;
-    // A failure to tell the user ("Couldn't open" and the file), in a message box.
-    std::function<void(const std::string& Message)> OnMessage;
-};
-
 class TCombineParts : public TThread {
   public:
     // Takes the target, the base name and the size from the record. Files null: the real
@@ -52,3 +38,5 @@ class TCombineParts : public TThread {
 
 // The real files, through the runtime's file functions.
 std::unique_ptr<TJoinFiles> CreateWindowsJoinFiles();
+// Joins each download on a combining thread of its own.
+std::unique_ptr<TPartsCombiner> CreateThreadCombiner();

@@ -6,6 +6,7 @@
 #include "engine/FileStore.h"
 #include "engine/IniDocument.h"
 #include "engine/OptionsKeys.h"
+#include "engine/PartFiles.h"
 #include "engine/Translator.h"
 #include "runtime/Exception.h"
 #include "runtime/FileNames.h"
@@ -88,7 +89,6 @@ void TLocalDownloadinfo::LoadFromDatFile() {
     dat.WriteString(DatSection, "Created", DateTimeToStr(Created));
     WriteDatFile(DatFileName(), dat);
     Description = dat.ReadString(DatSection, "Description", "");
-    RetryTimer = nullptr;
 }
 
 void TLocalDownloadinfo::SaveToDatFile() {
@@ -132,9 +132,11 @@ bool TLocalDownloadinfo::IsPartFileName(const std::string& Name) const {
 
 void TLocalDownloadinfo::DeletePartFiles() {
     Guarded("procedure TLocalDownloadinfo.DeletePartFiles", [&] {
+        TPartFileSystem* files = PartFiles();
+        if (!files) return;
         const std::string folder = ExtractFilePath(TempFileName);
-        for (const std::string& name : Files().FileNames(folder))
-            if (IsPartFileName(name)) Files().Remove(folder + name);
+        for (const std::string& name : files->Names(folder))
+            if (IsPartFileName(name)) files->Remove(folder + name);
     });
 }
 
@@ -207,11 +209,6 @@ TLDIList TLDIList::GetDoneSince(TDateTime Date) const {
     });
 }
 
-TLocalDownloadinfo* TLDIList::GetByRetryTimer(const TTimer* Timer) const {
-    for (TLocalDownloadinfo* item : FItems)
-        if (item->RetryTimer == Timer) return item;
-    return nullptr;
-}
 
 bool TLDIList::FileInUse(const std::string& FileName) const {
     return std::any_of(FItems.begin(), FItems.end(), [&](const TLocalDownloadinfo* r) {

@@ -3,6 +3,7 @@
 // "<base>.dat" in the partial-downloads folder, beside its part files "<base>.<start byte>".
 // The coordinator owns the records; TLDIList and its filters only refer to them. Portable;
 // GUI thread only.
+#include "engine/EngineLoop.h"
 #include "engine/Url.h"
 #include "runtime/DateTime.h"
 
@@ -12,7 +13,6 @@
 #include <vector>
 
 class TCategory;
-class TTimer;
 
 class TLocalDownloadinfo {
   public:
@@ -27,7 +27,7 @@ class TLocalDownloadinfo {
     uint8_t State = 10;
     std::unique_ptr<TUrl> Url;
     std::string LocalFileName;
-    TTimer* RetryTimer = nullptr; // the pending retry's countdown timer; not owned
+    std::unique_ptr<TEngineTimer> RetryTimer; // the pending retry's countdown, ticking each second
     int RetryCountdown = 0;
     int64_t FileSize = 0;          // 0 while unknown, -1 when the server gave no length
     int NumOfParts = -1;           // -1 while never split
@@ -41,7 +41,8 @@ class TLocalDownloadinfo {
     // URL is stored protected under a key of its own, never in the URL text.
     void SaveToDatFile();
     void DeleteDatFile();
-    // Deletes the part files "<base>.<digits>"; other files are left alone.
+    // Deletes the part files "<base>.<digits>" through the part-file service; other files are
+    // left alone.
     void DeletePartFiles();
     // A busy status that was not already set marks the last activity.
     void SetStatus(const std::string& Value);
@@ -74,7 +75,6 @@ class TLDIList {
     TLDIList GetNotDone() const;
     TLDIList GetByStatus(const std::string& Status) const;
     TLDIList GetDoneSince(TDateTime Date) const;
-    TLocalDownloadinfo* GetByRetryTimer(const TTimer* Timer) const;
     // Whether a record's target is the file, without regard to letter case.
     bool FileInUse(const std::string& FileName) const;
 

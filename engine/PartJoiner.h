@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+class TDownloader;
+class TLocalDownloadinfo;
 class TStream;
 
 // The file operations of a join, with Windows paths.
@@ -91,3 +93,23 @@ int CombinePercent(int64_t BytesCombined, int64_t Size);
 // start another program), its parameters and the file in double quotes.
 std::string AntivirusCommandLine(const std::string& Program, const std::string& Parameters,
                                  const std::string& FileName);
+
+// The events of a download's join. Every event runs on the GUI thread.
+struct TCombineEvents {
+    // The end. Combined false: every part file was kept and the record already shows the
+    // error with state 10, so the handler must not mark it done.
+    std::function<void(TDownloader* Sender, bool Combined)> OnFilesCombined;
+    // The record's status changed: the coordinator refreshes the download's row.
+    std::function<void(TLocalDownloadinfo& Info)> OnUpdateRow;
+    // A failure to tell the user ("Couldn't open" and the file), in a message box.
+    std::function<void(const std::string& Message)> OnMessage;
+};
+
+// Starts joining a finished download's parts into its target; the record must outlive the
+// join. The combining thread on Windows, a scripted stand-in in tests.
+class TPartsCombiner {
+  public:
+    virtual ~TPartsCombiner() = default;
+    virtual void Combine(TDownloader* Downloader, TLocalDownloadinfo& Info,
+                         TCombineEvents Events) = 0;
+};

@@ -50,6 +50,11 @@ TPartDownloadSlot* TSiteManager::TakeWaiting(const TUrl& Url, const std::string&
     return info ? info->TakeFirstWaiting() : nullptr;
 }
 
+void TSiteManager::RemoveWaiting(const TPartDownloadSlot* Waiting) {
+    for (const auto& info : FAuthInfos)
+        std::erase(info->FWaiting, Waiting);
+}
+
 void TSiteManager::SetAuth(const TUrl& Url, const std::string& Key, const std::string& Password,
                            const std::string& User) {
     if (TAuthInfo* info = FindAuthInfo(Url.FHost, Key)) {

@@ -40,6 +40,8 @@ class TSiteManager {
     // there is none; true when it is the first waiter of an existing record.
     bool AddWaiting(const TUrl& Url, const std::string& Key, TPartDownloadSlot* Waiting);
     TPartDownloadSlot* TakeWaiting(const TUrl& Url, const std::string& Key);
+    // Takes the slot out of every record's waiters: its download is going away.
+    void RemoveWaiting(const TPartDownloadSlot* Waiting);
     void SetAuth(const TUrl& Url, const std::string& Key, const std::string& Password,
                  const std::string& User);
     std::string GetUser(const TUrl& Url, const std::string& Key) const;

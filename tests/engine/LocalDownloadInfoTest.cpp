@@ -6,6 +6,7 @@
 #include "engine/LocalDownloadInfo.h"
 #include "engine/Registry.h"
 #include "engine/Translator.h"
+#include "tests/engine/DownloadFakes.h"
 
 #include <set>
 
@@ -188,21 +189,23 @@ TEST_F(LocalDownloadInfoTest, DamagedFieldsGiveTheirDefaults) {
 }
 
 TEST_F(LocalDownloadInfoTest, DeletingRemovesPartFilesOnly) {
+    auto* parts = new TMemoryPartFiles;
+    std::unique_ptr<TPartFileSystem> oldParts = SetPartFiles(std::unique_ptr<TPartFileSystem>(parts));
     TLocalDownloadinfo record(nullptr, "");
     const std::string base = record.TempFileName;
     for (const std::string ext : {".0", ".1048576", ".txt", ".0.bak", "."})
-        Store->Write(base + ext, "x");
-    Store->Write(Partial + "\\other.0", "x");
+        parts->Append(base + ext, 1);
+    parts->Append(Partial + "\\other.0", 1);
     record.DeletePartFiles();
-    EXPECT_FALSE(Store->Exists(base + ".0"));
-    EXPECT_FALSE(Store->Exists(base + ".1048576"));
+    EXPECT_EQ(parts->Size(base + ".0"), -1);
+    EXPECT_EQ(parts->Size(base + ".1048576"), -1);
+    for (const std::string kept : {".txt", ".0.bak", "."})
+        EXPECT_EQ(parts->Size(base + kept), 1) << kept;
+    EXPECT_EQ(parts->Size(Partial + "\\other.0"), 1);
     EXPECT_TRUE(Store->Exists(base + ".dat"));
-    EXPECT_TRUE(Store->Exists(base + ".txt"));
-    EXPECT_TRUE(Store->Exists(base + ".0.bak"));
-    EXPECT_TRUE(Store->Exists(base + "."));
-    EXPECT_TRUE(Store->Exists(Partial + "\\other.0"));
     record.DeleteDatFile();
     EXPECT_FALSE(Store->Exists(base + ".dat"));
+    SetPartFiles(std::move(oldParts));
 }
 
 TEST_F(LocalDownloadInfoTest, NamesDrawnInOneTickDifferAndAvoidExistingStems) {
@@ -251,7 +254,6 @@ TEST_F(LocalDownloadInfoTest, ListFilters) {
     EXPECT_TRUE(list.FileInUse("c:\\download\\movie.avi"));
     EXPECT_FALSE(list.FileInUse("c:\\download\\movie.mpg"));
     EXPECT_EQ(list.Get(list.Count()), nullptr);
-    EXPECT_EQ(list.GetByRetryTimer(nullptr), &a);
     list.Remove(&a);
     EXPECT_EQ(list.Get(0), &b);
 }

@@ -1,0 +1,428 @@
+#include "shell/Downloads.h"
+
+#include "engine/Categories.h"
+#include "engine/Constants.h"
+#include "engine/DMDownloader.h"
+#include "engine/EngineLoop.h"
+#include "engine/FileStore.h"
+#include "engine/IndependentGeneralFunctions.h"
+#include "engine/OptionsKeys.h"
+#include "engine/PartFiles.h"
+#include "engine/Registry.h"
+#include "engine/SiteManager.h"
+#include "runtime/Exception.h"
+#include "runtime/FileNames.h"
+#include "runtime/Strings.h"
+
+#include <algorithm>
+#include <utility>
+
+TDownloadSystem* DownloadSystem = nullptr;
+bool ShutdownAfterDownloads = false;
+
+namespace {
+
+constexpr uint32_t FreeInterval = 100;
+
+// A URL naming no file (a folder, a site) is saved under the name a server gives its index.
+constexpr const char* IndexFileName = "index.html";
+
+int MaxSimultaneousDownloads() {
+    return ReadInteger(OptionsSection, "MaxSimultaneousDownloads", 3);
+}
+
+std::string DefaultDownloadDirectory() {
+    return ReadString(OptionsSection, "DefaultDownloadDirectory", "C:\\Download");
+}
+
+std::string TargetName(const TLocalDownloadinfo& Info) {
+    const std::string name = Info.Url ? SafeFileNameFromUrl(*Info.Url) : "";
+    return name.empty() ? IndexFileName : name;
+}
+
+} // namespace
+
+TDownloadForms::TDownloadForms(TDownloadId Id, std::unique_ptr<TDownloader> Downloader)
+    : Id(Id), Downloader(std::move(Downloader)) {}
+
+TDownloadForms::~TDownloadForms() {
+    FileInfoForm.reset();
+    DownloadForm.reset();
+    CompleteForm.reset();
+    Downloader.reset();
+}
+
+TDownloadSystem::TDownloadSystem(TDownloadSystemLinks Links) : FLinks(std::move(Links)) {
+    Guarded("constructor TDownloadSystem.Create(VirtualDrawTree: TVirtualDrawTree)", [&] {
+        FileInUseCheck = [this](const std::string& Name) { return FileNameInUse(Name); };
+        if (TEngineLoop* loop = EngineLoop()) {
+            FFreeTimer = loop->CreateTimer([this] { FreeReleasedForms(); });
+            FFreeTimer->Start(FreeInterval);
+        }
+        UpdateGridInfo();
+    });
+}
+
+TDownloadSystem::~TDownloadSystem() {
+    FileInUseCheck = nullptr;
+    FFreeTimer.reset();
+    // Downloaders first: they refer to the records.
+    DownloadForms.clear();
+}
+
+TLocalDownloadinfo* TDownloadSystem::Own(std::unique_ptr<TLocalDownloadinfo> Info) {
+    FRecords.push_back(std::move(Info));
+    return FRecords.back().get();
+}
+
+std::vector<std::string> TDownloadSystem::GetDatFileNames() const {
+    const std::string folder = IncludeTrailingBackslash(ReadString(
+        OptionsSection, "PartialDownloadsDirectory", DefaultPartialDownloadsDirectory));
+    std::vector<std::string> names;
+    for (const std::string& name : Files().FileNames(folder))
+        if (SameText(ExtractFileExt(name), ".dat")) names.push_back(folder + name);
+    return names;
+}
+
+void TDownloadSystem::UpdateGridInfo() {
+    Guarded("procedure TDownloadSystem.UpdateGridInfo", [&] {
+        const bool removeMissing = ReadBool(OptionsSection, "RemoveUnexistingFilesFromList", true);
+        TPartFileSystem* parts = PartFiles();
+        for (const std::string& dat : GetDatFileNames()) {
+            auto info = std::make_unique<TLocalDownloadinfo>(nullptr, dat.substr(0, dat.size() - 4));
+            const bool gone = info->LocalFileName.empty() ||
+                              (removeMissing && info->Status == StatusDone &&
+                               !Files().Exists(info->LocalFileName)) ||
+                              (info->Status == StatusDownloading && parts &&
+                               parts->Size(info->TempFileName + ".0") < 0);
+            if (gone) {
+                info->DeleteDatFile();
+                continue;
+            }
+            if (info->Status == StatusDownloading || info->Status == StatusQueued) {
+                info->SetStatus(StatusPaused);
+                info->State = StateStopped;
+                info->SaveToDatFile();
+            }
+            Downloads.Add(Own(std::move(info)));
+        }
+    });
+}
+
+void TDownloadSystem::AddDownload(std::unique_ptr<TLocalDownloadinfo> Info) {
+    if (Info) AddDownload(*Own(std::move(Info)));
+}
+
+void TDownloadSystem::AddDownload(TLocalDownloadinfo& Info) {
+    Guarded("procedure TDownloadSystem.AddDownload(LocalDownloadInfo: TLocalDownloadInfo)", [&] {
+        Info.SaveToDatFile();
+        const int splitParts = ReadInteger(OptionsSection, "SplitParts", 4);
+        const bool tryLocalMirrorlist = ReadBool(OptionsSection, "TryLocalMirrorlist", true);
+        const bool searchMirrors = ReadBool(OptionsSection, "SearchMirrors", true);
+        const bool startAllowed = NumberOfDownloading() < MaxSimultaneousDownloads();
+        auto downloader = std::make_unique<TDownloader>(&Info, splitParts, tryLocalMirrorlist,
+                                                        searchMirrors, startAllowed, true);
+        TDownloader* dl = downloader.get();
+        Downloaders.push_back(dl);
+        ConnectEvents(*dl);
+        DownloadForms.push_back(std::make_unique<TDownloadForms>(FNextId++, std::move(downloader)));
+        TDownloadForms& forms = *DownloadForms.back();
+
+        if (Info.LocalFileName.empty()) ChooseTarget(Info);
+        if (!Info.LocalFileName.empty()) {
+            TryToStartDownload(dl);
+            return;
+        }
+        if (!FLinks.Windows) return;
+        forms.FileInfoAnswered = false;
+        forms.FileInfoForm = FLinks.Windows->CreateFileInfoWindow(forms.Id, *dl);
+        forms.FileInfoForm->SetSizeText(StatusContactingHost);
+        forms.FileInfoForm->Show();
+    });
+}
+
+void TDownloadSystem::ChooseTarget(TLocalDownloadinfo& Info) {
+    const std::string name = TargetName(Info);
+    std::string target;
+    if (ReadBool(OptionsSection, "DateFolders", false)) {
+        std::string folder = DefaultDownloadDirectory();
+        if (!folder.empty() && folder.back() == '\\') folder.pop_back();
+        folder += "\\" + GetDateFolderName() + "\\";
+        Files().MakeFolder(folder);
+        target = MakeUniqueFileName(folder + name);
+    }
+    Info.Category = CategoryList ? CategoryList->GetByFileName(name) : nullptr;
+    // A category without a folder has nowhere to put it.
+    if (Info.Category && Info.Category->AutoSave && !Info.Category->SaveFolder.empty())
+        target = MakeUniqueFileName(Info.Category->SaveFolder + name);
+    if (target.empty() && !ReadBool(OptionsSection, "ShowSaveDialog", true))
+        target = MakeUniqueFileName(IncludeTrailingBackslash(DefaultDownloadDirectory()) + name);
+    Info.LocalFileName = target;
+}
+
+void TDownloadSystem::ConnectEvents(TDownloader& Downloader) {
+    Downloader.OnFileSizeRequestDone = [this](TDownloader* d) { OnFileSizeRequestDone(d); };
+    Downloader.OnAuthenticationRequired = [this](TDownloader* d, TPartDownloadSlot* s) {
+        OnAuthenticationRequired(d, s);
+    };
+    Downloader.OnStartDownload = [this](TDownloader* d) { OnStartDownload(d); };
+    Downloader.OnDownloadError = [this](TDownloader* d) { OnDownloadError(d); };
+    Downloader.OnUpdate = [this](TDownloader* d) { OnUpdate(d); };
+    Downloader.OnAllPartsDone = [this](TDownloader* d) { OnAllPartsDone(d); };
+    Downloader.OnPingedMirror = [this](TDownloader* d, TFileMirror* m, int i) {
+        OnPingedMirror(d, m, i);
+    };
+    Downloader.OnMirrorSpeed = [this](const std::string& h, int32_t s) { OnMirrorSpeed(h, s); };
+    Downloader.OnAbort = [this](TDownloader* d) { OnAbort(d); };
+    Downloader.OnPause = [this](TDownloader* d) { OnPause(d); };
+    Downloader.OnResume = [this](TDownloader* d) { OnResume(d); };
+    Downloader.OnSlotChange = [this](TDownloader* d, TPartDownloadSlot* s) { OnSlotChange(d, s); };
+    Downloader.OnSlotDelete = [this](TDownloader* d, TPartDownloadSlot* s) { OnSlotDelete(d, s); };
+}
+
+bool TDownloadSystem::TryToStartDownload(TDownloader* Downloader) {
+    bool started = false;
+    Guarded("function TDownloadSystem.TryToStartDownload(Downloader: TDownloader): Boolean", [&] {
+        TLocalDownloadinfo& info = *Downloader->FInfo;
+        info.SaveToDatFile();
+        const auto& listed = Downloads.FItems;
+        if (std::find(listed.begin(), listed.end(), &info) == listed.end()) Downloads.Add(&info);
+        if (MaxSimultaneousDownloads() < NumberOfDownloading()) {
+            RemoveFromDownloaders(Downloader);
+            Downloader->OnPause = nullptr;
+            Downloader->Pause();
+            info.SetStatus(StatusQueued);
+            info.State = StateQueuedByLimit;
+            info.SaveToDatFile();
+            UpdateRow(info);
+            // The record starts again with a new downloader; this one is done.
+            if (TDownloadForms* forms = LiveForms(Downloader)) AllowFree(*forms);
+            return;
+        }
+        Downloader->StartDownload();
+        started = true;
+    });
+    return started;
+}
+
+void TDownloadSystem::DownloadNextInQueue() {
+    Guarded("procedure TDownloadSystem.DownloadNextInQueue", [&] {
+        const std::vector<TLocalDownloadinfo*> records = Downloads.FItems;
+        for (TLocalDownloadinfo* info : records)
+            if (info->Status == StatusQueued && NumberOfDownloading() < MaxSimultaneousDownloads())
+                AddDownload(*info);
+    });
+}
+
+int TDownloadSystem::NumberOfDownloading() const {
+    return static_cast<int>(std::count_if(Downloaders.begin(), Downloaders.end(), [](TDownloader* d) {
+        return d->FInfo && d->FInfo->Status.find(StatusCombiningFiles) == std::string::npos;
+    }));
+}
+
+TDownloader* TDownloadSystem::AssociatedDownloader(const TLocalDownloadinfo& Info) const {
+    for (TDownloader* downloader : Downloaders)
+        if (downloader->FInfo == &Info) return downloader;
+    return nullptr;
+}
+
+bool TDownloadSystem::FileNameInUse(const std::string& strFileName) const {
+    return std::any_of(FRecords.begin(), FRecords.end(), [&](const auto& info) {
+        return info->Status != StatusDone && SameText(info->LocalFileName, strFileName);
+    });
+}
+
+int64_t TDownloadSystem::BytesDownloaded(const std::string& TempFileName) {
+    TPartFileSystem* files = PartFiles();
+    if (!files) return 0;
+    const std::string folder = ExtractFilePath(TempFileName);
+    const std::string stem = ExtractFileName(TempFileName) + ".";
+    int64_t bytes = 0;
+    for (const std::string& name : files->Names(folder))
+        if (StartsText(stem, name) && LowerCase(name).find(".dat") == std::string::npos)
+            bytes += std::max<int64_t>(files->Size(folder + name), 0);
+    return bytes;
+}
+
+TDownloadForms* TDownloadSystem::GetDownloadForms(const TDownloader* Downloader) const {
+    for (const auto& forms : DownloadForms)
+        if (forms->Downloader.get() == Downloader) return forms.get();
+    return nullptr;
+}
+
+TDownloadForms* TDownloadSystem::FindDownloadForms(TDownloadId Id) const {
+    for (const auto& forms : DownloadForms)
+        if (forms->Id == Id && !forms->Released) return forms.get();
+    return nullptr;
+}
+
+TDownloadForms* TDownloadSystem::LiveForms(const TDownloader* Downloader) const {
+    TDownloadForms* forms = GetDownloadForms(Downloader);
+    return forms && !forms->Released ? forms : nullptr;
+}
+
+bool TDownloadSystem::IsCombining(const TLocalDownloadinfo& Info) const {
+    return std::any_of(DownloadForms.begin(), DownloadForms.end(), [&](const auto& forms) {
+        return forms->Combining && forms->Downloader->FInfo == &Info;
+    });
+}
+
+void TDownloadSystem::RemoveFromDownloaders(const TDownloader* Downloader) {
+    std::erase(Downloaders, Downloader);
+}
+
+void TDownloadSystem::AllowFree(TDownloadForms& Forms) {
+    if (Forms.Released) return;
+    Forms.Released = true;
+    TDownloader& downloader = *Forms.Downloader;
+    RemoveFromDownloaders(&downloader);
+    if (downloader.FUpdateTimer) downloader.FUpdateTimer->Stop();
+    // Slots waiting for a login must not be handed one after they are gone.
+    if (SiteManager)
+        for (const auto& slot : downloader.FSlots.FActive)
+            SiteManager->RemoveWaiting(slot.get());
+    if (FLinks.Logins) FLinks.Logins->CloseLogins(Forms.Id);
+}
+
+void TDownloadSystem::CloseDownloadForm(TDownloadForms& Forms) {
+    if (Forms.DownloadForm) Forms.DownloadForm->Close();
+}
+
+void TDownloadSystem::UpdateRow(TLocalDownloadinfo& Info) {
+    if (FLinks.Rows) FLinks.Rows->UpdateRow(Info);
+}
+
+void TDownloadSystem::FreeRecord(TLocalDownloadinfo* Info) {
+    const auto owned = std::find_if(FRecords.begin(), FRecords.end(),
+                                    [&](const auto& record) { return record.get() == Info; });
+    if (owned == FRecords.end()) return;
+    // A download that paused itself while its save-as dialog waits goes with its record;
+    // the record waits for every downloader that still refers to it.
+    for (const auto& forms : DownloadForms)
+        if (forms->Downloader->FInfo == Info && !forms->Released && !forms->FileInfoAnswered) {
+            CloseDownloadForm(*forms);
+            AllowFree(*forms);
+        }
+    FDeleted.push_back(std::move(*owned));
+    FRecords.erase(owned);
+}
+
+void TDownloadSystem::FreeReleasedForms() {
+    Guarded("procedure TDownloadSystem.FreeReleasedForms(Sender: TObject)", [&] {
+        std::vector<std::unique_ptr<TDownloadForms>> released;
+        for (auto& forms : DownloadForms)
+            if (forms->Released) released.push_back(std::move(forms));
+        std::erase(DownloadForms, nullptr);
+        released.clear();
+        std::erase_if(FDeleted, [this](const auto& record) {
+            return std::none_of(DownloadForms.begin(), DownloadForms.end(), [&](const auto& forms) {
+                return forms->Downloader->FInfo == record.get();
+            });
+        });
+    });
+}
+
+bool TDownloadSystem::PauseDownload(TLocalDownloadinfo& Info, const std::string& Status,
+                                    uint8_t State) {
+    if (IsCombining(Info)) return false;
+    Guarded("procedure TDownloadSystem.PauseDownload", [&] {
+        if (TDownloader* downloader = AssociatedDownloader(Info)) downloader->Pause();
+        if (Info.Status == StatusDone) return;
+        Info.SetStatus(Status);
+        Info.State = State;
+        Info.SaveToDatFile();
+        UpdateRow(Info);
+    });
+    return true;
+}
+
+void TDownloadSystem::DeleteItems(std::vector<TLocalDownloadinfo*> Records) {
+    Guarded("procedure TForm_Main.DeleteItems", [&] {
+        std::vector<TDownloader*> running;
+        for (TLocalDownloadinfo* info : Records) {
+            if (IsCombining(*info)) continue;
+            Downloads.Remove(info);
+            if (FLinks.Rows) FLinks.Rows->RemoveRow(*info);
+            if (TDownloader* downloader = AssociatedDownloader(*info)) {
+                // Its abort comes back here once the downloader has stopped.
+                running.push_back(downloader);
+                continue;
+            }
+            info->DeleteDatFile();
+            info->DeletePartFiles();
+            FreeRecord(info);
+        }
+        for (TDownloader* downloader : running)
+            downloader->Abort();
+    });
+}
+
+void TDownloadSystem::RemoveFromStringGrid(TLocalDownloadinfo& Info) {
+    DeleteItems({&Info});
+}
+
+void TDownloadSystem::FileInfoStart(TDownloadId Id) {
+    Guarded("procedure TForm_DownloadFileInfo.Button_StartClick(Sender: TObject)", [&] {
+        TDownloadForms* forms = FindDownloadForms(Id);
+        if (!forms) return;
+        forms->FileInfoAnswered = true;
+        TDownloader* downloader = forms->Downloader.get();
+        if (!downloader->FPaused) {
+            TryToStartDownload(downloader);
+            return;
+        }
+        // It paused itself at the limit while the dialog waited: a new downloader picks the
+        // record up, started or queued.
+        TLocalDownloadinfo& info = *downloader->FInfo;
+        AllowFree(*forms);
+        AddDownload(info);
+    });
+}
+
+void TDownloadSystem::SlotAuthenticated(TDownloadId Id, TPartDownloadSlot* Slot) {
+    Guarded("procedure TDownloadSystem.SlotAuthenticated", [&] {
+        TDownloadForms* forms = FindDownloadForms(Id);
+        if (!forms || forms->Downloader->FSlots.IndexOf(Slot) < 0) return;
+        Slot->FCredentialsGiven = true;
+        Slot->Start();
+    });
+}
+
+void TDownloadSystem::AbortSlotAuthenticated(TDownloadId Id, TPartDownloadSlot* Slot) {
+    Guarded("procedure TDownloadSystem.AbortSlotAuthenticated", [&] {
+        TDownloadForms* forms = FindDownloadForms(Id);
+        if (!forms || forms->Downloader->FSlots.IndexOf(Slot) < 0) return;
+        Slot->FCredentialsGiven = true;
+        Slot->SetErrorState(fmeCouldntLogin);
+    });
+}
+
+void TDownloadSystem::CompleteWindowClosed(TDownloadId Id) {
+    if (TDownloadForms* forms = FindDownloadForms(Id)) AllowFree(*forms);
+}
+
+void TDownloadSystem::ShowDownloadForm(TDownloader* Downloader) {
+    Guarded("procedure TDownloadSystem.ShowDownloadForm(Downloader: TDownloader)", [&] {
+        TDownloadForms* forms = GetDownloadForms(Downloader);
+        if (!forms || !FLinks.Windows) return;
+        if (!forms->DownloadForm)
+            forms->DownloadForm = FLinks.Windows->CreateDownloadWindow(forms->Id, *Downloader);
+        forms->DownloadForm->Show();
+    });
+}
+
+void TDownloadSystem::HideDownloadForm(TDownloader* Downloader) {
+    TDownloadForms* forms = GetDownloadForms(Downloader);
+    if (forms && forms->DownloadForm) forms->DownloadForm->Hide();
+}
+
+void TDownloadSystem::CheckTimeOuts() {
+    Guarded("procedure TDownloadSystem.CheckTimeOuts", [&] {
+        const uint32_t tick = EngineTickCount();
+        // A time-out may end a download and take it out of the list.
+        const std::vector<TDownloader*> running = Downloaders;
+        for (TDownloader* downloader : running)
+            if (LiveForms(downloader) && downloader->FInfo->State != StateFailed)
+                downloader->CheckSlotsForTimeOut(tick);
+    });
+}

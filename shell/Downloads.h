@@ -1,0 +1,152 @@
+#pragma once
+// The coordinator of all downloads. It owns every download record (kept in "<base>.dat"
+// files in the partial-downloads folder), runs a TDownloader for each record that is
+// downloading while keeping their number under "MaxSimultaneousDownloads" by queueing the
+// rest, chooses a new download's target, handles the downloaders' events (retries after a
+// countdown, logins, the join, the completion window) and runs the chosen actions when the
+// last download ends. A downloader and its windows live in an entry that is only freed by
+// the 100 ms timer, never inside one of the downloader's own events. Portable; GUI thread
+// only.
+#include "engine/LocalDownloadInfo.h"
+#include "shell/DownloadWindows.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TDownloader;
+class TEngineTimer;
+class TFileMirror;
+class TPartDownloadSlot;
+
+// One download with its windows.
+class TDownloadForms {
+  public:
+    TDownloadForms(TDownloadId Id, std::unique_ptr<TDownloader> Downloader);
+    // The windows go first, then the downloader.
+    ~TDownloadForms();
+    TDownloadForms(const TDownloadForms&) = delete;
+    TDownloadForms& operator=(const TDownloadForms&) = delete;
+
+    const TDownloadId Id;
+    std::unique_ptr<TDownloader> Downloader;
+    std::unique_ptr<TFileInfoWindow> FileInfoForm;
+    std::unique_ptr<TDownloadWindow> DownloadForm;
+    std::unique_ptr<TCompleteWindow> CompleteForm;
+    // May be freed by the next tick of the 100 ms timer; its events are ignored.
+    bool Released = false;
+    // The save-as dialog was answered (or never asked).
+    bool FileInfoAnswered = true;
+    // The join runs: the download can be neither paused nor deleted.
+    bool Combining = false;
+    // Joined (or the join failed): a late "all parts done" starts no second join.
+    bool Combined = false;
+};
+
+// Whether the shut-down after the last download was chosen (the main window's menu).
+extern bool ShutdownAfterDownloads;
+
+class TDownloadSystem {
+  public:
+    // Loads the stored records and starts the 100 ms timer that frees released entries.
+    explicit TDownloadSystem(TDownloadSystemLinks Links);
+    ~TDownloadSystem();
+    TDownloadSystem(const TDownloadSystem&) = delete;
+    TDownloadSystem& operator=(const TDownloadSystem&) = delete;
+
+    // Files a new record and starts it.
+    void AddDownload(std::unique_ptr<TLocalDownloadinfo> Info);
+    // Starts a record the coordinator already holds (a stored, paused or queued one).
+    void AddDownload(TLocalDownloadinfo& Info);
+    // Starts the download, or queues it when the limit is reached.
+    bool TryToStartDownload(TDownloader* Downloader);
+    void DownloadNextInQueue();
+    // The running downloads that count against the limit (not those joining their parts).
+    int NumberOfDownloading() const;
+    // The running downloader of the record, or null.
+    TDownloader* AssociatedDownloader(const TLocalDownloadinfo& Info) const;
+    // Whether a record that is not done has this target (letter case ignored, as Windows
+    // does).
+    bool FileNameInUse(const std::string& strFileName) const;
+    // The bytes of the record's part files on disk.
+    static int64_t BytesDownloaded(const std::string& TempFileName);
+
+    // Pauses the record's running download, then gives a record that is not done the status
+    // and state ("Paused" 12, or "Scheduled" 13). Refused (false) while its parts are joined.
+    bool PauseDownload(TLocalDownloadinfo& Info, const std::string& Status, uint8_t State);
+    // Deletes the records, their ".dat" and part files and their rows; running ones are
+    // aborted first. The downloaded targets stay. Records whose parts are being joined are
+    // kept.
+    void DeleteItems(std::vector<TLocalDownloadinfo*> Records);
+
+    // The save-as dialog's Start: its target is set in the record.
+    void FileInfoStart(TDownloadId Id);
+    // The login dialog of a slot was confirmed (the login is stored) or cancelled.
+    void SlotAuthenticated(TDownloadId Id, TPartDownloadSlot* Slot);
+    void AbortSlotAuthenticated(TDownloadId Id, TPartDownloadSlot* Slot);
+    void CompleteWindowClosed(TDownloadId Id);
+    void ShowDownloadForm(TDownloader* Downloader);
+    void HideDownloadForm(TDownloader* Downloader);
+    // The main window's 1 s timer: parts silent for too long fail.
+    void CheckTimeOuts();
+    // The 100 ms timer: frees the released entries.
+    void FreeReleasedForms();
+
+    // Every record, in queue order.
+    TLDIList Downloads;
+    // The running downloaders (counted against the limit); not owned.
+    std::vector<TDownloader*> Downloaders;
+    // One entry per downloader that exists.
+    std::vector<std::unique_ptr<TDownloadForms>> DownloadForms;
+
+    TDownloadForms* GetDownloadForms(const TDownloader* Downloader) const;
+    TDownloadForms* FindDownloadForms(TDownloadId Id) const;
+
+  private:
+    void UpdateGridInfo();
+    std::vector<std::string> GetDatFileNames() const;
+    void ChooseTarget(TLocalDownloadinfo& Info);
+    void ConnectEvents(TDownloader& Downloader);
+
+    void OnFileSizeRequestDone(TDownloader* Downloader);
+    void OnAuthenticationRequired(TDownloader* Downloader, TPartDownloadSlot* Slot);
+    void OnStartDownload(TDownloader* Downloader);
+    void OnDownloadError(TDownloader* Downloader);
+    void OnUpdate(TDownloader* Downloader);
+    void OnAllPartsDone(TDownloader* Downloader);
+    void OnPingedMirror(TDownloader* Downloader, TFileMirror* FileMirror, int Index);
+    void OnMirrorSpeed(const std::string& Host, int32_t Speed);
+    void OnAbort(TDownloader* Downloader);
+    void OnPause(TDownloader* Downloader);
+    void OnResume(TDownloader* Downloader);
+    void OnSlotChange(TDownloader* Downloader, TPartDownloadSlot* Slot);
+    void OnSlotDelete(TDownloader* Downloader, TPartDownloadSlot* Slot);
+    void OnRetryTimer(TDownloadId Id);
+    void OnFilesCombined(TDownloadId Id, bool Combined);
+    void OnAllDownloadsComplete();
+    void StopDownload(TDownloader* Downloader, bool Aborted);
+
+    // The entry of a downloader whose events still count: none once it is released.
+    TDownloadForms* LiveForms(const TDownloader* Downloader) const;
+    TLocalDownloadinfo* Own(std::unique_ptr<TLocalDownloadinfo> Info);
+    void FreeRecord(TLocalDownloadinfo* Info);
+    void AllowFree(TDownloadForms& Forms);
+    void RemoveFromDownloaders(const TDownloader* Downloader);
+    void CloseDownloadForm(TDownloadForms& Forms);
+    void UpdateRow(TLocalDownloadinfo& Info);
+    void RemoveFromStringGrid(TLocalDownloadinfo& Info);
+    bool IsCombining(const TLocalDownloadinfo& Info) const;
+    bool NoDownloadRuns() const { return Downloaders.empty(); }
+
+    TDownloadSystemLinks FLinks;
+    std::unique_ptr<TEngineTimer> FFreeTimer;
+    TDownloadId FNextId = 1;
+    // Every record the coordinator holds, listed or not; a deleted record whose downloader
+    // still exists waits in FDeleted until that downloader is freed.
+    std::vector<std::unique_ptr<TLocalDownloadinfo>> FRecords;
+    std::vector<std::unique_ptr<TLocalDownloadinfo>> FDeleted;
+};
+
+// The coordinator of the process, made by the main window; null before.
+extern TDownloadSystem* DownloadSystem;

@@ -1,0 +1,273 @@
+// The download coordinator end to end under Wine: the real download controllers, the
+// combining threads, record and part files on disk and the Windows loop's timers, against
+// nginx on 127.0.0.1, with recording stand-ins for the windows around it.
+#include "engine/CombineParts.h"
+#include "engine/Constants.h"
+#include "engine/DMDownloader.h"
+#include "engine/FileStore.h"
+#include "engine/IniDocument.h"
+#include "engine/LocalDownloadInfo.h"
+#include "engine/OptionsKeys.h"
+#include "engine/Registry.h"
+#include "engine/RegistryBackend.h"
+#include "runtime/FileNames.h"
+#include "runtime/Files.h"
+#include "runtime/WinApi.h"
+#include "shell/Downloads.h"
+#include "tests/shell/ShellFakes.h"
+#include "tests/support/Pump.h"
+#include "tests/support/ServerEnv.h"
+#include "tests/transport/NetTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <winsock2.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+
+namespace {
+
+constexpr size_t KiB = 1024;
+
+// Pseudo-random bytes, different for each seed, so that a part joined at the wrong place
+// or into another download's target shows.
+std::string TestBytes(size_t Size, uint64_t Seed) {
+    std::string bytes(Size, '\0');
+    uint64_t x = Seed * 0x9E3779B97F4A7C15ull;
+    for (char& byte : bytes) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        byte = static_cast<char>(x >> 56);
+    }
+    return bytes;
+}
+
+// A port of 127.0.0.1 that nothing listens on: the system picks it free, then it is let go.
+std::string ClosedPort() {
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    const SOCKET probe = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    const int port = BindLoopback(probe);
+    closesocket(probe);
+    WSACleanup();
+    return std::to_string(port);
+}
+
+class DownloadSystemE2E : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        OldRegistry = SetRegistryBackend(std::make_unique<TMemoryRegistry>());
+        TranslateConstants();
+        Port = ServerEnv("BDM_NGINX_PORT");
+        ASSERT_FALSE(Port.empty());
+        Root = IncludeTrailingBackslash(ServerEnv("BDM_NGINX_ROOT"));
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        const std::string folder = GetTempDirectory() + "bdm_sys_" + name + "\\";
+        PartialFolder = folder + "Partial\\";
+        TargetFolder = folder + "Downloads\\";
+        // The coordinator would load the records of an earlier run, and its targets would
+        // push the new ones to other names.
+        for (const std::string& emptied : {PartialFolder, TargetFolder}) {
+            ASSERT_TRUE(Files().MakeFolder(emptied));
+            for (const std::string& file : Files().FileNames(emptied))
+                Files().Remove(emptied + file);
+        }
+        // No "mirrors.lst" of the program's folder.
+        OldProgramFolder = std::exchange(ProgramFolder, folder);
+        WriteBool(OptionsSection, "ShowSaveDialog", false);
+        WriteString(OptionsSection, "DefaultDownloadDirectory",
+                    ExcludeTrailingBackslash(TargetFolder));
+        WriteString(OptionsSection, "PartialDownloadsDirectory",
+                    ExcludeTrailingBackslash(PartialFolder));
+        WriteBool(OptionsSection, "ShowCompletedDialog", false);
+        WriteBool(OptionsSection, "ShowDownloadWindow", true);
+        WriteBool(OptionsSection, "TryLocalMirrorlist", false);
+        WriteInteger(OptionsSection, "SplitParts", 2);
+    }
+    void TearDown() override {
+        System.reset();
+        // What the coordinator handed to the loop to free goes with its next messages.
+        PumpFor(200);
+        ProgramFolder = OldProgramFolder;
+        SetRegistryBackend(std::move(OldRegistry));
+    }
+
+    // Made after the test's settings: the coordinator reads some of them as it starts.
+    void Start() { System = std::make_unique<TDownloadSystem>(Recording.Links(Combiner.get())); }
+
+    void Add(const std::string& Url) {
+        System->AddDownload(std::make_unique<TLocalDownloadinfo>(std::make_unique<TUrl>(Url), ""));
+    }
+
+    // Pumps until Done, calling CheckTimeOuts once a second as the main window's timer does
+    // and Watch after every message, so a state between two messages is never missed.
+    bool RunUntil(const std::function<bool()>& Done, DWORD Ms, const std::function<void()>& Watch) {
+        ULONGLONG check = GetTickCount64() + 1000;
+        return PumpUntil(
+            [&] {
+                if (GetTickCount64() >= check) {
+                    check += 1000;
+                    System->CheckTimeOuts();
+                }
+                Watch();
+                return Done();
+            },
+            Ms);
+    }
+
+    // Running downloaders that are not joining their parts, counted by their entries.
+    int RunningNotJoining() const {
+        return static_cast<int>(
+            std::count_if(System->Downloaders.begin(), System->Downloaders.end(),
+                          [&](const TDownloader* downloader) {
+                              const TDownloadForms* forms = System->GetDownloadForms(downloader);
+                              return !forms || !forms->Combining;
+                          }));
+    }
+
+    bool AnyRecordHas(const std::string& Status) const {
+        const auto& records = System->Downloads.FItems;
+        return std::any_of(records.begin(), records.end(),
+                           [&](const TLocalDownloadinfo* info) { return info->Status == Status; });
+    }
+
+    bool AllRecordsHave(const std::string& Status) const {
+        const auto& records = System->Downloads.FItems;
+        return std::all_of(records.begin(), records.end(),
+                           [&](const TLocalDownloadinfo* info) { return info->Status == Status; });
+    }
+
+    // For failure messages.
+    std::string Statuses() const {
+        std::string text;
+        for (const TLocalDownloadinfo* info : System->Downloads.FItems)
+            text += info->Url->FUrl + ": " + info->Status + "\n";
+        return text;
+    }
+    std::string LogText() const {
+        std::string text;
+        for (const std::string& line : Recording.Log)
+            text += line + "\n";
+        return text;
+    }
+
+    std::unique_ptr<TRegistryBackend> OldRegistry;
+    std::string OldProgramFolder;
+    std::string Port, Root, PartialFolder, TargetFolder;
+    TRecordingLinks Recording;
+    std::unique_ptr<TPartsCombiner> Combiner = CreateThreadCombiner();
+    std::unique_ptr<TDownloadSystem> System;
+};
+
+TEST_F(DownloadSystemE2E, SixDownloadsRunTwoAtATimeAndAllEndDoneAndIdentical) {
+    // Rate-limited (64 KiB/s per request), so the downloads overlap and the rest must queue.
+    const std::pair<const char*, size_t> served[] = {
+        {"limit1.bin", 1024 * KiB}, {"limit2.bin", 1536 * KiB}, {"limit3.bin", 1024 * KiB},
+        {"limit4.bin", 1536 * KiB}, {"limit5.bin", 1024 * KiB}, {"limit6.bin", 1536 * KiB},
+    };
+    WriteInteger(OptionsSection, "MaxSimultaneousDownloads", 2);
+    // Logs "close" when the last download has ended.
+    WriteBool(OptionsSection, "AutoCloseAfterDownloads", true);
+    std::map<std::string, std::string> sources;
+    uint64_t seed = 1;
+    for (const auto& [name, size] : served) {
+        sources[name] = TestBytes(size, seed++);
+        ASSERT_TRUE(Files().Write(Root + "slow\\" + name, sources[name]));
+    }
+    Start();
+    for (const auto& [name, size] : served)
+        Add("http://127.0.0.1:" + Port + "/slow/" + name);
+    ASSERT_EQ(System->Downloads.Count(), 6);
+
+    int mostCounted = 0;
+    int mostRunning = 0;
+    bool sawQueued = false;
+    const bool ended = RunUntil(
+        [&] { return AllRecordsHave(StatusDone) && System->DownloadForms.empty(); }, 180000,
+        [&] {
+            mostCounted = std::max(mostCounted, System->NumberOfDownloading());
+            mostRunning = std::max(mostRunning, RunningNotJoining());
+            sawQueued = sawQueued || AnyRecordHas(StatusQueued);
+        });
+    ASSERT_TRUE(ended) << Statuses() << System->DownloadForms.size() << " entries left";
+    EXPECT_LE(mostCounted, 2);
+    EXPECT_EQ(mostRunning, 2);
+    EXPECT_TRUE(sawQueued);
+    EXPECT_TRUE(System->Downloaders.empty());
+    EXPECT_TRUE(Recording.OpenWindows.empty());
+    // Only after the last download, not at a moment between two.
+    EXPECT_EQ(Recording.Count("close"), 1) << LogText();
+    const auto& log = Recording.Log;
+    std::set<std::string> doneBeforeClose;
+    for (auto line = log.begin(); line != log.end() && *line != "close"; ++line)
+        if (line->starts_with("row ") && line->ends_with(" " + StatusDone))
+            doneBeforeClose.insert(*line);
+    EXPECT_EQ(doneBeforeClose.size(), 6u) << LogText();
+
+    for (const TLocalDownloadinfo* info : System->Downloads.FItems) {
+        const std::string name = ExtractFileName(info->LocalFileName);
+        EXPECT_EQ(info->LocalFileName, TargetFolder + name);
+        const auto source = sources.find(name);
+        ASSERT_NE(source, sources.end()) << info->LocalFileName;
+        // Not EXPECT_EQ: a difference of megabytes printed helps nobody.
+        EXPECT_TRUE(Files().Read(info->LocalFileName) == source->second) << name;
+        sources.erase(source);
+    }
+    EXPECT_TRUE(sources.empty());
+
+    int records = 0;
+    for (const std::string& file : Files().FileNames(PartialFolder)) {
+        ASSERT_TRUE(file.ends_with(".dat")) << "left behind: " << file;
+        ++records;
+        const TIniDocument dat(Files().Read(PartialFolder + file).value_or(""));
+        EXPECT_EQ(dat.ReadString(DatSection, "Status", ""), "Done") << file;
+    }
+    EXPECT_EQ(records, 6);
+}
+
+TEST_F(DownloadSystemE2E, UnreachableDownloadFailsAfterTwoRestartsAndTheEndActionsRunOnce) {
+    WriteInteger(OptionsSection, "RetryTimes", 2);
+    WriteInteger(OptionsSection, "RetryDelay", 1);
+    WriteBool(OptionsSection, "ConnectUsingDialUp", true);
+    WriteBool(OptionsSection, "DisconnectAfterDownload", true);
+    WriteBool(OptionsSection, "AutoCloseAfterDownloads", true);
+    Start();
+    Add("http://127.0.0.1:" + ClosedPort() + "/closed.bin");
+    ASSERT_EQ(System->DownloadForms.size(), 1u);
+    const std::string window = "window " + std::to_string(System->DownloadForms.front()->Id);
+
+    int mostRetries = 0;
+    const bool ended = RunUntil(
+        [&] { return System->DownloadForms.empty() && Recording.Count("close") > 0; }, 10000,
+        [&] {
+            for (const auto& forms : System->DownloadForms)
+                mostRetries = std::max(mostRetries, forms->Downloader->FRetryCount);
+        });
+    ASSERT_TRUE(ended) << LogText();
+    // A second run of the end actions would come with the next messages.
+    PumpFor(1500);
+
+    // The coordinator shows this status in the window at each restart.
+    EXPECT_EQ(Recording.Count(window + " status " + StatusContactingHost), 2) << LogText();
+    EXPECT_EQ(mostRetries, 2);
+    ASSERT_EQ(System->Downloads.Count(), 1);
+    const TLocalDownloadinfo& info = *System->Downloads.Get(0);
+    EXPECT_EQ(info.State, StateFailed);
+    EXPECT_EQ(info.Status, StatusCouldntConnect);
+    EXPECT_FALSE(info.RetryTimer);
+    EXPECT_TRUE(Recording.OpenWindows.empty());
+
+    EXPECT_EQ(Recording.Count("hangup"), 1) << LogText();
+    EXPECT_EQ(Recording.Count("close"), 1) << LogText();
+    const auto& log = Recording.Log;
+    EXPECT_LT(std::find(log.begin(), log.end(), "hangup"),
+              std::find(log.begin(), log.end(), "close"));
+}
+
+} // namespace

@@ -1,0 +1,522 @@
+// The download coordinator with real download controllers over scripted part downloaders,
+// a hand-stepped loop (its timers fire when the test says), records and part files in
+// memory, and recording stand-ins for every window.
+#include "engine/Categories.h"
+#include "engine/Constants.h"
+#include "engine/DMDownloader.h"
+#include "engine/IndependentGeneralFunctions.h"
+#include "engine/LocalDownloadInfo.h"
+#include "engine/Registry.h"
+#include "engine/RunFile.h"
+#include "engine/SiteManager.h"
+#include "runtime/FileNames.h"
+#include "shell/Downloads.h"
+#include "tests/engine/DownloadFakes.h"
+#include "tests/engine/RecordsFixture.h"
+#include "tests/shell/ShellFakes.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string Partial = "C:\\Partial";
+const std::string Download = "C:\\Download";
+constexpr int64_t Size = 1000;
+
+class DownloadsTest : public RecordsFixture {
+  protected:
+    void SetUp() override {
+        RecordsFixture::SetUp();
+        TranslateConstants();
+        Services = std::make_unique<DownloadServices>();
+        auto actions = std::make_unique<TRecordingSystemActions>();
+        Actions = actions.get();
+        OldActions = SetSystemActions(std::move(actions));
+        WriteString("Options", "PartialDownloadsDirectory", Partial);
+        WriteString("Options", "DefaultDownloadDirectory", Download);
+        WriteBool("Options", "ShowSaveDialog", false);
+        WriteBool("Options", "TryLocalMirrorlist", false);
+        Store->MakeFolder(Partial);
+        Store->MakeFolder(Download);
+    }
+    void TearDown() override {
+        System.reset();
+        SiteManager->FAuthInfos.clear();
+        ShutdownAfterDownloads = false;
+        CategoryList = nullptr;
+        SetSystemActions(std::move(OldActions));
+        Services.reset();
+        RecordsFixture::TearDown();
+    }
+
+    TDownloadSystem& Start() {
+        System = std::make_unique<TDownloadSystem>(Links.Links());
+        return *System;
+    }
+    TLocalDownloadinfo* Add(const std::string& Name) {
+        auto info = std::make_unique<TLocalDownloadinfo>(
+            std::make_unique<TUrl>("http://127.0.0.1:8080/pub/" + Name), "");
+        TLocalDownloadinfo* record = info.get();
+        System->AddDownload(std::move(info));
+        Services->Loop->Run();
+        return record;
+    }
+    // The record's downloader whose events still count, or null.
+    TDownloadForms* Forms(const TLocalDownloadinfo* Info) const {
+        for (const auto& forms : System->DownloadForms)
+            if (!forms->Released && forms->Downloader->FInfo == Info) return forms.get();
+        return nullptr;
+    }
+    TFakePartDownloader* Part(const TLocalDownloadinfo* Info) const {
+        TDownloadForms* forms = Forms(Info);
+        TPartDownloadSlot* slot = forms ? forms->Downloader->FSlots.GetSlot(0) : nullptr;
+        return slot ? dynamic_cast<TFakePartDownloader*>(slot->FPartDownloader.get()) : nullptr;
+    }
+    // The whole file arrives in one part, which ends.
+    void Receive(const TLocalDownloadinfo* Info) {
+        TFakePartDownloader* part = Part(Info);
+        ASSERT_NE(part, nullptr);
+        part->Connect();
+        part->Answer(Size);
+        part->Data(Size);
+        part->End();
+        Services->Loop->Run();
+    }
+    // The server cannot be reached.
+    void Refuse(const TLocalDownloadinfo* Info) {
+        TFakePartDownloader* part = Part(Info);
+        ASSERT_NE(part, nullptr);
+        part->End(2);
+        Services->Loop->Run();
+    }
+    // One tick of every running timer (the 100 ms free timer, the 1 s retry countdowns).
+    void Tick() {
+        Services->Loop->FireTimers();
+        Services->Loop->Run();
+    }
+    bool Listed(const TLocalDownloadinfo* Info) const {
+        const auto& items = System->Downloads.FItems;
+        return std::find(items.begin(), items.end(), Info) != items.end();
+    }
+
+    std::unique_ptr<DownloadServices> Services;
+    TRecordingSystemActions* Actions = nullptr;
+    TRecordingLinks Links;
+    std::unique_ptr<TDownloadSystem> System;
+
+  private:
+    std::unique_ptr<TSystemActions> OldActions;
+};
+
+TEST_F(DownloadsTest, LimitQueuesTheRestAndReleasesTheirDownloaders) {
+    for (const int limit : {1, 3}) {
+        SCOPED_TRACE(limit);
+        WriteInteger("Options", "MaxSimultaneousDownloads", limit);
+        Start();
+        std::vector<TLocalDownloadinfo*> records;
+        for (int i = 0; i <= limit; ++i)
+            records.push_back(Add("file" + std::to_string(limit) + std::to_string(i) + ".bin"));
+        EXPECT_EQ(System->NumberOfDownloading(), limit);
+        TLocalDownloadinfo* queued = records.back();
+        EXPECT_EQ(queued->Status, StatusQueued);
+        EXPECT_EQ(queued->State, StateQueuedByLimit);
+        EXPECT_EQ(Forms(queued), nullptr) << "a queued record keeps no downloader";
+        Tick();
+        EXPECT_EQ(System->DownloadForms.size(), static_cast<size_t>(limit));
+
+        ASSERT_TRUE(System->PauseDownload(*records[0], StatusPaused, StateStopped));
+        EXPECT_EQ(records[0]->Status, StatusPaused);
+        EXPECT_EQ(records[0]->State, StateStopped);
+        EXPECT_NE(Forms(queued), nullptr) << "the pause lets the queued record start";
+        EXPECT_NE(queued->Status, StatusQueued);
+        EXPECT_EQ(System->NumberOfDownloading(), limit);
+        System.reset();
+    }
+}
+
+TEST_F(DownloadsTest, JoiningDownloadDoesNotCountAndCannotBeStopped) {
+    WriteInteger("Options", "MaxSimultaneousDownloads", 1);
+    Start();
+    TLocalDownloadinfo* first = Add("first.bin");
+    TLocalDownloadinfo* second = Add("second.bin");
+    EXPECT_EQ(second->Status, StatusQueued);
+    Receive(first);
+    ASSERT_EQ(Links.Combining.size(), 1u);
+    EXPECT_EQ(first->Status, StatusCombiningFiles);
+    EXPECT_EQ(System->NumberOfDownloading(), 1) << "only the second one counts";
+    EXPECT_NE(Forms(second), nullptr);
+
+    EXPECT_FALSE(System->PauseDownload(*first, StatusScheduled, StateScheduled));
+    System->DeleteItems({first});
+    EXPECT_TRUE(Listed(first));
+    EXPECT_TRUE(Store->Exists(first->DatFileName()));
+    Forms(first)->Downloader->OnAllPartsDone(Forms(first)->Downloader.get());
+    EXPECT_EQ(Links.Combining.size(), 1u) << "never a second join";
+
+    Links.EndCombining(true);
+    EXPECT_EQ(first->Status, StatusDone);
+}
+
+TEST_F(DownloadsTest, TargetChoice) {
+    TCategoryList categories(Partial + "\\cat.dat");
+    CategoryList = &categories;
+    auto video = std::make_unique<TCategory>();
+    video->SetName("Video");
+    video->SetExtensions("avi mpg");
+    video->SetSaveFolder("D:\\Videos");
+    video->SetAutoSave(true);
+    categories.AddCategory(std::move(video), false);
+    auto music = std::make_unique<TCategory>();
+    music->SetName("Music");
+    music->SetExtensions("mp3");
+    music->SetSaveFolder("D:\\Music");
+    music->SetAutoSave(false);
+    categories.AddCategory(std::move(music), false);
+    Store->Write(Download + "\\taken.zip", "x");
+
+    struct Row {
+        const char* Name;
+        bool DateFolders;
+        const char* Target;
+    };
+    const std::string dated = Download + "\\" + GetDateFolderName() + "\\";
+    const std::vector<Row> rows = {
+        {"movie.avi", true, "D:\\Videos\\movie.avi"},
+        {"song.mp3", true, "<dated>song.mp3"},
+        {"my%20file.zip", false, "C:\\Download\\my file.zip"},
+        {"taken.zip", false, "C:\\Download\\taken(1).zip"},
+        {"taken.zip", false, "C:\\Download\\taken(2).zip"},
+        {"TAKEN(1).ZIP", false, "C:\\Download\\TAKEN(1)(1).ZIP"},
+        {"..", false, "C:\\Download\\index.html"},
+        {"a%5C..%5C..%5Cwin.ini", false, "C:\\Download\\a%5C..%5C..%5Cwin.ini"},
+        {"con", false, "C:\\Download\\_con"},
+        {"x%3A%2F.exe.", false, "C:\\Download\\x%3A%2F.exe"},
+    };
+    Start();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        WriteBool("Options", "DateFolders", row.DateFolders);
+        TLocalDownloadinfo* info = Add(row.Name);
+        std::string want = row.Target;
+        if (want.rfind("<dated>", 0) == 0) want = dated + want.substr(7);
+        EXPECT_EQ(info->LocalFileName, want);
+    }
+    EXPECT_TRUE(Store->Write(dated + "probe", "x")) << "the date folder is made at once";
+    EXPECT_TRUE(System->FileNameInUse("c:\\download\\MY FILE.zip"));
+}
+
+TEST_F(DownloadsTest, SaveDialogDecidesWhenNoTargetIsChosen) {
+    WriteBool("Options", "ShowSaveDialog", true);
+    Start();
+    TLocalDownloadinfo* info = Add("file.bin");
+    EXPECT_TRUE(info->LocalFileName.empty());
+    EXPECT_EQ(Links.Count("fileinfo 1 show"), 1);
+    EXPECT_FALSE(Listed(info));
+    EXPECT_EQ(Links.LinesStarting("window").size(), 0u) << "not started before the answer";
+    TFakePartDownloader* part = Part(info);
+    ASSERT_NE(part, nullptr) << "the size is asked meanwhile";
+    part->Connect();
+    part->Answer(Size);
+    EXPECT_EQ(Links.Count("fileinfo 1 size 1000 B"), 1);
+
+    info->LocalFileName = Download + "\\chosen.bin";
+    System->FileInfoStart(1);
+    EXPECT_TRUE(Listed(info));
+    EXPECT_EQ(Links.Count("window 1 show"), 1);
+}
+
+TEST_F(DownloadsTest, SaveDialogAtTheLimitStaysOpenUntilAnswered) {
+    WriteInteger("Options", "MaxSimultaneousDownloads", 1);
+    Start();
+    TLocalDownloadinfo* running = Add("running.bin");
+    WriteBool("Options", "ShowSaveDialog", true);
+    TLocalDownloadinfo* info = Add("file.bin");
+    TFakePartDownloader* part = Part(info);
+    ASSERT_NE(part, nullptr);
+    part->Connect();
+    part->Answer(Size); // not allowed to start: it pauses itself
+    Services->Loop->Run();
+    for (int i = 0; i < 3; ++i)
+        Tick();
+    EXPECT_EQ(Links.Count("fileinfo 2 freed"), 0) << "the dialog the user looks at stays";
+
+    info->LocalFileName = Download + "\\file.bin";
+    System->FileInfoStart(2);
+    Services->Loop->Run();
+    EXPECT_EQ(info->Status, StatusQueued);
+    ASSERT_TRUE(System->PauseDownload(*running, StatusPaused, StateStopped));
+    Services->Loop->Run();
+    ASSERT_NE(Forms(info), nullptr);
+    EXPECT_NE(info->Status, StatusQueued);
+    Receive(info);
+    EXPECT_EQ(Links.Combining.size(), 1u);
+}
+
+TEST_F(DownloadsTest, LoadingAtStartUp) {
+    struct Row {
+        const char* Base;
+        const char* Status;
+        bool Target;
+        bool FirstPart;
+        const char* After; // "" when dropped
+    };
+    const std::vector<Row> rows = {
+        {"DOWN0001", "Downloading", false, true, "Paused"},
+        {"DOWN0002", "Downloading", false, false, ""},
+        {"QUEU0001", "Queued", false, false, "Paused"},
+        {"DONE0001", "Done", true, false, "Done"},
+        {"DONE0002", "Done", false, false, ""},
+        {"NOTG0001", "Paused", false, false, ""},
+    };
+    for (const bool removeMissing : {true, false}) {
+        SCOPED_TRACE(removeMissing);
+        WriteBool("Options", "RemoveUnexistingFilesFromList", removeMissing);
+        for (const Row& row : rows) {
+            const std::string base = Partial + "\\" + row.Base;
+            const std::string target = std::string(row.Base) == "NOTG0001" ? "" : "C:\\t\\" + std::string(row.Base);
+            Store->Write(base + ".dat", "[Options]\nURL=http://h/f\nLocalFileName=" + target +
+                                            "\nStatus=" + row.Status + "\nFileSize=10\n");
+            if (row.Target) {
+                Store->MakeFolder("C:\\t");
+                Store->Write(target, "x");
+            }
+            if (row.FirstPart) Services->Files->Append(base + ".0", 5);
+        }
+        Start();
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.Base);
+            const std::string base = Partial + "\\" + row.Base;
+            std::string after = row.After;
+            if (!removeMissing && std::string(row.Base) == "DONE0002") after = "Done";
+            const TLocalDownloadinfo* found = nullptr;
+            for (const TLocalDownloadinfo* info : System->Downloads.FItems)
+                if (info->TempFileName == base) found = info;
+            EXPECT_EQ(Store->Exists(base + ".dat"), !after.empty());
+            ASSERT_EQ(found != nullptr, !after.empty());
+            if (!found) continue;
+            EXPECT_EQ(found->Status, after);
+            EXPECT_EQ(found->State, after == "Paused" ? StateStopped : StateDone);
+        }
+        System.reset();
+    }
+}
+
+TEST_F(DownloadsTest, RetriesCountDownThenGiveUpAndTheEndActionsRunInOrder) {
+    WriteInteger("Options", "MaxSimultaneousDownloads", 1);
+    WriteInteger("Options", "RetryTimes", 3);
+    WriteInteger("Options", "RetryDelay", 2);
+    WriteBool("Options", "ConnectUsingDialUp", true);
+    WriteBool("Options", "DisconnectAfterDownload", true);
+    WriteBool("Options", "ShowCompletedDialog", false);
+    ShutdownAfterDownloads = true;
+    Start();
+    size_t callsAtHangUp = 99;
+    TDownloadSystemLinks links = Links.Links();
+    System.reset();
+    links.HangUp = [&] {
+        Links.Log.push_back("hangup");
+        callsAtHangUp = Actions->Calls.size();
+    };
+    System = std::make_unique<TDownloadSystem>(links);
+    TLocalDownloadinfo* failing = Add("failing.bin");
+    TLocalDownloadinfo* next = Add("next.bin");
+    ASSERT_EQ(next->Status, StatusQueued);
+
+    for (int restart = 1; restart <= 3; ++restart) {
+        SCOPED_TRACE(restart);
+        Refuse(failing);
+        EXPECT_EQ(failing->Status, StatusCouldntConnect);
+        EXPECT_EQ(failing->State, StateFailed);
+        ASSERT_TRUE(failing->RetryTimer);
+        EXPECT_EQ(failing->RetryCountdown, 2);
+        Tick();
+        EXPECT_EQ(Links.Log.back(), "row failing.bin " + StatusCouldntConnect);
+        EXPECT_EQ(Links.LinesStarting("window 1 status").back(),
+                  "window 1 status " + StatusCouldntConnect + " (1)");
+        Tick();
+        EXPECT_FALSE(failing->RetryTimer);
+        EXPECT_EQ(Links.LinesStarting("window 1 status").back(),
+                  "window 1 status " + StatusContactingHost);
+        EXPECT_EQ(Forms(failing)->Downloader->FRetryCount, restart);
+        EXPECT_EQ(Part(failing)->Gets, restart + 1) << "the part is asked for again";
+    }
+    EXPECT_EQ(Links.Count("window 1 status " + StatusContactingHost), 3);
+    Refuse(failing);
+    EXPECT_FALSE(failing->RetryTimer);
+    EXPECT_EQ(Forms(failing), nullptr) << "released after the last retry";
+    EXPECT_EQ(Links.Count("window 1 close"), 1);
+    EXPECT_NE(Forms(next), nullptr) << "the next queued download starts";
+    EXPECT_EQ(Links.Count("hangup"), 0);
+    EXPECT_TRUE(Actions->Calls.empty());
+
+    Receive(next);
+    Links.EndCombining(true);
+    EXPECT_EQ(Links.Count("hangup"), 1);
+    EXPECT_EQ(callsAtHangUp, 0u) << "hang up first";
+    EXPECT_EQ(Actions->Calls, std::vector<std::string>{"exit 9"});
+    EXPECT_EQ(Links.Count("close"), 0) << "shut-down wins over closing";
+}
+
+TEST_F(DownloadsTest, PauseDuringTheCountdownStopsIt) {
+    Start();
+    TLocalDownloadinfo* info = Add("file.bin");
+    Refuse(info);
+    ASSERT_TRUE(info->RetryTimer);
+    const int gets = static_cast<int>(LiveFakes().size());
+    ASSERT_TRUE(System->PauseDownload(*info, StatusPaused, StateStopped));
+    EXPECT_FALSE(info->RetryTimer);
+    EXPECT_EQ(info->Status, StatusPaused);
+    for (int i = 0; i < 40; ++i)
+        Tick();
+    EXPECT_EQ(static_cast<int>(LiveFakes().size()), gets - 1) << "nothing restarted";
+    EXPECT_TRUE(System->DownloadForms.empty());
+}
+
+TEST_F(DownloadsTest, ScheduledRecordKeepsItsStatusWhenPausedOrFailing) {
+    Start();
+    TLocalDownloadinfo* info = Add("file.bin");
+    info->SetStatus(StatusScheduled);
+    Forms(info)->Downloader->OnDownloadError(Forms(info)->Downloader.get());
+    EXPECT_FALSE(info->RetryTimer);
+    ASSERT_TRUE(System->PauseDownload(*info, StatusScheduled, StateScheduled));
+    EXPECT_EQ(info->Status, StatusScheduled);
+    EXPECT_EQ(info->State, StateScheduled);
+}
+
+TEST_F(DownloadsTest, SuccessWithAndWithoutTheCompletionWindow) {
+    struct Row {
+        bool ShowCompleted;
+        bool Remove;
+    };
+    for (const Row row : {Row{true, false}, Row{false, false}, Row{true, true}, Row{false, true}}) {
+        SCOPED_TRACE(std::to_string(row.ShowCompleted) + std::to_string(row.Remove));
+        WriteBool("Options", "ShowCompletedDialog", row.ShowCompleted);
+        WriteBool("Options", "RemoveSuccessfulDownloadFromList", row.Remove);
+        Links.Log.clear();
+        Start();
+        TLocalDownloadinfo* info = Add("done.bin");
+        const std::string dat = info->DatFileName();
+        Receive(info);
+        Links.EndCombining(true);
+        EXPECT_EQ(Links.Count("complete 1 show"), row.ShowCompleted ? 1 : 0);
+        EXPECT_EQ(Store->Exists(dat), !row.Remove);
+        EXPECT_EQ(Links.Count("remove done.bin"), row.Remove ? 1 : 0);
+        EXPECT_EQ(System->Downloads.Count(), row.Remove ? 0 : 1);
+        if (!row.Remove) {
+            EXPECT_EQ(info->Status, StatusDone);
+        }
+        Tick();
+        EXPECT_EQ(System->DownloadForms.size(), row.ShowCompleted ? 1u : 0u);
+        if (row.ShowCompleted) {
+            System->CompleteWindowClosed(1);
+            Tick();
+            EXPECT_TRUE(System->DownloadForms.empty());
+        }
+        EXPECT_EQ(Links.Count("complete 1 freed"), 1);
+        System.reset();
+    }
+}
+
+TEST_F(DownloadsTest, AbortDeletesTheRecordAndPartsButKeepsTheTarget) {
+    Start();
+    TLocalDownloadinfo* info = Add("file.bin");
+    const std::string base = info->TempFileName;
+    Store->Write(info->LocalFileName, "an older download");
+    TFakePartDownloader* part = Part(info);
+    part->Connect();
+    part->Answer(400000);
+    part->Data(100);
+    Services->Loop->Run();
+    ASSERT_GT(System->BytesDownloaded(base), 0);
+    System->DeleteItems({info});
+    Services->Loop->Run();
+    EXPECT_FALSE(Store->Exists(base + ".dat"));
+    EXPECT_EQ(System->BytesDownloaded(base), 0);
+    EXPECT_TRUE(Store->Exists(Download + "\\file.bin"));
+    EXPECT_EQ(System->Downloads.Count(), 0);
+    EXPECT_GE(Links.Count("remove file.bin"), 1);
+    const size_t logged = Links.Log.size();
+    for (int i = 0; i < 3; ++i)
+        Tick();
+    EXPECT_TRUE(System->DownloadForms.empty());
+    EXPECT_EQ(Links.Log.size(), logged + 1) << "no row refreshed after the abort";
+    EXPECT_EQ(Links.Log.back(), "window 1 freed");
+}
+
+TEST_F(DownloadsTest, FailedJoinKeepsTheRecordAndItsParts) {
+    Start();
+    TLocalDownloadinfo* info = Add("file.bin");
+    Receive(info);
+    Links.EndCombining(false);
+    EXPECT_EQ(info->State, StateFailed);
+    EXPECT_NE(info->Status, StatusDone);
+    EXPECT_EQ(Services->Files->Size(info->TempFileName + ".0"), Size);
+    EXPECT_TRUE(Store->Exists(info->DatFileName()));
+    EXPECT_EQ(Links.LinesStarting("complete").size(), 0u);
+    Tick();
+    EXPECT_TRUE(System->DownloadForms.empty());
+    EXPECT_TRUE(Listed(info));
+}
+
+TEST_F(DownloadsTest, EventsArrivingTwiceAreHandledOnce) {
+    WriteInteger("Options", "MaxSimultaneousDownloads", 1);
+    WriteInteger("Options", "RetryTimes", 0);
+    WriteBool("Options", "AutoCloseAfterDownloads", true);
+    Start();
+    TLocalDownloadinfo* first = Add("first.bin");
+    TLocalDownloadinfo* second = Add("second.bin");
+    TLocalDownloadinfo* third = Add("third.bin");
+    TDownloader* downloader = Forms(first)->Downloader.get();
+    downloader->OnPause(downloader);
+    downloader->OnPause(downloader);
+    EXPECT_NE(Forms(second), nullptr);
+    EXPECT_EQ(third->Status, StatusQueued) << "one pause starts one queued download";
+
+    TDownloader* failing = Forms(second)->Downloader.get();
+    failing->OnDownloadError(failing);
+    failing->OnDownloadError(failing);
+    EXPECT_NE(Forms(third), nullptr);
+    Refuse(third);
+    EXPECT_EQ(Links.Count("close"), 1);
+}
+
+TEST_F(DownloadsTest, ReleaseEndsTheLoginWaitsOfItsSlots) {
+    Start();
+    TLocalDownloadinfo* info = Add("secret.bin");
+    Part(info)->Answer(0, true, 401);
+    Services->Loop->Run();
+    ASSERT_EQ(Links.Count("login 1"), 1);
+    ASSERT_EQ(SiteManager->FAuthInfos.size(), 1u);
+    EXPECT_EQ(SiteManager->FAuthInfos[0]->WaitingCount(), 1);
+    System->DeleteItems({info});
+    Services->Loop->Run();
+    EXPECT_EQ(SiteManager->FAuthInfos[0]->WaitingCount(), 0);
+    EXPECT_EQ(Links.Count("close logins 1"), 1);
+    System->SlotAuthenticated(1, nullptr);
+    Tick();
+    EXPECT_TRUE(System->DownloadForms.empty());
+}
+
+TEST_F(DownloadsTest, ConfirmedLoginStartsTheSlotAgainAndACancelledOneFailsIt) {
+    Start();
+    TLocalDownloadinfo* info = Add("secret.bin");
+    Part(info)->Answer(0, true, 401);
+    Services->Loop->Run();
+    TPartDownloadSlot* slot = Forms(info)->Downloader->FSlots.GetSlot(0);
+    System->SlotAuthenticated(1, slot);
+    EXPECT_TRUE(slot->FCredentialsGiven);
+    ASSERT_NE(Part(info), nullptr);
+    EXPECT_TRUE(Part(info)->Running);
+    Part(info)->Answer(0, true, 401);
+    Services->Loop->Run();
+    System->AbortSlotAuthenticated(1, slot);
+    Services->Loop->Run();
+    EXPECT_EQ(Links.Count("window 1 caption " + StatusCouldntLogin + ": secret.bin"), 1);
+    EXPECT_EQ(info->State, StateFailed);
+}
+
+} // namespace
