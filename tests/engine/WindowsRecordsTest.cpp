@@ -22,13 +22,17 @@ const char* const TestSection = "Wine Test";
 
 // What reg.exe, a separate program, sees in the test's key.
 std::string RegQuery() {
-    FILE* pipe = _popen("reg.exe query \"HKCU\\Software\\Brio Downloader\\Wine Test\"", "r");
-    if (!pipe) return "";
     std::string output;
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe))
-        output += buffer;
-    _pclose(pipe);
+    // Started while the machine is busy, Wine's command processor now and then prints
+    // nothing at all: ask again.
+    for (int attempt = 0; attempt < 5 && output.empty(); ++attempt) {
+        FILE* pipe = _popen("reg.exe query \"HKCU\\Software\\Brio Downloader\\Wine Test\"", "r");
+        if (!pipe) continue;
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, pipe))
+            output += buffer;
+        _pclose(pipe);
+    }
     return output;
 }
 
