@@ -6,6 +6,19 @@
 #include <commdlg.h>
 #include <vector>
 
+namespace {
+
+// CHOOSECOLOR has no title field: the hook sets it once the dialog is built. The text is made
+// before the dialog runs, so nothing here can throw.
+UINT_PTR CALLBACK ColorDialogHook(HWND dialog, UINT msg, WPARAM, LPARAM lParam) {
+    if (msg != WM_INITDIALOG) return 0;
+    const auto* cc = reinterpret_cast<const CHOOSECOLORA*>(lParam);
+    SetWindowTextA(dialog, reinterpret_cast<const char*>(cc->lCustData));
+    return TRUE; // the dialog's own focus choice stands
+}
+
+} // namespace
+
 bool TCommonDialog::Execute() {
     return Prompt().Execute(*this);
 }
@@ -14,6 +27,15 @@ HWND TCommonDialog::OwnerWindow() const {
     if (auto* control = dynamic_cast<TWinControl*>(Owner()); control && control->HandleAllocated())
         return control->Handle();
     return GetActiveWindow();
+}
+
+std::string TCommonDialog::SystemTitle() const {
+    if (!title_.empty()) return title_;
+    std::string fallback = DefaultTitle();
+    if (fallback.empty()) return "";
+    std::string translated = DialogText(fallback);
+    // An untranslated default would put English over a system title in the user's language.
+    return translated == fallback ? "" : translated;
 }
 
 bool TOpenDialog::ExecuteNative() {
@@ -45,7 +67,7 @@ bool TOpenDialog::Run(bool save) {
     if (options_ & ofPathMustExist) ofn.Flags |= OFN_PATHMUSTEXIST;
     if (options_ & ofFileMustExist) ofn.Flags |= OFN_FILEMUSTEXIST;
     if (options_ & ofEnableSizing) ofn.Flags |= OFN_ENABLESIZING;
-    std::string title = Title();
+    std::string title = SystemTitle();
     ofn.lpstrTitle = title.empty() ? nullptr : title.c_str();
     BOOL ok = save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn);
     if (!ok) return false;
@@ -65,6 +87,12 @@ bool TColorDialog::ExecuteNative() {
     cc.rgbResult = ColorToRGB(color_);
     cc.lpCustColors = custom_;
     cc.Flags = CC_RGBINIT | CC_FULLOPEN;
+    std::string title = SystemTitle();
+    if (!title.empty()) {
+        cc.Flags |= CC_ENABLEHOOK;
+        cc.lpfnHook = ColorDialogHook;
+        cc.lCustData = reinterpret_cast<LPARAM>(title.c_str());
+    }
     if (!ChooseColorA(&cc)) return false;
     color_ = static_cast<TColor>(cc.rgbResult);
     return true;

@@ -1,6 +1,8 @@
 #pragma once
 // The common dialogs as components: open and save file, colour, and the base for the folder
 // picker. Execute goes through the prompt service; the service runs ExecuteNative for real.
+// The system shows Title; without one, the translated default title (DialogText) when the
+// translation knows it, else its own.
 #include "gui/Component.h"
 #include "gui/GraphicsObjects.h"
 #include "runtime/WinApi.h"
@@ -22,6 +24,10 @@ class TCommonDialog : public TComponent {
     // The window that owns the dialog: the owner component's window when it has one, else
     // the active window.
     HWND OwnerWindow() const;
+    // The system's own title in English ("Open"...); empty when there is none to replace.
+    virtual std::string DefaultTitle() const { return ""; }
+    // The title handed to the system; empty: the system's own.
+    std::string SystemTitle() const;
 
   private:
     std::string title_;
@@ -55,6 +61,7 @@ class TOpenDialog : public TCommonDialog {
     bool ExecuteNative() override;
 
   protected:
+    std::string DefaultTitle() const override { return "Open"; }
     bool Run(bool save);
 
   private:
@@ -68,6 +75,9 @@ class TSaveDialog : public TOpenDialog {
     using TOpenDialog::TOpenDialog;
     std::string ClassName() const override { return "TSaveDialog"; }
     bool ExecuteNative() override;
+
+  protected:
+    std::string DefaultTitle() const override { return "Save As"; }
 };
 
 class TColorDialog : public TCommonDialog {
@@ -77,6 +87,9 @@ class TColorDialog : public TCommonDialog {
     TColor Color() const { return color_; }
     void SetColor(TColor value) { color_ = value; }
     bool ExecuteNative() override;
+
+  protected:
+    std::string DefaultTitle() const override { return "Color"; }
 
   private:
     TColor color_ = clBlack;

@@ -7,11 +7,13 @@
 #include "gui/StaticControls.h"
 
 #include <memory>
+#include <utility>
 
 namespace {
 
 TWindowsPrompt windowsPrompt;
 TPromptService* current = &windowsPrompt;
+TTranslateText dialogTranslation;
 
 // The input box: a prompt above an edit, OK and Cancel below.
 class TInputForm : public TForm {
@@ -39,7 +41,7 @@ class TInputForm : public TForm {
         }
         {
             auto* ok = new TButton(this);
-            ok->SetCaption("OK");
+            ok->SetCaption(DialogText("OK"));
             ok->SetDefault(true);
             ok->SetModalResult(mrOk);
             ok->SetBounds(width - 2 * (buttonWidth + margin), 62, buttonWidth, buttonHeight);
@@ -47,7 +49,7 @@ class TInputForm : public TForm {
         }
         {
             auto* cancel = new TButton(this);
-            cancel->SetCaption("Cancel");
+            cancel->SetCaption(DialogText("Cancel"));
             cancel->SetCancel(true);
             cancel->SetModalResult(mrCancel);
             cancel->SetBounds(width - buttonWidth - margin, 62, buttonWidth, buttonHeight);
@@ -70,6 +72,14 @@ TPromptService* SetPrompt(TPromptService* service) {
     TPromptService* previous = current;
     current = service ? service : &windowsPrompt;
     return previous;
+}
+
+TTranslateText SetDialogTranslation(TTranslateText translate) {
+    return std::exchange(dialogTranslation, std::move(translate));
+}
+
+std::string DialogText(const std::string& text) {
+    return dialogTranslation ? dialogTranslation(text) : text;
 }
 
 void ShowMessage(const std::string& text) {

@@ -28,6 +28,15 @@ TPromptService& Prompt();
 // keeps ownership.
 TPromptService* SetPrompt(TPromptService* service);
 
+// The texts that the class library's own dialogs show ("OK", "Cancel", default dialog titles)
+// pass through this function, so that they follow the program's translation once it installs
+// its translator at start-up. None installed: the texts stay as they are. Texts that callers
+// hand in (captions, prompts, titles) are theirs to translate.
+using TTranslateText = std::function<std::string(const std::string& text)>;
+// Installs a translation (empty: none) and returns the previous one.
+TTranslateText SetDialogTranslation(TTranslateText translate);
+std::string DialogText(const std::string& text);
+
 // Shortcuts over Prompt().
 void ShowMessage(const std::string& text);
 std::string InputBox(const std::string& caption, const std::string& prompt,

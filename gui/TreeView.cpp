@@ -6,22 +6,28 @@
 TTreeNode::TTreeNode(TTreeView& tree, TTreeNode* parent, HTREEITEM item)
     : tree_(tree), parent_(parent), item_(item) {}
 
+void TTreeNode::SendItem(const TVITEMA& item) const {
+    SendMessageA(tree_.Handle(), TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+}
+
 void TTreeNode::SetText(const std::string& value) {
     text_ = value;
+    if (!item_) return;
     TVITEMA tvi{};
     tvi.mask = TVIF_TEXT;
     tvi.hItem = item_;
     tvi.pszText = text_.data();
-    SendMessageA(tree_.Handle(), TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&tvi));
+    SendItem(tvi);
 }
 
 void TTreeNode::ApplyImages() {
+    if (!item_) return;
     TVITEMA tvi{};
     tvi.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
     tvi.hItem = item_;
     tvi.iImage = imageIndex_;
     tvi.iSelectedImage = selectedIndex_;
-    SendMessageA(tree_.Handle(), TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&tvi));
+    SendItem(tvi);
 }
 
 void TTreeNode::SetImageIndex(int value) {
@@ -66,14 +72,17 @@ int TTreeNode::AbsoluteIndex() const {
 }
 
 bool TTreeNode::Expanded() const {
+    if (!item_) return expanded_;
     return SendMessageA(tree_.Handle(), TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item_),
                         TVIS_EXPANDED) &
            TVIS_EXPANDED;
 }
 
 void TTreeNode::SetExpanded(bool value) {
-    SendMessageA(tree_.Handle(), TVM_EXPAND, value ? TVE_EXPAND : TVE_COLLAPSE,
-                 reinterpret_cast<LPARAM>(item_));
+    expanded_ = value;
+    if (item_)
+        SendMessageA(tree_.Handle(), TVM_EXPAND, value ? TVE_EXPAND : TVE_COLLAPSE,
+                     reinterpret_cast<LPARAM>(item_));
 }
 
 bool TTreeNode::Selected() const {
@@ -81,24 +90,54 @@ bool TTreeNode::Selected() const {
 }
 
 TTreeNode* TTreeNodes::AddChildObject(TTreeNode* parent, const std::string& text, void* data) {
-    TVINSERTSTRUCTA insert{};
-    insert.hParent = parent ? parent->item_ : TVI_ROOT;
-    insert.hInsertAfter = TVI_LAST;
-    insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
-    insert.item.pszText = const_cast<char*>(text.c_str());
-    insert.item.iImage = insert.item.iSelectedImage = -1;
     auto node = std::make_unique<TTreeNode>(tree_, parent, nullptr);
     node->text_ = text;
     node->data_ = data;
     (parent ? parent->children_ : roots_).push_back(node.get());
     TTreeNode* result = node.get();
     nodes_.push_back(std::move(node));
-    // The item's lParam finds the node again in notifications.
-    insert.item.mask |= TVIF_PARAM;
-    insert.item.lParam = reinterpret_cast<LPARAM>(result);
-    result->item_ = reinterpret_cast<HTREEITEM>(
-        SendMessageA(tree_.Handle(), TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+    if (tree_.HandleAllocated()) InsertItem(*result);
     return result;
+}
+
+void TTreeNodes::InsertItem(TTreeNode& node) {
+    TVINSERTSTRUCTA insert{};
+    insert.hParent = node.parent_ ? node.parent_->item_ : TVI_ROOT;
+    insert.hInsertAfter = TVI_LAST;
+    insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
+    insert.item.pszText = node.text_.data();
+    insert.item.iImage = node.imageIndex_;
+    insert.item.iSelectedImage = node.selectedIndex_;
+    // The item's lParam finds the node again in notifications.
+    insert.item.lParam = reinterpret_cast<LPARAM>(&node);
+    node.item_ = reinterpret_cast<HTREEITEM>(
+        SendMessageA(tree_.Handle(), TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+}
+
+void TTreeNodes::Attach() {
+    AttachLevel(roots_);
+    if (selected_)
+        SendMessageA(tree_.Handle(), TVM_SELECTITEM, TVGN_CARET,
+                     reinterpret_cast<LPARAM>(selected_->item_));
+    selected_ = nullptr;
+}
+
+// A node is expanded after its children are in: the tree view does not expand an item
+// without children.
+void TTreeNodes::AttachLevel(const std::vector<TTreeNode*>& level) {
+    for (TTreeNode* node : level) {
+        InsertItem(*node);
+        AttachLevel(node->children_);
+        if (node->expanded_) node->SetExpanded(true);
+    }
+}
+
+void TTreeNodes::Detach() {
+    selected_ = tree_.Selected();
+    for (const auto& node : nodes_) {
+        node->expanded_ = node->Expanded();
+        node->item_ = nullptr;
+    }
 }
 
 TTreeNode* TTreeNodes::AddChild(TTreeNode* parent, const std::string& text) {
@@ -114,7 +153,8 @@ void TTreeNodes::Delete(TTreeNode* node) {
     while (!node->children_.empty())
         Delete(node->children_.back());
     if (tree_.OnDeletion) tree_.OnDeletion(&tree_, node);
-    if (tree_.HandleAllocated())
+    if (node == selected_) selected_ = nullptr;
+    if (node->item_)
         SendMessageA(tree_.Handle(), TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(node->item_));
     auto& siblings = node->parent_ ? node->parent_->children_ : roots_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), node), siblings.end());
@@ -152,6 +192,9 @@ TTreeView::TTreeView(TComponent* AOwner) : TWinControl(AOwner), items_(*this) {
 
 TTreeView::~TTreeView() {
     Destroying();
+    // Deleting the selected node moves the selection; its handler may belong to an owner
+    // that is going too.
+    silent_ = true;
     items_.Clear();
 }
 
@@ -171,6 +214,21 @@ void TTreeView::CreateWnd() {
     if (images_)
         SendMessageA(handle_, TVM_SETIMAGELIST, TVSIL_NORMAL,
                      reinterpret_cast<LPARAM>(images_->Handle()));
+    silent_ = true;
+    items_.Attach();
+    silent_ = false;
+}
+
+void TTreeView::SetReadOnly(bool value) {
+    if (value == readOnly_) return;
+    readOnly_ = value;
+    RecreateWnd();
+}
+
+void TTreeView::SetHideSelection(bool value) {
+    if (value == hideSelection_) return;
+    hideSelection_ = value;
+    RecreateWnd();
 }
 
 void TTreeView::SetImages(TImageList* value) {
@@ -187,13 +245,17 @@ void TTreeView::Notification(TComponent* component, TOperation operation) {
 }
 
 TTreeNode* TTreeView::Selected() {
-    if (!HandleAllocated()) return nullptr;
+    if (!HandleAllocated()) return items_.selected_;
     return items_.FromItem(
         reinterpret_cast<HTREEITEM>(SendMessageA(handle_, TVM_GETNEXTITEM, TVGN_CARET, 0)));
 }
 
 void TTreeView::SetSelected(TTreeNode* node) {
-    SendMessageA(Handle(), TVM_SELECTITEM, TVGN_CARET,
+    if (!HandleAllocated()) {
+        items_.selected_ = node;
+        return;
+    }
+    SendMessageA(handle_, TVM_SELECTITEM, TVGN_CARET,
                  reinterpret_cast<LPARAM>(node ? node->ItemId() : nullptr));
 }
 
@@ -217,13 +279,29 @@ TTreeNode* TTreeView::GetNodeAt(int X, int Y) {
 }
 
 void TTreeView::WndProc(TMessage& message) {
+    // WM_DESTROY also comes when the parent's window goes, where DestroyWnd is not called.
+    if (message.Msg == WM_DESTROY) {
+        items_.Detach();
+        silent_ = true;
+    }
     if (message.Msg == CN_NOTIFY) {
         auto* header = reinterpret_cast<NMHDR*>(message.LParam);
         switch (header->code) {
         case TVN_SELCHANGEDA:
         case TVN_SELCHANGEDW: {
             auto* info = reinterpret_cast<NMTREEVIEWA*>(message.LParam);
-            if (OnChange) OnChange(this, items_.FromItem(info->itemNew.hItem));
+            if (OnChange && !silent_) OnChange(this, items_.FromItem(info->itemNew.hItem));
+            break;
+        }
+        case TVN_GETDISPINFOA:
+        case TVN_GETDISPINFOW: {
+            // An image index of -1 is I_IMAGECALLBACK to the tree view: it asks here, and
+            // the node's -1 means no image.
+            auto* info = reinterpret_cast<NMTVDISPINFOA*>(message.LParam);
+            auto* node = reinterpret_cast<TTreeNode*>(info->item.lParam);
+            if (info->item.mask & TVIF_IMAGE) info->item.iImage = node->ImageIndex();
+            if (info->item.mask & TVIF_SELECTEDIMAGE)
+                info->item.iSelectedImage = node->SelectedIndex();
             break;
         }
         case NM_CLICK:

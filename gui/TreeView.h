@@ -1,8 +1,10 @@
 #pragma once
 // The system tree view with node objects: text, a pointer of the caller's, images, level and
-// absolute index. The nodes belong to the tree (TTreeNodes) and are freed with it; the tree
-// window must not be re-created while it has nodes. Drops of the class library's drag land
-// on the node under the point (GetNodeAt), which DropTarget highlights.
+// absolute index. The nodes belong to the tree (TTreeNodes) and are freed with it. They live
+// without a window too: a new window (first shown, re-created, or moved to another parent) is
+// filled from them, with their expanded states and the selection; OnChange fires only for
+// selections made while a window exists. Drops of the class library's drag land on the node
+// under the point (GetNodeAt), which DropTarget highlights.
 #include "gui/ImageList.h"
 #include "gui/WinControl.h"
 
@@ -39,13 +41,15 @@ class TTreeNode {
   private:
     friend class TTreeNodes;
     void ApplyImages();
+    void SendItem(const TVITEMA& item) const;
 
     TTreeView& tree_;
     TTreeNode* parent_;
-    HTREEITEM item_;
+    HTREEITEM item_; // nullptr while the tree has no window
     std::string text_;
     void* data_ = nullptr;
     int imageIndex_ = -1, selectedIndex_ = -1;
+    bool expanded_ = false;            // the state while the tree has no window
     std::vector<TTreeNode*> children_; // owned by TTreeNodes
 };
 
@@ -67,9 +71,18 @@ class TTreeNodes {
 
   private:
     friend class TTreeNode;
+    friend class TTreeView;
+    void InsertItem(TTreeNode& node);
+    // Fills a new window from the nodes.
+    void Attach();
+    void AttachLevel(const std::vector<TTreeNode*>& level);
+    // Keeps what only the window knew before it goes.
+    void Detach();
+
     TTreeView& tree_;
     std::vector<std::unique_ptr<TTreeNode>> nodes_;
     std::vector<TTreeNode*> roots_;
+    TTreeNode* selected_ = nullptr; // the selection while the tree has no window
 };
 
 class TTreeView : public TWinControl {
@@ -86,10 +99,11 @@ class TTreeView : public TWinControl {
     void SetDropTarget(TTreeNode* node);
     // The node at a client point, or nullptr.
     TTreeNode* GetNodeAt(int X, int Y);
+    // Both are window styles: changing them makes a new window.
     bool ReadOnly() const { return readOnly_; }
-    void SetReadOnly(bool value) { readOnly_ = value; }
+    void SetReadOnly(bool value);
     bool HideSelection() const { return hideSelection_; }
-    void SetHideSelection(bool value) { hideSelection_ = value; }
+    void SetHideSelection(bool value);
 
     std::function<void(TComponent* Sender, TTreeNode* Node)> OnChange;   // TVN_SELCHANGED
     std::function<void(TComponent* Sender, TTreeNode* Node)> OnDeletion; // a node is freed
@@ -105,4 +119,7 @@ class TTreeView : public TWinControl {
     TImageList* images_ = nullptr;
     bool readOnly_ = true;
     bool hideSelection_ = false;
+    // Set while a window is filled or torn down: the selection the user sees does not change
+    // then, so no OnChange.
+    bool silent_ = false;
 };

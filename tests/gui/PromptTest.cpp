@@ -1,11 +1,14 @@
 #include "gui/Prompt.h"
-#include "tests/support/Pump.h"
+#include "gui/Buttons.h"
 #include "gui/Dialogs.h"
 #include "gui/Edit.h"
 #include "gui/Form.h"
 #include "runtime/Timer.h"
+#include "tests/support/Pump.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -62,6 +65,112 @@ TEST(Prompt, TheRealInputBoxTakesWhatIsTypedAndEnter) {
     std::string value = "start";
     EXPECT_TRUE(Prompt().InputQuery("Caption", "Prompt:", value));
     EXPECT_EQ(value, "typed");
+}
+
+// Installs a translation of a few texts for one test; the others stay English.
+struct TScriptedTranslation {
+    std::map<std::string, std::string> texts;
+    TTranslateText previous;
+    TScriptedTranslation(std::initializer_list<std::pair<const std::string, std::string>> table)
+        : texts(table) {
+        previous = SetDialogTranslation([this](const std::string& text) {
+            auto found = texts.find(text);
+            return found == texts.end() ? text : found->second;
+        });
+    }
+    ~TScriptedTranslation() { SetDialogTranslation(previous); }
+    TScriptedTranslation(const TScriptedTranslation&) = delete;
+    TScriptedTranslation& operator=(const TScriptedTranslation&) = delete;
+};
+
+// Runs something that opens a system dialog of this thread, reads the dialog's title and
+// cancels it.
+std::string TitleOfDialog(const std::function<bool()>& run) {
+    std::string title = "(no dialog)";
+    TTimer timer;
+    timer.SetInterval(100);
+    timer.OnTimer = [&](TTimer* sender) {
+        HWND dialog = nullptr;
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND window, LPARAM found) -> BOOL {
+                char name[16] = {};
+                GetClassNameA(window, name, sizeof(name));
+                if (std::string(name) != "#32770" || !IsWindowVisible(window)) return TRUE;
+                *reinterpret_cast<HWND*>(found) = window;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&dialog));
+        if (!dialog) return;
+        sender->SetEnabled(false);
+        char text[128] = {};
+        GetWindowTextA(dialog, text, sizeof(text));
+        title = text;
+        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    };
+    timer.SetEnabled(true);
+    EXPECT_FALSE(run()) << "cancelled";
+    return title;
+}
+
+TEST(Prompt, TheInputBoxButtonsFollowTheInstalledTranslation) {
+    TScriptedTranslation translation({{"OK", "Valider"}, {"Cancel", "Annuler"}});
+    std::vector<std::string> captions;
+    TTimer timer;
+    timer.SetInterval(100);
+    timer.OnTimer = [&](TTimer* sender) {
+        auto* form = dynamic_cast<TForm*>(TWinControl::FromHandle(GetActiveWindow()));
+        if (!form) return;
+        sender->SetEnabled(false);
+        for (int i = 0; i < form->ControlCount(); ++i)
+            if (auto* button = dynamic_cast<TButton*>(form->Controls(i)))
+                captions.push_back(button->Caption());
+        PostMessageA(form->ActiveControl()->Handle(), WM_KEYDOWN, VK_ESCAPE, 1);
+    };
+    timer.SetEnabled(true);
+    std::string value = "kept";
+    EXPECT_FALSE(Prompt().InputQuery("New folder", "", value));
+    EXPECT_EQ(captions, (std::vector<std::string>{"Valider", "Annuler"}));
+    EXPECT_EQ(value, "kept");
+}
+
+TEST(Prompt, WithoutATranslationTheTextsStayAsTheyAre) {
+    EXPECT_EQ(DialogText("Cancel"), "Cancel");
+    TScriptedTranslation translation({{"OK", "Valider"}});
+    EXPECT_EQ(DialogText("OK"), "Valider");
+    EXPECT_EQ(DialogText("Cancel"), "Cancel");
+}
+
+TEST(Prompt, SystemDialogsShowTheTranslatedDefaultTitleOrTheirOwn) {
+    TScriptedTranslation translation(
+        {{"Open", "Ouvrir"}, {"Color", "Couleur"}, {"Select program", "Choisir"}});
+    struct TCase {
+        const char* name;
+        std::function<bool()> run;
+        std::string title;
+    };
+    TOpenDialog open(nullptr);
+    TOpenDialog titled(nullptr);
+    titled.SetTitle("Select program");
+    TColorDialog color(nullptr);
+    TColorDialog titledColor(nullptr);
+    titledColor.SetTitle("Status colour");
+    const TCase cases[] = {
+        {"open: translated default", [&] { return open.ExecuteNative(); }, "Ouvrir"},
+        {"open: the caller's title, as given", [&] { return titled.ExecuteNative(); },
+         "Select program"},
+        {"colour: translated default", [&] { return color.ExecuteNative(); }, "Couleur"},
+        {"colour: the caller's title", [&] { return titledColor.ExecuteNative(); },
+         "Status colour"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(TitleOfDialog(c.run), c.title) << c.name;
+
+    // "Save As" has no translation here: the system keeps its own title.
+    TSaveDialog save(nullptr);
+    std::string own = TitleOfDialog([&] { return save.ExecuteNative(); });
+    EXPECT_NE(own, "(no dialog)");
+    EXPECT_NE(own, "");
 }
 
 } // namespace
