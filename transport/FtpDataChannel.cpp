@@ -4,17 +4,31 @@
 #include "runtime/Strings.h"
 #include "transport/Winsock.h"
 
-#include <algorithm>
+#include <utility>
 
 namespace {
 
 constexpr int WouldBlock = 10035; // WSAEWOULDBLOCK
+// Blocks in which data arriving on an upload's connection is read and dropped.
+constexpr int DropBlock = 2048;
 
 uint16_t HostOrder(uint16_t networkPort) {
     return static_cast<uint16_t>((networkPort >> 8) | (networkPort << 8));
 }
 
 } // namespace
+
+void UseFtpSocks(TWSocket& Socket, const TFtpSocks& Socks) {
+    Socket.SetSocksServer(Socks.Server);
+    if (Socks.Server.empty()) return;
+    Socket.SetSocksPort(Socks.Port);
+    Socket.SetSocksLevel(Socks.Level);
+    Socket.SocksUsercode = Socks.Usercode;
+    Socket.SocksPassword = Socks.Password;
+    // Version 5 offers the username method only when there is a login to give (RFC 1929).
+    Socket.SocksAuthentication =
+        Socks.Usercode.empty() ? socksNoAuthentication : socksAuthenticateUsercode;
+}
 
 TFtpDataChannel::TFtpDataChannel()
     : socket_(std::make_unique<TWSocket>(this)), buffer_(FtpDataBlock) {}
@@ -37,7 +51,8 @@ void TFtpDataChannel::Reset() {
     socket_->OnDataAvailable = nullptr;
     socket_->OnDataSent = nullptr;
     if (socket_->State() != wsClosed) socket_->Close();
-    count_ = 0;
+    partLine_.clear();
+    sending_ = eofSent_ = false;
 }
 
 uint16_t TFtpDataChannel::Listen(uint32_t ServerAddr) {
@@ -84,6 +99,7 @@ void TFtpDataChannel::Connect(const std::string& Addr, uint16_t Port) {
     socket_->SetProto("tcp");
     socket_->SetAddr(Addr);
     socket_->SetPort(std::to_string(Port));
+    UseFtpSocks(*socket_, Socks);
     socket_->LingerOnOff = wsLingerOff;
     socket_->LingerTimeout = 0;
     socket_->OnSessionConnected = [this](TCustomWSocket*, uint16_t error) { Connected(error); };
@@ -98,7 +114,7 @@ void TFtpDataChannel::Connected(uint16_t error) {
 void TFtpDataChannel::Attach() {
     socket_->OnSessionClosed = [this](TCustomWSocket*, uint16_t error) { Closed(error); };
     socket_->OnDataAvailable = [this](TCustomWSocket*, uint16_t) { DataAvailable(); };
-    socket_->OnDataSent = nullptr;
+    socket_->OnDataSent = [this](TCustomWSocket*, uint16_t error) { DataSent(error); };
     startTime_ = GetTickCount();
 }
 
@@ -117,11 +133,71 @@ void TFtpDataChannel::OpenLocalFile(const std::string& FileName, int64_t Offset,
     }
 }
 
+void TFtpDataChannel::OpenSourceFile(const std::string& FileName, int64_t Position,
+                                     uint16_t ShareFlags) {
+    stream_.reset();
+    stream_ = std::make_unique<TFileStream>(FileName, fmOpenRead | ShareFlags);
+    if (Position > 0) stream_->SetPosition(Position);
+}
+
+void TFtpDataChannel::StartSending() {
+    sending_ = true;
+    SendNext();
+}
+
+// FD_WRITE of a connection just made comes before the server has accepted the upload: the
+// client starts the sending itself once both have happened.
+void TFtpDataChannel::DataSent(uint16_t error) {
+    if (!Upload || !sending_ || eofSent_) return;
+    if (error != 0) {
+        Show("! Error #" + IntToStr(error) + " sending data");
+        return Close();
+    }
+    SendNext();
+}
+
+void TFtpDataChannel::SendNext() {
+    bool abort = false;
+    if (OnProgress) OnProgress(count_, abort);
+    if (!sending_ || eofSent_) return;
+    if (abort) {
+        Show("! Abort requested");
+        return Close();
+    }
+    int64_t got = 0;
+    try {
+        got = stream_ ? stream_->Read(buffer_.data(), FtpSendBlock) : -1;
+    } catch (const EStreamError&) {
+        got = -1;
+    }
+    if (got < 0) {
+        Show("! Error reading file");
+        return Close();
+    }
+    if (got == 0) {
+        eofSent_ = true;
+        stream_.reset();
+        // Closed from the message loop, after this event: the queue is empty, so nothing
+        // is cut off.
+        return socket_->CloseDelayed();
+    }
+    if (socket_->Send(buffer_.data(), static_cast<int>(got)) < 0) {
+        Show("! Error #" + IntToStr(socket_->LastError()) + " sending data");
+        return Close();
+    }
+    count_ += got;
+}
+
 void TFtpDataChannel::Close() {
     if (socket_->State() != wsClosed) socket_->Close();
 }
 
 void TFtpDataChannel::DataAvailable() {
+    if (Upload) {
+        char drop[DropBlock];
+        socket_->Receive(drop, sizeof drop);
+        return;
+    }
     bool abort = false;
     if (OnProgress) OnProgress(count_, abort);
     if (abort) {
@@ -147,18 +223,30 @@ void TFtpDataChannel::DataAvailable() {
             return;
         }
     }
-    if (!OnDisplayLine) return;
-    const std::string block(buffer_.data(), static_cast<size_t>(got));
-    for (size_t start = 0; start < block.size();) {
-        const size_t end = std::min(block.find_first_of("\r\n", start), block.size());
-        std::string line = block.substr(start, end - start);
+    if (OnDisplayLine) DisplayLines(buffer_.data(), static_cast<size_t>(got));
+}
+
+// A read ends wherever the segments of the connection end, often inside a line.
+void TFtpDataChannel::DisplayLines(const char* data, size_t count) {
+    partLine_.append(data, count);
+    const size_t last = partLine_.find_last_of("\r\n");
+    if (last == std::string::npos) return;
+    // The handler may end the transfer, which forgets the held part.
+    const std::string lines = partLine_.substr(0, last + 1);
+    partLine_.erase(0, last + 1);
+    for (size_t start = 0, end; start < lines.size(); start = end + 1) {
+        end = lines.find_first_of("\r\n", start);
+        std::string line = lines.substr(start, end - start);
         if (!line.empty()) OnDisplayLine(line);
-        start = end + 1;
     }
 }
 
 void TFtpDataChannel::Closed(uint16_t error) {
     stream_.reset();
+    if (OnDisplayLine && !partLine_.empty()) {
+        std::string line = std::exchange(partLine_, {});
+        OnDisplayLine(line);
+    }
     if (OnClosed) OnClosed(error);
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // The data connection of the FTP client's transfers: made passively (the client dials the
-// server) or actively (the client listens and takes the server's connection, from the
-// server's address only), received blocks written into the local file, progress asked for
-// before every read. The FTP client owns one and keeps the protocol; this moves the bytes.
-// GUI thread only.
+// server, directly or through a SOCKS server) or actively (the client listens and takes the
+// server's connection, from the server's address only); received blocks written into the
+// local file, or the local file sent block by block; progress asked for before every read
+// and every block sent. The FTP client owns one and keeps the protocol; this moves the
+// bytes. GUI thread only.
 #include "runtime/Streams.h"
 #include "transport/WSocket.h"
 
@@ -16,6 +17,18 @@
 // Bytes taken from the data connection at once: under Wine each recv costs a round trip to
 // the Wine server, so few large reads.
 constexpr int FtpDataBlock = 64 * 1024;
+// Bytes sent per data-sent event of an upload: one Ethernet frame.
+constexpr int FtpSendBlock = 1514;
+
+// The SOCKS server that both connections of the FTP client go through; none when Server
+// is empty.
+struct TFtpSocks {
+    std::string Server, Port, Level = "5", Usercode, Password;
+};
+
+// Gives a closed socket the SOCKS server to connect through, or takes it away: a socket
+// forgets it at every close.
+void UseFtpSocks(TWSocket& Socket, const TFtpSocks& Socks);
 
 class TFtpDataChannel {
   public:
@@ -31,11 +44,19 @@ class TFtpDataChannel {
     // Before every read: Abort closes the connection and nothing is read.
     std::function<void(int64_t Count, bool& Abort)> OnProgress;
     std::function<void(const std::string& Text)> OnDisplay;
-    // When set, received data also goes here line by line (empty lines skipped).
+    // When set, received data also goes here line by line (empty lines skipped); a line
+    // cut between two reads is handed out whole.
     std::function<void(std::string& Line)> OnDisplayLine;
 
-    // Closes the connection without OnClosed and forgets the transfer's count.
+    // The passive connection goes through this.
+    TFtpSocks Socks;
+    // The transfer sends the local file; data arriving on its connection is dropped.
+    bool Upload = false;
+
+    // Closes the connection without OnClosed; the count stays readable until the next
+    // transfer clears it.
     void Reset();
+    void ClearCount() { count_ = 0; }
     // Active mode: listens on a free port; only a connection from ServerAddr (network
     // order) is taken, anything else is closed unread. Returns the port.
     uint16_t Listen(uint32_t ServerAddr);
@@ -44,10 +65,18 @@ class TFtpDataChannel {
     // Offset 0 creates the file anew; above 0 the file must exist and is written from
     // there. Throws EStreamError.
     void OpenLocalFile(const std::string& FileName, int64_t Offset, uint16_t ShareFlags);
+    // An upload's file, read from Position. Throws EStreamError.
+    void OpenSourceFile(const std::string& FileName, int64_t Position, uint16_t ShareFlags);
     void CloseLocalFile() { stream_.reset(); }
+    // Sends the source file, one block per data-sent event, and closes the connection
+    // behind its last byte.
+    void StartSending();
     // Closes the connection; OnClosed follows.
     void Close();
     bool Open() const { return socket_->State() != wsClosed; }
+    bool Connected() const { return socket_->State() == wsConnected; }
+    // The whole source file went out.
+    bool EofSent() const { return eofSent_; }
     int64_t Count() const { return count_; }
     // "! N bytes received/sent in S seconds (R Bytes/sec)".
     std::string Statistics();
@@ -57,6 +86,9 @@ class TFtpDataChannel {
     void Connected(uint16_t error);
     void Attach();
     void DataAvailable();
+    void DisplayLines(const char* data, size_t count);
+    void DataSent(uint16_t error);
+    void SendNext();
     void Closed(uint16_t error);
     bool FromServer(uintptr_t handle) const;
     void Show(const std::string& text);
@@ -64,6 +96,9 @@ class TFtpDataChannel {
     std::unique_ptr<TWSocket> socket_;
     std::unique_ptr<TStream> stream_;
     std::vector<char> buffer_;
+    std::string partLine_; // the start of a line whose end has not come yet
+    bool sending_ = false;
+    bool eofSent_ = false;
     uint32_t serverAddr_ = 0;
     int64_t count_ = 0;
     uint32_t startTime_ = 0;

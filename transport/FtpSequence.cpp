@@ -9,6 +9,8 @@ constexpr uint32_t Type = FtpStepBit(stType);
 constexpr uint32_t Data = FtpStepBit(stPasvPort);
 constexpr uint32_t Rest = FtpStepBit(stRest);
 constexpr uint32_t Retr = FtpStepBit(stRetr);
+constexpr uint32_t Stor = FtpStepBit(stStor);
+constexpr uint32_t Appe = FtpStepBit(stAppe);
 
 constexpr TFtpStep Order[] = {stConnect,  stUser, stPass, stCwd,   stCdup, stType,
                               stPasvPort, stRest, stRetr, stStor,  stAppe, stList,
@@ -29,6 +31,16 @@ uint32_t FtpRequestSteps(TFtpRequest request) {
         return Data | Rest | Retr;
     case ftpFullResumeRetrieve:
         return LoginCwd | Type | Data | Rest | Retr | Quit;
+    case ftpStore:
+        return Data | Stor;
+    case ftpResumeStore:
+        return Data | Rest | Stor;
+    case ftpFullResumeStore:
+        return LoginCwd | Type | Data | Rest | Stor | Quit;
+    case ftpFullStore:
+        return LoginCwd | Type | Data | Stor | Quit;
+    case ftpStoreAppend:
+        return Data | Appe;
     case ftpListDir:
         return Data | FtpStepBit(stList);
     case ftpFullListDir:
@@ -58,6 +70,10 @@ uint32_t FtpRequestSteps(TFtpRequest request) {
     }
 }
 
+uint32_t FtpFullStoreAppendSteps() {
+    return (FtpRequestSteps(ftpFullStore) & ~Stor) | Appe;
+}
+
 void TFtpSequence::Begin(uint32_t steps) {
     steps_ = steps;
     previous_ = stNone;
@@ -81,7 +97,8 @@ TFtpNextStep TFtpSequence::Next(const TFtpStepContext& context, bool aborting) {
         // USER answered 230 needs no password.
         if (step == stPass && previous == stUser && context.ReplyCode != 331) continue;
         if (step == stCwd && context.HostDirEmpty) continue;
-        const bool keep = step == stRetr && previous == stRest && context.RestartOffset >= 0 &&
+        const bool transfer = step == stRetr || step == stStor || step == stAppe;
+        const bool keep = transfer && previous == stRest && context.RestartOffset >= 0 &&
                           context.ReplyCode == 350;
         return {step, keep};
     }

@@ -51,6 +51,8 @@ enum TFtpRequest : uint8_t {
     ftpSyst = 14,
     ftpQuit = 15,
     ftpSize = 16,
+    ftpStore = 17,
+    ftpStoreAppend = 18,
     ftpFullSize = 19,
     ftpMkd = 21,
     ftpRmd = 22,
@@ -66,10 +68,13 @@ enum TFtpRequest : uint8_t {
     ftpQuote = 32,
     ftpCdup = 33,
     ftpFullQuote = 34,
+    ftpFullStore = 35, // FullStoreAppend reports this value too
     ftpTypeSet = 36,
     ftpRest = 37,
     ftpResumeRetrieve = 38,
     ftpFullResumeRetrieve = 39,
+    ftpResumeStore = 40,
+    ftpFullResumeStore = 41,
 };
 
 constexpr uint32_t FtpStepBit(TFtpStep step) {
@@ -78,6 +83,9 @@ constexpr uint32_t FtpStepBit(TFtpStep step) {
 
 // The steps of a request that runs as a sequence; 0 for the single commands.
 uint32_t FtpRequestSteps(TFtpRequest request);
+// FullStoreAppend: the steps of FullStore with APPE in place of STOR, since both report
+// the same request value.
+uint32_t FtpFullStoreAppendSteps();
 
 // What the sequence needs to know of the step that ran last.
 struct TFtpStepContext {
@@ -89,7 +97,8 @@ struct TFtpStepContext {
 
 struct TFtpNextStep {
     TFtpStep Step = stNone; // stNone: the sequence is over
-    // RETR keeps the restart offset only right after a REST answered 350.
+    // A transfer (RETR, STOR, APPE) keeps the restart offset only right after a REST
+    // answered 350: only then does the server start at that offset.
     bool KeepRestartOffset = false;
 };
 

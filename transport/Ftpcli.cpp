@@ -5,26 +5,9 @@
 #include "runtime/Files.h"
 #include "runtime/Strings.h"
 #include "transport/FtpArguments.h"
+#include "transport/FtpcliCodes.h"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
-
-namespace {
-
-// RFC 959 4.2: "Service not available, closing control connection".
-constexpr int ControlLost = 421;
-constexpr int Aborted = 426;
-constexpr int StepFailed = 500;
-constexpr int DataFailed = 550;
-
-std::array<uint8_t, 4> AddressBytes(uint32_t networkAddr) {
-    std::array<uint8_t, 4> bytes;
-    std::memcpy(bytes.data(), &networkAddr, 4);
-    return bytes;
-}
-
-} // namespace
 
 TCustomFtpCli::TCustomFtpCli(void*) {
     window_ = std::make_unique<TMessageWindow>(
@@ -65,6 +48,7 @@ void TCustomFtpCli::Release() {
     OnProgress = nullptr;
     OnSessionConnected = OnSessionClosed = nullptr;
     OnRequestDone = nullptr;
+    OnReadyToTransmit = nullptr;
     OnBgException = nullptr;
     Guarded("procedure TCustomFtpCli.Release", [this] { Abort(); });
     Application().Release(std::shared_ptr<TCustomFtpCli>(this));
@@ -80,6 +64,18 @@ void TCustomFtpCli::SetPassive(bool value) {
     passive_ = connectionType_ == ftpDirect ? value : true;
 }
 
+TFtpSocks TCustomFtpCli::Socks() const {
+    static constexpr const char* levels[] = {"", "", "4", "4A", "5"};
+    TFtpSocks socks;
+    if (connectionType_ < ftpSocks4 || connectionType_ > ftpSocks5) return socks;
+    socks.Server = SocksServer;
+    socks.Port = SocksPort;
+    socks.Level = levels[connectionType_];
+    socks.Usercode = SocksUserCode;
+    socks.Password = SocksPassword;
+    return socks;
+}
+
 uint16_t TCustomFtpCli::ShareFlags() const {
     static constexpr uint16_t flags[] = {fmShareCompat, fmShareExclusive, fmShareDenyWrite,
                                          fmShareDenyRead, fmShareDenyNone};
@@ -91,6 +87,13 @@ bool TCustomFtpCli::Connected() const {
 }
 
 bool TCustomFtpCli::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_FTP_START_SENDING) {
+        // A request that ended or a newer upload since the post has nothing to start.
+        RunGuarded([this] {
+            if (storing_ && sendingPosted_ && !doneReported_) data_->StartSending();
+        });
+        return true;
+    }
     if (message != WM_FTP_REQUEST_DONE) return false;
     RunGuarded([&] {
         if (OnRequestDone)
@@ -101,7 +104,7 @@ bool TCustomFtpCli::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 // No exception leaves a socket event or the window: it goes to OnBgException, and a
 // request it interrupted ends with an error instead of waiting for ever.
-template <class Body> void TCustomFtpCli::RunGuarded(Body&& body) {
+void TCustomFtpCli::RunGuarded(const std::function<void()>& body) {
     const TAlive alive = alive_;
     try {
         body();
@@ -118,8 +121,8 @@ template <class Body> void TCustomFtpCli::RunGuarded(Body&& body) {
         if (!*alive || (doneReported_ && !inSequence_)) return;
         doneReported_ = false;
         sequenceRunning_ = false;
-        lastReply_ = IntToStr(StepFailed) + " " + e.what();
-        FailStep(StepFailed, lastReply_);
+        lastReply_ = IntToStr(FtpReply::StepFailed) + " " + e.what();
+        FailStep(FtpReply::StepFailed, lastReply_);
     }
 }
 
@@ -131,8 +134,8 @@ void TCustomFtpCli::Misuse(const std::string& text) {
     // A step of a sequence that cannot run still ends its request.
     if (!*alive || !stepping_) return;
     doneReported_ = false;
-    lastReply_ = IntToStr(StepFailed) + " " + text;
-    FailStep(StepFailed, lastReply_);
+    lastReply_ = IntToStr(FtpReply::StepFailed) + " " + text;
+    FailStep(FtpReply::StepFailed, lastReply_);
 }
 
 void TCustomFtpCli::SetState(TFtpClientState value) {
@@ -188,9 +191,9 @@ void TCustomFtpCli::SendCommand(std::string cmd) {
         return;
     }
     // Nothing would ever answer a command that was not sent.
-    lastReply_ = IntToStr(ControlLost) + " Not connected";
-    replyCode_ = ControlLost;
-    FailStep(ControlLost, lastReply_);
+    lastReply_ = IntToStr(FtpReply::ControlLost) + " Not connected";
+    replyCode_ = FtpReply::ControlLost;
+    FailStep(FtpReply::ControlLost, lastReply_);
 }
 
 void TCustomFtpCli::FailStep(int code, const std::string& reply) {
@@ -220,7 +223,10 @@ void TCustomFtpCli::RequestDone(int error) {
 // ---- Sequences
 
 void TCustomFtpCli::BeginRequest(TFtpRequest request) {
-    const uint32_t steps = FtpRequestSteps(request);
+    BeginRequest(request, FtpRequestSteps(request));
+}
+
+void TCustomFtpCli::BeginRequest(TFtpRequest request, uint32_t steps) {
     if (controlConnected_ && (steps & FtpStepBit(stConnect)))
         return Misuse("FTP component already connected");
     if (state_ != fsReady && state_ != fsBetweenSteps) return Misuse("FTP component not ready");
@@ -248,7 +254,8 @@ void TCustomFtpCli::NextStepOfSequence() {
         doneReported_ = false;
         return RequestDone(sequence_.RequestError());
     }
-    if (next.Step == stRetr && !next.KeepRestartOffset) RestartOffset = 0;
+    const bool transfer = next.Step == stRetr || next.Step == stStor || next.Step == stAppe;
+    if (transfer && !next.KeepRestartOffset) RestartOffset = 0;
     if (next.Step == stQuit) {
         savedReply_ = lastReply_;
         savedStatus_ = replyCode_;
@@ -308,8 +315,9 @@ void TCustomFtpCli::RunStep(TFtpStep step) {
     case stPasvPort:
         return DoOpenDataChannel();
     case stStor:
+        return DoStore(ftpStore, false);
     case stAppe:
-        return Misuse("FTP uploads are not supported");
+        return DoStore(ftpStoreAppend, true);
     case stNone:
         return;
     }
@@ -339,12 +347,13 @@ void TCustomFtpCli::ControlDnsLookupDone(uint16_t error) {
     control_->SetPort(connectionType_ == ftpProxy && !ProxyPort.empty() ? ProxyPort : Port);
     SetState(fsAwaitBanner);
     try {
+        UseFtpSocks(*control_, Socks());
         control_->Connect();
     } catch (const std::exception& e) {
         lastReply_ = std::string("500 ESocketException: ") + e.what();
-        replyCode_ = StepFailed;
+        replyCode_ = FtpReply::StepFailed;
         sequenceRunning_ = false;
-        FailStep(StepFailed, lastReply_);
+        FailStep(FtpReply::StepFailed, lastReply_);
     }
 }
 
@@ -352,7 +361,7 @@ void TCustomFtpCli::ControlDnsLookupDone(uint16_t error) {
 // sequence can run without a connection.
 void TCustomFtpCli::ConnectFailed(uint16_t error) {
     lastReply_ = "500 " + SocketErrorText(error) + " (Winsock error #" + IntToStr(error) + ")";
-    replyCode_ = stepError_ = StepFailed;
+    replyCode_ = stepError_ = FtpReply::StepFailed;
     if (errorMessage_.empty()) errorMessage_ = lastReply_;
     sequenceRunning_ = false;
     RequestDone(error);
@@ -451,8 +460,8 @@ void TCustomFtpCli::ControlSessionClosed(uint16_t error) {
     // A command that waited for its reply will never get one.
     const bool waiting = before == fsAwaitReply || before == fsAwaitBanner;
     if (waiting && !doneReported_ && stepError_ == 0 && command_ != stQuit) {
-        lastReply_ = IntToStr(ControlLost) + " Connection closed by the server";
-        replyCode_ = stepError_ = ControlLost;
+        lastReply_ = IntToStr(FtpReply::ControlLost) + " Connection closed by the server";
+        replyCode_ = stepError_ = FtpReply::ControlLost;
         if (errorMessage_.empty()) errorMessage_ = lastReply_;
     }
     SetState(fsBetweenSteps);
@@ -473,9 +482,9 @@ void TCustomFtpCli::Abort() {
     controlConnected_ = false;
     if (!doneReported_) {
         sequenceRunning_ = false;
-        replyCode_ = stepError_ = Aborted;
+        replyCode_ = stepError_ = FtpReply::Aborted;
         if (errorMessage_.empty()) errorMessage_ = "426 Operation aborted.";
-        RequestDone(Aborted);
+        RequestDone(FtpReply::Aborted);
         if (!*alive) return;
     }
     SetState(fsReady);
@@ -513,7 +522,10 @@ void TCustomFtpCli::DoType() {
 }
 
 void TCustomFtpCli::DoRest() {
-    if (!(Options & ftpNoAutoStartDownloadAt))
+    // A resumed upload restarts where the caller says; the local file is whole.
+    const bool resumeStore =
+        inSequence_ && (requestKind_ == ftpResumeStore || requestKind_ == ftpFullResumeStore);
+    if (!(Options & ftpNoAutoStartDownloadAt) && !resumeStore)
         RestartOffset = FileExists(LocalFileName) ? FileSize(LocalFileName) : -1;
     if (RestartOffset < 0) {
         if (!inSequence_) requestKind_ = ftpRest;
@@ -534,151 +546,6 @@ void TCustomFtpCli::AfterQuit() {
     control_->Close();
     if (!*alive) return;
     RequestDone(stepError_);
-}
-
-// ---- The data connection
-
-void TCustomFtpCli::DoOpenDataChannel() {
-    data_->Reset();
-    passiveReply_.clear();
-    std::string cmd = "PASV";
-    if (!passive_) {
-        TSockAddrIn server{}, local{};
-        control_->GetPeerName(server);
-        control_->GetSockName(local);
-        AttachDataEvents();
-        const uint16_t port = data_->Listen(server.Addr);
-        const std::array<uint8_t, 4> address = control_->Addr() == "127.0.0.1"
-                                                   ? std::array<uint8_t, 4>{127, 0, 0, 1}
-                                                   : AddressBytes(local.Addr);
-        cmd = FtpPortCommand(address, port);
-    }
-    RunCommand(ftpOpenDataChannel, cmd, {200, 227});
-}
-
-void TCustomFtpCli::AttachDataEvents() {
-    data_->OnConnected = [this](uint16_t error) {
-        RunGuarded([this, error] { DataConnected(error); });
-    };
-    data_->OnClosed = [this](uint16_t error) { RunGuarded([this, error] { DataClosed(error); }); };
-    data_->OnProgress = [this](int64_t, bool& abort) {
-        RunGuarded([this, &abort] { TriggerProgress(abort); });
-    };
-    data_->OnDisplay = [this](const std::string& text) { Display(text); };
-    data_->OnDisplayLine = nullptr;
-    if (DisplayFileFlag)
-        data_->OnDisplayLine = [this](std::string& line) {
-            if (OnDisplayFile) OnDisplayFile(this, line);
-        };
-}
-
-void TCustomFtpCli::DoRetrieve(TFtpRequest request, const std::string& dataCommand) {
-    if (!controlConnected_) return Misuse(dataCommand_ + ": not connected");
-    if (LocalFileName.empty() && !DisplayFileFlag) return Misuse("LocalFileName empty");
-    if (!inSequence_) requestKind_ = request;
-    dataCommand_ = dataCommand;
-    replyDone_ = retrieveClosed_ = false;
-    doneReported_ = false;
-    dataError_ = 0;
-    AttachDataEvents();
-    if (!DisplayFileFlag) {
-        try {
-            data_->OpenLocalFile(LocalFileName, LocalOffset, ShareFlags());
-        } catch (const std::exception&) {
-            data_->CloseLocalFile();
-            lastReply_ = "Unable to open local file " + LocalFileName;
-            replyCode_ = DataFailed;
-            data_->Reset();
-            return FailStep(DataFailed, lastReply_);
-        }
-    }
-    if (passive_) {
-        try {
-            const std::optional<uint16_t> port = FtpPassivePort(passiveReply_);
-            if (!port) throw EConvertError("'" + passiveReply_ + "' is not a valid passive reply");
-            // The data connection goes where the control connection went, whatever address
-            // the reply names: behind NAT it names one that is not reachable.
-            data_->Connect(control_->Addr(), *port);
-        } catch (const std::exception& e) {
-            const bool convert = dynamic_cast<const EConvertError*>(&e) != nullptr;
-            lastReply_ = std::string("550 ") + (convert ? "EConvertError" : "ESocketException") +
-                         ": " + e.what();
-            replyCode_ = DataFailed;
-            data_->CloseLocalFile();
-            data_->Reset();
-            return FailStep(DataFailed, lastReply_);
-        }
-    }
-    SetState(fsAwaitReply);
-    replyHandler_ = &TCustomFtpCli::FirstTransferReply;
-    SendCommand(HostFileName.empty() ? dataCommand_ : dataCommand_ + " " + HostFileName);
-}
-
-void TCustomFtpCli::DataConnected(uint16_t error) {
-    if (error == 0) return;
-    lastReply_ = "Unable to establish data connection, error #" + IntToStr(error);
-    replyCode_ = DataFailed;
-    data_->CloseLocalFile();
-    data_->Reset();
-    FailStep(DataFailed, lastReply_);
-}
-
-void TCustomFtpCli::TriggerProgress(bool& abort) {
-    abort = false;
-    if (OnProgress) OnProgress(this, data_->Count(), abort);
-    if (TransferLimit != 0 && TransferLimit <= data_->Count()) abort = true;
-}
-
-void TCustomFtpCli::DataClosed(uint16_t error) {
-    retrieveClosed_ = true;
-    dataError_ = error;
-    TransferEndCheck();
-}
-
-void TCustomFtpCli::FirstTransferReply() {
-    const TAlive alive = alive_;
-    Display("< " + reply_.Text);
-    if (!*alive) return;
-    replyCode_ = reply_.Code;
-    if (reply_.Code == 150 || reply_.Code == 125) {
-        replyHandler_ = &TCustomFtpCli::FinalTransferReply;
-        return;
-    }
-    replyHandler_ = nullptr;
-    data_->Reset();
-    data_->CloseLocalFile();
-    RestartOffset = 0;
-    FailStep(reply_.Code, reply_.Text);
-}
-
-void TCustomFtpCli::FinalTransferReply() {
-    const TAlive alive = alive_;
-    Display("< " + reply_.Text);
-    if (!*alive) return;
-    replyCode_ = reply_.Code;
-    replyHandler_ = nullptr;
-    if (reply_.Code == 125 || reply_.Code == 226 || reply_.Code == 250) {
-        replyDone_ = true;
-        return TransferEndCheck();
-    }
-    if (errorMessage_.empty()) errorMessage_ = reply_.Text;
-    data_->CloseLocalFile();
-    data_->Reset();
-    Display("! RETR/LIST/NLST Failed");
-    if (!*alive) return;
-    FailStep(reply_.Code, reply_.Text);
-}
-
-// A retrieval is complete only when both the final reply has come and the data
-// connection has closed, in either order.
-void TCustomFtpCli::TransferEndCheck() {
-    if (!replyDone_ || !retrieveClosed_ || doneReported_) return;
-    const TAlive alive = alive_;
-    Display(data_->Statistics());
-    if (!*alive) return;
-    RestartOffset = 0;
-    stepError_ = dataError_;
-    RequestDone(dataError_);
 }
 
 // ---- Requests
@@ -762,6 +629,24 @@ void TCustomFtpCli::ResumeRetrieve() {
 }
 void TCustomFtpCli::FullResumeRetrieve() {
     BeginRequest(ftpFullResumeRetrieve);
+}
+void TCustomFtpCli::Store() {
+    BeginRequest(ftpStore);
+}
+void TCustomFtpCli::ResumeStore() {
+    BeginRequest(ftpResumeStore);
+}
+void TCustomFtpCli::FullResumeStore() {
+    BeginRequest(ftpFullResumeStore);
+}
+void TCustomFtpCli::FullStore() {
+    BeginRequest(ftpFullStore);
+}
+void TCustomFtpCli::StoreAppend() {
+    BeginRequest(ftpStoreAppend);
+}
+void TCustomFtpCli::FullStoreAppend() {
+    BeginRequest(ftpFullStore, FtpFullStoreAppendSteps());
 }
 void TCustomFtpCli::ListDir() {
     BeginRequest(ftpListDir);

@@ -26,7 +26,8 @@ class FtpException : public Exception {
 
 // Messages of the client's window.
 enum : UINT {
-    WM_FTP_REQUEST_DONE = WM_USER + 1, // wParam the request, lParam the error
+    WM_FTP_REQUEST_DONE = WM_USER + 1,  // wParam the request, lParam the error
+    WM_FTP_START_SENDING = WM_USER + 2, // an upload's server and connection are both ready
 };
 
 enum TFtpClientState : uint8_t {
@@ -59,6 +60,7 @@ using TFtpProgress = std::function<void(TCustomFtpCli* Sender, int64_t Count, bo
 using TFtpSessionEvent = std::function<void(TCustomFtpCli* Sender, uint16_t Error)>;
 using TFtpRequestDone =
     std::function<void(TCustomFtpCli* Sender, TFtpRequest RqType, uint16_t Error)>;
+using TFtpReadyToTransmit = std::function<void(TCustomFtpCli* Sender, bool& bCancel)>;
 using TFtpBgException =
     std::function<void(TCustomFtpCli* Sender, const std::exception& E, bool& CanClose)>;
 
@@ -102,6 +104,7 @@ class TCustomFtpCli {
     TFtpSessionEvent OnSessionClosed;
     TFtpRequestDone OnRequestDone; // WM_FTP_REQUEST_DONE
     TFtpNotifyEvent OnStateChange;
+    TFtpReadyToTransmit OnReadyToTransmit; // before an upload opens its local file
     TFtpBgException OnBgException;
     TFtpDisplay OnError; // misuse; FtpException when unassigned
 
@@ -147,6 +150,14 @@ class TCustomFtpCli {
     virtual void Retrieve();
     virtual void ResumeRetrieve();
     virtual void FullResumeRetrieve();
+    // Uploads of LocalFileName to HostFileName; the resuming ones send the local file from
+    // RestartOffset once the server accepted REST with 350.
+    virtual void Store();
+    virtual void ResumeStore();
+    virtual void FullResumeStore();
+    virtual void FullStore();
+    virtual void StoreAppend();
+    virtual void FullStoreAppend();
     virtual void ListDir();
     virtual void FullListDir();
     virtual void ListNames();
@@ -182,13 +193,14 @@ class TCustomFtpCli {
 
   private:
     bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    template <class Body> void RunGuarded(Body&& body);
+    void RunGuarded(const std::function<void()>& body);
     void Misuse(const std::string& text);
     bool CheckReady();
     void RunCommand(TFtpRequest request, const std::string& cmd, std::vector<int> accepted,
                     THandler afterReply = nullptr);
     void SendCommand(std::string cmd);
     void BeginRequest(TFtpRequest request);
+    void BeginRequest(TFtpRequest request, uint32_t steps);
     void NextStepOfSequence();
     void RunStep(TFtpStep step);
     void FailStep(int code, const std::string& reply);
@@ -204,6 +216,12 @@ class TCustomFtpCli {
     void DoType();
     void DoOpenDataChannel();
     void DoRetrieve(TFtpRequest request, const std::string& dataCommand);
+    void DoStore(TFtpRequest request, bool append);
+    // Ends the transfer's request with a failure of the client's own, which no reply states.
+    void TransferFailed(int code, const std::string& reply);
+    // Passive mode: dials the port of the 227 reply; false when the request ended.
+    bool ConnectPassive(int failCode);
+    TFtpSocks Socks() const;
 
     void ControlDnsLookupDone(uint16_t error);
     void ControlSessionConnected(uint16_t error);
@@ -219,6 +237,8 @@ class TCustomFtpCli {
     void FirstTransferReply();
     void FinalTransferReply();
     void TransferEndCheck();
+    void StartSendingWhenReady();
+    void SendTransferCommand();
 
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::unique_ptr<TMessageWindow> window_;
@@ -253,5 +273,8 @@ class TCustomFtpCli {
     std::vector<int> acceptedCodes_;
     TFtpReplyLine reply_;
     bool replyDone_ = false;
-    bool retrieveClosed_ = false;
+    bool dataClosed_ = false;    // the transfer's data connection closed
+    bool storing_ = false;       // the transfer is an upload
+    bool storeReplied_ = false;  // the first reply to STOR or APPE accepted it
+    bool sendingPosted_ = false; // WM_FTP_START_SENDING is on its way
 };

@@ -1,13 +1,16 @@
 // The FTP client against fake servers of the test's own, for what real servers do not do
 // on demand: replies in either order with the data connection, a dropped control
-// connection, a broken 227 and a stranger on the active-mode port.
+// connection, a broken 227, a stranger on the active-mode port, an FTP proxy, listing lines
+// cut between reads and uploads whose server misbehaves.
 #include "tests/transport/FtpTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <ws2tcpip.h>
 
+#include <atomic>
 #include <functional>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -215,6 +218,251 @@ TEST_F(FtpCliFakeServerTest, ActiveModeRefusesAStrangerAndTakesTheServer) {
     ASSERT_EQ(r.Run([&] { r.Client.ConnectLogin(); }), 0);
     EXPECT_EQ(r.Run([&] { r.Client.Retrieve(); }), 0);
     EXPECT_TRUE(ReadWholeFile(r.Client.LocalFileName) == data);
+    r.Client.Abort();
+}
+
+// Answers PORT and reads the port it names.
+bool AnswerPort(SOCKET s, const std::string& cmd, int& port) {
+    if (cmd.rfind("PORT ", 0) != 0) return false;
+    int h[6] = {};
+    sscanf(cmd.c_str(), "PORT %d,%d,%d,%d,%d,%d", &h[0], &h[1], &h[2], &h[3], &h[4], &h[5]);
+    port = h[4] * 256 + h[5];
+    SendAll(s, "200 ok\r\n");
+    return true;
+}
+
+struct TProxyCase {
+    const char* Name;
+    const char* Port;
+    const char* User;
+};
+const TProxyCase ProxyCases[] = {
+    {"DefaultPortLeftOut", "ftp", "USER u@127.0.0.5"},
+    {"Port21LeftOut", "21", "USER u@127.0.0.5"},
+    {"OtherPortWritten", "2121", "USER u@127.0.0.5:2121"},
+};
+
+class FtpCliProxyTest : public FtpCliFakeServerTest,
+                        public testing::WithParamInterface<TProxyCase> {};
+
+// The proxy is dialled in place of the host, learns the host from USER and carries the data
+// passively, whatever mode was asked for.
+TEST_P(FtpCliProxyTest, LoginNamesTheHostAndTheDataGoesPassively) {
+    const std::string data = FtpPattern(0, 50000);
+    TFakeServer proxy([&](SOCKET s, int) {
+        TDataListener listener;
+        PlayFtp(s, [&](const std::string& cmd) {
+            if (cmd == "PASV") {
+                SendAll(s, listener.Reply());
+                return true;
+            }
+            if (cmd.rfind("CWD", 0) == 0) {
+                SendAll(s, "250 ok\r\n");
+                return true;
+            }
+            SendAll(s, "150 here\r\n");
+            const SOCKET d = accept(listener.Socket, nullptr, nullptr);
+            SendAll(d, data);
+            closesocket(d);
+            SendAll(s, "226 done\r\n");
+            return true;
+        });
+    });
+    TFtpRecorder r;
+    Use(r, GetParam().Port, false);
+    r.Client.HostName = "127.0.0.5"; // named to the proxy, never dialled
+    r.Client.HostDirName = "/pub";
+    r.Client.SetConnectionType(ftpProxy);
+    r.Client.ProxyServer = "127.0.0.1";
+    r.Client.ProxyPort = proxy.Port();
+    r.Client.SetPassive(false);
+    EXPECT_TRUE(r.Client.Passive());
+    ASSERT_EQ(r.Run([&] { r.Client.FullRetrieve(); }), 0) << r.Client.ErrorMessage();
+    EXPECT_EQ(r.Commands[0], GetParam().User);
+    const std::vector<std::string> verbs = {"USER", "CWD", "TYPE", "PASV", "RETR", "QUIT"};
+    EXPECT_EQ(r.Verbs(), verbs);
+    EXPECT_TRUE(ReadWholeFile(r.Client.LocalFileName) == data);
+    EXPECT_EQ(r.Client.ReplyCode(), 226);
+}
+
+INSTANTIATE_TEST_SUITE_P(Proxy, FtpCliProxyTest, testing::ValuesIn(ProxyCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(FtpCliFakeServerTest, ConnectionTypeCannotChangeWhileConnected) {
+    TFakeServer server([](SOCKET s, int) { PlayFtp(s, [](const std::string&) { return true; }); });
+    TFtpRecorder r;
+    Use(r, server.Port(), false);
+    ASSERT_EQ(r.Run([&] { r.Client.ConnectLogin(); }), 0);
+    std::string reported;
+    r.Client.OnError = [&](TCustomFtpCli*, std::string& msg) { reported = msg; };
+    r.Client.SetConnectionType(ftpSocks5);
+    EXPECT_EQ(reported, "FTP component connected");
+    EXPECT_EQ(r.Client.ConnectionType(), ftpDirect);
+    EXPECT_FALSE(r.Client.Passive());
+    r.Client.Abort();
+}
+
+TEST_F(FtpCliFakeServerTest, DisplayedLinesCutBetweenReadsArriveWhole) {
+    TFakeServer server([](SOCKET s, int) {
+        TDataListener listener;
+        PlayFtp(s, [&](const std::string& cmd) {
+            if (cmd == "PASV") {
+                SendAll(s, listener.Reply());
+                return true;
+            }
+            SendAll(s, "150 here\r\n");
+            const SOCKET d = accept(listener.Socket, nullptr, nullptr);
+            SendAll(d, "line one\r\n\r\nline t");
+            Sleep(300);
+            SendAll(d, "wo\r");
+            Sleep(300);
+            SendAll(d, "\nlast line without an end");
+            closesocket(d);
+            SendAll(s, "226 done\r\n");
+            return true;
+        });
+    });
+    TFtpRecorder r;
+    Use(r, server.Port(), true);
+    r.Client.DisplayFileFlag = true;
+    r.Client.LocalFileName = "";
+    r.Client.HostFileName = "";
+    std::vector<std::string> lines;
+    r.Client.OnDisplayFile = [&](TCustomFtpCli*, std::string& line) { lines.push_back(line); };
+    ASSERT_EQ(r.Run([&] { r.Client.ConnectLogin(); }), 0);
+    ASSERT_EQ(r.Run([&] { r.Client.ListDir(); }), 0) << r.Client.ErrorMessage();
+    const std::vector<std::string> expected = {"line one", "line two", "last line without an end"};
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(r.Commands.back(), "LIST");
+    r.Client.Abort();
+}
+
+struct TUploadOrderCase {
+    const char* Name;
+    bool ReplyFirst; // 150 before the server connects
+};
+const TUploadOrderCase UploadOrderCases[] = {{"ReplyBeforeConnection", true},
+                                             {"ConnectionBeforeReply", false}};
+
+class FtpCliUploadOrderTest : public FtpCliFakeServerTest,
+                              public testing::WithParamInterface<TUploadOrderCase> {};
+
+// Active mode: nothing is sent before the server has both accepted STOR and connected.
+TEST_P(FtpCliUploadOrderTest, SendingStartsAfterBothReplyAndConnection) {
+    const std::string data = FtpPattern(0, 100000);
+    std::string received;
+    TFakeServer server([&](SOCKET s, int) {
+        int port = 0;
+        PlayFtp(s, [&](const std::string& cmd) {
+            if (AnswerPort(s, cmd, port)) return true;
+            SOCKET d = INVALID_SOCKET;
+            if (GetParam().ReplyFirst) SendAll(s, "150 go\r\n");
+            d = ConnectFrom("127.0.0.1", port);
+            if (!GetParam().ReplyFirst) {
+                // Bytes sent before the reply would be here now.
+                Sleep(300);
+                u_long waiting = 0;
+                ioctlsocket(d, FIONREAD, &waiting);
+                if (waiting != 0) received = "early bytes";
+                SendAll(s, "150 go\r\n");
+            }
+            received += ReceiveAll(d);
+            closesocket(d);
+            SendAll(s, "226 stored\r\n");
+            return true;
+        });
+    });
+    TFtpRecorder r;
+    Use(r, server.Port(), false);
+    WriteWholeFile(r.Client.LocalFileName, data);
+    ASSERT_EQ(r.Run([&] { r.Client.ConnectLogin(); }), 0);
+    ASSERT_EQ(r.Run([&] { r.Client.Store(); }), 0) << r.Client.ErrorMessage();
+    EXPECT_TRUE(received == data) << received.size();
+    EXPECT_EQ(r.Client.TransferCount(), int64_t(data.size()));
+    r.Client.Abort();
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, FtpCliUploadOrderTest, testing::ValuesIn(UploadOrderCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// A server that drops the upload's connection and still answers 226 has a cut file.
+TEST_F(FtpCliFakeServerTest, UploadConnectionDroppedByTheServerIsNoSuccess) {
+    TFakeServer server([](SOCKET s, int) {
+        TDataListener listener;
+        PlayFtp(s, [&](const std::string& cmd) {
+            if (cmd == "PASV") {
+                SendAll(s, listener.Reply());
+                return true;
+            }
+            const SOCKET d = accept(listener.Socket, nullptr, nullptr);
+            SendAll(s, "150 go\r\n");
+            ReceiveAll(d, 10000);
+            closesocket(d);
+            SendAll(s, "226 stored\r\n");
+            return true;
+        });
+    });
+    TFtpRecorder r;
+    Use(r, server.Port(), true);
+    WriteWholeFile(r.Client.LocalFileName, FtpPattern(0, 2000000));
+    ASSERT_EQ(r.Run([&] { r.Client.ConnectLogin(); }), 0);
+    EXPECT_EQ(r.Run([&] { r.Client.Store(); }), 426);
+    EXPECT_EQ(r.Client.State(), fsReady);
+    EXPECT_EQ(r.Client.ErrorMessage(), "426 Upload ended before the end of the local file");
+    r.Client.Abort();
+}
+
+// A SOCKS 4A server and FTP server in one: each connection first hears a 4A request, which
+// it grants, then the first one plays FTP and the second carries the file.
+TEST_F(FtpCliFakeServerTest, Socks4ANamesTheServerForBothConnections) {
+    const std::string data = FtpPattern(0, 40000);
+    std::mutex lock;
+    std::vector<std::string> requests;
+    std::atomic<bool> sent{false};
+    TFakeServer server([&](SOCKET s, int index) {
+        std::string request;
+        char c;
+        for (int zeros = 0; zeros < 2 && recv(s, &c, 1, 0) == 1;) {
+            request += c;
+            if (c == '\0' && request.size() > 8) ++zeros;
+        }
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            requests.push_back(request);
+        }
+        SendAll(s, std::string("\0\x5A\0\0\0\0\0\0", 8));
+        if (index == 1) {
+            SendAll(s, data);
+            sent = true;
+            return;
+        }
+        PlayFtp(s, [&](const std::string& cmd) {
+            if (cmd == "PASV") {
+                SendAll(s, "227 Entering Passive Mode (10,1,2,3,10,20)\r\n");
+                return true;
+            }
+            SendAll(s, "150 here\r\n");
+            while (!sent)
+                Sleep(10);
+            SendAll(s, "226 done\r\n");
+            return true;
+        });
+    });
+    TFtpRecorder r;
+    Use(r, "2100", false);
+    r.Client.SetConnectionType(ftpSocks4A);
+    r.Client.SocksServer = "127.0.0.1";
+    r.Client.SocksPort = server.Port();
+    r.Client.SocksUserCode = "socksuser";
+    ASSERT_EQ(r.Run([&] { r.Client.ConnectLogin(); }), 0) << r.Client.ErrorMessage();
+    ASSERT_EQ(r.Run([&] { r.Client.Retrieve(); }), 0) << r.Client.ErrorMessage();
+    EXPECT_TRUE(ReadWholeFile(r.Client.LocalFileName) == data);
+    const std::string zero(1, '\0');
+    const std::string head("\x04\x01", 2);
+    const std::string tail = zero + zero + zero + "\x01" + "socksuser" + zero + "127.0.0.1" + zero;
+    // Port 2100 for the control connection, 10 * 256 + 20 from the 227 reply for the data.
+    const std::vector<std::string> expected = {head + "\x08\x34" + tail, head + "\x0A\x14" + tail};
+    EXPECT_EQ(requests, expected);
     r.Client.Abort();
 }
 

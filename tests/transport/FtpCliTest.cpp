@@ -9,32 +9,7 @@
 
 namespace {
 
-class FtpCliTest : public TFtpServerTest {
-  protected:
-    // A client set up for vsftpd (or its second instance) and the file name.
-    void ForVsftpd(TFtpRecorder& r, const std::string& file, bool passive,
-                   const char* portVariable = "BDM_VSFTPD_PORT") {
-        r.Client.HostName = "127.0.0.1";
-        r.Client.Port = ServerEnv(portVariable);
-        r.Client.UserName = ServerEnv("BDM_VSFTPD_USER");
-        r.Client.PassWord = ServerEnv("BDM_VSFTPD_PASSWORD");
-        r.Client.HostDirName = "/";
-        r.Client.HostFileName = file;
-        r.Client.Options |= ftpNoAutoStartDownloadAt;
-        r.Client.SetPassive(passive);
-    }
-    void ForPyftpdlib(TFtpRecorder& r, const std::string& user, const std::string& file) {
-        r.Client.HostName = "127.0.0.1";
-        r.Client.Port = ServerEnv("BDM_PYFTPDLIB_PORT");
-        r.Client.UserName = user;
-        r.Client.PassWord = ServerEnv("BDM_PYFTPDLIB_PASSWORD");
-        r.Client.HostDirName = "/";
-        r.Client.HostFileName = file;
-        r.Client.Options |= ftpNoAutoStartDownloadAt;
-        r.Client.SetPassive(true);
-    }
-
-};
+using FtpCliTest = TFtpServerTest;
 
 struct TModeCase {
     const char* Name;

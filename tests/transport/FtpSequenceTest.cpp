@@ -74,6 +74,25 @@ const TSequenceCase SequenceCases[] = {
      {{stUser, {0, 230}}, {stSyst, {500, 500}}, {stQuit, {421, 421}}},
      {stConnect, stUser, stSyst, stQuit},
      421},
+    {"ResumeStoreRestsBeforeStor",
+     ftpResumeStore,
+     false,
+     {{stRest, {0, 350}}},
+     {stPasvPort, stRest, stStor},
+     0},
+    {"FullStoreLogsInAndQuits",
+     ftpFullStore,
+     false,
+     {{stUser, {0, 331}}},
+     {stConnect, stUser, stPass, stCwd, stType, stPasvPort, stStor, stQuit},
+     0},
+    {"FullResumeStoreFailingStorStillQuits",
+     ftpFullResumeStore,
+     false,
+     {{stUser, {0, 230}}, {stStor, {553, 553}}},
+     {stConnect, stUser, stCwd, stType, stPasvPort, stRest, stStor, stQuit},
+     553},
+    {"StoreAppendSendsAppe", ftpStoreAppend, false, {}, {stPasvPort, stAppe}, 0},
     {"ConnectFailureWithoutQuitEndsAtOnce",
      ftpConnectLogin,
      false,
@@ -83,6 +102,17 @@ const TSequenceCase SequenceCases[] = {
 };
 
 class FtpSequenceTest : public testing::TestWithParam<TSequenceCase> {};
+
+std::vector<TFtpStep> RunAllSucceeding(uint32_t steps) {
+    TFtpSequence sequence;
+    sequence.Begin(steps);
+    std::vector<TFtpStep> ran;
+    TFtpStepContext context;
+    context.ReplyCode = 331;
+    for (TFtpNextStep next; (next = sequence.Next(context, false)).Step != stNone;)
+        ran.push_back(next.Step);
+    return ran;
+}
 
 TEST_P(FtpSequenceTest, StepsInOrder) {
     const TSequenceCase& c = GetParam();
@@ -108,30 +138,39 @@ INSTANTIATE_TEST_SUITE_P(Requests, FtpSequenceTest, testing::ValuesIn(SequenceCa
 
 struct TRestartCase {
     const char* Name;
+    TFtpRequest Request;
     int RestReply;
     int64_t Offset;
     bool Keep;
 };
 const TRestartCase RestartCases[] = {
-    {"Rest350KeepsTheOffset", 350, 5000, true},
-    {"RestOtherReplyClearsIt", 200, 5000, false},
-    {"NegativeOffsetClearsIt", 350, -1, false},
+    {"Rest350KeepsTheOffset", ftpResumeRetrieve, 350, 5000, true},
+    {"RestOtherReplyClearsIt", ftpResumeRetrieve, 200, 5000, false},
+    {"NegativeOffsetClearsIt", ftpResumeRetrieve, 350, -1, false},
+    {"StorAfterRest350KeepsTheOffset", ftpResumeStore, 350, 5000, true},
+    {"StorAfterRestOtherReplyClearsIt", ftpResumeStore, 200, 5000, false},
 };
 class FtpRestartTest : public testing::TestWithParam<TRestartCase> {};
-TEST_P(FtpRestartTest, RetrKeepsTheOffsetOnlyAfterRest350) {
+TEST_P(FtpRestartTest, TransferKeepsTheOffsetOnlyAfterRest350) {
     TFtpSequence sequence;
-    sequence.Begin(FtpRequestSteps(ftpResumeRetrieve));
+    sequence.Begin(FtpRequestSteps(GetParam().Request));
     TFtpStepContext context;
     context.RestartOffset = GetParam().Offset;
     EXPECT_EQ(sequence.Next(context, false).Step, stPasvPort);
     EXPECT_EQ(sequence.Next(context, false).Step, stRest);
     context.ReplyCode = GetParam().RestReply;
-    const TFtpNextStep retr = sequence.Next(context, false);
-    EXPECT_EQ(retr.Step, stRetr);
-    EXPECT_EQ(retr.KeepRestartOffset, GetParam().Keep);
+    const TFtpNextStep transfer = sequence.Next(context, false);
+    EXPECT_EQ(transfer.Step, GetParam().Request == ftpResumeStore ? stStor : stRetr);
+    EXPECT_EQ(transfer.KeepRestartOffset, GetParam().Keep);
 }
 INSTANTIATE_TEST_SUITE_P(Restarts, FtpRestartTest, testing::ValuesIn(RestartCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(FtpSequence, FullStoreAppendIsFullStoreWithAppe) {
+    const std::vector<TFtpStep> expected = {stConnect, stUser,     stPass, stCwd,
+                                            stType,    stPasvPort, stAppe, stQuit};
+    EXPECT_EQ(RunAllSucceeding(FtpFullStoreAppendSteps()), expected);
+}
 
 TEST(FtpSequence, AbortDropsEveryStepWith426) {
     TFtpSequence sequence;
@@ -144,6 +183,7 @@ TEST(FtpSequence, AbortDropsEveryStepWith426) {
 TEST(FtpSequence, SingleCommandsAreNoSequence) {
     EXPECT_EQ(FtpRequestSteps(ftpSize), 0u);
     EXPECT_EQ(FtpRequestSteps(ftpRest), 0u);
+    EXPECT_EQ(FtpRequestSteps(ftpTypeSet), 0u);
 }
 
 } // namespace

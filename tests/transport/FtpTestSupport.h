@@ -115,6 +115,36 @@ class TFtpServerTest : public testing::Test {
         created_.push_back(path);
         return path;
     }
+    // A file the server will write: removed afterwards, and gone before the test.
+    std::string Expect(const std::string& root, const std::string& name) {
+        const std::string path = root + "\\" + name;
+        std::remove(path.c_str());
+        created_.push_back(path);
+        return path;
+    }
+
+    // A client set up for vsftpd (or its second instance) and the file name.
+    void ForVsftpd(TFtpRecorder& r, const std::string& file, bool passive,
+                   const char* portVariable = "BDM_VSFTPD_PORT") {
+        r.Client.HostName = "127.0.0.1";
+        r.Client.Port = ServerEnv(portVariable);
+        r.Client.UserName = ServerEnv("BDM_VSFTPD_USER");
+        r.Client.PassWord = ServerEnv("BDM_VSFTPD_PASSWORD");
+        r.Client.HostDirName = "/";
+        r.Client.HostFileName = file;
+        r.Client.Options |= ftpNoAutoStartDownloadAt;
+        r.Client.SetPassive(passive);
+    }
+    void ForPyftpdlib(TFtpRecorder& r, const std::string& user, const std::string& file) {
+        r.Client.HostName = "127.0.0.1";
+        r.Client.Port = ServerEnv("BDM_PYFTPDLIB_PORT");
+        r.Client.UserName = user;
+        r.Client.PassWord = ServerEnv("BDM_PYFTPDLIB_PASSWORD");
+        r.Client.HostDirName = "/";
+        r.Client.HostFileName = file;
+        r.Client.Options |= ftpNoAutoStartDownloadAt;
+        r.Client.SetPassive(true);
+    }
 
     std::string root_;
     std::vector<std::string> created_;
