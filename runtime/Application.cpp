@@ -1,6 +1,7 @@
 #include "runtime/Application.h"
 
 #include "runtime/Exception.h"
+#include "runtime/IdleWork.h"
 
 #include <utility>
 
@@ -37,7 +38,10 @@ void TApplication::Terminate() {
 
 bool TApplication::ProcessMessage() {
     MSG message;
-    if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) return false;
+    // Idle work may post (a socket resuming its reads): that message is queued now.
+    if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE) &&
+        !(RunIdleWork() && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)))
+        return false;
     if (message.message == WM_QUIT) {
         terminated_ = true;
         return true;

@@ -30,7 +30,8 @@ class TApplication {
     void HandleMessage();
     // Handles the messages queued now and returns.
     void ProcessMessages();
-    // Handles one queued message; false when none was queued.
+    // Handles one queued message. With none queued it first runs the thread's idle work
+    // (runtime/IdleWork.h); false when still none is queued.
     bool ProcessMessage();
     // Posts WM_QUIT; Terminated turns true when the loop takes it.
     void Terminate();

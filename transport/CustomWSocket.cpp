@@ -1,10 +1,12 @@
 #include "transport/CustomWSocket.h"
 
 #include "runtime/Application.h"
+#include "runtime/IdleWork.h"
 #include "runtime/Strings.h"
 #include "transport/Winsock.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -16,6 +18,7 @@ constexpr long SelectListen = FD_READ | FD_WRITE | FD_ACCEPT | FD_CLOSE;
 constexpr long SelectDup = FD_READ | FD_WRITE | FD_CONNECT | FD_CLOSE;
 constexpr int InterruptedCall = 10004;
 constexpr UINT_PTR ReadResumeTimer = 1;
+constexpr auto QueueLookInterval = std::chrono::milliseconds(5);
 
 SOCKET Sock(uintptr_t handle) {
     return static_cast<SOCKET>(handle);
@@ -28,8 +31,19 @@ const sockaddr* AsSockAddr(const TSockAddrIn& sin) {
     return reinterpret_cast<const sockaddr*>(&sin);
 }
 
-// The sockets of this thread holding their reads. They resume together: a resume timer of
-// one, once due, would otherwise make the others hold again, one after another.
+// Whether input, paint or a timer has come into the thread's queue. Asking is a round trip to
+// the Wine server, as dear as reading a block, so a thread asks at most once per interval: a
+// timer waits that much longer at worst.
+bool QueueHasNewInput() {
+    thread_local std::chrono::steady_clock::time_point lastLook;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastLook < QueueLookInterval) return false;
+    lastLook = now;
+    return HIWORD(GetQueueStatus(QS_INPUT | QS_PAINT | QS_TIMER)) != 0;
+}
+
+// The sockets of this thread holding their reads. They resume together: one resuming alone
+// would otherwise make the others hold again, one after another.
 std::vector<TCustomWSocket*>& HeldSockets() {
     thread_local std::vector<TCustomWSocket*> held;
     return held;
@@ -638,9 +652,7 @@ bool TCustomWSocket::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return true;
     case WM_TIMER:
         if (wParam != ReadResumeTimer) return false;
-        for (TCustomWSocket* held : std::vector<TCustomWSocket*>(HeldSockets()))
-            if (std::find(HeldSockets().begin(), HeldSockets().end(), held) != HeldSockets().end())
-                held->ResumeAfterHold();
+        ResumeHeldSockets();
         if (readHeld_) ResumeAfterHold();
         return true;
     case WM_TRIGGER_EXCEPTION:
@@ -685,7 +697,7 @@ void TCustomWSocket::OnSelectEvent(WPARAM wParam, LPARAM lParam) {
         const bool mayHold = !std::exchange(justResumed_, false);
         if (!readHeld_ && !(mayHold && HoldForWaitingInput(false))) {
             bool moreWaiting = false;
-            ReceiveLoop(error, ComponentOptions, moreWaiting);
+            ReceiveLoop(error, false, moreWaiting);
             if (!sameConnection()) return;
         }
     }
@@ -702,8 +714,7 @@ void TCustomWSocket::OnSelectEvent(WPARAM wParam, LPARAM lParam) {
     if ((events & FD_CLOSE) && state_ != wsConnecting && sameConnection()) {
         if (hSocket_ != NoSocket) {
             bool moreWaiting = false;
-            const int64_t taken =
-                ReceiveLoop(error, ComponentOptions & ~wsoNoReceiveLoop, moreWaiting);
+            const int64_t taken = ReceiveLoop(error, true, moreWaiting);
             // A handler that closed the socket has reported the close already, and the
             // close reset closeInvoked_.
             if (!sameConnection()) return;
@@ -725,15 +736,25 @@ void TCustomWSocket::OnSelectEvent(WPARAM wParam, LPARAM lParam) {
 }
 
 bool TCustomWSocket::HoldForWaitingInput(bool closePending) {
-    if (HIWORD(GetQueueStatus(QS_INPUT | QS_PAINT | QS_TIMER)) == 0) return false;
+    // While others of the thread hold, what they wait for is still waiting.
+    if (HeldSockets().empty() && !QueueHasNewInput()) return false;
     closeHeld_ = closeHeld_ || closePending;
     if (!readHeld_) {
         readHeld_ = true;
+        // Once the loop has handled what waits and finds its queue empty, reading goes on at
+        // once; the timer serves loops that run no idle work.
+        if (HeldSockets().empty()) RunWhenIdle(&TCustomWSocket::ResumeHeldSockets);
         HeldSockets().push_back(this);
         Winsock::WSAAsyncSelect(Sock(hSocket_), Handle(), WM_ASYNCSELECT, selectEvent_ & ~FD_READ);
         SetTimer(Handle(), ReadResumeTimer, USER_TIMER_MINIMUM, nullptr);
     }
     return true;
+}
+
+void TCustomWSocket::ResumeHeldSockets() {
+    for (TCustomWSocket* held : std::vector<TCustomWSocket*>(HeldSockets()))
+        if (std::find(HeldSockets().begin(), HeldSockets().end(), held) != HeldSockets().end())
+            held->ResumeAfterHold();
 }
 
 void TCustomWSocket::ResumeAfterHold() {
@@ -750,7 +771,7 @@ void TCustomWSocket::ResumeAfterHold() {
                   MAKELPARAM(closePending ? FD_CLOSE : FD_READ, 0));
 }
 
-int64_t TCustomWSocket::ReceiveLoop(uint16_t error, unsigned options, bool& moreWaiting) {
+int64_t TCustomWSocket::ReceiveLoop(uint16_t error, bool drain, bool& moreWaiting) {
     moreWaiting = false;
     const auto alive = AliveToken();
     const int64_t readBefore = readCount_;
@@ -770,7 +791,10 @@ int64_t TCustomWSocket::ReceiveLoop(uint16_t error, unsigned options, bool& more
                 lastError_ = code;
             }
         }
-        if ((options & wsoNoReceiveLoop) || lastError_ != 0 || hSocket_ != handle) break;
+        // Each read re-arms FD_READ, and while data waits Winsock posts it again at once: at
+        // FD_READ a second read would only queue one more FD_READ, and a queue growing so
+        // keeps timers and input waiting behind it.
+        if (!drain || lastError_ != 0 || hSocket_ != handle) break;
         u_long waiting = 0;
         if (Winsock::ioctlsocket(Sock(hSocket_), FIONREAD, &waiting) == SOCKET_ERROR) {
             lastError_ = Winsock::WSAGetLastError();

@@ -42,7 +42,7 @@ enum TSocketState : uint8_t {
 enum TSocketLingerOnOff : uint8_t { wsLingerOff, wsLingerOn, wsLingerNoSet };
 enum TSocketSendFlags : uint8_t { wsSendNormal, wsSendUrgent };
 // Bits of ComponentOptions.
-enum TWSocketOption : unsigned { wsoNoReceiveLoop = 1, wsoTcpNoDelay = 2 };
+enum TWSocketOption : unsigned { wsoTcpNoDelay = 2 };
 
 class TCustomWSocket;
 using TSessionAvailable = std::function<void(TCustomWSocket* Sender, uint16_t Error)>;
@@ -68,8 +68,8 @@ struct TSockAddrIn {
 
 class TCustomWSocket {
   public:
-    // Data waiting is handed out in shares of about this much per FD_READ, so that one
-    // fast connection cannot keep the thread's message loop from the others.
+    // What still waits at FD_CLOSE is handed out in shares of about this much per turn, so
+    // that one fast connection cannot keep the thread's message loop from the others.
     static constexpr int64_t ReceiveShare = 256 * 1024;
     static constexpr int ReceivePassesPerShare = 64;
     static constexpr uintptr_t NoSocket = ~uintptr_t(0);
@@ -202,13 +202,16 @@ class TCustomWSocket {
     bool WndProc(UINT message, WPARAM wParam, LPARAM lParam);
     void OnSelectEvent(WPARAM wParam, LPARAM lParam);
     void OnLookupDone(UINT message, WPARAM wParam, LPARAM lParam);
-    // One FD_READ's share of the waiting data; returns the bytes taken and sets moreWaiting.
-    int64_t ReceiveLoop(uint16_t error, unsigned options, bool& moreWaiting);
+    // One read at FD_READ; with drain, a share of what waits (FD_CLOSE). Returns the bytes
+    // taken and sets moreWaiting.
+    int64_t ReceiveLoop(uint16_t error, bool drain, bool& moreWaiting);
     // Socket messages are posted messages, which the queue hands out before input, paint
     // and timers: with data always waiting those would never come. When any of them waits,
-    // reading pauses until a timer of the socket's own, queued behind them, resumes it.
+    // reading pauses until the thread's loop has handled them and finds its queue empty,
+    // or at the latest until a timer of the socket's own, queued behind them.
     bool HoldForWaitingInput(bool closePending);
     void ResumeAfterHold();
+    static void ResumeHeldSockets();
     bool ResolveForConnect(const char* operation);
     void SetSelect(long events);
     void SetOption(int level, int name, int value, const char* funcName, bool& ok);

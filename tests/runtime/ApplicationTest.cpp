@@ -1,6 +1,7 @@
 #include "runtime/Application.h"
 
 #include "runtime/Exception.h"
+#include "runtime/IdleWork.h"
 #include "runtime/Thread.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +143,29 @@ TEST(ApplicationTest, ProcessMessagesReturnsWhenTheQueueIsEmpty) {
     EXPECT_FALSE(application.Terminated());
     application.SetTitle("Brio Downloader");
     EXPECT_EQ(application.Title(), "Brio Downloader");
+}
+
+TEST(ApplicationTest, IdleWorkRunsOnceTheQueueIsEmptyAndWhatItPostsIsHandledAtOnce) {
+    TApplication application;
+    std::vector<std::string> log;
+    std::unique_ptr<TMessageWindow> holder;
+    holder = std::make_unique<TMessageWindow>([&](UINT message, WPARAM wParam, LPARAM, LRESULT&) {
+        if (message != WM_STEP) return false;
+        log.push_back("message " + std::to_string(wParam));
+        return true;
+    });
+    holder->Post(WM_STEP, 1);
+    holder->Post(WM_STEP, 2);
+    RunWhenIdle([&] {
+        log.push_back("idle");
+        holder->Post(WM_STEP, 3);
+        RunWhenIdle([&] { log.push_back("idle again"); });
+    });
+    application.ProcessMessages();
+    EXPECT_EQ(log, (std::vector<std::string>{"message 1", "message 2", "idle", "message 3",
+                                             "idle again"}))
+        << "work queued while idle work runs waits for the next empty queue";
+    EXPECT_FALSE(RunIdleWork()) << "each piece of work runs once";
 }
 
 } // namespace
