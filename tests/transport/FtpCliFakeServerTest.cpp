@@ -72,6 +72,17 @@ void PlayFtp(SOCKET s, const std::function<bool(const std::string& cmd)>& transf
     }
 }
 
+// PlayFtp with a passive data listener of its own, announced to PASV.
+void PlayPassiveFtp(SOCKET s,
+                    const std::function<bool(const std::string& cmd, TDataListener& listener)>& transfer) {
+    TDataListener listener;
+    PlayFtp(s, [&](const std::string& cmd) {
+        if (cmd != "PASV") return transfer(cmd, listener);
+        SendAll(s, listener.Reply());
+        return true;
+    });
+}
+
 class FtpCliFakeServerTest : public testing::Test {
   protected:
     void Use(TFtpRecorder& r, const std::string& port, bool passive) {
@@ -101,12 +112,7 @@ class FtpCliOrderTest : public FtpCliFakeServerTest,
 TEST_P(FtpCliOrderTest, OneRequestEndAfterBothReplyAndClose) {
     const std::string data = FtpPattern(0, 200000);
     TFakeServer server([&](SOCKET s, int) {
-        TDataListener listener;
-        PlayFtp(s, [&](const std::string& cmd) {
-            if (cmd == "PASV") {
-                SendAll(s, listener.Reply());
-                return true;
-            }
+        PlayPassiveFtp(s, [&](const std::string&, TDataListener& listener) {
             SendAll(s, "150 here\r\n");
             const SOCKET d = accept(listener.Socket, nullptr, nullptr);
             if (GetParam().ReplyFirst) SendAll(s, "226 done\r\n");
@@ -146,12 +152,7 @@ TEST_F(FtpCliFakeServerTest, ControlDroppedAfterUserEndsTheLoginWithAnError) {
 
 TEST_F(FtpCliFakeServerTest, ControlDroppedDuringTheTransferEndsItWithAnError) {
     TFakeServer server([](SOCKET s, int) {
-        TDataListener listener;
-        PlayFtp(s, [&](const std::string& cmd) {
-            if (cmd == "PASV") {
-                SendAll(s, listener.Reply());
-                return true;
-            }
+        PlayPassiveFtp(s, [&](const std::string&, TDataListener& listener) {
             SendAll(s, "150 here\r\n");
             const SOCKET d = accept(listener.Socket, nullptr, nullptr);
             SendAll(d, "some");
@@ -250,12 +251,7 @@ class FtpCliProxyTest : public FtpCliFakeServerTest,
 TEST_P(FtpCliProxyTest, LoginNamesTheHostAndTheDataGoesPassively) {
     const std::string data = FtpPattern(0, 50000);
     TFakeServer proxy([&](SOCKET s, int) {
-        TDataListener listener;
-        PlayFtp(s, [&](const std::string& cmd) {
-            if (cmd == "PASV") {
-                SendAll(s, listener.Reply());
-                return true;
-            }
+        PlayPassiveFtp(s, [&](const std::string& cmd, TDataListener& listener) {
             if (cmd.rfind("CWD", 0) == 0) {
                 SendAll(s, "250 ok\r\n");
                 return true;
@@ -304,12 +300,7 @@ TEST_F(FtpCliFakeServerTest, ConnectionTypeCannotChangeWhileConnected) {
 
 TEST_F(FtpCliFakeServerTest, DisplayedLinesCutBetweenReadsArriveWhole) {
     TFakeServer server([](SOCKET s, int) {
-        TDataListener listener;
-        PlayFtp(s, [&](const std::string& cmd) {
-            if (cmd == "PASV") {
-                SendAll(s, listener.Reply());
-                return true;
-            }
+        PlayPassiveFtp(s, [&](const std::string&, TDataListener& listener) {
             SendAll(s, "150 here\r\n");
             const SOCKET d = accept(listener.Socket, nullptr, nullptr);
             SendAll(d, "line one\r\n\r\nline t");
@@ -388,12 +379,7 @@ INSTANTIATE_TEST_SUITE_P(Orders, FtpCliUploadOrderTest, testing::ValuesIn(Upload
 // A server that drops the upload's connection and still answers 226 has a cut file.
 TEST_F(FtpCliFakeServerTest, UploadConnectionDroppedByTheServerIsNoSuccess) {
     TFakeServer server([](SOCKET s, int) {
-        TDataListener listener;
-        PlayFtp(s, [&](const std::string& cmd) {
-            if (cmd == "PASV") {
-                SendAll(s, listener.Reply());
-                return true;
-            }
+        PlayPassiveFtp(s, [&](const std::string&, TDataListener& listener) {
             const SOCKET d = accept(listener.Socket, nullptr, nullptr);
             SendAll(s, "150 go\r\n");
             ReceiveAll(d, 10000);
