@@ -209,7 +209,6 @@ TLDIList TLDIList::GetDoneSince(TDateTime Date) const {
     });
 }
 
-
 bool TLDIList::FileInUse(const std::string& FileName) const {
     return std::any_of(FItems.begin(), FItems.end(), [&](const TLocalDownloadinfo* r) {
         return SameText(r->LocalFileName, FileName);

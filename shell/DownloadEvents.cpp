@@ -102,11 +102,12 @@ void TDownloadSystem::OnRetryTimer(TDownloadId Id) {
             info.RetryTimer.reset();
             downloader->RestartDownload();
             if (forms->DownloadForm)
-                forms->DownloadForm->SetStatusText(StatusContactingHost, GetStatusColor(info.State));
+                forms->DownloadForm->SetStatusText(StatusContactingHost,
+                                                   GetStatusColor(info.State));
         } else if (forms->DownloadForm) {
-            forms->DownloadForm->SetStatusText(
-                info.Status + " (" + IntToStr(info.RetryCountdown) + ")",
-                GetStatusColor(info.State));
+            forms->DownloadForm->SetStatusText(info.Status + " (" + IntToStr(info.RetryCountdown) +
+                                                   ")",
+                                               GetStatusColor(info.State));
         }
         UpdateRow(info);
     });
@@ -165,7 +166,8 @@ void TDownloadSystem::OnFilesCombined(TDownloadId Id, bool Combined) {
             AllowFree(*forms);
         } else {
             if (info.FileSize == -1)
-                if (TPartFileSystem* files = PartFiles()) info.FileSize = files->Size(info.LocalFileName);
+                if (TPartFileSystem* files = PartFiles())
+                    info.FileSize = files->Size(info.LocalFileName);
             info.SetStatus(StatusDone);
             info.State = StateDone;
             UpdateRow(info);
@@ -268,7 +270,8 @@ void TDownloadSystem::OnAllDownloadsComplete() {
             FLinks.HangUp();
         if (ShutdownAfterDownloads)
             TWinReboot::WinExit(TWinReboot::ShutdownAndPowerOff);
-        else if (ReadBool(OptionsSection, "AutoCloseAfterDownloads", false) && FLinks.CloseMainWindow)
+        else if (ReadBool(OptionsSection, "AutoCloseAfterDownloads", false) &&
+                 FLinks.CloseMainWindow)
             FLinks.CloseMainWindow();
     });
 }

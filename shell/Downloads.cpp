@@ -76,8 +76,8 @@ TLocalDownloadinfo* TDownloadSystem::Own(std::unique_ptr<TLocalDownloadinfo> Inf
 }
 
 std::vector<std::string> TDownloadSystem::GetDatFileNames() const {
-    const std::string folder = IncludeTrailingBackslash(ReadString(
-        OptionsSection, "PartialDownloadsDirectory", DefaultPartialDownloadsDirectory));
+    const std::string folder = IncludeTrailingBackslash(
+        ReadString(OptionsSection, "PartialDownloadsDirectory", DefaultPartialDownloadsDirectory));
     std::vector<std::string> names;
     for (const std::string& name : Files().FileNames(folder))
         if (SameText(ExtractFileExt(name), ".dat")) names.push_back(folder + name);
@@ -89,7 +89,8 @@ void TDownloadSystem::UpdateGridInfo() {
         const bool removeMissing = ReadBool(OptionsSection, "RemoveUnexistingFilesFromList", true);
         TPartFileSystem* parts = PartFiles();
         for (const std::string& dat : GetDatFileNames()) {
-            auto info = std::make_unique<TLocalDownloadinfo>(nullptr, dat.substr(0, dat.size() - 4));
+            auto info =
+                std::make_unique<TLocalDownloadinfo>(nullptr, dat.substr(0, dat.size() - 4));
             const bool gone = info->LocalFileName.empty() ||
                               (removeMissing && info->Status == StatusDone &&
                                !Files().Exists(info->LocalFileName)) ||
@@ -215,9 +216,10 @@ void TDownloadSystem::DownloadNextInQueue() {
 }
 
 int TDownloadSystem::NumberOfDownloading() const {
-    return static_cast<int>(std::count_if(Downloaders.begin(), Downloaders.end(), [](TDownloader* d) {
-        return d->FInfo && d->FInfo->Status.find(StatusCombiningFiles) == std::string::npos;
-    }));
+    return static_cast<int>(
+        std::count_if(Downloaders.begin(), Downloaders.end(), [](TDownloader* d) {
+            return d->FInfo && d->FInfo->Status.find(StatusCombiningFiles) == std::string::npos;
+        }));
 }
 
 TDownloader* TDownloadSystem::AssociatedDownloader(const TLocalDownloadinfo& Info) const {

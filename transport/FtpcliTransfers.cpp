@@ -71,7 +71,8 @@ void TCustomFtpCli::DoRetrieve(TFtpRequest request, const std::string& dataComma
         try {
             data_->OpenLocalFile(LocalFileName, LocalOffset, ShareFlags());
         } catch (const std::exception&) {
-            return TransferFailed(FtpReply::DataFailed, "Unable to open local file " + LocalFileName);
+            return TransferFailed(FtpReply::DataFailed,
+                                  "Unable to open local file " + LocalFileName);
         }
     }
     if (passive_ && !ConnectPassive(FtpReply::DataFailed)) return;
@@ -225,7 +226,8 @@ void TCustomFtpCli::TransferEndCheck() {
     RestartOffset = 0;
     // The server keeps whatever came before the close as the whole file, and says so.
     if (storing_ && !data_->EofSent())
-        return TransferFailed(FtpReply::Aborted, "426 Upload ended before the end of the local file");
+        return TransferFailed(FtpReply::Aborted,
+                              "426 Upload ended before the end of the local file");
     stepError_ = dataError_;
     RequestDone(dataError_);
 }

@@ -10,12 +10,12 @@
 #include "engine/OptionsKeys.h"
 #include "engine/PartJoiner.h"
 #include "engine/Registry.h"
-#include "engine/RegistryBackend.h"
 #include "engine/ResumePlan.h"
 #include "runtime/FileNames.h"
 #include "runtime/FileStream.h"
 #include "runtime/Files.h"
 #include "runtime/Strings.h"
+#include "tests/support/NginxTestEnv.h"
 #include "tests/support/ServerEnv.h"
 #include "tests/transport/NetTestSupport.h"
 
@@ -106,26 +106,11 @@ class TSilentPinger : public IMirrorPinger {
 
 class DownloadE2E : public ::testing::Test {
   protected:
-    void SetUp() override {
-        OldRegistry = SetRegistryBackend(std::make_unique<TMemoryRegistry>());
-        TranslateConstants();
-        Port = ServerEnv("BDM_NGINX_PORT");
-        ASSERT_FALSE(Port.empty());
-        Root = IncludeTrailingBackslash(ServerEnv("BDM_NGINX_ROOT"));
-        Root3 = IncludeTrailingBackslash(ServerEnv("BDM_NGINX_ROOT3"));
-        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        Folder = GetTempDirectory() + "bdm_dl_" + name + "\\";
-        ForceDirectories(Folder);
-        // Records and part files of an earlier run would be resumed.
-        for (TFileSearch s(Folder + "*"); s.Found(); s.Next())
-            DeleteFile(Folder + s.Current().Name);
-        ProgramFolder = Folder;
-    }
+    void SetUp() override { ASSERT_FALSE(Port.empty()); }
     void TearDown() override {
         Downloader.reset();
         PumpFor(50);
         if (PingsSilenced) SetMirrorPinger(std::move(OldPinger));
-        SetRegistryBackend(std::move(OldRegistry));
     }
 
     void WithoutPings() {
@@ -190,10 +175,13 @@ class DownloadE2E : public ::testing::Test {
         return count;
     }
 
-    std::unique_ptr<TRegistryBackend> OldRegistry;
+    TNginxTestEnv Env{"bdm_dl_"};
+    const std::string& Port = Env.Port;
+    const std::string& Root = Env.Root;
+    const std::string& Folder = Env.Folder;
+    const std::string Root3 = IncludeTrailingBackslash(ServerEnv("BDM_NGINX_ROOT3"));
     std::unique_ptr<IMirrorPinger> OldPinger;
     bool PingsSilenced = false;
-    std::string Port, Root, Root3, Folder;
     std::unique_ptr<TLocalDownloadinfo> Info;
     std::unique_ptr<TDownloader> Downloader;
     bool Done = false;

@@ -190,7 +190,8 @@ TEST_F(LocalDownloadInfoTest, DamagedFieldsGiveTheirDefaults) {
 
 TEST_F(LocalDownloadInfoTest, DeletingRemovesPartFilesOnly) {
     auto* parts = new TMemoryPartFiles;
-    std::unique_ptr<TPartFileSystem> oldParts = SetPartFiles(std::unique_ptr<TPartFileSystem>(parts));
+    std::unique_ptr<TPartFileSystem> oldParts =
+        SetPartFiles(std::unique_ptr<TPartFileSystem>(parts));
     TLocalDownloadinfo record(nullptr, "");
     const std::string base = record.TempFileName;
     for (const std::string ext : {".0", ".1048576", ".txt", ".0.bak", "."})

@@ -9,12 +9,12 @@
 #include "engine/LocalDownloadInfo.h"
 #include "engine/OptionsKeys.h"
 #include "engine/Registry.h"
-#include "engine/RegistryBackend.h"
 #include "runtime/FileNames.h"
 #include "runtime/Files.h"
 #include "runtime/WinApi.h"
 #include "shell/Downloads.h"
 #include "tests/shell/ShellFakes.h"
+#include "tests/support/NginxTestEnv.h"
 #include "tests/support/Pump.h"
 #include "tests/support/ServerEnv.h"
 #include "tests/transport/NetTestSupport.h"
@@ -62,24 +62,11 @@ std::string ClosedPort() {
 class DownloadSystemE2E : public ::testing::Test {
   protected:
     void SetUp() override {
-        OldRegistry = SetRegistryBackend(std::make_unique<TMemoryRegistry>());
-        TranslateConstants();
-        Port = ServerEnv("BDM_NGINX_PORT");
         ASSERT_FALSE(Port.empty());
-        Root = IncludeTrailingBackslash(ServerEnv("BDM_NGINX_ROOT"));
-        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        const std::string folder = GetTempDirectory() + "bdm_sys_" + name + "\\";
-        PartialFolder = folder + "Partial\\";
-        TargetFolder = folder + "Downloads\\";
         // The coordinator would load the records of an earlier run, and its targets would
         // push the new ones to other names.
-        for (const std::string& emptied : {PartialFolder, TargetFolder}) {
-            ASSERT_TRUE(Files().MakeFolder(emptied));
-            for (const std::string& file : Files().FileNames(emptied))
-                Files().Remove(emptied + file);
-        }
-        // No "mirrors.lst" of the program's folder.
-        OldProgramFolder = std::exchange(ProgramFolder, folder);
+        TNginxTestEnv::EmptyFolder(PartialFolder);
+        TNginxTestEnv::EmptyFolder(TargetFolder);
         WriteBool(OptionsSection, "ShowSaveDialog", false);
         WriteString(OptionsSection, "DefaultDownloadDirectory",
                     ExcludeTrailingBackslash(TargetFolder));
@@ -94,8 +81,6 @@ class DownloadSystemE2E : public ::testing::Test {
         System.reset();
         // What the coordinator handed to the loop to free goes with its next messages.
         PumpFor(200);
-        ProgramFolder = OldProgramFolder;
-        SetRegistryBackend(std::move(OldRegistry));
     }
 
     // Made after the test's settings: the coordinator reads some of them as it starts.
@@ -157,9 +142,11 @@ class DownloadSystemE2E : public ::testing::Test {
         return text;
     }
 
-    std::unique_ptr<TRegistryBackend> OldRegistry;
-    std::string OldProgramFolder;
-    std::string Port, Root, PartialFolder, TargetFolder;
+    TNginxTestEnv Env{"bdm_sys_"};
+    const std::string& Port = Env.Port;
+    const std::string& Root = Env.Root;
+    const std::string PartialFolder = Env.Folder + "Partial\\";
+    const std::string TargetFolder = Env.Folder + "Downloads\\";
     TRecordingLinks Recording;
     std::unique_ptr<TPartsCombiner> Combiner = CreateThreadCombiner();
     std::unique_ptr<TDownloadSystem> System;

@@ -1,6 +1,7 @@
 // The download coordinator with real download controllers over scripted part downloaders,
 // a hand-stepped loop (its timers fire when the test says), records and part files in
 // memory, and recording stand-ins for every window.
+#include "shell/Downloads.h"
 #include "engine/Categories.h"
 #include "engine/Constants.h"
 #include "engine/DMDownloader.h"
@@ -10,7 +11,6 @@
 #include "engine/RunFile.h"
 #include "engine/SiteManager.h"
 #include "runtime/FileNames.h"
-#include "shell/Downloads.h"
 #include "tests/engine/DownloadFakes.h"
 #include "tests/engine/RecordsFixture.h"
 #include "tests/shell/ShellFakes.h"
@@ -277,7 +277,8 @@ TEST_F(DownloadsTest, LoadingAtStartUp) {
         WriteBool("Options", "RemoveUnexistingFilesFromList", removeMissing);
         for (const Row& row : rows) {
             const std::string base = Partial + "\\" + row.Base;
-            const std::string target = std::string(row.Base) == "NOTG0001" ? "" : "C:\\t\\" + std::string(row.Base);
+            const std::string target =
+                std::string(row.Base) == "NOTG0001" ? "" : "C:\\t\\" + std::string(row.Base);
             Store->Write(base + ".dat", "[Options]\nURL=http://h/f\nLocalFileName=" + target +
                                             "\nStatus=" + row.Status + "\nFileSize=10\n");
             if (row.Target) {

@@ -15,8 +15,7 @@ std::string RowName(const TLocalDownloadinfo& Info) {
 // A window of one download that logs what it is asked and when it goes.
 class TLoggedWindow {
   public:
-    TLoggedWindow(TRecordingLinks& Links, const std::string& Name)
-        : FLinks(Links), FName(Name) {
+    TLoggedWindow(TRecordingLinks& Links, const std::string& Name) : FLinks(Links), FName(Name) {
         FLinks.OpenWindows.push_back(FName);
     }
     ~TLoggedWindow() {

@@ -31,8 +31,7 @@ class TRecordingLinks : public TDownloadRows,
                                                           TDownloader& Downloader) override;
     void AskLogin(TDownloadId Id, TDownloader& Downloader, TPartDownloadSlot& Slot) override;
     void CloseLogins(TDownloadId Id) override;
-    void Combine(TDownloader* Downloader, TLocalDownloadinfo& Info,
-                 TCombineEvents Events) override;
+    void Combine(TDownloader* Downloader, TLocalDownloadinfo& Info, TCombineEvents Events) override;
 
     // The links for a coordinator: these stand-ins, the log's "hangup", "close" and
     // "message <text>", and the given combiner (these stand-ins when null).

@@ -73,8 +73,9 @@ void PlayFtp(SOCKET s, const std::function<bool(const std::string& cmd)>& transf
 }
 
 // PlayFtp with a passive data listener of its own, announced to PASV.
-void PlayPassiveFtp(SOCKET s,
-                    const std::function<bool(const std::string& cmd, TDataListener& listener)>& transfer) {
+void PlayPassiveFtp(
+    SOCKET s,
+    const std::function<bool(const std::string& cmd, TDataListener& listener)>& transfer) {
     TDataListener listener;
     PlayFtp(s, [&](const std::string& cmd) {
         if (cmd != "PASV") return transfer(cmd, listener);
