@@ -45,13 +45,6 @@ std::string TargetName(const TLocalDownloadinfo& Info) {
 TDownloadForms::TDownloadForms(TDownloadId Id, std::unique_ptr<TDownloader> Downloader)
     : Id(Id), Downloader(std::move(Downloader)) {}
 
-TDownloadForms::~TDownloadForms() {
-    FileInfoForm.reset();
-    DownloadForm.reset();
-    CompleteForm.reset();
-    Downloader.reset();
-}
-
 TDownloadSystem::TDownloadSystem(TDownloadSystemLinks Links) : FLinks(std::move(Links)) {
     Guarded("constructor TDownloadSystem.Create(VirtualDrawTree: TVirtualDrawTree)", [&] {
         FileInUseCheck = [this](const std::string& Name) { return FileNameInUse(Name); };

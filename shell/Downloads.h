@@ -24,12 +24,11 @@ class TPartDownloadSlot;
 class TDownloadForms {
   public:
     TDownloadForms(TDownloadId Id, std::unique_ptr<TDownloader> Downloader);
-    // The windows go first, then the downloader.
-    ~TDownloadForms();
     TDownloadForms(const TDownloadForms&) = delete;
     TDownloadForms& operator=(const TDownloadForms&) = delete;
 
     const TDownloadId Id;
+    // Declared before the windows, so the windows go first.
     std::unique_ptr<TDownloader> Downloader;
     std::unique_ptr<TFileInfoWindow> FileInfoForm;
     std::unique_ptr<TDownloadWindow> DownloadForm;

@@ -125,6 +125,12 @@ class DownloadE2E : public ::testing::Test {
         list.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
     }
 
+    const TFileMirror* MirrorOn(const std::string& host) const {
+        for (const TFileMirror* mirror : Downloader->FMirrors.FItems)
+            if (mirror->FUrl.FHost == host) return mirror;
+        return nullptr;
+    }
+
     std::string Url(const std::string& host, const std::string& file) const {
         return "http://" + host + ":" + Port + "/" + file;
     }
@@ -279,9 +285,7 @@ TEST_F(DownloadE2E, PartsOfAMirrorAnswering404MoveToTheOther) {
     Start(4, true);
     ASSERT_TRUE(RunUntil([&] { return Done || Failed; }, 60000));
     ASSERT_TRUE(Done) << Info->Status;
-    TFileMirror* third = nullptr;
-    for (TFileMirror* mirror : Downloader->FMirrors.FItems)
-        if (mirror->FUrl.FHost == "127.0.0.3") third = mirror;
+    const TFileMirror* third = MirrorOn("127.0.0.3");
     ASSERT_NE(third, nullptr);
     EXPECT_EQ(third->FError, fmeFileNotFound);
     Downloader.reset();
@@ -302,9 +306,7 @@ TEST_F(DownloadE2E, MirrorWithAnotherFileSizeFailsWithMismatchAndTheTargetIsRigh
     Start(2, true);
     ASSERT_TRUE(RunUntil([&] { return Done || Failed; }, 60000));
     ASSERT_TRUE(Done) << Info->Status;
-    TFileMirror* third = nullptr;
-    for (TFileMirror* mirror : Downloader->FMirrors.FItems)
-        if (mirror->FUrl.FHost == "127.0.0.3") third = mirror;
+    const TFileMirror* third = MirrorOn("127.0.0.3");
     ASSERT_NE(third, nullptr);
     EXPECT_EQ(third->FError, fmeFilesizeMismatch);
     Downloader.reset();
