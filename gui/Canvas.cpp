@@ -137,6 +137,31 @@ SIZE TCanvas::TextExtent(const std::string& text) {
     return size;
 }
 
+void TCanvas::TextOut(int x, int y, const std::wstring& text) {
+    Require(kFont | kBrush);
+    ExtTextOutW(dc_, x, y, 0, nullptr, text.data(), static_cast<UINT>(text.size()), nullptr);
+    MoveToEx(dc_, x + TextWidth(text), y, nullptr);
+}
+
+void TCanvas::TextRect(const RECT& rect, int x, int y, const std::wstring& text) {
+    Require(kFont | kBrush);
+    UINT options = ETO_CLIPPED;
+    if (brush_.Style() != TBrushStyle::bsClear) options |= ETO_OPAQUE;
+    ExtTextOutW(dc_, x, y, options, &rect, text.data(), static_cast<UINT>(text.size()), nullptr);
+}
+
+SIZE TCanvas::TextExtent(const std::wstring& text) {
+    Require(kFont);
+    SIZE size{0, 0};
+    GetTextExtentPoint32W(dc_, text.data(), static_cast<int>(text.size()), &size);
+    return size;
+}
+
+int TCanvas::DrawWideText(RECT& rect, const std::wstring& text, UINT format) {
+    Require(kFont | kBrush);
+    return ::DrawTextW(dc_, text.data(), static_cast<int>(text.size()), &rect, format);
+}
+
 void TCanvas::Draw(int x, int y, TGraphic* graphic) {
     if (!graphic || graphic->Empty()) return;
     RECT rect{x, y, x + graphic->Width(), y + graphic->Height()};

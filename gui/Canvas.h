@@ -52,6 +52,15 @@ class TCanvas {
     SIZE TextExtent(const std::string& text);
     int TextWidth(const std::string& text) { return TextExtent(text).cx; }
     int TextHeight(const std::string& text) { return TextExtent(text).cy; }
+    // Wide text (the tree's captions and export) through the system's wide functions.
+    void TextOut(int x, int y, const std::wstring& text);
+    void TextRect(const RECT& rect, int x, int y, const std::wstring& text);
+    SIZE TextExtent(const std::wstring& text);
+    int TextWidth(const std::wstring& text) { return TextExtent(text).cx; }
+    int TextHeight(const std::wstring& text) { return TextExtent(text).cy; }
+    // DrawTextW with its DT_* format; with DT_CALCRECT it only measures, into rect. Returns
+    // the height of the text.
+    int DrawWideText(RECT& rect, const std::wstring& text, UINT format);
     void Draw(int x, int y, TGraphic* graphic);
     void StretchDraw(const RECT& rect, TGraphic* graphic);
     // A raster copy (CopyMode) from another canvas.

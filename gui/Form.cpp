@@ -31,7 +31,18 @@ TWinControl* ControlOfWindow(HWND window) {
     return nullptr;
 }
 
+TForm* mainForm = nullptr; // not owned
+
 } // namespace
+
+TForm* MainForm() {
+    return mainForm;
+}
+
+void SetMainForm(TForm* form) {
+    mainForm = form;
+    Application().SetMainWindow(form && form->HandleAllocated() ? form->Handle() : nullptr);
+}
 
 TForm::TForm(TComponent* AOwner) : TCustomControl(AOwner) {
     InstallKeyFilter();
@@ -41,6 +52,7 @@ TForm::TForm(TComponent* AOwner) : TCustomControl(AOwner) {
 }
 
 TForm::~TForm() {
+    if (mainForm == this) SetMainForm(nullptr);
     Destroying();
     if (OnDestroy) OnDestroy(this);
     Screen.RemoveForm(this);
@@ -100,6 +112,7 @@ void TForm::CreateParams(TCreateParams& params) {
 
 void TForm::CreateWnd() {
     TCustomControl::CreateWnd();
+    if (mainForm == this) Application().SetMainWindow(handle_);
     if (alphaBlend_) SetLayeredWindowAttributes(handle_, 0, alphaBlendValue_, LWA_ALPHA);
     if (region_) {
         HRGN copy = CreateRectRgn(0, 0, 0, 0);
@@ -293,13 +306,15 @@ void TForm::Close() {
         break;
     case TCloseAction::caMinimize:
         SetWindowState(TWindowState::wsMinimized);
-        break;
+        return;
     case TCloseAction::caFree:
         Release();
         break;
     case TCloseAction::caNone:
-        break;
+        return;
     }
+    // Closing the main form ends the program.
+    if (mainForm == this) Application().Terminate();
 }
 
 void TForm::Release() {
@@ -349,6 +364,9 @@ void TForm::DialogKey(TMessage& message) {
 }
 
 void TForm::WndProc(TMessage& message) {
+    if (mainForm == this && Application().MainWindowMessage(handle_, message.Msg, message.WParam,
+                                                            message.LParam, message.Result))
+        return;
     switch (message.Msg) {
     case WM_CLOSE:
         Close();

@@ -134,6 +134,12 @@ class TForm : public TCustomControl {
     bool released_ = false;
 };
 
+// The application's main form, named by the program (none by default): closing it ends the
+// program, its window is the application's main window (Minimize, Restore), and its
+// messages pass the application's hooks first (runtime/Application.h).
+TForm* MainForm();
+void SetMainForm(TForm* form);
+
 // The key step of the message loop, run before TranslateMessage for every message: Esc
 // cancels a drag; a key goes first to the focused control's key events (with its form's
 // preview), then to the form's menu shortcuts, then, when the control does not want it

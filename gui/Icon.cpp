@@ -1,5 +1,7 @@
 #include "gui/Icon.h"
 
+#include "gui/Bitmap.h"
+
 TIcon::~TIcon() {
     if (handle_) DestroyIcon(handle_);
 }
@@ -52,6 +54,26 @@ void TIcon::Assign(const TIcon& source) {
 bool TIcon::LoadFromResourceName(HINSTANCE instance, const std::string& name, int size) {
     HICON icon = static_cast<HICON>(
         LoadImageA(instance, name.c_str(), IMAGE_ICON, size, size, size ? 0 : LR_DEFAULTSIZE));
+    if (!icon) return false;
+    SetHandle(icon);
+    return true;
+}
+
+bool TIcon::CreateFromBitmaps(TBitmap& color, TBitmap& mask) {
+    // The bitmaps must not be selected into their canvases' contexts while the icon copies
+    // them; copies are made unselected.
+    GdiFlush();
+    HBITMAP colorCopy =
+        static_cast<HBITMAP>(CopyImage(color.Handle(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    HBITMAP maskCopy =
+        static_cast<HBITMAP>(CopyImage(mask.Handle(), IMAGE_BITMAP, 0, 0, LR_MONOCHROME));
+    ICONINFO info{};
+    info.fIcon = TRUE;
+    info.hbmColor = colorCopy;
+    info.hbmMask = maskCopy;
+    HICON icon = colorCopy && maskCopy ? CreateIconIndirect(&info) : nullptr;
+    if (colorCopy) DeleteObject(colorCopy);
+    if (maskCopy) DeleteObject(maskCopy);
     if (!icon) return false;
     SetHandle(icon);
     return true;

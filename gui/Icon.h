@@ -3,6 +3,8 @@
 // shared. Not copyable.
 #include "gui/Canvas.h"
 
+class TBitmap;
+
 #include <string>
 
 class TIcon : public TGraphic {
@@ -21,6 +23,9 @@ class TIcon : public TGraphic {
     // Gives the handle to the caller, who frees it.
     HICON ReleaseHandle();
     void Assign(const TIcon& source);
+    // An icon made of a colour bitmap and a monochrome mask of the same size (mask bits set
+    // where the icon is transparent; the colour there should be black). False on failure.
+    bool CreateFromBitmaps(TBitmap& color, TBitmap& mask);
     // An icon resource of the module at the given size (0: the system's size for icons).
     bool LoadFromResourceName(HINSTANCE instance, const std::string& name, int size = 0);
 

@@ -1,6 +1,7 @@
 #include "gui/ImageList.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -9,6 +10,35 @@ namespace {
 HBITMAP Unselected(HBITMAP bitmap) {
     GdiFlush();
     return static_cast<HBITMAP>(CopyImage(bitmap, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+}
+
+// A 32-bit pixel of a TBitmap row (0x00RRGGBB) for a colour.
+uint32_t RowPixel(TColor color) {
+    const COLORREF c = ColorToRGB(color);
+    return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+}
+
+// Each channel halfway between a and b.
+uint32_t Half(uint32_t a, uint32_t b) {
+    return ((a & 0xFEFEFE) >> 1) + ((b & 0xFEFEFE) >> 1) + (a & b & 0x010101);
+}
+
+// The strips are drawn in three fixed greys that stand for the user's colours.
+void MapSystemColors(TBitmap& strip) {
+    const std::pair<uint32_t, uint32_t> map[] = {
+        {0xFFFFFF, RowPixel(clWindow)},
+        {0xC0C0C0, RowPixel(clBtnFace)},
+        {0x808080, RowPixel(clBtnShadow)},
+    };
+    for (int y = 0; y < strip.Height(); ++y) {
+        uint32_t* row = strip.ScanLine(y);
+        for (int x = 0; x < strip.Width(); ++x)
+            for (auto [from, to] : map)
+                if ((row[x] & 0xFFFFFF) == from) {
+                    row[x] = to;
+                    break;
+                }
+    }
 }
 
 } // namespace
@@ -116,11 +146,12 @@ void TImageList::Clear() {
     Change();
 }
 
-void TImageList::Draw(TCanvas& canvas, int x, int y, int index, bool enabled) {
+void TImageList::Draw(TCanvas& canvas, int x, int y, int index, bool enabled, int overlay) {
     if (!handle_ || index < 0 || index >= Count()) return;
     HDC dc = canvas.Handle();
+    const UINT overlayStyle = overlay > 0 ? INDEXTOOVERLAYMASK(overlay) : 0;
     if (enabled) {
-        ImageList_Draw(handle_, index, dc, x, y, ILD_NORMAL);
+        ImageList_Draw(handle_, index, dc, x, y, ILD_NORMAL | overlayStyle);
         return;
     }
     IMAGELISTDRAWPARAMS params{};
@@ -132,12 +163,54 @@ void TImageList::Draw(TCanvas& canvas, int x, int y, int index, bool enabled) {
     params.y = y;
     params.rgbBk = CLR_NONE;
     params.rgbFg = CLR_NONE;
-    params.fStyle = ILD_NORMAL;
+    params.fStyle = ILD_NORMAL | overlayStyle;
     params.fState = ILS_SATURATE;
     params.Frame = static_cast<DWORD>(-100);
     if (!ImageList_DrawIndirect(&params))
         ImageList_DrawEx(handle_, index, dc, x, y, 0, 0, CLR_NONE, GetSysColor(COLOR_GRAYTEXT),
                          ILD_BLEND50);
+}
+
+void TImageList::DrawBlended(TCanvas& canvas, int x, int y, int index, TColor blendColor) {
+    if (!handle_ || index < 0 || index >= Count()) return;
+    // ILD_BLEND50 is not drawn alike everywhere (Wine draws the image unblended), so the
+    // image is mixed with the colour here, over what lies beneath it, where its mask is set.
+    TBitmap image, mask;
+    image.SetSize(width_, height_);
+    mask.SetSize(width_, height_);
+    HDC target = canvas.Handle();
+    BitBlt(image.Canvas().Handle(), 0, 0, width_, height_, target, x, y, SRCCOPY);
+    ImageList_Draw(handle_, index, image.Canvas().Handle(), 0, 0, ILD_TRANSPARENT);
+    mask.Canvas().Brush().SetColor(clWhite);
+    mask.Canvas().FillRect({0, 0, width_, height_});
+    ImageList_Draw(handle_, index, mask.Canvas().Handle(), 0, 0, ILD_MASK);
+    const uint32_t blend = RowPixel(blendColor);
+    for (int row = 0; row < height_; ++row) {
+        uint32_t* pixels = image.ScanLine(row);
+        const uint32_t* opaque = mask.ScanLine(row);
+        for (int column = 0; column < width_; ++column)
+            if ((opaque[column] & 0xFFFFFF) == 0) pixels[column] = Half(pixels[column], blend);
+    }
+    BitBlt(target, x, y, width_, height_, image.Canvas().Handle(), 0, 0, SRCCOPY);
+}
+
+bool TImageList::Overlay(int image, int overlay) {
+    return handle_ && ImageList_SetOverlayImage(handle_, image, overlay);
+}
+
+bool TImageList::LoadStrip(HINSTANCE instance, const std::string& name, bool masked) {
+    TBitmap strip;
+    if (!strip.LoadFromResourceName(instance, name) || strip.Height() <= 0) return false;
+    const int tile = strip.Height();
+    SetSize(tile, tile);
+    if (!masked) {
+        Add(&strip, nullptr);
+        return true;
+    }
+    MapSystemColors(strip);
+    const uint32_t key = strip.ScanLine(0)[0] & 0xFFFFFF;
+    AddMasked(&strip, static_cast<TColor>(RGB((key >> 16) & 0xFF, (key >> 8) & 0xFF, key & 0xFF)));
+    return true;
 }
 
 void TImageList::GetIcon(int index, TIcon& icon) {

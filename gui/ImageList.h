@@ -54,8 +54,18 @@ class TImageList : public TComponent {
     int AddIcon(TIcon* icon);
     void Delete(int index);
     void Clear();
-    // Disabled images are drawn greyed.
-    void Draw(TCanvas& canvas, int x, int y, int index, bool enabled = true);
+    // Disabled images are drawn greyed; overlay (1 to 15, 0 for none) is drawn on top.
+    void Draw(TCanvas& canvas, int x, int y, int index, bool enabled = true, int overlay = 0);
+    // Drawn half and half with blendColor (a selected row's image).
+    void DrawBlended(TCanvas& canvas, int x, int y, int index, TColor blendColor);
+    // Makes image the overlay numbered overlay (1 to 15) that Draw puts on other images.
+    bool Overlay(int image, int overlay);
+
+    // Replaces the list by the square tiles of a bitmap resource strip: each tile as wide as
+    // the strip is high, cut left to right. Masked: the strip's top-left colour is
+    // transparent, and its white, silver and grey become the system's window, button face
+    // and button shadow colours. False when there is no such bitmap.
+    bool LoadStrip(HINSTANCE instance, const std::string& name, bool masked);
     void GetIcon(int index, TIcon& icon);
 
     TNotifyEvent OnChange;

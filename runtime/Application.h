@@ -20,8 +20,43 @@ class TApplication {
 
     TApplication();
 
+    // The program's name: the title of the application window.
     const std::string& Title() const { return title_; }
-    void SetTitle(const std::string& value) { title_ = value; }
+    void SetTitle(const std::string& value);
+
+    // The application window: a hidden top-level window made by Initialize (the program
+    // calls it first, on the main thread). System broadcasts reach it (the taskbar's
+    // "TaskbarCreated", WM_QUERYENDSESSION, WM_ENDSESSION, WM_SETTINGCHANGE), as they reach
+    // no message-only window. nullptr before Initialize.
+    void Initialize();
+    HWND Handle() const { return appWindow_ ? appWindow_->Handle() : nullptr; }
+    // The message the taskbar broadcasts when it is made again (after Explorer restarts):
+    // tray icons must be added again then.
+    static UINT TaskbarCreatedMessage();
+
+    // The main form's window, kept by the class library; its messages pass the hooks first.
+    HWND MainWindow() const { return mainWindow_; }
+    void SetMainWindow(HWND value) { mainWindow_ = value; }
+
+    // Hooks see every message of the application window and of the main window before
+    // they are handled; one that returns true has handled it (with result set), and the
+    // rest do not see it. Returns an id for Unhook. Hooks are called in the order added.
+    using TWindowHook =
+        std::function<bool(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)>;
+    int HookMainWindow(TWindowHook hook);
+    void UnhookMainWindow(int id);
+    // The main window's procedure (and the application window's) calls this first; true
+    // when a hook handled the message.
+    bool MainWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                           LRESULT& result);
+
+    // Minimises (restores) the main window; OnMinimize (OnRestore) fires however the window
+    // got there, the user's minimise box included.
+    void Minimize();
+    void Restore();
+    bool Minimized() const { return minimized_; }
+    std::function<void()> OnMinimize; // WM_SIZE SIZE_MINIMIZED of the main window
+    std::function<void()> OnRestore;  // WM_SIZE after a minimise
 
     // Handles messages until Terminated; an exception that escapes one message is reported
     // and the loop goes on.
@@ -49,6 +84,15 @@ class TApplication {
 
     std::string title_;
     bool terminated_ = false;
+    std::unique_ptr<TMessageWindow> appWindow_;
+    HWND mainWindow_ = nullptr;
+    struct THookEntry {
+        int id;
+        TWindowHook hook;
+    };
+    std::vector<THookEntry> hooks_;
+    int lastHookId_ = 0;
+    bool minimized_ = false;
     TMessageFilter filter_;
     std::mutex releaseLock_;
     std::vector<std::shared_ptr<void>> released_;

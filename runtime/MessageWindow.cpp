@@ -1,6 +1,7 @@
 #include "runtime/MessageWindow.h"
 
 #include "runtime/Exception.h"
+#include "runtime/OSError.h"
 
 namespace {
 
@@ -24,6 +25,27 @@ TMessageWindow::TMessageWindow(THandler handler) : handler_(std::move(handler)) 
     handle_ = CreateWindowExA(0, ClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                               GetModuleHandleA(nullptr), this);
     if (!handle_) throw Exception("Cannot create a message window");
+}
+
+TMessageWindow::TMessageWindow(const std::string& className, const std::string& title,
+                               THandler handler)
+    : handler_(std::move(handler)) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = &TMessageWindow::WindowProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = className.c_str();
+    if (!RegisterClassA(&wc)) {
+        if (GetLastError() != ERROR_CLASS_ALREADY_EXISTS) RaiseLastOSError();
+        // Made before by us, or a name taken by a window procedure that is not ours.
+        WNDCLASSA existing{};
+        if (!GetClassInfoA(wc.hInstance, wc.lpszClassName, &existing) ||
+            existing.lpfnWndProc != wc.lpfnWndProc)
+            RaiseOSError(ERROR_CLASS_ALREADY_EXISTS);
+    }
+    // Style 0 and no WS_VISIBLE: never shown, but a top-level window all the same.
+    handle_ = CreateWindowExA(0, className.c_str(), title.c_str(), 0, 0, 0, 0, 0, nullptr, nullptr,
+                              GetModuleHandleA(nullptr), this);
+    if (!handle_) RaiseLastOSError();
 }
 
 TMessageWindow::~TMessageWindow() {

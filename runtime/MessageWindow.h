@@ -1,10 +1,13 @@
 #pragma once
 // A hidden message-only window (parent HWND_MESSAGE) that hands every message to one
 // handler: the carrier of socket notifications, timers and work posted from threads.
-// Create, use and destroy it on one thread; it is not copyable.
+// The one window another process must find (the single-instance hand-off) is a hidden
+// top-level window instead, of a class name and title of its own: message-only windows are
+// not found by FindWindow. Create, use and destroy it on one thread; it is not copyable.
 #include "runtime/WinApi.h"
 
 #include <functional>
+#include <string>
 
 class TMessageWindow {
 public:
@@ -13,6 +16,9 @@ public:
     using THandler = std::function<bool(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)>;
 
     explicit TMessageWindow(THandler handler);
+    // The hidden top-level window that FindWindow(className, title) finds; the class is
+    // registered on first use. Throws EOSError when the class or the window cannot be made.
+    TMessageWindow(const std::string& className, const std::string& title, THandler handler);
     ~TMessageWindow();
     TMessageWindow(const TMessageWindow&) = delete;
     TMessageWindow& operator=(const TMessageWindow&) = delete;

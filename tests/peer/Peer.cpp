@@ -1,0 +1,63 @@
+// The tests' second process: what another program (or a second start of ours) does with
+// the windows and the clipboard of the test process. Commands:
+//   copydata <class> <title> <text>  FindWindow, then WM_COPYDATA with text and its NUL;
+//                                    prints the answer; exit 2 when no window is found.
+//   clipboard <format>...            prints "<format>=<data>" for each format the OLE
+//                                    clipboard holds ("CF_TEXT" or a registered name);
+//                                    exit 2 when the clipboard cannot be read.
+#include "gui/OleApi.h"
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+int CopyData(const char* className, const char* title, const char* text) {
+    HWND window = FindWindowA(className, title);
+    if (!window) return 2;
+    COPYDATASTRUCT data{};
+    data.cbData = static_cast<DWORD>(strlen(text) + 1);
+    data.lpData = const_cast<char*>(text);
+    const LRESULT answer = SendMessageA(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+    printf("%lld\n", static_cast<long long>(answer));
+    return 0;
+}
+
+int Clipboard(int count, char** names) {
+    if (FAILED(OleInitialize(nullptr))) return 2;
+    IDataObject* data = nullptr;
+    if (FAILED(OleGetClipboard(&data))) return 2;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = names[i];
+        FORMATETC format{static_cast<CLIPFORMAT>(
+                             name == "CF_TEXT" ? CF_TEXT : RegisterClipboardFormatA(name.c_str())),
+                         nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+        STGMEDIUM medium{};
+        if (FAILED(data->GetData(&format, &medium))) continue;
+        const auto* bytes = static_cast<const char*>(GlobalLock(medium.hGlobal));
+        printf("%s=%.*s\n", name.c_str(),
+               static_cast<int>(strnlen(bytes, GlobalSize(medium.hGlobal))), bytes);
+        GlobalUnlock(medium.hGlobal);
+        ReleaseStgMedium(&medium);
+    }
+    data->Release();
+    OleUninitialize();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Lines end in "\n" alone, as the tests expect them.
+    _setmode(_fileno(stdout), _O_BINARY);
+    const std::string command = argc > 1 ? argv[1] : "";
+    int status = 3;
+    if (command == "copydata" && argc == 5) status = CopyData(argv[2], argv[3], argv[4]);
+    if (command == "clipboard") status = Clipboard(argc - 2, argv + 2);
+    fflush(stdout);
+    return status;
+}

@@ -1,0 +1,64 @@
+#pragma once
+// Runs the tests' second process (tests/peer) and collects its output, handling the test's
+// own messages meanwhile: the peer's SendMessage and its requests for delayed clipboard data
+// are answered by this thread.
+#include "runtime/Handle.h"
+#include "runtime/WinApi.h"
+#include "tests/support/Pump.h"
+
+#include <string>
+
+struct TPeerResult {
+    DWORD exitCode = 0xFFFFFFFF;
+    std::string output;
+};
+
+// The peer is built into tests/peer, beside the folder of every test executable.
+inline std::string PeerPath() {
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder(path, length);
+    folder.resize(folder.find_last_of("\\/") + 1);
+    return folder + "..\\peer\\bdm_peer.exe";
+}
+
+inline TPeerResult RunPeer(const std::string& arguments, DWORD timeoutMs = 20000) {
+    TPeerResult result;
+    SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return result;
+    THandle reader(readEnd), writer(writeEnd);
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = writeEnd;
+    PROCESS_INFORMATION process{};
+    std::string commandLine = "\"" + PeerPath() + "\" " + arguments;
+    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                        &startup, &process))
+        return result;
+    THandle processHandle(process.hProcess), thread(process.hThread);
+    writer.Reset();
+    auto drain = [&] {
+        DWORD available = 0;
+        while (PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr) && available) {
+            char buffer[512];
+            DWORD got = 0;
+            if (!ReadFile(readEnd, buffer, sizeof(buffer), &got, nullptr) || !got) break;
+            result.output.append(buffer, got);
+        }
+    };
+    PumpUntil(
+        [&] {
+            drain();
+            return WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0;
+        },
+        timeoutMs);
+    if (WaitForSingleObject(process.hProcess, 0) != WAIT_OBJECT_0)
+        TerminateProcess(process.hProcess, 1);
+    drain();
+    GetExitCodeProcess(process.hProcess, &result.exitCode);
+    return result;
+}
