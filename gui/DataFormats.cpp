@@ -46,6 +46,8 @@ HGLOBAL DuplicateGlobal(HGLOBAL source) {
 HRESULT CopyMedium(const STGMEDIUM& source, STGMEDIUM& target, IUnknown* releaseObject,
                    TMediumCopy mode) {
     target = STGMEDIUM{};
+    // Media come from other programs too: one without its handle is refused, not followed.
+    if (source.tymed != TYMED_NULL && !source.hGlobal) return E_INVALIDARG;
     target.tymed = source.tymed;
     switch (source.tymed) {
     case TYMED_HGLOBAL:

@@ -46,8 +46,9 @@ enum class TMediumCopy { Copy, Reference };
 // Copies source into target by its storage kind: global memory is duplicated (Copy) or shared
 // with releaseObject set (Reference); a file name is always duplicated; streams and storages
 // gain a reference; GDI objects and metafiles only by Reference. DV_E_TYMED for anything else,
-// E_OUTOFMEMORY when memory runs out. Only a shared handle keeps releaseObject (which then
-// gains a reference); a copy or a counted interface needs none.
+// E_OUTOFMEMORY when memory runs out, E_INVALIDARG for a medium without its handle. Only a shared
+// handle keeps releaseObject (which then gains a reference); a copy or a counted interface needs
+// none.
 HRESULT CopyMedium(const STGMEDIUM& source, STGMEDIUM& target, IUnknown* releaseObject,
                    TMediumCopy mode);
 

@@ -164,6 +164,8 @@ TEST_F(OleData, CopyMediumByStorageKind) {
         {"bitmap shared", TYMED_GDI, TMediumCopy::Reference, S_OK, true},
         {"bitmap not copied", TYMED_GDI, TMediumCopy::Copy, DV_E_TYMED, false},
         {"nothing", TYMED_NULL, TMediumCopy::Reference, DV_E_TYMED, false},
+        {"a stream without its interface", TYMED_ISTREAM, TMediumCopy::Copy, E_INVALIDARG, false},
+        {"a file without its name", TYMED_FILE, TMediumCopy::Copy, E_INVALIDARG, false},
     };
     auto owner = MakeCom<TDataObject>(); // stands in for the release object
     for (const auto& c : cases) {
@@ -182,7 +184,7 @@ TEST_F(OleData, CopyMediumByStorageKind) {
             }
             ReleaseStgMedium(&target);
         }
-        ReleaseStgMedium(&source);
+        if (source.hGlobal) ReleaseStgMedium(&source);
     }
 }
 
