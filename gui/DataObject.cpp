@@ -64,7 +64,13 @@ HRESULT TDataObject::GetData(FORMATETC* format, STGMEDIUM* medium) {
         if (!match) return DV_E_FORMATETC;
         if (TStored* stored = StoredFor(format->cfFormat); stored && stored->medium)
             return CopyMedium(stored->medium->Get(), *medium, Identity(), TMediumCopy::Reference);
-        return Render(*match, *medium);
+        const HRESULT rendered = Render(*match, *medium);
+        // A failed rendering hands out nothing, not even what it had made.
+        if (FAILED(rendered) && medium->tymed != TYMED_NULL) {
+            ReleaseStgMedium(medium);
+            *medium = STGMEDIUM{};
+        }
+        return rendered;
     });
 }
 
@@ -84,6 +90,8 @@ HRESULT TDataObject::GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) {
 HRESULT TDataObject::SetData(FORMATETC* format, STGMEDIUM* medium, BOOL release) {
     return ComGuarded("function TDataObject.SetData", [&]() -> HRESULT {
         if (!format || !medium) return E_POINTER;
+        // The target device belongs to the caller and would outlive its block here.
+        if (format->ptd) return DV_E_FORMATETC;
         TStgMedium taken;
         if (release) {
             taken.Get() = *medium;

@@ -26,6 +26,7 @@ class TDataObject : public TComObject<IDataObject> {
     HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* format) override;
     HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC* in, FORMATETC* out) override;
     // Release true: the object takes the medium over; false: it keeps a copy of its own.
+    // Formats for a target device are refused.
     HRESULT STDMETHODCALLTYPE SetData(FORMATETC* format, STGMEDIUM* medium, BOOL release) override;
     HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD direction, IEnumFORMATETC** formats) override;
     HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC* format, DWORD flags, IAdviseSink* sink,

@@ -141,6 +141,12 @@ TEST_F(OleData, OfferedFormatsWithoutDataAreRenderedAndRenderFailuresStayInside)
         ASSERT_EQ(data->GetData(&format, medium.Receive()), S_OK);
         EXPECT_EQ(WideTextFromGlobal(medium.Get().hGlobal), L"rendered \u00E9");
     }
+    FORMATETC other = MakeFormatEtc(CF_TEXT);
+    data->Offer(other);
+    STGMEDIUM refused{};
+    EXPECT_EQ(data->GetData(&other, &refused), E_UNEXPECTED);
+    EXPECT_EQ(refused.tymed, DWORD(TYMED_NULL)) << "a failed rendering hands out nothing";
+
     std::string reported;
     auto previous = SetErrorSink([&](const std::string& s, const std::string&) { reported = s; });
     data->fail = true;
