@@ -1,6 +1,7 @@
 #include "engine/CombineParts.h"
 
 #include "engine/Constants.h"
+#include "engine/FileStore.h"
 #include "engine/LocalDownloadInfo.h"
 #include "engine/OptionsKeys.h"
 #include "engine/Registry.h"
@@ -15,7 +16,8 @@
 
 namespace {
 
-// Every Read and Write is one ReadFile or WriteFile of the joiner's large block.
+// Every Read and Write is one ReadFile or WriteFile of the joiner's large block. Rename is
+// MoveFile, which copies to another volume.
 class TWindowsJoinFiles : public TJoinFiles {
   public:
     bool FileExists(const std::string& Path) override { return ::FileExists(Path); }
@@ -24,8 +26,13 @@ class TWindowsJoinFiles : public TJoinFiles {
     std::unique_ptr<TStream> OpenRead(const std::string& Path) override {
         return Open(Path, fmOpenRead | fmShareDenyWrite);
     }
-    std::unique_ptr<TStream> Create(const std::string& Path) override {
-        return Open(Path, fmCreate | fmShareDenyWrite);
+    std::unique_ptr<TStream> OpenAppend(const std::string& Path) override {
+        std::unique_ptr<TStream> stream = Open(Path, fmOpenWrite | fmShareDenyWrite);
+        if (stream) stream->Seek(0, TSeekOrigin::soEnd);
+        return stream;
+    }
+    std::vector<std::string> Names(const std::string& Folder) override {
+        return FFolders->FileNames(Folder);
     }
     bool Rename(const std::string& OldPath, const std::string& NewPath) override {
         return RenameFile(OldPath, NewPath);
@@ -33,6 +40,9 @@ class TWindowsJoinFiles : public TJoinFiles {
     bool Delete(const std::string& Path) override { return DeleteFile(Path); }
 
   private:
+    // Real files even where a test keeps the records in memory.
+    std::unique_ptr<TFileStore> FFolders = CreateWindowsFileStore();
+
     static std::unique_ptr<TStream> Open(const std::string& Path, uint16_t Mode) {
         try {
             return std::make_unique<TFileStream>(Path, Mode);

@@ -1,6 +1,7 @@
 #include "engine/PartJoiner.h"
 
 #include "engine/IndependentGeneralFunctions.h"
+#include "engine/ResumePlan.h"
 #include "runtime/FileNames.h"
 #include "runtime/Streams.h"
 #include "runtime/Strings.h"
@@ -25,13 +26,7 @@ std::string TPartJoiner::PartFileName(const std::string& BaseName, int64_t Start
     return BaseName + "." + IntToStr(Start);
 }
 
-std::string TPartJoiner::TemporaryName() const {
-    return MakeUniqueFileName(FTargetName + ".tmp",
-                              [this](const std::string& Path) { return FFiles.FileExists(Path); });
-}
-
 TJoinResult TPartJoiner::Fail(TJoinError Error, const std::string& FileName) {
-    if (!FTemporaryName.empty()) FFiles.Delete(FTemporaryName);
     TJoinResult result;
     result.Error = Error;
     result.FileName = FileName;
@@ -40,14 +35,14 @@ TJoinResult TPartJoiner::Fail(TJoinError Error, const std::string& FileName) {
     return result;
 }
 
-bool TPartJoiner::AppendPart(TStream& Target, const std::string& PartName, int64_t& Appended,
+bool TPartJoiner::AppendPart(TStream& First, const std::string& PartName, int64_t& Appended,
                              const TProgress& Progress) {
     const std::unique_ptr<TStream> part = FFiles.OpenRead(PartName);
     if (!part) return false;
     for (;;) {
         const int64_t got = part->Read(FBuffer.data(), static_cast<int64_t>(FBuffer.size()));
         if (got <= 0) break;
-        if (Target.Write(FBuffer.data(), got) != got) throw EWriteError("short write");
+        if (First.Write(FBuffer.data(), got) != got) throw EWriteError("short write");
         Appended += got;
         FBytesCombined += got;
         if (Progress) Progress(FBytesCombined, FSize);
@@ -56,60 +51,91 @@ bool TPartJoiner::AppendPart(TStream& Target, const std::string& PartName, int64
     return true;
 }
 
+TJoinResult TPartJoiner::AppendParts(const std::string& FirstPart, int64_t& Pos,
+                                     const TProgress& Progress) {
+    const std::unique_ptr<TStream> first = FFiles.OpenAppend(FirstPart);
+    if (!first) return Fail(TJoinError::CantOpenPart, FirstPart);
+    FBuffer.resize(static_cast<size_t>(JoinBlockSize));
+    try {
+        while (FSize > Pos) {
+            const std::string partName = PartFileName(FBaseName, Pos);
+            int64_t appended = 0;
+            // An empty part would name itself as the next one again.
+            if (!AppendPart(*first, partName, appended, Progress) || appended == 0)
+                return Fail(TJoinError::CantOpenPart, partName);
+            Pos += appended;
+        }
+    } catch (const std::exception&) {
+        return Fail(TJoinError::CantWrite, FirstPart);
+    }
+    return {};
+}
+
+void TPartJoiner::CutBack(const std::string& FirstPart, int64_t Length) {
+    // When even this fails, the next start of the download cuts the first part back.
+    try {
+        if (const std::unique_ptr<TStream> first = FFiles.OpenAppend(FirstPart))
+            first->SetSize(Length);
+    } catch (const std::exception&) {
+    }
+}
+
+std::string TPartJoiner::RenameToTarget(const std::string& FirstPart) {
+    for (int attempt = 0; attempt < RenameAttempts; ++attempt) {
+        const std::string candidate = MakeUniqueFileName(
+            FTargetName, [this](const std::string& Path) { return FFiles.FileExists(Path); });
+        if (FFiles.Rename(FirstPart, candidate)) return candidate;
+    }
+    return "";
+}
+
+void TPartJoiner::DeletePartFiles() {
+    // Every part file of the download, also those a join cut off by a crash left beside
+    // the chain it took the next time.
+    const std::vector<std::string> names =
+        FFiles.Names(ExcludeTrailingBackslash(ExtractFilePath(FBaseName)));
+    for (const int64_t start : PartFileStarts(names, ExtractFileName(FBaseName)))
+        if (start > 0) FFiles.Delete(PartFileName(FBaseName, start));
+}
+
 TJoinResult TPartJoiner::Join(const TProgress& Progress) {
     FBytesCombined = 0;
-    FTemporaryName.clear();
+    const std::string firstPart = PartFileName(FBaseName, 0);
+    const int64_t firstLength = FFiles.FileSize(firstPart);
     // A download of unknown length is a single part.
-    if (FSize == -1) FSize = FFiles.FileSize(PartFileName(FBaseName, 0));
-    if (FSize < 0) return Fail(TJoinError::CantOpenPart, PartFileName(FBaseName, 0));
+    if (FSize == -1) FSize = firstLength;
+    if (FSize < 0) return Fail(TJoinError::CantOpenPart, firstPart);
     if (Progress) Progress(0, FSize);
     if (FTargetName.empty()) return Fail(TJoinError::NoTarget, FTargetName);
 
     const std::string folder = ExcludeTrailingBackslash(ExtractFilePath(FTargetName));
     if (!folder.empty() && !FFiles.ForceDirectories(folder))
         return Fail(TJoinError::CantCreateTarget, FTargetName);
-    const std::string temporary = TemporaryName();
-    std::unique_ptr<TStream> target = FFiles.Create(temporary);
-    if (!target) return Fail(TJoinError::CantCreateTarget, FTargetName);
-    FTemporaryName = temporary;
+    if (firstLength < 0 || (firstLength == 0 && FSize > 0))
+        return Fail(TJoinError::CantOpenPart, firstPart);
 
-    FBuffer.resize(static_cast<size_t>(JoinBlockSize));
-    std::vector<std::string> parts;
-    int64_t pos = 0;
-    try {
-        while (FSize > pos) {
-            const std::string partName = PartFileName(FBaseName, pos);
-            int64_t appended = 0;
-            // An empty part would name itself as the next one again.
-            if (!AppendPart(*target, partName, appended, Progress) || appended == 0) {
-                target.reset();
-                return Fail(TJoinError::CantOpenPart, partName);
-            }
-            parts.push_back(partName);
-            pos += appended;
+    FBytesCombined = firstLength;
+    if (Progress) Progress(FBytesCombined, FSize);
+    int64_t pos = firstLength;
+    if (FSize > pos) {
+        const TJoinResult appended = AppendParts(firstPart, pos, Progress);
+        FBuffer.clear();
+        FBuffer.shrink_to_fit();
+        if (appended.Error != TJoinError::None) {
+            CutBack(firstPart, firstLength);
+            return appended;
         }
-    } catch (const std::exception&) {
-        target.reset();
-        return Fail(TJoinError::CantWrite, temporary);
     }
-    target.reset();
-    FBuffer.clear();
-    FBuffer.shrink_to_fit();
-
-    if (pos != FSize || FFiles.FileSize(temporary) != FSize)
-        return Fail(TJoinError::SizeMismatch, temporary);
-
-    std::string finalName;
-    for (int attempt = 0; attempt < RenameAttempts && finalName.empty(); ++attempt) {
-        const std::string candidate = MakeUniqueFileName(
-            FTargetName, [this](const std::string& Path) { return FFiles.FileExists(Path); });
-        if (FFiles.Rename(temporary, candidate)) finalName = candidate;
+    if (pos != FSize || FFiles.FileSize(firstPart) != FSize) {
+        CutBack(firstPart, firstLength);
+        return Fail(TJoinError::SizeMismatch, firstPart);
     }
-    if (finalName.empty()) return Fail(TJoinError::CantRename, FTargetName);
-    FTemporaryName.clear();
-
-    for (const std::string& part : parts)
-        FFiles.Delete(part);
+    const std::string finalName = RenameToTarget(firstPart);
+    if (finalName.empty()) {
+        CutBack(firstPart, firstLength);
+        return Fail(TJoinError::CantRename, FTargetName);
+    }
+    DeletePartFiles();
     TJoinResult result;
     result.TargetName = finalName;
     result.Size = FSize;

@@ -1,10 +1,13 @@
 #pragma once
 // Joining a download's part files into its target file: the work of the combining thread
-// (TCombineParts) without the thread. The parts are appended in byte order to a temporary
-// file beside the target; only when its length is the download's size is it renamed to the
-// target (a new unique name when a file appeared there meanwhile) and are the parts
-// deleted. On any failure every part file stays, so the download can be joined again.
-// Portable: the files are reached through TJoinFiles. Any one thread at a time.
+// (TCombineParts) without the thread. The first part file is not copied: the later parts
+// are appended to it in byte order, and only when its length is the download's size is it
+// renamed to the target (a new unique name when a file appeared there meanwhile) and are
+// the other parts deleted. Until that rename every byte stays in the part files, so a
+// failure cuts the first part back to its own length, and a crash leaves a first part
+// holding copies of bytes the next parts still hold, which a resumed download cuts back
+// before it joins again. Portable: the files are reached through TJoinFiles. Any one
+// thread at a time.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,9 +29,12 @@ class TJoinFiles {
     virtual bool ForceDirectories(const std::string& Folder) = 0;
     // Null when the file cannot be opened for reading.
     virtual std::unique_ptr<TStream> OpenRead(const std::string& Path) = 0;
-    // Creates or replaces the file; null when that fails. Write failures throw.
-    virtual std::unique_ptr<TStream> Create(const std::string& Path) = 0;
-    // Fails when NewPath exists.
+    // Opens an existing file for writing, positioned at its end; null when that fails.
+    // Write failures throw.
+    virtual std::unique_ptr<TStream> OpenAppend(const std::string& Path) = 0;
+    // Names (without folder) of the plain files directly in the folder.
+    virtual std::vector<std::string> Names(const std::string& Folder) = 0;
+    // Moves the file, to another volume too; fails when NewPath exists.
     virtual bool Rename(const std::string& OldPath, const std::string& NewPath) = 0;
     virtual bool Delete(const std::string& Path) = 0;
 };
@@ -36,16 +42,16 @@ class TJoinFiles {
 enum class TJoinError {
     None,
     NoTarget,         // the record has no target name
-    CantCreateTarget, // the target's folder or the temporary file cannot be made
+    CantCreateTarget, // the target's folder cannot be made
     CantOpenPart,     // a part file of the chain is missing, unreadable or empty
-    CantWrite,        // writing the temporary file failed (a full disk)
+    CantWrite,        // appending to the first part file failed (a full disk)
     SizeMismatch,     // the joined length is not the download's size
     CantRename,       // the joined file could not take the target's place
 };
 
 struct TJoinResult {
     TJoinError Error = TJoinError::None;
-    // The file the error is about (the target, a part file or the temporary file).
+    // The file the error is about (the target or a part file).
     std::string FileName;
     // Where the joined file went: the target, or a unique name beside it.
     std::string TargetName;
@@ -68,21 +74,23 @@ class TPartJoiner {
 
     TJoinResult Join(const TProgress& Progress);
 
-    // The temporary file the parts are appended to (unique beside the target).
-    std::string TemporaryName() const;
     static std::string PartFileName(const std::string& BaseName, int64_t Start);
 
   private:
     TJoinResult Fail(TJoinError Error, const std::string& FileName);
-    bool AppendPart(TStream& Target, const std::string& PartName, int64_t& Appended,
+    // Appends the chain of parts from byte Pos on to the first part file, moving Pos on.
+    TJoinResult AppendParts(const std::string& FirstPart, int64_t& Pos, const TProgress& Progress);
+    bool AppendPart(TStream& First, const std::string& PartName, int64_t& Appended,
                     const TProgress& Progress);
+    void CutBack(const std::string& FirstPart, int64_t Length);
+    std::string RenameToTarget(const std::string& FirstPart);
+    void DeletePartFiles();
 
     TJoinFiles& FFiles;
     std::string FTargetName;
     std::string FBaseName;
     int64_t FSize;
     int64_t FBytesCombined = 0;
-    std::string FTemporaryName;
     std::vector<char> FBuffer;
 };
 

@@ -119,6 +119,19 @@ TEST_F(CombinePartsTest, ATargetFolderThatCannotBeWrittenKeepsThePartsAndFails) 
     EXPECT_EQ(Messages, std::vector<std::string>{Info->Status});
 }
 
+TEST_F(CombinePartsTest, ATargetTheJoinedFileCannotTakeKeepsEveryPartWithItsBytes) {
+    const std::string whole = WriteParts({1000, 2000, 500});
+    // A folder stands at the target's name: the joined first part cannot be moved there.
+    Info->LocalFileName = Folder / "file.bin";
+    ASSERT_TRUE(ForceDirectories(Info->LocalFileName));
+    ASSERT_EQ(Combine(), false);
+    EXPECT_EQ(PartFilesLeft(), 3);
+    EXPECT_EQ(ReadFile(Info->TempFileName + ".0"), whole.substr(0, 1000));
+    EXPECT_EQ(ReadFile(Info->TempFileName + ".1000"), whole.substr(1000, 2000));
+    EXPECT_EQ(Info->State, StateFailed);
+    EXPECT_EQ(Info->Status, "Couldn't open " + Info->LocalFileName);
+}
+
 TEST_F(CombinePartsTest, AMissingPartKeepsTheOthersAndFails) {
     WriteParts({100, 100, 100});
     DeleteFile(Info->TempFileName + ".200");

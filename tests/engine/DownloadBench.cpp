@@ -3,9 +3,9 @@
 //   download_bench plain  <parts> <url> <size> <folder>
 // "engine" runs the real controller and HTTP part downloaders; "plain" is the yardstick: a
 // message-driven receive loop of its own (WSAAsyncSelect, 64 KiB reads, one connection per
-// part with Range). Both append the parts into <folder>\target.bin the same way and print
+// part with Range). Both join the parts into <folder>\target.bin the same way and print
 // one line: mode, parts, MiB/s including the join, seconds fetching, seconds joining, CPU
-// seconds.
+// seconds. Exits 1 when the download or the join fails.
 #include "engine/CombineParts.h"
 #include "engine/Constants.h"
 #include "engine/DMDownloader.h"
@@ -51,13 +51,14 @@ double CpuSeconds() {
     return value(kernel) + value(user);
 }
 
-// Appends the part files <base>.<start> in order; what both modes do after fetching.
-// The combining thread's join, without the thread.
-void JoinParts(const std::string& base, const std::string& target, int64_t size) {
+// Joins the part files <base>.<start>; what both modes do after fetching. The combining
+// thread's join, without the thread.
+bool JoinParts(const std::string& base, const std::string& target, int64_t size) {
     const auto files = CreateWindowsJoinFiles();
     const TJoinResult joined = TPartJoiner(*files, target, base, size).Join({});
-    if (joined.Error != TJoinError::None)
-        std::fprintf(stderr, "join failed: %s\n", joined.FileName.c_str());
+    if (joined.Error == TJoinError::None) return true;
+    std::fprintf(stderr, "join failed: %s\n", joined.FileName.c_str());
+    return false;
 }
 
 bool RunEngine(int parts, const std::string& url, const std::string& base) {
@@ -176,7 +177,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "download failed\n");
         return 1;
     }
-    JoinParts(base, target, size);
+    if (!JoinParts(base, target, size)) return 1;
     const double joined = Seconds();
     std::printf("%-8s %d parts  %7.1f MiB/s  fetch %6.2f s  join %5.2f s  cpu %6.2f s\n",
                 mode.c_str(), parts, static_cast<double>(size) / (1 << 20) / (joined - start),

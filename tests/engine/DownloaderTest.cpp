@@ -206,6 +206,22 @@ TEST_F(DownloaderTest, ResumesFromPartFilesRestartingOnlyTheUnfinishedParts) {
     EXPECT_TRUE(Has("done"));
 }
 
+TEST_F(DownloaderTest, AJoinCutOffByACrashIsCutBackAndJoinedAgainAtTheNextStart) {
+    Info->FileSize = 1500;
+    Info->NumOfParts = 3;
+    // The first part file had part of the second one appended to it.
+    Services->Files->Lengths[TMemoryPartFiles::Key(std::string(Base) + ".0")] = 700;
+    Services->Files->Lengths[TMemoryPartFiles::Key(std::string(Base) + ".500")] = 500;
+    Services->Files->Lengths[TMemoryPartFiles::Key(std::string(Base) + ".1000")] = 500;
+    Make(4);
+    Downloader->StartDownload();
+    EXPECT_TRUE(Has("done"));
+    EXPECT_EQ(Info->State, StateDone);
+    EXPECT_EQ(Services->Files->Size(std::string(Base) + ".0"), 500);
+    for (int i = 0; i < Downloader->FSlots.NumberOfSlots(); ++i)
+        EXPECT_EQ(Fake(i), nullptr) << "part " << i << " was fetched again";
+}
+
 TEST_F(DownloaderTest, NeverSplitRecordStartsTheWholeFileRequestDespitePartFiles) {
     Info->FileSize = 1500;
     Info->NumOfParts = -1;

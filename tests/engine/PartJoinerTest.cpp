@@ -1,7 +1,8 @@
-// The joining of part files against files in memory that can refuse, run out of room, or
-// be huge without holding their bytes.
+// The joining of part files against files in memory that can refuse, run out of room,
+// crash at any write, or be huge without holding their bytes.
 #include "engine/PartJoiner.h"
 
+#include "engine/ResumePlan.h"
 #include "runtime/Streams.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,9 @@
 #include <string>
 
 namespace {
+
+// Thrown by the files at the chosen operation: the process ends there, nothing runs after.
+struct TCrash {};
 
 struct TFakeFile {
     std::string Data;
@@ -35,19 +39,31 @@ class TFakeJoinFiles : public TJoinFiles {
         if (found == Files.end()) return nullptr;
         return std::make_unique<TReader>(*this, found->second);
     }
-    std::unique_ptr<TStream> Create(const std::string& Path) override {
-        if (!ReadOnlyFolder.empty() && Path.rfind(ReadOnlyFolder, 0) == 0) return nullptr;
-        Files[Path] = TFakeFile{};
-        return std::make_unique<TWriter>(*this, Files[Path]);
+    std::unique_ptr<TStream> OpenAppend(const std::string& Path) override {
+        const auto found = Files.find(Path);
+        if (found == Files.end()) return nullptr;
+        return std::make_unique<TWriter>(*this, found->second);
+    }
+    std::vector<std::string> Names(const std::string& Folder) override {
+        std::vector<std::string> names;
+        for (const auto& file : Files)
+            if (file.first.rfind(Folder + "\\", 0) == 0)
+                names.push_back(file.first.substr(Folder.size() + 1));
+        return names;
     }
     bool Rename(const std::string& OldPath, const std::string& NewPath) override {
         if (BeforeRename) BeforeRename(NewPath);
-        if (FailRenames || Files.count(NewPath) || !Files.count(OldPath)) return false;
+        Step();
+        if (FailRenames || Unwritable(NewPath) || Files.count(NewPath) || !Files.count(OldPath))
+            return false;
         Files[NewPath] = std::move(Files[OldPath]);
         Files.erase(OldPath);
         return true;
     }
-    bool Delete(const std::string& Path) override { return Files.erase(Path) > 0; }
+    bool Delete(const std::string& Path) override {
+        Step();
+        return Files.erase(Path) > 0;
+    }
 
     void Add(const std::string& Path, const std::string& Data) {
         Files[Path] = TFakeFile{Data, static_cast<int64_t>(Data.size()), false};
@@ -57,15 +73,32 @@ class TFakeJoinFiles : public TJoinFiles {
     }
 
     std::map<std::string, TFakeFile> Files;
+    // The folder cannot be made.
     std::string ReadOnlyFolder;
+    // The folder exists, but nothing can be put into it.
+    std::string UnwritableFolder;
     int64_t RoomLeft = INT64_MAX;
     bool FailRenames = false;
     std::function<void(const std::string& NewPath)> BeforeRename;
     int Reads = 0;
+    int64_t Written = 0;
     // Written files grow virtual past this length, so huge joins need no memory.
     int64_t KeepBytes = 1 << 20;
+    // The changing operation (write, cut, rename, delete) numbered so is a crash; a write
+    // that crashes lands the first half of its bytes when CrashHalfWay is set.
+    int CrashAt = 0;
+    bool CrashHalfWay = false;
+    int Operations = 0;
 
   private:
+    bool Unwritable(const std::string& Path) const {
+        return !UnwritableFolder.empty() && Path.rfind(UnwritableFolder, 0) == 0;
+    }
+    bool Crashes() { return ++Operations == CrashAt; }
+    void Step() {
+        if (Crashes()) throw TCrash{};
+    }
+
     class TReader : public TStream {
       public:
         TReader(TFakeJoinFiles& Owner, const TFakeFile& File) : FOwner(Owner), FFile(File) {}
@@ -91,7 +124,9 @@ class TFakeJoinFiles : public TJoinFiles {
         TWriter(TFakeJoinFiles& Owner, TFakeFile& File) : FOwner(Owner), FFile(File) {}
         int64_t Read(void*, int64_t) override { return 0; }
         int64_t Write(const void* Buffer, int64_t Count) override {
-            const int64_t n = std::min(Count, FOwner.RoomLeft);
+            const bool crash = FOwner.Crashes();
+            const int64_t landed = crash ? (FOwner.CrashHalfWay ? Count / 2 : 0) : Count;
+            const int64_t n = std::min(landed, FOwner.RoomLeft);
             FOwner.RoomLeft -= n;
             if (FFile.Length + n > FOwner.KeepBytes) {
                 FFile.Virtual = true;
@@ -99,10 +134,16 @@ class TFakeJoinFiles : public TJoinFiles {
             }
             if (!FFile.Virtual) FFile.Data.append(static_cast<const char*>(Buffer), n);
             FFile.Length += n;
+            FOwner.Written += n;
+            if (crash) throw TCrash{};
             return n;
         }
         int64_t Seek(int64_t, TSeekOrigin) override { return FFile.Length; }
-        void SetSize(int64_t) override {}
+        void SetSize(int64_t Size) override {
+            FOwner.Step();
+            if (!FFile.Virtual) FFile.Data.resize(static_cast<size_t>(Size));
+            FFile.Length = Size;
+        }
 
       private:
         TFakeJoinFiles& FOwner;
@@ -177,9 +218,17 @@ TEST_F(PartJoinerTest, UnknownSizeTakesTheSinglePart) {
 }
 
 TEST_F(PartJoinerTest, PartsAreReadInLargeBlocks) {
-    AddParts({static_cast<size_t>(3 * JoinBlockSize + 10)});
-    ASSERT_EQ(Join(3 * JoinBlockSize + 10).Error, TJoinError::None);
+    AddParts({10, static_cast<size_t>(3 * JoinBlockSize + 10)});
+    ASSERT_EQ(Join(3 * JoinBlockSize + 20).Error, TJoinError::None);
     EXPECT_LE(Files.Reads, 4);
+}
+
+TEST_F(PartJoinerTest, TheFirstPartIsRenamedNotCopied) {
+    const std::string whole = AddParts({600000, 1000});
+    ASSERT_EQ(Join(601000).Error, TJoinError::None);
+    EXPECT_EQ(Files.Files[Target].Data, whole);
+    EXPECT_EQ(Files.Written, 1000);
+    EXPECT_EQ(Files.Reads, 1);
 }
 
 TEST_F(PartJoinerTest, PartsBeyondFourGigabytesKeepTheirOffsets) {
@@ -193,7 +242,7 @@ TEST_F(PartJoinerTest, PartsBeyondFourGigabytesKeepTheirOffsets) {
     EXPECT_EQ(PartFilesLeft(), 0u);
 }
 
-// Each failure keeps every part file, leaves no temporary file and no target.
+// Each failure keeps every part file with its own bytes and leaves no target.
 struct TFailureCase {
     const char* Name;
     std::function<void(TFakeJoinFiles&)> Arrange;
@@ -233,13 +282,25 @@ const TFailureCase FailureCases[] = {
      {100, 120},
      200,
      TJoinError::SizeMismatch,
-     Target + ".tmp"},
+     Base + ".0"},
+    {"FirstPartLongerThanTheSize",
+     [](TFakeJoinFiles&) {},
+     {250},
+     200,
+     TJoinError::SizeMismatch,
+     Base + ".0"},
     {"DiskFullWhileWriting",
-     [](TFakeJoinFiles& f) { f.RoomLeft = 150; },
+     [](TFakeJoinFiles& f) { f.RoomLeft = 50; },
      {100, 100},
      200,
      TJoinError::CantWrite,
-     Target + ".tmp"},
+     Base + ".0"},
+    {"UnwritableTargetFolder",
+     [](TFakeJoinFiles& f) { f.UnwritableFolder = "D:\\Download"; },
+     {100, 100, 100},
+     300,
+     TJoinError::CantRename,
+     Target},
     {"RenameRefused",
      [](TFakeJoinFiles& f) { f.FailRenames = true; },
      {100, 100},
@@ -256,17 +317,61 @@ TEST_P(PartJoinerFailureTest, KeepsEveryPartAndReportsTheFile) {
     const TFailureCase& c = GetParam();
     AddParts(c.Parts);
     c.Arrange(Files);
-    const size_t parts = PartFilesLeft();
+    const std::map<std::string, TFakeFile> before = Files.Files;
     const TJoinResult result = Join(c.Size, c.Error == TJoinError::NoTarget ? "" : Target);
     EXPECT_EQ(result.Error, c.Error);
     EXPECT_EQ(result.FileName, c.FileName);
-    EXPECT_EQ(PartFilesLeft(), parts);
+    ASSERT_EQ(Files.Files.size(), before.size()) << "a file was added or taken away";
+    for (const auto& [name, file] : before)
+        EXPECT_EQ(Files.Files[name].Data, file.Data) << name;
     EXPECT_FALSE(Files.FileExists(Target));
-    EXPECT_FALSE(Files.FileExists(Target + ".tmp"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, PartJoinerFailureTest, ::testing::ValuesIn(FailureCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// What a restarted download does before it joins again (the controller's resume): a
+// complete part file longer than its part is cut back.
+void ResumeAfterCrash(TFakeJoinFiles& Files, int64_t Size) {
+    const auto sizeOf = [&](int64_t Start) {
+        return Files.FileSize(TPartJoiner::PartFileName(Base, Start));
+    };
+    if (AllPartsDoneByChain(Size, PartChainLength(sizeOf), true)) return;
+    const std::vector<int64_t> starts = PartFileStarts(Files.Names("P:\\Partial"), "ABCD1234");
+    for (const TResumePart& part : PlanResume(starts, sizeOf, Size)) {
+        const int64_t length = part.Range.End - part.Range.Start + 1;
+        if (part.Complete && part.BytesDone > length)
+            Files.OpenAppend(TPartJoiner::PartFileName(Base, part.Range.Start))->SetSize(length);
+    }
+}
+
+TEST_F(PartJoinerTest, ACrashAtAnyWriteLosesNoByteAndTheNextStartJoinsAgain) {
+    const std::string whole = AddParts({1000, static_cast<size_t>(2 * JoinBlockSize + 300), 777});
+    const auto size = static_cast<int64_t>(whole.size());
+    const std::map<std::string, TFakeFile> parts = Files.Files;
+    ASSERT_EQ(Join(size).Error, TJoinError::None);
+    const int operations = Files.Operations;
+    for (const bool halfWay : {false, true}) {
+        for (int crashAt = 1; crashAt <= operations; ++crashAt) {
+            SCOPED_TRACE(testing::Message() << "crash at " << crashAt << " half way " << halfWay);
+            Files = TFakeJoinFiles{};
+            Files.Files = parts;
+            Files.CrashAt = crashAt;
+            Files.CrashHalfWay = halfWay;
+            EXPECT_THROW(Join(size), TCrash);
+            Files.CrashAt = 0;
+            if (Files.FileExists(Target)) {
+                // The join had ended: only deleting the parts was cut off.
+                EXPECT_EQ(Files.Files[Target].Data, whole);
+                continue;
+            }
+            ResumeAfterCrash(Files, size);
+            ASSERT_EQ(Join(size).Error, TJoinError::None);
+            EXPECT_EQ(Files.Files[Target].Data, whole);
+            EXPECT_EQ(Files.Files.size(), 1u) << "a part file was left";
+        }
+    }
+}
 
 TEST_F(PartJoinerTest, AFileAtTheTargetIsNeverOverwritten) {
     const std::string whole = AddParts({10, 10});
