@@ -47,7 +47,7 @@ wineserver -p 2>/dev/null || true
 wine cmd.exe /c exit >/dev/null 2>&1 </dev/null
 # CPU seconds of this prefix's wineserver, which every socket and file call under Wine
 # goes through.
-server=$(for p in $(pgrep -x wineserver); do
+server=$(for p in $(pgrep '^wineserver'); do
              grep -qxzF "WINEPREFIX=$WINEPREFIX" /proc/$p/environ 2>/dev/null && echo $p
          done | head -1)
 server_cpu() { awk -v t=$(getconf CLK_TCK) '{printf "%.2f", ($14 + $15) / t}' /proc/$server/stat; }

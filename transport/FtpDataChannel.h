@@ -15,8 +15,8 @@
 #include <vector>
 
 // Bytes taken from the data connection at once: under Wine each recv costs a round trip to
-// the Wine server, so few large reads.
-constexpr int FtpDataBlock = 64 * 1024;
+// the Wine server, so few large reads, as large as the HTTP client's.
+constexpr int FtpDataBlock = 512 * 1024;
 // Bytes sent per data-sent event of an upload: one Ethernet frame.
 constexpr int FtpSendBlock = 1514;
 

@@ -55,8 +55,9 @@ using TCookieRcvdEvent =
 
 // Redirects one request follows before it ends with httperrTooManyRedirects.
 constexpr int HttpMaxRedirects = 20;
-// Body bytes taken from the socket at once: few socket calls, which is what costs.
-constexpr int HttpReceiveBlock = 64 * 1024;
+// Body bytes taken from the socket at once: few socket calls, which is what costs (under
+// Wine, 4 connections on loopback fetch about twice as fast with 512 KiB as with 64 KiB).
+constexpr int HttpReceiveBlock = 512 * 1024;
 
 class THttpCli {
   public:
