@@ -3,6 +3,7 @@
 #include "runtime/Application.h"
 #include "runtime/IdleWork.h"
 #include "runtime/Strings.h"
+#include "transport/SocketClose.h"
 #include "transport/Winsock.h"
 
 #include <algorithm>
@@ -202,24 +203,29 @@ bool TCustomWSocket::ResolveForConnect(const char* operation) {
             socketType_ = protoNum_ == IPPROTO_UDP ? SOCK_DGRAM : SOCK_STREAM;
             protoResolved_ = true;
         }
-        if (!portResolved_) {
-            portNum_ = WSocketResolvePort(portStr_, protoStr_);
-            sin_.Port = Winsock::htons(static_cast<u_short>(portNum_));
-            portResolved_ = true;
-        }
         if (!localPortResolved_) {
             localPortNum_ = WSocketResolvePort(localPortStr_, protoStr_);
             localPortResolved_ = true;
         }
-        if (!addrResolved_) {
-            sin_.Addr = WSocketResolveHost(addrStr_);
-            addrResolved_ = true;
+        if (!portResolved_ || !addrResolved_) {
+            const TSockAddrIn remote = ResolveRemote();
+            sin_.Port = remote.Port;
+            sin_.Addr = remote.Addr;
+            portResolved_ = addrResolved_ = true;
         }
         return true;
     } catch (const ESocketException& e) {
         RaiseException(std::string(operation) + ": " + e.what());
         return false;
     }
+}
+
+TSockAddrIn TCustomWSocket::ResolveRemote() {
+    TSockAddrIn remote;
+    portNum_ = WSocketResolvePort(portStr_, protoStr_);
+    remote.Port = Winsock::htons(static_cast<u_short>(portNum_));
+    remote.Addr = WSocketResolveHost(addrStr_);
+    return remote;
 }
 
 void TCustomWSocket::SetOption(int level, int name, int value, const char* funcName, bool& ok) {
@@ -324,6 +330,7 @@ void TCustomWSocket::Listen() {
     const SOCKET s = Winsock::socket(addrFormat_, socketType_, protoNum_);
     if (s == INVALID_SOCKET) return HandleSocketError("socket");
     hSocket_ = static_cast<uintptr_t>(s);
+    ChangeState(wsOpened);
     bool ok = true;
     if (socketType_ == SOCK_DGRAM && ReuseAddr)
         SetOption(SOL_SOCKET, SO_REUSEADDR, 1, "setsockopt(SO_REUSEADDR)", ok);
@@ -402,18 +409,17 @@ void TCustomWSocket::InternalClose(bool Shut, uint16_t Error) {
     }
     if (state_ == wsClosed) return;
     if (Shut) Winsock::shutdown(Sock(hSocket_), 1);
-    for (;;) {
-        const int result = Winsock::closesocket(Sock(hSocket_));
-        hSocket_ = NoSocket;
-        if (result != SOCKET_ERROR) break;
-        lastError_ = Winsock::WSAGetLastError();
-        if (lastError_ == WSAEWOULDBLOCK) {
-            MessagePump();
-            continue;
-        }
-        if (lastError_ == WSANOTINITIALISED) break;
+    // Events of the handle that come while a close waits belong to no connection any more.
+    const uintptr_t handle = std::exchange(hSocket_, NoSocket);
+    const int error = CloseSocketHandle(
+        handle,
+        [this](uintptr_t h) {
+            if (Winsock::closesocket(Sock(h)) != SOCKET_ERROR) return 0;
+            return lastError_ = Winsock::WSAGetLastError();
+        },
+        [this] { MessagePump(); });
+    if (error != 0 && error != WSANOTINITIALISED)
         return HandleSocketError("Disconnect (closesocket)");
-    }
     ChangeState(wsClosed);
     if (!destroying_ && !closeInvoked_) {
         closeInvoked_ = true;
@@ -901,19 +907,10 @@ void TCustomWSocket::WaitForClose() {
 }
 
 void TCustomWSocket::MessagePump() {
+    // The GUI thread's waits run the application's own process-messages, so that its message
+    // filter and idle work run as in its loop.
+    if (!MultiThreaded) return Application().ProcessMessages();
     MSG msg;
-    if (!MultiThreaded) {
-        // The GUI thread's process-messages: everything queued now, then back.
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                PostQuitMessage(static_cast<int>(msg.wParam));
-                return;
-            }
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-        return;
-    }
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
             terminated_ = true;

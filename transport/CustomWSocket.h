@@ -169,6 +169,11 @@ class TCustomWSocket {
     virtual void AssignDefaultValue();
     virtual void InternalClose(bool Shut, uint16_t Error);
     virtual void BindSocket();
+    // Where Connect dials: Addr and Port resolved, in network order. A socket that reaches
+    // them through a server dials the server instead. Throws ESocketException.
+    virtual TSockAddrIn ResolveRemote();
+    // The next Connect resolves where it dials again.
+    void ForgetRemote() { addrResolved_ = portResolved_ = false; }
     virtual int RealSend(const char* Data, int Len);
     virtual void RaiseException(const std::string& Msg);
     virtual void HandleBackGroundException(const std::exception& E);

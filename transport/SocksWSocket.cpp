@@ -1,6 +1,7 @@
 #include "transport/SocksWSocket.h"
 
 #include "runtime/Strings.h"
+#include "transport/Winsock.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,11 +10,13 @@ void TCustomSocksWSocket::SetSocksServer(const std::string& value) {
     if (State() != wsClosed) return RaiseException("Can't change socks server if not closed");
     socksServer_ = Trim(value);
     socksServerAssigned_ = !socksServer_.empty();
+    ForgetRemote();
 }
 
 void TCustomSocksWSocket::SetSocksPort(const std::string& value) {
     if (State() != wsClosed) return RaiseException("Can't change socks port if not closed");
     socksPort_ = Trim(value);
+    ForgetRemote();
 }
 
 void TCustomSocksWSocket::SetSocksLevel(const std::string& value) {
@@ -66,11 +69,17 @@ void TCustomSocksWSocket::Connect() {
     leftOver_.clear();
     boundAddr_.clear();
     boundPort_.clear();
-    // The TCP connection goes to the SOCKS server; the destination travels in the request.
-    SetAddr(socksServer_);
-    SetPort(socksPort_);
     TCustomWSocket::Connect();
     awaitingServer_ = State() == wsConnecting;
+}
+
+// The TCP connection goes to the SOCKS server; the destination travels in the request.
+TSockAddrIn TCustomSocksWSocket::ResolveRemote() {
+    if (!socksServerAssigned_) return TCustomWSocket::ResolveRemote();
+    TSockAddrIn server;
+    server.Port = Winsock::htons(static_cast<u_short>(WSocketResolvePort(socksPort_, "tcp")));
+    server.Addr = WSocketResolveHost(socksServer_);
+    return server;
 }
 
 uint8_t TCustomSocksWSocket::SocksState() const {

@@ -2,8 +2,8 @@
 // The socket through a SOCKS 4, 4A or 5 server: with SocksServer set, Connect opens the TCP
 // connection to that server and runs the negotiation before the user sees
 // OnSessionConnected; bytes that came in behind the server's last reply are handed out
-// first. While connected through the server, Addr and Port name the server; the
-// destination went in the request. Without a SOCKS server the data passes straight
+// first. Addr and Port keep naming the destination, which goes in the request; the
+// connection itself is made to the server. Without a SOCKS server the data passes straight
 // through. Same thread rules as the socket.
 #include "transport/CustomWSocket.h"
 #include "transport/SocksNegotiation.h"
@@ -42,6 +42,7 @@ class TCustomSocksWSocket : public TCustomWSocket {
 
   protected:
     void AssignDefaultValue() override;
+    TSockAddrIn ResolveRemote() override;
     bool TriggerDataAvailable(uint16_t Error) override;
     void TriggerSessionConnected(uint16_t Error) override;
     void TriggerSessionClosed(uint16_t Error) override;

@@ -1,9 +1,13 @@
 #include "transport/WSocketResolve.h"
 
+#include "runtime/MessageWindow.h"
 #include "runtime/Strings.h"
 #include "transport/Winsock.h"
 
 #include <cstring>
+#include <map>
+#include <memory>
+#include <utility>
 
 uint32_t WSocketResolveHost(const std::string& host) {
     if (host.empty() || host.size() > 256)
@@ -57,24 +61,119 @@ std::string WSocketDottedText(uint32_t address) {
     return text ? text : "";
 }
 
+// The answers of every look-up of a thread come to one window that outlives the sockets;
+// it owns the buffers Winsock writes them into.
+class TLookupAnswers {
+  public:
+    static TLookupAnswers& OfThread() {
+        thread_local TLookupAnswers answers;
+        return answers;
+    }
+
+    ~TLookupAnswers() {
+        // The thread ends: a late answer may still be written, so its buffer is left to it.
+        for (auto& entry : entries_)
+            entry.second.Buffer.release();
+    }
+
+    // Starts a look-up through start(window, message, buffer, size) whose answer goes on to
+    // window as message; its handle, 0 when Winsock refused.
+    template <class Start>
+    uintptr_t Begin(TAsyncHostLookup& owner, HWND window, UINT message, Start&& start) {
+        auto buffer = std::make_unique<THostEntBuffer>();
+        const HANDLE request = start(window_.Handle(), WM_LOOKUP_ANSWER, buffer->Data,
+                                     static_cast<int>(sizeof buffer->Data));
+        const auto handle = reinterpret_cast<uintptr_t>(request);
+        if (handle == 0) return 0;
+        // No message is handled before this entry exists: the answer is posted.
+        entries_[handle] = {std::move(buffer), &owner, window, message};
+        Winsock::AddLookup();
+        return handle;
+    }
+
+    void Abandon(uintptr_t handle) {
+        const auto found = entries_.find(handle);
+        if (found != entries_.end()) found->second.Owner = nullptr;
+    }
+
+  private:
+    static constexpr UINT WM_LOOKUP_ANSWER = WM_USER + 1;
+
+    struct THostEntBuffer {
+        alignas(hostent) char Data[MAXGETHOSTSTRUCT];
+    };
+    struct TEntry {
+        std::unique_ptr<THostEntBuffer> Buffer;
+        TAsyncHostLookup* Owner = nullptr; // none once abandoned
+        HWND Window = nullptr;
+        UINT Message = 0;
+    };
+
+    TLookupAnswers()
+        : window_([this](UINT message, WPARAM wParam, LPARAM lParam, LRESULT&) {
+              if (message != WM_LOOKUP_ANSWER) return false;
+              Answered(wParam, lParam);
+              return true;
+          }) {}
+
+    void Answered(WPARAM wParam, LPARAM lParam) {
+        const auto found = entries_.find(static_cast<uintptr_t>(wParam));
+        if (found == entries_.end()) return;
+        const TEntry entry = std::move(found->second);
+        entries_.erase(found);
+        if (entry.Owner) {
+            if (WSAGETASYNCERROR(lParam) == 0) Read(*entry.Owner, *entry.Buffer);
+            SendMessageA(entry.Window, entry.Message, wParam, lParam);
+        }
+        // Last, so that the library outlives whatever the owner's handler does with it.
+        Winsock::RemoveLookup();
+    }
+
+    static void Read(TAsyncHostLookup& owner, const THostEntBuffer& buffer) {
+        const auto* entry = reinterpret_cast<const hostent*>(buffer.Data);
+        owner.addresses_.clear();
+        for (char** addr = entry->h_addr_list; addr && *addr; ++addr) {
+            uint32_t value;
+            std::memcpy(&value, *addr, sizeof value);
+            owner.addresses_.push_back(WSocketDottedText(value));
+        }
+        owner.officialName_ = entry->h_name ? entry->h_name : "";
+    }
+
+    TMessageWindow window_;
+    std::map<uintptr_t, TEntry> entries_;
+};
+
+TAsyncHostLookup::~TAsyncHostLookup() {
+    Abandon();
+}
+
+void TAsyncHostLookup::Abandon() {
+    if (handle_ != 0) TLookupAnswers::OfThread().Abandon(std::exchange(handle_, 0));
+}
+
 bool TAsyncHostLookup::StartByName(HWND window, UINT message, const std::string& name) {
-    const HANDLE request = Winsock::WSAAsyncGetHostByName(window, message, name.c_str(),
-                                                          buffer_.data(), int(buffer_.size()));
-    handle_ = reinterpret_cast<uintptr_t>(request);
-    return request != nullptr;
+    Abandon();
+    handle_ = TLookupAnswers::OfThread().Begin(
+        *this, window, message, [&](HWND to, UINT answer, char* buffer, int length) {
+            return Winsock::WSAAsyncGetHostByName(to, answer, name.c_str(), buffer, length);
+        });
+    return handle_ != 0;
 }
 
 bool TAsyncHostLookup::StartByAddr(HWND window, UINT message, uint32_t address) {
-    const HANDLE request =
-        Winsock::WSAAsyncGetHostByAddr(window, message, reinterpret_cast<const char*>(&address), 4,
-                                       PF_INET, buffer_.data(), int(buffer_.size()));
-    handle_ = reinterpret_cast<uintptr_t>(request);
-    return request != nullptr;
+    Abandon();
+    handle_ = TLookupAnswers::OfThread().Begin(
+        *this, window, message, [&](HWND to, UINT answer, char* buffer, int length) {
+            return Winsock::WSAAsyncGetHostByAddr(
+                to, answer, reinterpret_cast<const char*>(&address), 4, PF_INET, buffer, length);
+        });
+    return handle_ != 0;
 }
 
 bool TAsyncHostLookup::Cancel() {
     const uintptr_t handle = handle_;
-    handle_ = 0;
+    Abandon();
     return Winsock::WSACancelAsyncRequest(reinterpret_cast<HANDLE>(handle)) != SOCKET_ERROR;
 }
 
@@ -82,20 +181,4 @@ bool TAsyncHostLookup::TakeAnswer(WPARAM wParam) {
     if (handle_ == 0 || static_cast<uintptr_t>(wParam) != handle_) return false;
     handle_ = 0;
     return true;
-}
-
-std::vector<std::string> TAsyncHostLookup::Addresses() const {
-    std::vector<std::string> addresses;
-    const auto* entry = reinterpret_cast<const hostent*>(buffer_.data());
-    for (char** addr = entry->h_addr_list; addr && *addr; ++addr) {
-        uint32_t value;
-        std::memcpy(&value, *addr, sizeof value);
-        addresses.push_back(WSocketDottedText(value));
-    }
-    return addresses;
-}
-
-std::string TAsyncHostLookup::OfficialName() const {
-    const auto* entry = reinterpret_cast<const hostent*>(buffer_.data());
-    return entry->h_name ? entry->h_name : "";
 }

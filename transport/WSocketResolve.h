@@ -4,7 +4,6 @@
 #include "runtime/WinApi.h"
 #include "transport/SocketTexts.h"
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,9 +17,18 @@ int WSocketResolveProto(const std::string& proto);
 std::string WSocketDottedText(uint32_t address);
 
 // One look-up at a time, by name (WSAAsyncGetHostByName) or by address
-// (WSAAsyncGetHostByAddr); the answer is a message whose wParam is the look-up's handle.
+// (WSAAsyncGetHostByAddr); its answer is forwarded, sent to the window given, as the message
+// given, whose wParam is the look-up's handle. Winsock writes the answer into a buffer of the
+// look-up's own that lives until the answer has arrived, also when the look-up was cancelled
+// or this object is gone: a cancelled look-up may still write it (Wine's cancel does not stop
+// it). Until then the socket library stays loaded. One thread per object.
 class TAsyncHostLookup {
   public:
+    TAsyncHostLookup() = default;
+    ~TAsyncHostLookup();
+    TAsyncHostLookup(const TAsyncHostLookup&) = delete;
+    TAsyncHostLookup& operator=(const TAsyncHostLookup&) = delete;
+
     bool Pending() const { return handle_ != 0; }
     // False when Winsock refused to start it (WSAGetLastError says why).
     bool StartByName(HWND window, UINT message, const std::string& name);
@@ -30,10 +38,15 @@ class TAsyncHostLookup {
     // True when the message answers the pending look-up, which is then over.
     bool TakeAnswer(WPARAM wParam);
     // Of the answer taken: every address as dotted text, or the host's official name.
-    std::vector<std::string> Addresses() const;
-    std::string OfficialName() const;
+    const std::vector<std::string>& Addresses() const { return addresses_; }
+    const std::string& OfficialName() const { return officialName_; }
 
   private:
-    alignas(8) std::array<char, 1025> buffer_{}; // the host entry Winsock writes
+    friend class TLookupAnswers;
+
+    void Abandon();
+
     uintptr_t handle_ = 0;
+    std::vector<std::string> addresses_;
+    std::string officialName_;
 };

@@ -15,6 +15,7 @@ struct TLibraryState {
     WSADATA startup{};
     std::map<std::string, FARPROC> procs;
     int liveSockets = 0;
+    int pendingLookups = 0;
 };
 
 TLibraryState& Library() {
@@ -82,7 +83,17 @@ void AddSocket() {
 }
 
 void RemoveSocket() {
-    if (--Library().liveSockets < 1) Unload();
+    auto& lib = Library();
+    if (--lib.liveSockets < 1 && lib.pendingLookups == 0) Unload();
+}
+
+void AddLookup() {
+    ++Library().pendingLookups;
+}
+
+void RemoveLookup() {
+    auto& lib = Library();
+    if (--lib.pendingLookups == 0 && lib.liveSockets < 1) Unload();
 }
 
 #define BDM_WINSOCK_CALL(result, name, params, args)                                               \

@@ -15,9 +15,12 @@ namespace Winsock {
 FARPROC GetProc(const char* procName);
 void Unload();
 
-// The live-socket count: the library is unloaded when it falls below 1.
+// The live sockets and the look-ups whose answer is still to come (Winsock writes it into
+// memory of ours): the library is unloaded once there are neither.
 void AddSocket();
 void RemoveSocket();
+void AddLookup();
+void RemoveLookup();
 
 int WSAStartup(WORD version, WSADATA* data);
 int WSACleanup();

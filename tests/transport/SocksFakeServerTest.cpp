@@ -125,6 +125,10 @@ TEST(SocksFakeServerTest, Socks5RepliesArrivingByteByByte) {
     EXPECT_EQ(connect, "\x05\x01\x00\x03\x0f"s + "ftp.example.net" + "\x00\x15"s);
     EXPECT_EQ(socket.BoundAddr(), "10.0.0.7");
     EXPECT_EQ(socket.BoundPort(), "1080");
+    // Addr and Port name the destination; the connection is the server's.
+    EXPECT_EQ(socket.Addr(), "ftp.example.net");
+    EXPECT_EQ(socket.Port(), "21");
+    EXPECT_EQ(socket.PeerPort(), server.Port());
     // The negotiation's own requests raise no OnDataSent.
     const std::vector<std::string> expected = {"socks connected 0", "connected 0", "data"};
     EXPECT_EQ(log.events, expected);

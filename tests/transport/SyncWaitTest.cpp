@@ -1,9 +1,11 @@
 // The socket's synchronous wait under Wine: a connect waited for, the time-out with its
-// error, a wait that sleeps on the message queue instead of spinning, the end of the
-// application, and a socket freed by a handler during the wait.
+// error, a wait that sleeps on the message queue instead of spinning, the application's
+// filter and idle work, the end of the application, and a socket freed by a handler during
+// the wait.
 #include "transport/WSocket.h"
 
 #include "runtime/Application.h"
+#include "runtime/IdleWork.h"
 #include "tests/transport/NetTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +83,25 @@ TEST(SyncWaitTest, FlagSetByAPostedMessageEndsTheWait) {
     });
     EXPECT_EQ(socket.WaitForState(done), 0);
     EXPECT_TRUE(done);
+}
+
+// A wait pumps as the application's loop does: its message filter and its idle work run.
+TEST(SyncWaitTest, AWaitRunsTheApplicationsFilterAndIdleWork) {
+    constexpr UINT WM_FILTERED = WM_USER + 8;
+    TMessageWindow window([](UINT, WPARAM, LPARAM, LRESULT&) { return false; });
+    bool filtered = false, idle = false;
+    const TApplication::TMessageFilter previous = Application().SetMessageFilter([&](MSG& message) {
+        if (message.message != WM_FILTERED) return false;
+        filtered = true;
+        return true;
+    });
+    window.Post(WM_FILTERED);
+    RunWhenIdle([&] { idle = true; });
+    TWSocket socket;
+    socket.Timeout = 2000;
+    EXPECT_EQ(socket.WaitForState(idle), 0);
+    Application().SetMessageFilter(previous);
+    EXPECT_TRUE(filtered);
 }
 
 TEST(SyncWaitTest, QuitEndsAWaitWithoutLimitAndStaysQueued) {

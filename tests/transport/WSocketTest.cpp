@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -219,6 +222,36 @@ TEST(WSocketTest, LookUps) {
     EXPECT_EQ(done, std::vector<int>{10004});
     PumpFor(300);
     EXPECT_EQ(done, std::vector<int>{10004}) << "no answer after the cancel";
+}
+
+// A look-up still on its way when its socket is freed: its answer goes nowhere near the
+// socket's memory, and the socket library stays loaded until the answer has come.
+TEST(WSocketTest, LookUpPendingWhenItsSocketIsFreed) {
+    const auto loaded = [] { return GetModuleHandleA("wsock32.dll") != nullptr; };
+    for (int round = 0; round < 5; ++round) {
+        alignas(TWSocket) unsigned char storage[sizeof(TWSocket)];
+        auto* socket = new (storage) TWSocket;
+        socket->DnsLookup("localhost");
+        socket->~TWSocket();
+        std::memset(storage, 0xA5, sizeof storage);
+        EXPECT_TRUE(loaded()) << "round " << round;
+        EXPECT_TRUE(PumpUntil([&] { return !loaded(); }, 5000)) << "round " << round;
+        PumpFor(50);
+        EXPECT_EQ(std::count(storage, storage + sizeof storage, 0xA5), long(sizeof storage))
+            << "round " << round;
+    }
+}
+
+TEST(WSocketTest, ListenPassesThroughTheOpenedState) {
+    TWSocket socket;
+    TEventLog log;
+    log.Attach(socket);
+    socket.SetAddr("127.0.0.1");
+    socket.SetPort("0");
+    socket.SetProto("tcp");
+    socket.Listen();
+    EXPECT_EQ(log.events, (std::vector<std::string>{"state 1", "state 2", "state 6"}));
+    socket.Close();
 }
 
 TEST(WSocketTest, Resolvers) {
