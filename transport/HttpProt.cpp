@@ -77,6 +77,10 @@ bool THttpCli::Gone(const TAlive& alive, uint64_t request) const {
     return !*alive || requestId_ != request;
 }
 
+bool THttpCli::Stopped(const TAlive& alive, uint64_t request) const {
+    return Gone(alive, request) || ending_;
+}
+
 template <class Step> void THttpCli::RunStep(Step&& step) {
     const TAlive alive = alive_;
     const uint64_t request = requestId_;
@@ -143,7 +147,7 @@ void THttpCli::BeginRequest(THttpRequest Request) {
     }
 
     SetState(hsStarting);
-    if (Gone(alive, request)) return;
+    if (Stopped(alive, request)) return;
     RunStep([this] {
         CloseSocketQuietly();
         const TSplitUrl url = SplitUrl(URL);
@@ -187,7 +191,7 @@ void THttpCli::StartLookup() {
     const uint64_t request = requestId_;
     redirecting_ = false;
     SetState(hsLookup);
-    if (Gone(alive, request)) return;
+    if (Stopped(alive, request)) return;
     socket_->SetLocalAddr(LocalAddr);
     socket_->DnsLookup(hostName_);
 }
@@ -206,7 +210,7 @@ void THttpCli::SocketDnsLookupDone(uint16_t error) {
     const TAlive alive = alive_;
     const uint64_t request = requestId_;
     SetState(hsConnecting);
-    if (Gone(alive, request)) return;
+    if (Stopped(alive, request)) return;
     try {
         socket_->SetAddr(socket_->DnsResult());
         socket_->SetLocalAddr(LocalAddr);
@@ -214,7 +218,7 @@ void THttpCli::SocketDnsLookupDone(uint16_t error) {
         socket_->SetProto("tcp");
         socket_->Connect();
     } catch (const ESocketException&) {
-        if (Gone(alive, request)) return;
+        if (Stopped(alive, request)) return;
         // A refusal before any Winsock call (a bad port text) still must not read as success.
         const int code = socket_->LastError() ? socket_->LastError() : InvalidArgument;
         Fail(code, 404, "can't connect: " + ErrorWithCode(code));
@@ -228,17 +232,17 @@ void THttpCli::SocketSessionConnected(uint16_t error) {
     const uint64_t request = requestId_;
     connected_ = true;
     SetState(hsSending);
-    if (Gone(alive, request)) return;
+    if (Stopped(alive, request)) return;
     if (OnSessionConnected) OnSessionConnected(this);
-    if (Gone(alive, request)) return;
+    if (Stopped(alive, request)) return;
     SetState(hsAwaitHeader);
-    if (Gone(alive, request)) return;
+    if (Stopped(alive, request)) return;
     switch (requestKind_) {
     case rqPost:
         SendRequest("POST");
-        if (Gone(alive, request)) return;
+        if (Stopped(alive, request)) return;
         if (OnSendBegin) OnSendBegin(this);
-        if (Gone(alive, request)) return;
+        if (Stopped(alive, request)) return;
         sending_ = true;
         SendPostBlock();
         break;
@@ -280,18 +284,18 @@ void THttpCli::SendRequest(const std::string& method) {
     header.RangeEnd = requestRangeEnd_;
 
     if (OnRequestHeaderBegin) OnRequestHeaderBegin(this);
-    if (Gone(alive, request)) return;
+    if (Stopped(alive, request)) return;
     std::string block;
     for (std::string line : HttpRequestLines(header)) {
         if (OnCommand) {
             OnCommand(this, line);
-            if (Gone(alive, request)) return;
+            if (Stopped(alive, request)) return;
         }
         block += line + "\r\n";
     }
     acceptRanges_.clear();
     if (OnRequestHeaderEnd) OnRequestHeaderEnd(this);
-    if (Gone(alive, request)) return;
+    if (Stopped(alive, request)) return;
     block += "\r\n";
     socket_->SendStr(block);
 }
@@ -308,7 +312,7 @@ void THttpCli::SendPostBlock() {
     const uint64_t request = requestId_;
     postCount_ += count;
     if (OnSendData) OnSendData(this, block, static_cast<int>(count));
-    if (Gone(alive, request)) return;
+    if (Stopped(alive, request)) return;
     socket_->Send(block, static_cast<int>(count));
 }
 
@@ -336,17 +340,17 @@ void THttpCli::ProcessHeader() {
             return;
         case THttpParseEvent::Line:
             HeaderLine();
-            if (Gone(alive, request) || state_ != hsAwaitHeader || ending_) return;
+            if (Stopped(alive, request) || state_ != hsAwaitHeader) return;
             break;
         case THttpParseEvent::Error:
             return Fail(parser_.ErrorCode(), replyStatus_, parser_.ErrorText());
         case THttpParseEvent::NoHeader: {
             replyType_ = parser_.Fields().Type;
             SetState(hsAwaitBody);
-            if (Gone(alive, request)) return;
+            if (Stopped(alive, request)) return;
             inHeader_ = false;
             if (OnHeaderEnd) OnHeaderEnd(this);
-            if (Gone(alive, request) || state_ != hsAwaitBody) return;
+            if (Stopped(alive, request) || state_ != hsAwaitBody) return;
             const std::string rest = parser_.TakeRest();
             return DeliverBody(rest.data(), static_cast<int64_t>(rest.size()));
         }
@@ -362,7 +366,7 @@ void THttpCli::HeaderLine() {
     if (headerLines_++ == 0) {
         inHeader_ = true;
         if (OnHeaderBegin) OnHeaderBegin(this);
-        if (Gone(alive, request)) return;
+        if (Stopped(alive, request)) return;
     }
     replyHeaderLines_.Add(parser_.Line());
     const THttpReplyFields& fields = parser_.Fields();
@@ -386,7 +390,7 @@ void THttpCli::HeaderLine() {
     } else if (name == "set-cookie" && OnCookie) {
         bool accept = true;
         OnCookie(this, value, accept);
-        if (Gone(alive, request)) return;
+        if (Stopped(alive, request)) return;
     }
     if (OnHeaderData) OnHeaderData(this);
 }
@@ -424,7 +428,7 @@ void THttpCli::HeaderEnded() {
     if (replyLength_ == 0 || redirectSeen_) {
         inHeader_ = false;
         if (OnHeaderEnd) OnHeaderEnd(this);
-        if (Gone(alive, request) || ending_) return;
+        if (Stopped(alive, request)) return;
         CloseSocketQuietly();
         // Nothing more is read: the request ends here, or moves on to the redirect target.
         if (replyLength_ == 0) {
@@ -439,13 +443,13 @@ void THttpCli::HeaderEnded() {
     if (replyType_ == "text/html" && LowerCase(documentName_).ends_with(".exe"))
         documentName_ = documentName_.substr(0, documentName_.size() - 3) + "htm";
     SetState(hsAwaitBody);
-    if (Gone(alive, request)) return;
+    if (Stopped(alive, request)) return;
     inHeader_ = false;
     if (OnHeaderEnd) OnHeaderEnd(this);
-    if (Gone(alive, request) || state_ != hsAwaitBody || ending_) return;
+    if (Stopped(alive, request) || state_ != hsAwaitBody) return;
     const std::string rest = parser_.TakeRest();
     DeliverBody(rest.data(), static_cast<int64_t>(rest.size()));
-    if (Gone(alive, request) || ending_) return;
+    if (Stopped(alive, request)) return;
     // Of an error page only what came with the header is read.
     if (replyStatus_ >= 400) {
         CloseSocketQuietly();
@@ -461,7 +465,7 @@ void THttpCli::FollowRedirect() {
     redirecting_ = true;
     if (requestKind_ == rqPost) requestKind_ = rqGet;
     if (OnLocationChange) OnLocationChange(this);
-    if (Gone(alive, request)) return;
+    if (Stopped(alive, request)) return;
     replyHeaderLines_.Clear();
     // Each reply of the chain is judged on its own header.
     replyStatus_ = headerLines_ = 0;
@@ -484,12 +488,12 @@ void THttpCli::DeliverBody(const char* data, int64_t len) {
     if (len > 0) {
         if (bodyBlocks_++ == 0 && OnDocBegin) {
             OnDocBegin(this);
-            if (Gone(alive, request)) return;
+            if (Stopped(alive, request)) return;
         }
         bodyCount_ += len;
         if (BodyStream) BodyStream->WriteBuffer(data, len);
         if (OnDocData) OnDocData(this, data, static_cast<int>(len));
-        if (Gone(alive, request)) return;
+        if (Stopped(alive, request)) return;
     }
     if (bodyBounded && bodyCount_ >= replyLength_ && state_ == hsAwaitBody && !ending_) {
         CloseSocketQuietly();
@@ -505,7 +509,7 @@ void THttpCli::SocketSessionClosed() {
         // What came last may complete the header now that nothing more can follow.
         parser_.Close();
         ProcessHeader();
-        if (Gone(alive, request) || ending_ || redirecting_ || state_ == hsIdle) return;
+        if (Stopped(alive, request) || redirecting_ || state_ == hsIdle) return;
     }
     int error = 0;
     const bool bodyExpected =

@@ -146,7 +146,10 @@ class THttpCli {
 
     bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void SetState(THttpClientState value);
+    // The client was freed or a new request started.
     bool Gone(const TAlive& alive, uint64_t request) const;
+    // Gone, or the request has ended (Abort inside a handler): nothing of its step goes on.
+    bool Stopped(const TAlive& alive, uint64_t request) const;
     void Fail(int error, int status, const std::string& reason);
     template <class Step> void RunStep(Step&& step);
 

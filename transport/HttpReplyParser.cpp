@@ -25,11 +25,10 @@ void THttpReplyParser::Reset() {
 
 void THttpReplyParser::Append(std::string_view bytes) {
     if (done_) return;
-    // Drop what was handed out before growing, so the buffer holds one header at most.
-    if (pos_ > 0 && pos_ == buffer_.size()) {
-        buffer_.clear();
-        pos_ = 0;
-    }
+    // Drop what was handed out before growing, so the buffer holds one line and what came
+    // with it.
+    buffer_.erase(0, pos_);
+    pos_ = 0;
     buffer_.append(bytes);
 }
 
@@ -86,6 +85,8 @@ THttpParseEvent THttpReplyParser::TakeLine(size_t lf) {
         done_ = true; // the whole line, end included, is the first body data
         return THttpParseEvent::NoHeader;
     }
+    headerLength_ += lf + 1 - pos_;
+    if (headerLength_ > MaxHeaderLength) return Fail(httperrBadHeader, "HTTP header too long");
     pos_ = lf + 1;
     const std::string_view version = std::string_view(line_).substr(0, 8);
     if (version == "HTTP/1.0" || version == "HTTP/1.1") {

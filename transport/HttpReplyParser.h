@@ -44,6 +44,9 @@ class THttpReplyParser {
   public:
     // A header line of this many bytes without its LF is refused.
     static constexpr size_t MaxLineLength = 8192;
+    // A header whose lines, line ends included, come to more than this is refused: real ones
+    // stay far below, and one streamed for ever must not grow without bound.
+    static constexpr size_t MaxHeaderLength = 1024 * 1024;
 
     void Reset();
     void Append(std::string_view bytes);
@@ -67,6 +70,7 @@ class THttpReplyParser {
 
     std::string buffer_;
     size_t pos_ = 0;
+    size_t headerLength_ = 0; // bytes of the lines handed out
     bool closed_ = false;
     bool done_ = false;
     std::string line_, name_, value_;

@@ -120,6 +120,14 @@ TEST(HttpCliFakeServerTest, EmptyRedirectEndsAtItsHeaderWithTheTarget) {
     EXPECT_EQ(client.EffectiveUrl(), Url(server, "/moved"));
 }
 
+// Header lines of bytes in all, each a few hundred bytes long.
+std::string HeaderLines(size_t bytes) {
+    std::string lines;
+    while (lines.size() < bytes)
+        lines += "X-Pad: " + std::string(300, 'p') + "\r\n";
+    return lines;
+}
+
 TEST(HttpCliFakeServerTest, BrokenRepliesEndWithAnError) {
     struct Row {
         const char* name;
@@ -139,6 +147,9 @@ TEST(HttpCliFakeServerTest, BrokenRepliesEndWithAnError) {
         {"redirect to a scheme the client does not speak",
          "HTTP/1.0 302 Found\r\nLocation: https://127.0.0.1/x\r\nContent-Length: 3\r\n\r\nabc",
          httperrUnsupportedScheme},
+        {"header that goes on past the limit",
+         "HTTP/1.0 200 OK\r\n" + HeaderLines(THttpReplyParser::MaxHeaderLength + 100000),
+         httperrBadHeader},
     };
     for (const Row& row : rows) {
         TFakeServer server([&row](SOCKET s, int) {
@@ -262,6 +273,36 @@ TEST(HttpCliFakeServerTest, AbortInsideDataThenRestart) {
     EXPECT_EQ(errors.front(), httperrAborted);
     EXPECT_EQ(second.error, 0);
     EXPECT_EQ(second.body.size(), 200000u);
+}
+
+// Abort inside a handler ends the request there: nothing of its step goes on.
+TEST(HttpCliFakeServerTest, AbortInsideAHandlerStopsItsStep) {
+    TFakeServer server([](SOCKET s, int) {
+        ReceiveRequest(s);
+        SendAll(s, "HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nhello");
+        ReceiveAll(s);
+    });
+    for (const char* where : {"OnSessionConnected", "OnRequestHeaderEnd", "OnHeaderBegin",
+                              "OnHeaderData", "OnHeaderEnd", "OnDocBegin"}) {
+        THttpCli client;
+        TMemoryStream body;
+        client.BodyStream = &body;
+        const std::string event = where;
+        const auto abort = [](THttpCli* sender) { sender->Abort(); };
+        if (event == "OnSessionConnected") client.OnSessionConnected = abort;
+        if (event == "OnRequestHeaderEnd") client.OnRequestHeaderEnd = abort;
+        if (event == "OnHeaderBegin") client.OnHeaderBegin = abort;
+        if (event == "OnHeaderData") client.OnHeaderData = abort;
+        if (event == "OnHeaderEnd") client.OnHeaderEnd = abort;
+        if (event == "OnDocBegin") client.OnDocBegin = abort;
+        const TOutcome outcome = Get(client, Url(server));
+        EXPECT_EQ(outcome.error, httperrAborted) << where;
+        EXPECT_EQ(client.ReplyStatus(), 404) << where;
+        EXPECT_EQ(client.ReplyReason(), "Connection aborted on request") << where;
+        EXPECT_EQ(outcome.body, "") << where;
+        EXPECT_EQ(body.Size(), 0) << where;
+        EXPECT_EQ(client.State(), hsIdle) << where;
+    }
 }
 
 } // namespace

@@ -186,6 +186,47 @@ TEST(HttpReplyParserTest, ByteByByte) {
     }
 }
 
+// A status line and filler lines of total bytes, line ends included, then the header's end
+// and a body.
+std::string HeaderOf(size_t total) {
+    std::string header = "HTTP/1.0 200 OK\r\n";
+    while (header.size() < total) {
+        // Lines of 1000 bytes, the last one longer rather than shorter than "X:" CR LF.
+        const size_t left = total - header.size();
+        const size_t line = left >= 1004 ? 1000 : left;
+        header += "X:" + std::string(line - 4, 'v') + "\r\n";
+    }
+    return header + "\r\nbody";
+}
+
+TEST(HttpReplyParserTest, HeaderLongerThanTheLimitIsRefused) {
+    struct Row {
+        const char* name;
+        size_t total;
+        std::string last;
+    };
+    const size_t limit = THttpReplyParser::MaxHeaderLength;
+    const Row rows[] = {
+        {"exactly the limit", limit, "body body"},
+        {"one byte more", limit + 1, "body "},
+    };
+    for (const Row& row : rows) {
+        const std::string reply = HeaderOf(row.total);
+        ASSERT_EQ(reply.size(), row.total + 6) << row.name;
+        for (const size_t chunk : {size_t(7), size_t(1000), size_t(65536)}) {
+            std::vector<std::string> chunks;
+            for (size_t at = 0; at < reply.size(); at += chunk)
+                chunks.push_back(reply.substr(at, chunk));
+            const std::vector<std::string> got = Read(chunks, false);
+            ASSERT_GE(got.size(), 3u);
+            EXPECT_EQ(got[got.size() - 3],
+                      row.total > limit ? "error 5 HTTP header too long" : std::string("end"))
+                << row.name << ", chunks of " << chunk;
+            EXPECT_EQ(got.back(), row.last) << row.name << ", chunks of " << chunk;
+        }
+    }
+}
+
 TEST(HttpReplyParserTest, ResetReadsTheNextReply) {
     THttpReplyParser parser;
     parser.Append("HTTP/1.0 500 Oops\r\nContent-Length: 0\r\n\r\n");
