@@ -2,9 +2,11 @@
 
 #include "runtime/Application.h"
 
+// While data flows the wait goes on: the time-out is for a transfer that stalls, not for one
+// that is long.
 void TFtpClient::TriggerProgress(bool& abort) {
     TCustomFtpCli::TriggerProgress(abort);
-    if (abort && Timeout > 0) timeStop_ = GetTickCount() + static_cast<uint32_t>(Timeout) * 1000;
+    if (Timeout > 0) timeStop_ = GetTickCount() + static_cast<uint32_t>(Timeout) * 1000;
 }
 
 bool TFtpClient::Synchronize(const std::function<void()>& proc) {

@@ -95,9 +95,12 @@ bool TCustomFtpCli::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return true;
     }
     if (message != WM_FTP_REQUEST_DONE) return false;
+    // Only the latest request's end counts: one started since (right after Abort) must not
+    // hear the end of the one before.
+    if (wParam != requestId_) return true;
     RunGuarded([&] {
         if (OnRequestDone)
-            OnRequestDone(this, static_cast<TFtpRequest>(wParam), static_cast<uint16_t>(lParam));
+            OnRequestDone(this, static_cast<TFtpRequest>(HIWORD(lParam)), LOWORD(lParam));
     });
     return true;
 }
@@ -166,7 +169,7 @@ void TCustomFtpCli::RunCommand(TFtpRequest request, const std::string& cmd,
                                std::vector<int> accepted, THandler afterReply) {
     if (cmd != "ABOR" && cmd != "STAT" && cmd != "QUIT" && !CheckReady()) return;
     if (!inSequence_) {
-        requestKind_ = request;
+        NewRequest(request);
         errorMessage_.clear();
     }
     acceptedCodes_ = std::move(accepted);
@@ -196,6 +199,12 @@ void TCustomFtpCli::SendCommand(std::string cmd) {
     FailStep(FtpReply::ControlLost, lastReply_);
 }
 
+void TCustomFtpCli::NewRequest(TFtpRequest request) {
+    if (inSequence_) return;
+    requestKind_ = request;
+    ++requestId_;
+}
+
 void TCustomFtpCli::FailStep(int code, const std::string& reply) {
     stepError_ = code;
     if (errorMessage_.empty()) errorMessage_ = reply;
@@ -211,12 +220,15 @@ void TCustomFtpCli::RequestDone(int error) {
         return;
     }
     data_->Reset();
+    // Also when the control connection dropped while the data still came.
+    data_->CloseLocalFile();
     if (inSequence_ && savedStatus_ >= 0) {
         lastReply_ = savedReply_;
         replyCode_ = savedStatus_;
     }
     inSequence_ = false;
-    window_->Post(WM_FTP_REQUEST_DONE, requestKind_, static_cast<LPARAM>(error));
+    window_->Post(WM_FTP_REQUEST_DONE, static_cast<WPARAM>(requestId_),
+                  MAKELPARAM(static_cast<WORD>(error), requestKind_));
     SetState(fsReady);
 }
 
@@ -233,6 +245,7 @@ void TCustomFtpCli::BeginRequest(TFtpRequest request, uint32_t steps) {
     savedReply_ = lastReply_;
     savedStatus_ = -1;
     requestKind_ = request;
+    ++requestId_;
     stepError_ = 0;
     sequence_.Begin(steps);
     inSequence_ = true;
@@ -328,14 +341,17 @@ void TCustomFtpCli::RunStep(TFtpStep step) {
 void TCustomFtpCli::DoOpen() {
     if (state_ != fsReady && state_ != fsBetweenSteps) return Misuse("FTP component not ready");
     if (controlConnected_) return Misuse("FTP component already connected");
-    if (!inSequence_) requestKind_ = ftpOpen;
+    NewRequest(ftpOpen);
     doneReported_ = false;
     parser_.Reset();
     parser_.AcceptLF = (Options & ftpAcceptLF) != 0;
     stepError_ = 0;
     dnsResult_.clear();
     SetState(fsLookup);
-    control_->DnsLookup(connectionType_ == ftpProxy ? ProxyServer : HostName);
+    const std::string& host = connectionType_ == ftpProxy ? ProxyServer : HostName;
+    // No look-up could ever answer: the request ends as one that failed.
+    if (host.empty()) return ConnectFailed(WSAEINVAL);
+    control_->DnsLookup(host);
 }
 
 void TCustomFtpCli::ControlDnsLookupDone(uint16_t error) {
@@ -528,7 +544,7 @@ void TCustomFtpCli::DoRest() {
     if (!(Options & ftpNoAutoStartDownloadAt) && !resumeStore)
         RestartOffset = FileExists(LocalFileName) ? FileSize(LocalFileName) : -1;
     if (RestartOffset < 0) {
-        if (!inSequence_) requestKind_ = ftpRest;
+        NewRequest(ftpRest);
         doneReported_ = false;
         stepError_ = 0;
         return RequestDone(0);

@@ -26,7 +26,7 @@ class FtpException : public Exception {
 
 // Messages of the client's window.
 enum : UINT {
-    WM_FTP_REQUEST_DONE = WM_USER + 1,  // wParam the request, lParam the error
+    WM_FTP_REQUEST_DONE = WM_USER + 1,  // wParam the request's id, lParam error and kind
     WM_FTP_START_SENDING = WM_USER + 2, // an upload's server and connection are both ready
 };
 
@@ -203,6 +203,8 @@ class TCustomFtpCli {
     void BeginRequest(TFtpRequest request, uint32_t steps);
     void NextStepOfSequence();
     void RunStep(TFtpStep step);
+    // A request of its own starts, unless a sequence runs this step.
+    void NewRequest(TFtpRequest request);
     void FailStep(int code, const std::string& reply);
     void ConnectFailed(uint16_t error);
 
@@ -257,6 +259,7 @@ class TCustomFtpCli {
     bool sequenceRunning_ = false;
     bool stepping_ = false; // a step of the sequence is being started
     TFtpRequest requestKind_ = ftpNone;
+    uint64_t requestId_ = 0; // counts the requests started, so a stale end is known
     bool doneReported_ = true;
     std::string lastReply_;
     std::string savedReply_;

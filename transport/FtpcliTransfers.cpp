@@ -58,7 +58,7 @@ void TCustomFtpCli::AttachDataEvents() {
 void TCustomFtpCli::DoRetrieve(TFtpRequest request, const std::string& dataCommand) {
     if (!controlConnected_) return Misuse(dataCommand_ + ": not connected");
     if (LocalFileName.empty() && !DisplayFileFlag) return Misuse("LocalFileName empty");
-    if (!inSequence_) requestKind_ = request;
+    NewRequest(request);
     dataCommand_ = dataCommand;
     replyDone_ = dataClosed_ = false;
     storing_ = false;
@@ -84,7 +84,7 @@ void TCustomFtpCli::DoRetrieve(TFtpRequest request, const std::string& dataComma
 void TCustomFtpCli::DoStore(TFtpRequest request, bool append) {
     if (!controlConnected_) return Misuse("STOR/APPE: not connected");
     if (LocalFileName.empty()) return Misuse("LocalFileName empty");
-    if (!inSequence_) requestKind_ = request;
+    NewRequest(request);
     dataCommand_ = append ? "APPE" : "STOR";
     replyDone_ = dataClosed_ = storeReplied_ = sendingPosted_ = false;
     storing_ = true;

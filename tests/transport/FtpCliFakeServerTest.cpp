@@ -168,6 +168,38 @@ TEST_F(FtpCliFakeServerTest, ControlDroppedDuringTheTransferEndsItWithAnError) {
     ASSERT_EQ(r.Run([&] { r.Client.ConnectLogin(); }), 0);
     EXPECT_EQ(r.Run([&] { r.Client.Retrieve(); }, 1000), 421);
     EXPECT_EQ(int(r.Client.State()), int(fsReady));
+    // The local file is closed: nothing else could open it while the client held it.
+    const HANDLE file = CreateFileA(r.Client.LocalFileName.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+}
+
+TEST_F(FtpCliFakeServerTest, EmptyHostNameEndsTheRequest) {
+    TFtpRecorder r;
+    Use(r, "21", true);
+    r.Client.HostName = "";
+    EXPECT_EQ(r.Run([&] { r.Client.ConnectLogin(); }, 2000), 10022);
+    EXPECT_EQ(r.Client.State(), fsReady);
+    EXPECT_EQ(r.Client.LastReply(), "500 Invalid argument (Winsock error #10022)");
+}
+
+// The end of an aborted request, still on its way, is not the end of the one started next.
+TEST_F(FtpCliFakeServerTest, ARequestStartedRightAfterAbortHearsOnlyItsOwnEnd) {
+    TFakeServer server([](SOCKET s, int index) {
+        if (index == 0) return (void)ReceiveAll(s);
+        PlayFtp(s, [](const std::string&) { return false; });
+    });
+    TFtpRecorder r;
+    Use(r, server.Port(), true);
+    r.Client.ConnectLogin();
+    r.Client.Abort();
+    ASSERT_EQ(r.Run([&] { r.Client.ConnectLogin(); }), 0);
+    PumpFor(200);
+    ASSERT_EQ(r.Dones.size(), 1u);
+    EXPECT_EQ(r.Dones[0].Kind, ftpConnectLogin);
+    EXPECT_EQ(r.Dones[0].ReplyCode, 230);
+    r.Client.Abort();
 }
 
 TEST_F(FtpCliFakeServerTest, MalformedPassiveReplyEndsTheRequestWithAnError) {
@@ -487,6 +519,37 @@ TEST(FtpClientWaitTest, SynchronizeWaitsForTheEndAndTimesOut) {
     EXPECT_EQ(client.ErrorMessage(), "426 Timeout");
     EXPECT_EQ(client.ReplyCode(), 426);
     EXPECT_EQ(client.State(), fsReady);
+}
+
+// The time-out is for a transfer that stalls: one whose data keeps coming goes on past it.
+TEST(FtpClientWaitTest, DataFlowingMovesTheDeadlineOn) {
+    const std::string data = FtpPattern(0, 8000);
+    TFakeServer server([&](SOCKET s, int) {
+        PlayPassiveFtp(s, [&](const std::string&, TDataListener& listener) {
+            SendAll(s, "150 here\r\n");
+            const SOCKET d = accept(listener.Socket, nullptr, nullptr);
+            for (size_t at = 0; at < data.size(); at += 1000) {
+                SendAll(d, data.substr(at, 1000));
+                Sleep(250);
+            }
+            closesocket(d);
+            SendAll(s, "226 done\r\n");
+            return true;
+        });
+    });
+    TFtpClient client;
+    client.HostName = "127.0.0.1";
+    client.Port = server.Port();
+    client.UserName = "u";
+    client.PassWord = "p";
+    client.HostFileName = "f.bin";
+    client.LocalFileName = FtpTempFile("flowing.part");
+    client.SetPassive(true);
+    client.Timeout = 1;
+    ASSERT_TRUE(client.Synchronize([&] { client.ConnectLogin(); }));
+    EXPECT_TRUE(client.Synchronize([&] { client.Retrieve(); })) << client.ErrorMessage();
+    EXPECT_TRUE(ReadWholeFile(client.LocalFileName) == data);
+    client.Abort();
 }
 
 } // namespace
