@@ -184,6 +184,31 @@ TEST_F(FtpCliFakeServerTest, EmptyHostNameEndsTheRequest) {
     EXPECT_EQ(r.Client.LastReply(), "500 Invalid argument (Winsock error #10022)");
 }
 
+// The time-out is for a transfer that stalls: one whose data keeps coming goes on past it.
+TEST_F(FtpCliFakeServerTest, DataFlowingMovesTheWaitsDeadlineOn) {
+    const std::string data = FtpPattern(0, 8000);
+    TFakeServer server([&](SOCKET s, int) {
+        PlayPassiveFtp(s, [&](const std::string&, TDataListener& listener) {
+            SendAll(s, "150 here\r\n");
+            const SOCKET d = accept(listener.Socket, nullptr, nullptr);
+            for (size_t at = 0; at < data.size(); at += 1000) {
+                SendAll(d, data.substr(at, 1000));
+                Sleep(250);
+            }
+            closesocket(d);
+            SendAll(s, "226 done\r\n");
+            return true;
+        });
+    });
+    TFtpRecorder r;
+    Use(r, server.Port(), true);
+    r.Client.Timeout = 1;
+    ASSERT_TRUE(r.Client.Synchronize([&] { r.Client.ConnectLogin(); }));
+    EXPECT_TRUE(r.Client.Synchronize([&] { r.Client.Retrieve(); })) << r.Client.ErrorMessage();
+    EXPECT_TRUE(ReadWholeFile(r.Client.LocalFileName) == data);
+    r.Client.Abort();
+}
+
 // The end of an aborted request, still on its way, is not the end of the one started next.
 TEST_F(FtpCliFakeServerTest, ARequestStartedRightAfterAbortHearsOnlyItsOwnEnd) {
     TFakeServer server([](SOCKET s, int index) {
@@ -519,37 +544,6 @@ TEST(FtpClientWaitTest, SynchronizeWaitsForTheEndAndTimesOut) {
     EXPECT_EQ(client.ErrorMessage(), "426 Timeout");
     EXPECT_EQ(client.ReplyCode(), 426);
     EXPECT_EQ(client.State(), fsReady);
-}
-
-// The time-out is for a transfer that stalls: one whose data keeps coming goes on past it.
-TEST(FtpClientWaitTest, DataFlowingMovesTheDeadlineOn) {
-    const std::string data = FtpPattern(0, 8000);
-    TFakeServer server([&](SOCKET s, int) {
-        PlayPassiveFtp(s, [&](const std::string&, TDataListener& listener) {
-            SendAll(s, "150 here\r\n");
-            const SOCKET d = accept(listener.Socket, nullptr, nullptr);
-            for (size_t at = 0; at < data.size(); at += 1000) {
-                SendAll(d, data.substr(at, 1000));
-                Sleep(250);
-            }
-            closesocket(d);
-            SendAll(s, "226 done\r\n");
-            return true;
-        });
-    });
-    TFtpClient client;
-    client.HostName = "127.0.0.1";
-    client.Port = server.Port();
-    client.UserName = "u";
-    client.PassWord = "p";
-    client.HostFileName = "f.bin";
-    client.LocalFileName = FtpTempFile("flowing.part");
-    client.SetPassive(true);
-    client.Timeout = 1;
-    ASSERT_TRUE(client.Synchronize([&] { client.ConnectLogin(); }));
-    EXPECT_TRUE(client.Synchronize([&] { client.Retrieve(); })) << client.ErrorMessage();
-    EXPECT_TRUE(ReadWholeFile(client.LocalFileName) == data);
-    client.Abort();
 }
 
 } // namespace
