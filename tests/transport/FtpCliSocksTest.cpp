@@ -54,8 +54,9 @@ TEST_P(FtpSocksTest, PartFromAnOffsetComesThroughTheSocksServer) {
     const std::vector<std::string> verbs = r.Verbs();
     const std::vector<std::string> tail(verbs.end() - 3, verbs.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"PASV", "REST", "RETR"}));
-    // The control connection stands to the SOCKS server, not to vsftpd.
-    EXPECT_EQ(r.Client.ControlSocket().Port(), r.Client.SocksPort);
+    // The control connection stands to the SOCKS server; its Port still names vsftpd's.
+    EXPECT_EQ(r.Client.ControlSocket().PeerPort(), r.Client.SocksPort);
+    EXPECT_EQ(r.Client.ControlSocket().Port(), r.Client.Port);
     r.Client.Abort();
 }
 
