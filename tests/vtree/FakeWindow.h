@@ -1,0 +1,38 @@
+#pragma once
+// A window side that logs what the tree asks of it.
+#include "vtree/VTWindow.h"
+
+#include <string>
+#include <vector>
+
+class FakeWindow : public TVTWindow {
+  public:
+    std::vector<std::string> Log;
+    int32_t Width = 200;
+    int32_t Height = 100;
+
+    bool HandleAllocated() const override { return true; }
+    bool Visible() const override { return true; }
+    int32_t ClientWidth() const override { return Width; }
+    int32_t ClientHeight() const override { return Height; }
+    void Invalidate() override { Log.push_back("Invalidate"); }
+    void InvalidateRect(const TVTRect&, bool) override { Log.push_back("InvalidateRect"); }
+    void UpdateWindow() override { Log.push_back("UpdateWindow"); }
+    void InvalidateHeader() override { Log.push_back("InvalidateHeader"); }
+    void UpdateScrollBars(bool) override { Log.push_back("UpdateScrollBars"); }
+    void ScrollContent(int32_t, int32_t) override { Log.push_back("ScrollContent"); }
+    void SetRedraw(bool On) override { Log.push_back(On ? "RedrawOn" : "RedrawOff"); }
+    void RecreateWindow() override { Log.push_back("RecreateWindow"); }
+    void ThemeChanged() override { Log.push_back("ThemeChanged"); }
+    void SetOLEDropTarget(bool On) override { Log.push_back(On ? "RegisterDrop" : "RevokeDrop"); }
+    void PrepareBitmaps(bool Buttons, bool Lines) override {
+        Log.push_back(std::string("PrepareBitmaps") + (Buttons ? " buttons" : "") +
+                      (Lines ? " lines" : ""));
+    }
+    void StartTimer(int Id, uint32_t) override {
+        Log.push_back("StartTimer " + std::to_string(Id));
+    }
+    void StopTimer(int Id) override { Log.push_back("StopTimer " + std::to_string(Id)); }
+    void FlushClipboard() override { Log.push_back("FlushClipboard"); }
+    void FinishCancelledEdit() override { Log.push_back("FinishCancelledEdit"); }
+};

@@ -1,0 +1,232 @@
+// Every structure change keeps the node model's invariants: sibling links, Index,
+// ChildCount, TotalCount, TotalHeight, the visible count and the selection count.
+#include "TreeFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using Mode = TVTNodeAttachMode;
+
+// A  B+(B1* B2(B21 B22) B3)  C(C1 C2*)  D, with B22 focused.
+void Build(NamedTree& t) {
+    TVTSelectionOptions selection = t.TreeOptions().SelectionOptions();
+    t.TreeOptions().SetSelectionOptions(selection.Include(TVTSelectionOption::toMultiSelect));
+    t.Add(nullptr, "A");
+    PVirtualNode b = t.Add(nullptr, "B");
+    t.Add(b, "B1");
+    PVirtualNode b2 = t.Add(b, "B2");
+    t.Add(b2, "B21");
+    t.Add(b2, "B22");
+    t.Add(b, "B3");
+    PVirtualNode c = t.Add(nullptr, "C");
+    t.Add(c, "C1");
+    t.Add(c, "C2");
+    t.Add(nullptr, "D");
+    t.ToggleNode(b);
+    t.SetSelected(t.Find("B1"), true);
+    t.SetSelected(t.Find("C2"), true);
+    t.SetFocusedNode(t.Find("B22"));
+}
+
+void InsertNamed(NamedTree& t, const char* At, Mode M) {
+    PVirtualNode node = t.InsertNode(At ? t.Find(At) : nullptr, M);
+    NamedTree::Name(t, node, "X");
+}
+
+struct Row {
+    const char* Name;
+    std::function<void(NamedTree&)> Change;
+    const char* Shape;
+    const char* Focus;
+};
+
+const Row Rows[] = {
+    {"insert before", [](NamedTree& t) { InsertNamed(t, "B2", Mode::amInsertBefore); },
+     "A B+(B1* X B2(B21 B22) B3) C(C1 C2*) D", "B22"},
+    {"insert after the last child", [](NamedTree& t) { InsertNamed(t, "B3", Mode::amInsertAfter); },
+     "A B+(B1* B2(B21 B22) B3 X) C(C1 C2*) D", "B22"},
+    {"add first child", [](NamedTree& t) { InsertNamed(t, "C", Mode::amAddChildFirst); },
+     "A B+(B1* B2(B21 B22) B3) C(X C1 C2*) D", "B22"},
+    {"add child to a leaf", [](NamedTree& t) { InsertNamed(t, "D", Mode::amAddChildLast); },
+     "A B+(B1* B2(B21 B22) B3) C(C1 C2*) D(X)", "B22"},
+    {"insert before the root: first",
+     [](NamedTree& t) { InsertNamed(t, nullptr, Mode::amInsertBefore); },
+     "X A B+(B1* B2(B21 B22) B3) C(C1 C2*) D", "B22"},
+    {"insert after the root: last",
+     [](NamedTree& t) { InsertNamed(t, nullptr, Mode::amInsertAfter); },
+     "A B+(B1* B2(B21 B22) B3) C(C1 C2*) D X", "B22"},
+    {"add first child to a collapsed node",
+     [](NamedTree& t) { InsertNamed(t, "B2", Mode::amAddChildFirst); },
+     "A B+(B1* B2(X B21 B22) B3) C(C1 C2*) D", "B22"},
+    {"move before",
+     [](NamedTree& t) { t.MoveTo(t.Find("B2"), t.Find("A"), Mode::amInsertBefore, false); },
+     "B2(B21 B22) A B+(B1* B3) C(C1 C2*) D", "B22"},
+    {"move after",
+     [](NamedTree& t) { t.MoveTo(t.Find("A"), t.Find("B1"), Mode::amInsertAfter, false); },
+     "B+(B1* A B2(B21 B22) B3) C(C1 C2*) D", "B22"},
+    {"move as first child",
+     [](NamedTree& t) { t.MoveTo(t.Find("B"), t.Find("C"), Mode::amAddChildFirst, false); },
+     "A C(B+(B1* B2(B21 B22) B3) C1 C2*) D", "B22"},
+    {"move as last child",
+     [](NamedTree& t) { t.MoveTo(t.Find("D"), t.Find("B2"), Mode::amAddChildLast, false); },
+     "A B+(B1* B2(B21 B22 D) B3) C(C1 C2*)", "B22"},
+    {"move children as last children",
+     [](NamedTree& t) { t.MoveTo(t.Find("B"), t.Find("D"), Mode::amAddChildLast, true); },
+     "A B+ C(C1 C2*) D(B1* B2(B21 B22) B3)", "B22"},
+    {"move children as first children",
+     [](NamedTree& t) { t.MoveTo(t.Find("B"), t.Find("A"), Mode::amAddChildFirst, true); },
+     "A(B1* B2(B21 B22) B3) B+ C(C1 C2*) D", "B22"},
+    {"move to the top without a target",
+     [](NamedTree& t) { t.MoveTo(t.Find("C1"), nullptr, Mode::amInsertAfter, false); },
+     "C1 A B+(B1* B2(B21 B22) B3) C(C2*) D", "B22"},
+    {"move into a collapsed node",
+     [](NamedTree& t) { t.MoveTo(t.Find("B3"), t.Find("C"), Mode::amAddChildLast, false); },
+     "A B+(B1* B2(B21 B22)) C(C1 C2* B3) D", "B22"},
+    {"delete a selected leaf", [](NamedTree& t) { t.DeleteNode(t.Find("B1")); },
+     "A B+(B2(B21 B22) B3) C(C1 C2*) D", "B22"},
+    {"delete a node with the focused child", [](NamedTree& t) { t.DeleteNode(t.Find("B2")); },
+     "A B+(B1* B3) C(C1 C2*) D", ""},
+    {"delete an expanded node", [](NamedTree& t) { t.DeleteNode(t.Find("B")); }, "A C(C1 C2*) D",
+     ""},
+    {"delete inside an update",
+     [](NamedTree& t) {
+         t.BeginUpdate();
+         t.DeleteNode(t.Find("C2"));
+         t.DeleteNode(t.Find("B1"));
+         t.EndUpdate();
+     },
+     "A B+(B2(B21 B22) B3) C(C1) D", "B22"},
+    {"delete children", [](NamedTree& t) { t.DeleteChildren(t.Find("B")); }, "A B C(C1 C2*) D", ""},
+    {"clear", [](NamedTree& t) { t.Clear(); }, "", ""},
+    {"root node count up", [](NamedTree& t) { t.SetRootNodeCount(6); },
+     "A B+(B1* B2(B21 B22) B3) C(C1 C2*) D ? ?", "B22"},
+    {"root node count down", [](NamedTree& t) { t.SetRootNodeCount(2); },
+     "A B+(B1* B2(B21 B22) B3)", "B22"},
+    {"root node count to 0", [](NamedTree& t) { t.SetRootNodeCount(0); }, "", ""},
+    {"child count up", [](NamedTree& t) { t.SetChildCount(t.Find("B2"), 4); },
+     "A B+(B1* B2(B21 B22 ? ?) B3) C(C1 C2*) D", "B22"},
+    {"child count down", [](NamedTree& t) { t.SetChildCount(t.Find("B"), 1); },
+     "A B+(B1*) C(C1 C2*) D", ""},
+    {"collapse", [](NamedTree& t) { t.ToggleNode(t.Find("B")); },
+     "A B(B1* B2(B21 B22) B3) C(C1 C2*) D", "B22"},
+    {"expand", [](NamedTree& t) { t.ToggleNode(t.Find("C")); },
+     "A B+(B1* B2(B21 B22) B3) C+(C1 C2*) D", "B22"},
+};
+
+class StructureTest : public testing::TestWithParam<Row> {};
+
+TEST_P(StructureTest, KeepsInvariants) {
+    NamedTree t;
+    Build(t);
+    ASSERT_EQ(CheckInvariants(t), "");
+    ASSERT_EQ(Shape(t), "A B+(B1* B2(B21 B22) B3) C(C1 C2*) D");
+    GetParam().Change(t);
+    EXPECT_EQ(Shape(t), GetParam().Shape);
+    EXPECT_EQ(CheckInvariants(t), "");
+    PVirtualNode focus = t.FocusedNode();
+    EXPECT_EQ(focus ? t.GetNodeData<NamedData>(focus)->Name : "", std::string(GetParam().Focus));
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, StructureTest, testing::ValuesIn(Rows), [](const auto& info) {
+    std::string name;
+    for (const char* c = info.param.Name; *c; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
+});
+
+TEST(Structure, NewNodeHasItsDefaults) {
+    NamedTree t;
+    PVirtualNode node = t.InsertNode(nullptr, Mode::amAddChildLast);
+    EXPECT_EQ(node->NodeHeight, 18);
+    EXPECT_EQ(node->TotalCount, 1u);
+    EXPECT_EQ(node->Align, 50);
+    EXPECT_TRUE(HasStates(node, nsVisible));
+    EXPECT_FALSE(HasStates(node, nsInitialized));
+    EXPECT_EQ(t.InsertNode(nullptr, Mode::amNoWhere), nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(t.GetNodeData(node)) % alignof(std::max_align_t), 0u);
+}
+
+TEST(Structure, TreeFromNodeFindsTheTree) {
+    NamedTree t;
+    PVirtualNode a = t.Add(nullptr, "A");
+    PVirtualNode a1 = t.Add(a, "A1");
+    EXPECT_EQ(TBaseVirtualTree::TreeFromNode(a1), &t);
+    EXPECT_EQ(TBaseVirtualTree::TreeFromNode(t.RootNode()), &t);
+}
+
+TEST(Structure, MisuseFails) {
+    NamedTree t;
+    Build(t);
+    try {
+        t.MoveTo(t.Find("B"), t.Find("B21"), Mode::amAddChildLast, false);
+        FAIL() << "moved a node below itself";
+    } catch (const EVirtualTreeError& e) {
+        EXPECT_EQ(e.HelpContext, 2001);
+        EXPECT_STREQ(e.what(), "Target node cannot be a child node of the node to be moved.");
+    }
+    EXPECT_EQ(CheckInvariants(t), "");
+
+    TBaseVirtualTree small;
+    small.SetNodeDataSize(4);
+    int value = 0;
+    try {
+        small.InsertNode(nullptr, Mode::amAddChildLast, &value);
+        FAIL() << "stored user data in 4 bytes";
+    } catch (const EVirtualTreeError& e) {
+        EXPECT_EQ(e.HelpContext, 2008);
+    }
+    EXPECT_EQ(small.RootNodeCount(), 1u); // linked before the error
+
+    EXPECT_THROW(small.GetNext(small.RootNode()), EAssertionFailed);
+    small.DeleteNode(nullptr);
+    small.DeleteNode(small.RootNode());
+    EXPECT_EQ(small.RootNodeCount(), 1u);
+}
+
+TEST(Structure, InsertNodeStoresUserDataPointerSized) {
+    TBaseVirtualTree t;
+    t.SetNodeDataSize(sizeof(void*));
+    int value = 0;
+    PVirtualNode node = t.InsertNode(nullptr, Mode::amAddChildLast, &value);
+    EXPECT_EQ(*t.GetNodeData<int*>(node), &value);
+    EXPECT_TRUE(HasStates(node, nsInitialUserData));
+}
+
+TEST(Structure, ChangesAreReportedAndAccumulated) {
+    NamedTree t;
+    std::vector<TChangeReason> reasons;
+    t.OnStructureChange = [&](TBaseVirtualTree*, PVirtualNode, TChangeReason r) {
+        reasons.push_back(r);
+    };
+    t.Add(nullptr, "A");
+    PVirtualNode b = t.Add(nullptr, "B");
+    EXPECT_EQ(reasons, (std::vector{TChangeReason::crNodeAdded, TChangeReason::crNodeAdded}));
+    reasons.clear();
+    t.BeginUpdate();
+    t.Add(nullptr, "C");
+    t.DeleteNode(b);
+    t.EndUpdate();
+    EXPECT_EQ(reasons, std::vector{TChangeReason::crAccumulated});
+}
+
+TEST(Structure, UpdateBracketFiresItsStates) {
+    NamedTree t;
+    std::vector<TVTUpdateState> states;
+    t.OnUpdating = [&](TBaseVirtualTree*, TVTUpdateState s) { states.push_back(s); };
+    t.BeginUpdate();
+    t.BeginUpdate();
+    t.EndUpdate();
+    t.EndUpdate();
+    using U = TVTUpdateState;
+    EXPECT_EQ(states, (std::vector{U::usBegin, U::usUpdate, U::usUpdate, U::usEnd}));
+    states.clear();
+    t.Clear(); // an empty tree still brackets its clearing
+    EXPECT_EQ(states, (std::vector{U::usBegin, U::usEnd}));
+    EXPECT_EQ(t.OffsetX(), 0);
+    EXPECT_EQ(t.OffsetY(), 0);
+}
+
+} // namespace

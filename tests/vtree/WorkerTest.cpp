@@ -1,0 +1,94 @@
+// The shared cache worker: its lifetime, and position caches that match a walk.
+#include "TreeFixture.h"
+
+#include "vtree/VTWorker.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+bool WaitForCache(TBaseVirtualTree& t) {
+    for (int i = 0; i < 1000 && !t.PositionCacheValid(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return t.PositionCacheValid();
+}
+
+// The node at the positions of every 37th shown node, found by walking all of them.
+void ExpectHitsMatchWalk(TBaseVirtualTree& t) {
+    int32_t y = 0;
+    int count = 0;
+    for (PVirtualNode n = t.GetFirstVisibleNoInit(); n; n = t.GetNextVisibleNoInit(n)) {
+        if (count++ % 37 != 0) {
+            y += n->NodeHeight;
+            continue;
+        }
+        for (int32_t probe : {y, y + n->NodeHeight - 1}) {
+            int32_t top = -1;
+            ASSERT_EQ(t.GetNodeAt(0, probe, false, top), n) << probe;
+            ASSERT_EQ(top, y);
+        }
+        y += n->NodeHeight;
+    }
+}
+
+TEST(Worker, LivesFromFirstToLastTree) {
+    ASSERT_EQ(WorkerThread(), nullptr);
+    auto a = std::make_unique<TBaseVirtualTree>();
+    auto b = std::make_unique<TBaseVirtualTree>();
+    EXPECT_NE(WorkerThread(), nullptr);
+    a.reset();
+    EXPECT_NE(WorkerThread(), nullptr);
+    b.reset();
+    EXPECT_EQ(WorkerThread(), nullptr);
+}
+
+TEST(Worker, IdleTreeStopsAtOnce) {
+    TBaseVirtualTree t;
+    EXPECT_FALSE(t.InterruptValidation());
+    t.SetNodeDataSize(1);
+    t.SetRootNodeCount(100);
+    EXPECT_FALSE(t.PositionCacheValid()) << "no cache for a short list";
+}
+
+TEST(Worker, CacheMatchesTheWalk) {
+    TBaseVirtualTree t;
+    t.SetNodeDataSize(1);
+    t.SetRootNodeCount(9000);
+    PVirtualNode n = t.GetFirstNoInit();
+    for (int i = 0; i < 50; ++i)
+        n = n->NextSibling;
+    t.SetChildCount(n, 3000);
+    t.ToggleNode(n);
+    ASSERT_TRUE(WaitForCache(t));
+    ExpectHitsMatchWalk(t);
+    int32_t top;
+    EXPECT_EQ(t.GetNodeAt(0, t.RangeY(), false, top), nullptr);
+}
+
+TEST(Worker, EveryQueuedTreeIsServed) {
+    std::vector<std::unique_ptr<TBaseVirtualTree>> trees;
+    for (int i = 0; i < 4; ++i) {
+        trees.push_back(std::make_unique<TBaseVirtualTree>());
+        trees.back()->SetNodeDataSize(1);
+        trees.back()->SetRootNodeCount(20000);
+    }
+    for (auto& t : trees)
+        EXPECT_TRUE(WaitForCache(*t));
+}
+
+TEST(Worker, StructureChangeTakesTheTreeBack) {
+    TBaseVirtualTree t;
+    t.SetNodeDataSize(1);
+    t.SetRootNodeCount(50000);
+    // Deleting a leaf and inserting a node both leave the worker no tree to walk.
+    t.DeleteNode(t.GetFirstNoInit());
+    EXPECT_FALSE(t.PositionCacheValid());
+    t.InsertNode(nullptr, TVTNodeAttachMode::amInsertBefore);
+    ASSERT_TRUE(WaitForCache(t));
+    ExpectHitsMatchWalk(t);
+}
+
+} // namespace

@@ -1,0 +1,17 @@
+#pragma once
+// The link between a tree and its in-place editor: the tree asks the editor through it to
+// prepare, begin, end or cancel an edit. The editor's placement and message handling
+// belong to the windowed side.
+#include "vtree/VTNode.h"
+
+class TBaseVirtualTree;
+
+class IVTEditLink {
+  public:
+    virtual ~IVTEditLink() = default;
+    virtual bool PrepareEdit(TBaseVirtualTree* Tree, PVirtualNode Node, TColumnIndex Column) = 0;
+    virtual bool BeginEdit() = 0;
+    // Whether the edit could be ended (or cancelled); a refusal keeps it running.
+    virtual bool EndEdit() = 0;
+    virtual bool CancelEdit() = 0;
+};

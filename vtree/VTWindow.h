@@ -1,0 +1,39 @@
+#pragma once
+// What the tree's node model asks of its window. The windowed control implements it and
+// hands itself to the tree (TBaseVirtualTree::AttachWindow); until then the tree has no
+// window and every drawing or window side effect waits. GUI thread only.
+#include "vtree/VTTypes.h"
+
+class TVTWindow {
+  public:
+    virtual ~TVTWindow() = default;
+    virtual bool HandleAllocated() const = 0;
+    virtual bool Visible() const = 0;
+    virtual int32_t ClientWidth() const = 0;
+    virtual int32_t ClientHeight() const = 0;
+
+    virtual void Invalidate() = 0;
+    virtual void InvalidateRect(const TVTRect& R, bool Erase) = 0;
+    virtual void UpdateWindow() = 0;
+    virtual void InvalidateHeader() = 0;
+    // Scroll bars from the tree's ranges and offsets.
+    virtual void UpdateScrollBars(bool DoRepaint) = 0;
+    // Moves the window's pixels after the offsets changed by (DeltaX, DeltaY).
+    virtual void ScrollContent(int32_t DeltaX, int32_t DeltaY) = 0;
+    // WM_SETREDRAW.
+    virtual void SetRedraw(bool On) = 0;
+    virtual void RecreateWindow() = 0;
+    // Sends WM_THEMECHANGED so the tree re-reads its theme handles.
+    virtual void ThemeChanged() = 0;
+    // RegisterDragDrop / RevokeDragDrop with the tree's drag manager.
+    virtual void SetOLEDropTarget(bool Registered) = 0;
+    // Rebuilds the expand button bitmaps and/or the line brush.
+    virtual void PrepareBitmaps(bool Buttons, bool Lines) = 0;
+    virtual void StartTimer(int Id, uint32_t Milliseconds) = 0;
+    virtual void StopTimer(int Id) = 0;
+    // Empties the OLE clipboard when it holds this tree's cut or copied nodes.
+    virtual void FlushClipboard() = 0;
+    // Takes the focus when the control can, then posts the message that releases the edit
+    // link (WM_APP + 31) once the in-place editor is gone.
+    virtual void FinishCancelledEdit() = 0;
+};

@@ -1,0 +1,504 @@
+#pragma once
+// TBaseVirtualTree: the tree control's node model. It holds no data of its own: a tree of
+// fixed-layout node records (VTNode.h), each followed by the owner's record, and asks its
+// owner through events for everything else. The owner constructs its record in OnInitNode
+// and destroys it in OnFreeNode; the tree only zeroes and frees the block.
+//
+// The model is portable. Drawing and window side effects go to a TVTWindow once one is
+// attached; until then they wait. A shared worker thread (VTWorker.h) builds the position
+// cache; every change of the node structure takes the tree back from it first. Everything
+// else runs on the GUI thread.
+//
+// The implementation is split by subject: VirtualTrees.cpp (life, nodes and counts),
+// VTTraversal.cpp, VTStructure.cpp (insert, delete, move, update bracket), VTSelection.cpp
+// (selection and focus), VTSort.cpp, VTCache.cpp (position cache, hit test, display
+// rectangles, offsets), VTFirers.cpp and VTProperties.cpp.
+#include "vtree/VTErrors.h"
+#include "vtree/VTHeader.h"
+#include "vtree/VTNode.h"
+#include "vtree/VTOptions.h"
+#include "vtree/VTTypes.h"
+#include "vtree/VTWindow.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TWorkerThread;
+class IVTEditLink; // the in-place editor's link, defined with the editor
+
+// What OnInitNode may ask for a new node.
+enum class TVirtualNodeInitState : uint8_t {
+    ivsDisabled,
+    ivsExpanded,
+    ivsHasChildren,
+    ivsMultiline,
+    ivsSelected
+};
+using TVirtualNodeInitStates = TVTSet<TVirtualNodeInitState>;
+
+enum class TVTButtonFillMode : uint8_t { fmTreeColor, fmWindowColor, fmShaded, fmTransparent };
+enum class TVTButtonStyle : uint8_t { bsRectangle, bsTriangle };
+enum class TVTLineMode : uint8_t { lmNormal, lmBands };
+enum class TVTLineStyle : uint8_t { lsCustomStyle, lsDotted, lsSolid };
+enum class TVTNodeAlignment : uint8_t { naFromBottom, naFromTop, naProportional };
+enum class TVTIncrementalSearch : uint8_t { isAll, isNone, isInitializedOnly, isVisibleOnly };
+enum class TVTBorderStyle : uint8_t { bsNone, bsSingle };
+
+// Timer ids of the tree window.
+constexpr int ExpandTimer = 1;
+constexpr int EditTimer = 2;
+constexpr int HeaderTimer = 3;
+constexpr int ScrollTimer = 4;
+constexpr int ChangeTimer = 5;
+constexpr int StructureChangeTimer = 6;
+constexpr int SearchTimer = 7;
+
+// One entry per this many visible nodes in the position cache.
+constexpr uint32_t CacheThreshold = 2000;
+
+// Sorts node references (pointer-sized) in List[L..R] by address, unsigned.
+void QuickSortPointers(void** List, int L, int R);
+
+struct TCacheEntry {
+    PVirtualNode Node;
+    uint32_t AbsoluteTop;
+};
+
+class TBaseVirtualTree {
+  public:
+    TBaseVirtualTree();
+    virtual ~TBaseVirtualTree();
+    TBaseVirtualTree(const TBaseVirtualTree&) = delete;
+    TBaseVirtualTree& operator=(const TBaseVirtualTree&) = delete;
+
+    // The window side; null detaches. Attaching applies what waited for the window.
+    void AttachWindow(TVTWindow* Window);
+    bool HandleAllocated() const { return window_ && window_->HandleAllocated(); }
+
+    // ---- Events (fired only when assigned) ----
+    std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node)> OnChange;
+    std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node)> OnChecked;
+    std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node, TCheckState& NewState,
+                       bool& Allowed)>
+        OnChecking;
+    std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node)> OnCollapsed;
+    std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node, bool& Allowed)> OnCollapsing;
+    std::function<void(TVTHeader* Sender, TColumnIndex Column)> OnColumnResize;
+    std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node1, PVirtualNode Node2,
+                       TColumnIndex Column, int& Result)>
+        OnCompareNodes;
+    std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node, TColumnIndex Column,
+                       std::shared_ptr<IVTEditLink>& EditLink)>
+        OnCreateEditor;
+    std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node, TColumnIndex Column,
+                       bool& Allowed)>
+        OnDragAllowed;
+    std::function<void(TBaseVirtualTree* Sender, TColumnIndex Column)> OnEditCancelled;
+    std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node, TColumnIndex Column)> OnEdited;
+    std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node, TColumnIndex Column,
+                       bool& Allowed)>
+        OnEditing;
+    std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node)> OnExpanded;
+    std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node, bool& Allowed)> OnExpanding;
+    std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node, TColumnIndex Column)>
+        OnFocusChanged;
+    std::function<void(TBaseVirtualTree* Sender, PVirtualNode OldNode, PVirtualNode NewNode,
+                       TColumnIndex OldColumn, TColumnIndex NewColumn, bool& Allowed)>
+        OnFocusChanging;
+    std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node)> OnFreeNode;
+    std::function<void(TBaseVirtualTree* Sender, int32_t& NodeDataSize)> OnGetNodeDataSize;
+    std::function<void(TBaseVirtualTree* Sender, PVirtualNode OldNode, PVirtualNode NewNode)>
+        OnHotChange;
+    std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node, uint32_t& ChildCount)>
+        OnInitChildren;
+    std::function<void(TBaseVirtualTree* Sender, PVirtualNode ParentNode, PVirtualNode Node,
+                       TVirtualNodeInitStates& InitialStates)>
+        OnInitNode;
+    std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node)> OnNodeMoved;
+    std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node, PVirtualNode Target,
+                       bool& Allowed)>
+        OnNodeMoving;
+    std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node)> OnResetNode;
+    std::function<void(TBaseVirtualTree* Sender, int32_t DeltaX, int32_t DeltaY)> OnScroll;
+    std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node, TChangeReason Reason)>
+        OnStructureChange;
+    std::function<void(TBaseVirtualTree* Sender, TVTUpdateState State)> OnUpdating;
+
+    // ---- Node access ----
+    static TBaseVirtualTree* TreeFromNode(PVirtualNode Node);
+    PVirtualNode RootNode() const { return root_; }
+    // The owner's record of a node: null for null or the root.
+    void* GetNodeData(PVirtualNode Node) const;
+    template <class T> T* GetNodeData(PVirtualNode Node) const {
+        return static_cast<T*>(GetNodeData(Node));
+    }
+    // Reserves internal data in every node for a descendant tree class; returns its offset
+    // from the node's start. Only before the first node exists.
+    std::size_t AllocateInternalDataArea(std::size_t Size);
+    uint32_t GetNodeLevel(PVirtualNode Node) const;
+    bool HasAsParent(PVirtualNode Node, PVirtualNode PotentialParent) const;
+    PVirtualNode GetVisibleParent(PVirtualNode Node) const;
+    bool FullyVisible(PVirtualNode Node) const;
+    uint32_t CountVisibleChildren(PVirtualNode Node) const;
+    int CompareNodePositions(PVirtualNode Node1, PVirtualNode Node2) const;
+    uint32_t VisibleCount() const { return visibleCount_; }
+    uint32_t TotalCount() const { return root_->TotalCount - 1; }
+
+    // ---- Traversal (the Init walks initialise what they return) ----
+    PVirtualNode GetFirst();
+    PVirtualNode GetFirstNoInit() const;
+    PVirtualNode GetNext(PVirtualNode Node);
+    PVirtualNode GetNextNoInit(PVirtualNode Node) const;
+    PVirtualNode GetPrevious(PVirtualNode Node);
+    PVirtualNode GetPreviousNoInit(PVirtualNode Node) const;
+    PVirtualNode GetLast(PVirtualNode Node = nullptr);
+    PVirtualNode GetLastNoInit(PVirtualNode Node = nullptr) const;
+    PVirtualNode GetFirstChild(PVirtualNode Node);
+    PVirtualNode GetLastChild(PVirtualNode Node);
+    PVirtualNode GetLastChildNoInit(PVirtualNode Node) const;
+    PVirtualNode GetNextSibling(PVirtualNode Node);
+    PVirtualNode GetPreviousSibling(PVirtualNode Node);
+    PVirtualNode GetFirstInitialized() const;
+    PVirtualNode GetNextInitialized(PVirtualNode Node) const;
+    PVirtualNode GetFirstVisible();
+    PVirtualNode GetFirstVisibleNoInit() const;
+    PVirtualNode GetNextVisible(PVirtualNode Node);
+    PVirtualNode GetNextVisibleNoInit(PVirtualNode Node) const;
+    PVirtualNode GetPreviousVisible(PVirtualNode Node);
+    PVirtualNode GetPreviousVisibleNoInit(PVirtualNode Node) const;
+    PVirtualNode GetLastVisible(PVirtualNode Node = nullptr);
+    PVirtualNode GetLastVisibleNoInit(PVirtualNode Node = nullptr) const;
+    PVirtualNode GetNextVisibleSibling(PVirtualNode Node);
+    PVirtualNode GetPreviousVisibleSibling(PVirtualNode Node);
+    PVirtualNode GetPreviousVisibleSiblingNoInit(PVirtualNode Node) const;
+    PVirtualNode GetFirstVisibleChild(PVirtualNode Node);
+    PVirtualNode GetLastVisibleChild(PVirtualNode Node);
+    PVirtualNode GetLastVisibleChildNoInit(PVirtualNode Node) const;
+    PVirtualNode GetFirstSelected();
+    PVirtualNode GetNextSelected(PVirtualNode Node);
+    PVirtualNode GetFirstCutCopy();
+    PVirtualNode GetNextCutCopy(PVirtualNode Node);
+    // Selected (or cut/copy-marked) nodes in tree order; with Resolve, nodes below a listed
+    // node are left out.
+    std::vector<PVirtualNode> GetSortedSelection(bool Resolve) const;
+    std::vector<PVirtualNode> GetSortedCutCopySet(bool Resolve) const;
+
+    // ---- Structure ----
+    void InitNode(PVirtualNode Node);
+    void InitChildren(PVirtualNode Node);
+    PVirtualNode InsertNode(PVirtualNode Node, TVTNodeAttachMode Mode, void* UserData = nullptr);
+    void DeleteNode(PVirtualNode Node);
+    void DeleteChildren(PVirtualNode Node, bool ResetHasChildren = false);
+    virtual void Clear();
+    void MoveTo(PVirtualNode Source, PVirtualNode Target, TVTNodeAttachMode Mode,
+                bool ChildrenOnly);
+    void ToggleNode(PVirtualNode Node);
+    void SetChildCount(PVirtualNode Node, uint32_t NewCount);
+    uint32_t RootNodeCount() const { return root_->ChildCount; }
+    void SetRootNodeCount(uint32_t Value);
+    void BeginUpdate();
+    void EndUpdate();
+    uint32_t UpdateCount() const { return updateCount_; }
+
+    // ---- Sorting ----
+    virtual void Sort(PVirtualNode Node, TColumnIndex Column, TSortDirection Direction,
+                      bool DoInit = true);
+    void SortTree(TColumnIndex Column, TSortDirection Direction, bool DoInit = true);
+
+    // ---- Selection and focus ----
+    bool Selected(PVirtualNode Node) const { return Node && HasStates(Node, nsSelected); }
+    void SetSelected(PVirtualNode Node, bool Value);
+    int32_t SelectedCount() const { return static_cast<int32_t>(selection_.size()) - marked_; }
+    void AddToSelection(PVirtualNode Node);
+    void RemoveFromSelection(PVirtualNode Node);
+    void ClearSelection();
+    PVirtualNode FocusedNode() const { return focusedNode_; }
+    void SetFocusedNode(PVirtualNode Node);
+    TColumnIndex FocusedColumn() const { return focusedColumn_; }
+    void SetFocusedColumn(TColumnIndex Value);
+    PVirtualNode HotNode() const { return hotNode_; }
+    void SetHotNode(PVirtualNode Node);
+    PVirtualNode DropTargetNode() const { return dropTargetNode_; }
+    void SetDropTargetNode(PVirtualNode Node) { dropTargetNode_ = Node; }
+    PVirtualNode RangeAnchor() const { return rangeAnchor_; }
+    PVirtualNode LastClickedNode() const { return lastClickedNode_; }
+    void SetLastClickedNode(PVirtualNode Node) { lastClickedNode_ = Node; }
+    // Reports a selection or focus change (OnChange), now or after ChangeDelay.
+    void Change(PVirtualNode Node);
+    bool ScrollIntoView(PVirtualNode Node, bool Center, bool Horizontally = false);
+
+    // ---- Positions ----
+    PVirtualNode GetNodeAt(int32_t X, int32_t Y, bool Relative, int32_t& NodeTop);
+    PVirtualNode GetNodeAt(int32_t X, int32_t Y) {
+        int32_t top;
+        return GetNodeAt(X, Y, true, top);
+    }
+    TVTRect GetDisplayRect(PVirtualNode Node, TColumnIndex Column, bool TextOnly,
+                           bool Unclipped = false);
+    int32_t OffsetX() const { return offsetX_; }
+    int32_t OffsetY() const { return offsetY_; }
+    void SetOffsetX(int32_t Value) { DoSetOffsetXY({Value, offsetY_}); }
+    void SetOffsetY(int32_t Value) { DoSetOffsetXY({offsetX_, Value}); }
+    int32_t RangeX() const;
+    int32_t RangeY() const { return int32_t(root_->TotalHeight) - root_->NodeHeight; }
+    // Horizontal range without columns (the widest node), kept by the window side.
+    void SetNodeRangeX(int32_t Value) { nodeRangeX_ = Value; }
+    bool PositionCacheValid() const { return cacheValid_.load(std::memory_order_acquire); }
+    // Queues the position cache for building when it is needed and out of date.
+    void ValidateCache();
+    // Takes the tree back from the worker: out of its queue, and out of its hands when it is
+    // walking this tree. Returns whether it was queued or validating.
+    bool InterruptValidation();
+    // Runs on the worker thread.
+    void DoValidateCache();
+
+    // ---- Painting requests ----
+    virtual TVTRect InvalidateNode(PVirtualNode Node);
+    void InvalidateToBottom(PVirtualNode Node);
+    void RepaintNode(PVirtualNode Node);
+    void InvalidateColumn(TColumnIndex Column);
+    void UpdateScrollBars(bool DoRepaint);
+    // The window calls this for the change timers (5, 6) when they expire.
+    void HandleTimer(int Id);
+
+    // ---- Properties ----
+    TVirtualTreeOptions& TreeOptions() { return *options_; }
+    const TVirtualTreeOptions& TreeOptions() const { return *options_; }
+    void SetTreeOptions(const TCustomVirtualTreeOptions& Value) { options_->Assign(Value); }
+    TVTHeader& Header() { return *header_; }
+    const TVTHeader& Header() const { return *header_; }
+    int32_t NodeDataSize() const { return nodeDataSize_; }
+    void SetNodeDataSize(int32_t Value);
+    uint32_t DefaultNodeHeight() const { return defaultNodeHeight_; }
+    void SetDefaultNodeHeight(uint32_t Value);
+    TVTAlignment Alignment() const { return alignment_; }
+    void SetAlignment(TVTAlignment Value);
+    uint32_t AnimationDuration() const { return animationDuration_; }
+    void SetAnimationDuration(uint32_t Value);
+    int32_t BackgroundOffsetX() const { return backgroundOffsetX_; }
+    int32_t BackgroundOffsetY() const { return backgroundOffsetY_; }
+    void SetBackgroundOffset(int Index, int32_t Value);
+    TVTBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TVTBorderStyle Value);
+    TVTButtonFillMode ButtonFillMode() const { return buttonFillMode_; }
+    void SetButtonFillMode(TVTButtonFillMode Value);
+    TVTButtonStyle ButtonStyle() const { return buttonStyle_; }
+    void SetButtonStyle(TVTButtonStyle Value);
+    uint32_t ChangeDelay() const { return changeDelay_; }
+    void SetChangeDelay(uint32_t Value) { changeDelay_ = Value; }
+    TVTIncrementalSearch IncrementalSearch() const { return incrementalSearch_; }
+    void SetIncrementalSearch(TVTIncrementalSearch Value);
+    uint32_t Indent() const { return indent_; }
+    void SetIndent(uint32_t Value);
+    TVTLineMode LineMode() const { return lineMode_; }
+    void SetLineMode(TVTLineMode Value);
+    TVTLineStyle LineStyle() const { return lineStyle_; }
+    void SetLineStyle(TVTLineStyle Value);
+    int32_t Margin() const { return margin_; }
+    void SetMargin(int32_t Value);
+    TVTNodeAlignment NodeAlignment() const { return nodeAlignment_; }
+    void SetNodeAlignment(TVTNodeAlignment Value);
+    uint32_t SelectionCurveRadius() const { return selectionCurveRadius_; }
+    void SetSelectionCurveRadius(uint32_t Value);
+    int32_t TextMargin() const { return textMargin_; }
+    void SetTextMargin(int32_t Value);
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool Value) { enabled_ = Value; }
+
+    // ---- Virtual operations and event firers ----
+    virtual bool CanEdit(PVirtualNode Node, TColumnIndex Column);
+    virtual bool ColumnIsEmpty(PVirtualNode Node, TColumnIndex Column);
+    virtual TCheckState DetermineNextCheckState(TCheckType CheckType, TCheckState CheckState);
+    virtual bool DoDragAllowed(PVirtualNode Node, TColumnIndex Column);
+    virtual bool DoCancelEdit();
+    virtual bool DoEndEdit();
+    virtual void DoEditing(PVirtualNode Node, TColumnIndex Column, bool& Allowed);
+    virtual void DoChange(PVirtualNode Node);
+    virtual void DoCheckClick(PVirtualNode Node, TCheckState NewState);
+    virtual void DoChecked(PVirtualNode Node);
+    virtual bool DoChecking(PVirtualNode Node, TCheckState& NewState);
+    virtual void DoCollapsed(PVirtualNode Node);
+    virtual bool DoCollapsing(PVirtualNode Node);
+    virtual void DoColumnResize(TColumnIndex Column);
+    virtual int DoCompare(PVirtualNode Node1, PVirtualNode Node2, TColumnIndex Column);
+    virtual std::shared_ptr<IVTEditLink> DoCreateEditor(PVirtualNode Node, TColumnIndex Column);
+    virtual void DoExpanded(PVirtualNode Node);
+    virtual bool DoExpanding(PVirtualNode Node);
+    virtual void DoFocusChange(PVirtualNode Node, TColumnIndex Column);
+    virtual bool DoFocusChanging(PVirtualNode OldNode, PVirtualNode NewNode, TColumnIndex OldColumn,
+                                 TColumnIndex NewColumn);
+    virtual void DoFocusNode(PVirtualNode Node, bool Ask);
+    virtual void DoFreeNode(PVirtualNode Node);
+    virtual int32_t DoGetNodeDataSize();
+    virtual int32_t DoGetNodeWidth(PVirtualNode Node, TColumnIndex Column);
+    virtual void DoHotChange(PVirtualNode Old, PVirtualNode New);
+    virtual void DoInitChildren(PVirtualNode Node, uint32_t& ChildCount);
+    virtual void DoInitNode(PVirtualNode Parent, PVirtualNode Node,
+                            TVirtualNodeInitStates& InitStates);
+    virtual void DoNodeMoved(PVirtualNode Node);
+    virtual bool DoNodeMoving(PVirtualNode Node, PVirtualNode Target);
+    virtual void DoReset(PVirtualNode Node);
+    virtual void DoScroll(int32_t DeltaX, int32_t DeltaY);
+    virtual bool DoSetOffsetXY(TVTPoint Value);
+    virtual void DoStructureChange(PVirtualNode Node, TChangeReason Reason);
+    virtual void DoUpdating(TVTUpdateState State);
+    // Applies a check state the user chose: asks OnChecking, then DoCheckClick.
+    void SetCheckState(PVirtualNode Node, TCheckState Value);
+    bool IsEditing() const { return Has(tsEditing); }
+    void SetEditLink(std::shared_ptr<IVTEditLink> Link, PVirtualNode Node, TColumnIndex Column);
+
+    // Option changes; called by the options object after it stored the new set.
+    void PaintOptionsChanged(TVTPaintOptions Old);
+    void AutoOptionsChanged(TVTAutoOptions Old);
+    void SelectionOptionsChanged(TVTSelectionOptions Old);
+    void MiscOptionsChanged(TVTMiscOptions Old);
+    // Header changes.
+    void MainColumnChanged();
+    void SortKeyChanged();
+
+    // Set while the owner's destructor runs: events, drawing and updates stop.
+    bool Destroying() const { return Has(tsDestroying); }
+
+  protected:
+    enum TreeState : uint32_t {
+        tsUpdating = 1u << 0,
+        tsChangePending = 1u << 1,
+        tsStructureChangePending = 1u << 2,
+        tsSynchMode = 1u << 3,
+        tsIterating = 1u << 4,
+        tsEditing = 1u << 5,
+        tsEditPending = 1u << 6,
+        tsCopyPending = 1u << 7,
+        tsCutPending = 1u << 8,
+        tsDestroying = 1u << 9,
+        tsPainting = 1u << 10,
+    };
+    bool Has(uint32_t s) const { return (states_ & s) != 0; }
+    void Set(uint32_t s) { states_ |= s; }
+    void Reset(uint32_t s) { states_ &= ~s; }
+
+    TVTWindow* Window() const { return HandleAllocated() ? window_ : nullptr; }
+    void Invalidate() {
+        if (TVTWindow* w = Window()) w->Invalidate();
+    }
+    void StopTimer(int Id) {
+        if (TVTWindow* w = Window()) w->StopTimer(Id);
+    }
+
+  private:
+    friend class TWorkerThread;
+
+    // Nodes and counts (VirtualTrees.cpp).
+    PVirtualNode MakeNewNode();
+    void FreeNodeMemory(PVirtualNode Node);
+    void AdjustTotalCount(PVirtualNode Node, int64_t Value, bool Relative);
+    void AdjustTotalHeight(PVirtualNode Node, int64_t Value, bool Relative);
+    void InternalConnectNode(PVirtualNode Node, PVirtualNode Destination, TVTNodeAttachMode Mode);
+    void InternalDisconnectNode(PVirtualNode Node, bool KeepFocus);
+    bool ChildrenShown(PVirtualNode Node) const;
+    uint32_t VisibleHeightOfChildren(PVirtualNode Node) const;
+    void ClearReferences(PVirtualNode Node);
+    void FreeAllNodes(PVirtualNode Node);
+
+    // Traversal helpers (VTTraversal.cpp).
+    template <bool Init> PVirtualNode FirstVisibleChildOf(PVirtualNode Node);
+    template <bool Init> PVirtualNode NextVisible(PVirtualNode Node);
+    template <bool Init> PVirtualNode PreviousVisible(PVirtualNode Node);
+    template <bool Init> PVirtualNode LastVisible(PVirtualNode Node);
+    template <bool Init> PVirtualNode Next(PVirtualNode Node);
+    template <bool Init> PVirtualNode Previous(PVirtualNode Node);
+    template <bool Init> PVirtualNode Last(PVirtualNode Node);
+    void InitIfNeeded(PVirtualNode Node) {
+        if (!HasStates(Node, nsInitialized)) InitNode(Node);
+    }
+    std::vector<PVirtualNode> SortedSet(uint16_t Flag, bool Resolve) const;
+
+    // Structure helpers (VTStructure.cpp).
+    void StructureChange(PVirtualNode Node, TChangeReason Reason);
+    void SetUpdateState(bool Updating);
+    void AfterStructureChange(bool OffsetsChanged);
+
+    // Selection (VTSelection.cpp).
+    bool InternalAddToSelection(PVirtualNode Node, bool ForceInsert);
+    void InternalRemoveFromSelection(PVirtualNode Node);
+    void InternalClearSelection();
+    void PackSelection();
+    std::size_t FindInSelection(PVirtualNode Node) const;
+    void ResetRangeAnchor();
+
+    // Sorting (VTSort.cpp).
+    PVirtualNode MergeSortSiblings(PVirtualNode& Head, uint32_t Count, TColumnIndex Column,
+                                   bool Descending);
+    PVirtualNode MergeSiblings(PVirtualNode A, PVirtualNode B, TColumnIndex Column,
+                               bool Descending);
+    void SortLevel(PVirtualNode Node, TColumnIndex Column, TSortDirection Direction, bool DoInit);
+
+    // Position cache (VTCache.cpp).
+    void MarkCacheStale();
+    bool FindInPositionCache(uint32_t Position, PVirtualNode& Node, uint32_t& Top) const;
+
+    TVTWindow* window_ = nullptr;
+    TVirtualRootNode* root_ = nullptr;
+    std::unique_ptr<TVirtualTreeOptions> options_;
+    std::unique_ptr<TVTHeader> header_;
+    uint32_t states_ = 0;
+    std::size_t internalDataSize_ = 0;
+    int32_t nodeDataSize_ = -1;
+    uint32_t defaultNodeHeight_ = 18;
+    uint32_t updateCount_ = 0;
+    uint32_t visibleCount_ = 0;
+    uint32_t changeDelay_ = 0;
+
+    // Node references; all cleared when their node is freed.
+    PVirtualNode focusedNode_ = nullptr;
+    PVirtualNode hotNode_ = nullptr;
+    PVirtualNode dropTargetNode_ = nullptr;
+    PVirtualNode rangeAnchor_ = nullptr;
+    PVirtualNode lastClickedNode_ = nullptr;
+    PVirtualNode lastChangedNode_ = nullptr;
+    PVirtualNode lastStructureChangeNode_ = nullptr;
+    PVirtualNode editNode_ = nullptr;
+    TChangeReason lastStructureChangeReason_ = TChangeReason::crIgnore;
+    TColumnIndex focusedColumn_ = NoColumn;
+    TColumnIndex editColumn_ = NoColumn;
+    std::shared_ptr<IVTEditLink> editLink_;
+    int32_t selectLevel_ = -1; // level constraint, -1 unset
+
+    // The selection: node addresses in ascending order; inside an update a removed node's
+    // entry keeps its place with bit 0 set until the outermost EndUpdate packs the array.
+    std::vector<uintptr_t> selection_;
+    int32_t marked_ = 0;
+
+    int32_t offsetX_ = 0;
+    int32_t offsetY_ = 0;
+    int32_t nodeRangeX_ = 0;
+
+    // Shared with the worker thread.
+    std::vector<TCacheEntry> positionCache_; // read by the GUI thread only while valid
+    std::atomic<bool> cacheValid_{false};
+    std::atomic<bool> stopValidation_{false};
+
+    // Properties.
+    TVTAlignment alignment_ = TVTAlignment::taLeftJustify;
+    uint32_t animationDuration_ = 200;
+    int32_t backgroundOffsetX_ = 0;
+    int32_t backgroundOffsetY_ = 0;
+    TVTBorderStyle borderStyle_ = TVTBorderStyle::bsSingle;
+    TVTButtonFillMode buttonFillMode_ = TVTButtonFillMode::fmTreeColor;
+    TVTButtonStyle buttonStyle_ = TVTButtonStyle::bsRectangle;
+    TVTIncrementalSearch incrementalSearch_ = TVTIncrementalSearch::isNone;
+    uint32_t indent_ = 18;
+    TVTLineMode lineMode_ = TVTLineMode::lmNormal;
+    TVTLineStyle lineStyle_ = TVTLineStyle::lsDotted;
+    int32_t margin_ = 4;
+    TVTNodeAlignment nodeAlignment_ = TVTNodeAlignment::naProportional;
+    uint32_t selectionCurveRadius_ = 0;
+    int32_t textMargin_ = 4;
+    bool enabled_ = true;
+    std::string searchBuffer_;
+    PVirtualNode lastSearchNode_ = nullptr;
+};
