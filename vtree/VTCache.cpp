@@ -186,14 +186,18 @@ void TBaseVirtualTree::UpdateScrollBars(bool DoRepaint) {
     w->UpdateScrollBars(DoRepaint);
 }
 
-bool TBaseVirtualTree::ScrollIntoView(PVirtualNode Node, bool Center, bool Horizontally) {
-    TVTWindow* w = Window();
-    if (!Node || Node == root_ || !w) return false;
+void TBaseVirtualTree::ExpandAncestors(PVirtualNode Node) {
     std::vector<PVirtualNode> collapsed;
     for (PVirtualNode p = Node->Parent; p != root_; p = p->Parent)
         if (!HasStates(p, nsExpanded)) collapsed.push_back(p);
     for (auto it = collapsed.rbegin(); it != collapsed.rend(); ++it)
         ToggleNode(*it);
+}
+
+bool TBaseVirtualTree::ScrollIntoView(PVirtualNode Node, bool Center, bool Horizontally) {
+    TVTWindow* w = Window();
+    if (!Node || Node == root_ || !w) return false;
+    ExpandAncestors(Node);
 
     bool columns = header_->Columns().Count() > 0;
     TVTRect r = GetDisplayRect(Node, columns ? focusedColumn_ : NoColumn, false, true);
@@ -211,6 +215,17 @@ bool TBaseVirtualTree::ScrollIntoView(PVirtualNode Node, bool Center, bool Horiz
             offset.X -= r.Left;
     }
     return DoSetOffsetXY(offset);
+}
+
+PVirtualNode TBaseVirtualTree::GetTopNode() {
+    int32_t top;
+    return GetNodeAt(0, 0, true, top);
+}
+
+void TBaseVirtualTree::SetTopNode(PVirtualNode Node) {
+    if (!Node) return;
+    ExpandAncestors(Node);
+    SetOffsetY(offsetY_ - GetDisplayRect(Node, NoColumn, false, true).Top);
 }
 
 TVTRect TBaseVirtualTree::InvalidateNode(PVirtualNode Node) {

@@ -230,6 +230,10 @@ class TBaseVirtualTree {
     // Reports a selection or focus change (OnChange), now or after ChangeDelay.
     void Change(PVirtualNode Node);
     bool ScrollIntoView(PVirtualNode Node, bool Center, bool Horizontally = false);
+    // The node at the client top; setting it expands its collapsed ancestors and scrolls
+    // its top to the client top.
+    PVirtualNode GetTopNode();
+    void SetTopNode(PVirtualNode Node);
 
     // ---- Positions ----
     PVirtualNode GetNodeAt(int32_t X, int32_t Y, bool Relative, int32_t& NodeTop);
@@ -439,6 +443,7 @@ class TBaseVirtualTree {
 
     // Position cache (VTCache.cpp).
     void MarkCacheStale();
+    void ExpandAncestors(PVirtualNode Node);
     bool FindInPositionCache(uint32_t Position, PVirtualNode& Node, uint32_t& Top) const;
 
     TVTWindow* window_ = nullptr;

@@ -224,6 +224,21 @@ TEST(Properties, FocusedColumnFollowsTheMainColumn) {
     EXPECT_EQ(t.FocusedColumn(), 0) << "the main column is hidden: the first visible one";
 }
 
+TEST(Properties, TopNode) {
+    NamedTree t;
+    FakeWindow w;
+    t.AttachWindow(&w);
+    for (const char* name : {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"})
+        t.Add(nullptr, name);
+    PVirtualNode c1 = t.Add(t.Find("C"), "C1");
+    t.SetTopNode(c1);
+    EXPECT_TRUE(HasStates(t.Find("C"), nsExpanded));
+    EXPECT_EQ(t.OffsetY(), -3 * 18);
+    EXPECT_EQ(t.GetTopNode(), c1);
+    t.SetTopNode(t.Find("J")); // the last rows cannot reach the top of a 100 pixel window
+    EXPECT_EQ(t.OffsetY(), 100 - 11 * 18);
+}
+
 TEST(Properties, HeaderClampsItsColumns) {
     TBaseVirtualTree t;
     for (int i = 0; i < 9; ++i)

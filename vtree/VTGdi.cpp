@@ -1,0 +1,112 @@
+#include "vtree/VTGdi.h"
+
+#include "vtree/VTText.h"
+
+#include <algorithm>
+
+namespace {
+
+struct DibBits {
+    uint8_t* Bits = nullptr;
+    LONG Width = 0, Height = 0, Stride = 0;
+    bool BottomUp = false;
+    uint8_t* Row(LONG r) const { return Bits + Stride * (BottomUp ? Height - r - 1 : r); }
+};
+
+bool GetDib(HDC DC, DibBits& Dib) {
+    DIBSECTION section{};
+    HGDIOBJ bitmap = GetCurrentObject(DC, OBJ_BITMAP);
+    if (!bitmap || GetObjectA(bitmap, sizeof(section), &section) != int(sizeof(section)) ||
+        section.dsBm.bmBitsPixel != 32 || !section.dsBm.bmBits)
+        return false;
+    Dib.Bits = static_cast<uint8_t*>(section.dsBm.bmBits);
+    Dib.Width = section.dsBm.bmWidth;
+    Dib.Height = section.dsBm.bmHeight;
+    Dib.Stride = section.dsBm.bmWidthBytes;
+    Dib.BottomUp = section.dsBmih.biHeight > 0;
+    return true;
+}
+
+} // namespace
+
+void AlphaBlendBitmaps(HDC Source, HDC Destination, const RECT& R, POINT Target, TBlendMode Mode,
+                       int ConstantAlpha, int Bias) {
+    if (R.right <= R.left || R.bottom <= R.top) return;
+    bool needsSource = Mode != TBlendMode::BlendConstantAlphaAndColor;
+    DibBits source, destination;
+    if (!GetDib(Destination, destination) || (needsSource && !GetDib(Source, source))) return;
+    GdiFlush(); // pending drawing must reach the bits first
+    for (LONG y = 0; y < R.bottom - R.top; ++y) {
+        LONG sy = R.top + y, dy = Target.y + y;
+        if (dy < 0 || dy >= destination.Height || (needsSource && (sy < 0 || sy >= source.Height)))
+            continue;
+        // Columns inside both bitmaps.
+        LONG first = std::max<LONG>(0, std::max(-R.left, -Target.x));
+        LONG last = std::min<LONG>(R.right - R.left, destination.Width - Target.x);
+        if (needsSource) last = std::min<LONG>(last, source.Width - R.left);
+        if (last <= first) continue;
+        const uint8_t* s = needsSource ? source.Row(sy) + 4 * (R.left + first) : nullptr;
+        uint8_t* d = destination.Row(dy) + 4 * (Target.x + first);
+        BlendRow(s, d, int(last - first), Mode, ConstantAlpha, Bias);
+    }
+}
+
+void DrawUnicodeText(HDC DC, const wchar_t* Text, int Length, RECT& R, UINT Format,
+                     bool AdjustRight) {
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(DC, &metrics);
+    int lineHeight = metrics.tmHeight;
+    bool measure = (Format & DT_CALCRECT) != 0;
+    bool single = (Format & DT_SINGLELINE) != 0;
+    UINT options = (Format & DT_NOCLIP) ? 0 : ETO_CLIPPED;
+    if (Format & DT_RTLREADING) options |= ETO_RTLREADING;
+
+    UINT align = TA_LEFT;
+    int x = R.left;
+    if (Format & DT_RIGHT) {
+        align = TA_RIGHT;
+        x = R.right;
+    } else if (Format & DT_CENTER) {
+        align = TA_CENTER;
+        x = (R.left + R.right) / 2;
+    }
+    int y = single && (Format & DT_VCENTER) ? (R.top + R.bottom - lineHeight) / 2 : R.top;
+
+    std::vector<std::pair<std::size_t, std::size_t>> lines;
+    if (single)
+        lines.emplace_back(0, std::size_t(Length));
+    else
+        lines = SplitTextLines(Text, std::size_t(Length));
+
+    UINT oldAlign = SetTextAlign(DC, align);
+    LONG widest = 0;
+    int count = 0;
+    for (const auto& [start, size] : lines) {
+        if (!measure && !single && y >= R.bottom) break;
+        if (measure) {
+            SIZE extent{};
+            GetTextExtentPoint32W(DC, Text + start, int(size), &extent);
+            widest = std::max(widest, extent.cx);
+        } else {
+            ExtTextOutW(DC, x, y, options, &R, Text + start, UINT(size), nullptr);
+        }
+        y += lineHeight;
+        ++count;
+    }
+    SetTextAlign(DC, oldAlign);
+    if (measure) {
+        R.bottom = R.top + count * lineHeight;
+        if (AdjustRight) R.right = R.left + widest;
+    }
+}
+
+TVTSystemInfo CurrentSystemInfo() {
+    OSVERSIONINFOA version{};
+    version.dwOSVersionInfoSize = sizeof(version);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    GetVersionExA(&version);
+#pragma GCC diagnostic pop
+    return SystemInfoFromVersion(version.dwPlatformId == VER_PLATFORM_WIN32_NT,
+                                 version.dwMajorVersion, version.dwMinorVersion);
+}
