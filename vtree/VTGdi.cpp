@@ -3,6 +3,7 @@
 #include "vtree/VTText.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -21,7 +22,7 @@ bool GetDib(HDC DC, DibBits& Dib) {
         return false;
     Dib.Bits = static_cast<uint8_t*>(section.dsBm.bmBits);
     Dib.Width = section.dsBm.bmWidth;
-    Dib.Height = section.dsBm.bmHeight;
+    Dib.Height = std::abs(section.dsBm.bmHeight); // top-down sections may report it negative
     Dib.Stride = section.dsBm.bmWidthBytes;
     Dib.BottomUp = section.dsBmih.biHeight > 0;
     return true;

@@ -5,10 +5,8 @@
 #include <string_view>
 
 void TCustomVirtualTreeOptions::SetPaintOptions(TVTPaintOptions Value) {
-    if (paint_ == Value) return;
     TVTPaintOptions old = paint_;
-    paint_ = Value;
-    owner_.PaintOptionsChanged(old);
+    if (StoreChanged(paint_, Value)) owner_.PaintOptionsChanged(old);
 }
 
 void TCustomVirtualTreeOptions::SetAnimationOptions(TVTAnimationOptions Value) {
@@ -16,24 +14,18 @@ void TCustomVirtualTreeOptions::SetAnimationOptions(TVTAnimationOptions Value) {
 }
 
 void TCustomVirtualTreeOptions::SetAutoOptions(TVTAutoOptions Value) {
-    if (auto_ == Value) return;
     TVTAutoOptions old = auto_;
-    auto_ = Value;
-    owner_.AutoOptionsChanged(old);
+    if (StoreChanged(auto_, Value)) owner_.AutoOptionsChanged(old);
 }
 
 void TCustomVirtualTreeOptions::SetSelectionOptions(TVTSelectionOptions Value) {
-    if (selection_ == Value) return;
     TVTSelectionOptions old = selection_;
-    selection_ = Value;
-    owner_.SelectionOptionsChanged(old);
+    if (StoreChanged(selection_, Value)) owner_.SelectionOptionsChanged(old);
 }
 
 void TCustomVirtualTreeOptions::SetMiscOptions(TVTMiscOptions Value) {
-    if (misc_ == Value) return;
     TVTMiscOptions old = misc_;
-    misc_ = Value;
-    owner_.MiscOptionsChanged(old);
+    if (StoreChanged(misc_, Value)) owner_.MiscOptionsChanged(old);
 }
 
 void TCustomVirtualTreeOptions::Assign(const TCustomVirtualTreeOptions& Source) {

@@ -36,8 +36,7 @@ void TBaseVirtualTree::SetDefaultNodeHeight(uint32_t Value) {
 }
 
 void TBaseVirtualTree::SetAlignment(TVTAlignment Value) {
-    if (Value == alignment_) return;
-    alignment_ = Value;
+    if (!StoreChanged(alignment_, Value)) return;
     Invalidate();
 }
 
@@ -53,38 +52,32 @@ void TBaseVirtualTree::SetAnimationDuration(uint32_t Value) {
 
 void TBaseVirtualTree::SetBackgroundOffset(int Index, int32_t Value) {
     int32_t& offset = Index == 0 ? backgroundOffsetX_ : backgroundOffsetY_;
-    if (Value == offset) return;
-    offset = Value;
+    if (!StoreChanged(offset, Value)) return;
     Invalidate();
 }
 
 void TBaseVirtualTree::SetBorderStyle(TVTBorderStyle Value) {
-    if (Value == borderStyle_) return;
-    borderStyle_ = Value;
+    if (!StoreChanged(borderStyle_, Value)) return;
     if (TVTWindow* w = Window()) w->RecreateWindow();
 }
 
-void TBaseVirtualTree::SetButtonFillMode(TVTButtonFillMode Value) {
-    if (Value == buttonFillMode_) return;
-    buttonFillMode_ = Value;
+void TBaseVirtualTree::RebuildBitmaps(bool Buttons, bool Lines) {
     if (TVTWindow* w = Window()) {
-        w->PrepareBitmaps(true, false);
+        w->PrepareBitmaps(Buttons, Lines);
         w->Invalidate();
     }
+}
+
+void TBaseVirtualTree::SetButtonFillMode(TVTButtonFillMode Value) {
+    if (StoreChanged(buttonFillMode_, Value)) RebuildBitmaps(true, false);
 }
 
 void TBaseVirtualTree::SetButtonStyle(TVTButtonStyle Value) {
-    if (Value == buttonStyle_) return;
-    buttonStyle_ = Value;
-    if (TVTWindow* w = Window()) {
-        w->PrepareBitmaps(true, false);
-        w->Invalidate();
-    }
+    if (StoreChanged(buttonStyle_, Value)) RebuildBitmaps(true, false);
 }
 
 void TBaseVirtualTree::SetIncrementalSearch(TVTIncrementalSearch Value) {
-    if (Value == incrementalSearch_) return;
-    incrementalSearch_ = Value;
+    if (!StoreChanged(incrementalSearch_, Value)) return;
     if (Value == TVTIncrementalSearch::isNone) {
         StopTimer(SearchTimer);
         searchBuffer_.clear();
@@ -93,8 +86,7 @@ void TBaseVirtualTree::SetIncrementalSearch(TVTIncrementalSearch Value) {
 }
 
 void TBaseVirtualTree::SetIndent(uint32_t Value) {
-    if (Value == indent_) return;
-    indent_ = Value;
+    if (!StoreChanged(indent_, Value)) return;
     if (updateCount_ == 0 && Window()) {
         UpdateScrollBars(true);
         Invalidate();
@@ -102,41 +94,31 @@ void TBaseVirtualTree::SetIndent(uint32_t Value) {
 }
 
 void TBaseVirtualTree::SetLineMode(TVTLineMode Value) {
-    if (Value == lineMode_) return;
-    lineMode_ = Value;
+    if (!StoreChanged(lineMode_, Value)) return;
     Invalidate();
 }
 
 void TBaseVirtualTree::SetLineStyle(TVTLineStyle Value) {
-    if (Value == lineStyle_) return;
-    lineStyle_ = Value;
-    if (TVTWindow* w = Window()) {
-        w->PrepareBitmaps(false, true);
-        w->Invalidate();
-    }
+    if (StoreChanged(lineStyle_, Value)) RebuildBitmaps(false, true);
 }
 
 void TBaseVirtualTree::SetMargin(int32_t Value) {
-    if (Value == margin_) return;
-    margin_ = Value;
+    if (!StoreChanged(margin_, Value)) return;
     Invalidate();
 }
 
 void TBaseVirtualTree::SetNodeAlignment(TVTNodeAlignment Value) {
-    if (Value == nodeAlignment_) return;
-    nodeAlignment_ = Value;
+    if (!StoreChanged(nodeAlignment_, Value)) return;
     Invalidate();
 }
 
 void TBaseVirtualTree::SetSelectionCurveRadius(uint32_t Value) {
-    if (Value == selectionCurveRadius_) return;
-    selectionCurveRadius_ = Value;
+    if (!StoreChanged(selectionCurveRadius_, Value)) return;
     Invalidate();
 }
 
 void TBaseVirtualTree::SetTextMargin(int32_t Value) {
-    if (Value == textMargin_) return;
-    textMargin_ = Value;
+    if (!StoreChanged(textMargin_, Value)) return;
     Invalidate();
 }
 

@@ -116,22 +116,20 @@ PVirtualNode TBaseVirtualTree::GetLastNoInit(PVirtualNode Node) const {
     return const_cast<TBaseVirtualTree*>(this)->Last<false>(Node);
 }
 
-PVirtualNode TBaseVirtualTree::GetFirstChild(PVirtualNode Node) {
+PVirtualNode TBaseVirtualTree::InitialisedChild(PVirtualNode Node, bool Last) {
     if (!Node) Node = root_;
     InitIfNeeded(Node);
     InitChildren(Node);
-    PVirtualNode result = Node->FirstChild;
+    PVirtualNode result = Last ? Node->LastChild : Node->FirstChild;
     if (result) InitIfNeeded(result);
     return result;
 }
 
+PVirtualNode TBaseVirtualTree::GetFirstChild(PVirtualNode Node) {
+    return InitialisedChild(Node, false);
+}
 PVirtualNode TBaseVirtualTree::GetLastChild(PVirtualNode Node) {
-    if (!Node) Node = root_;
-    InitIfNeeded(Node);
-    InitChildren(Node);
-    PVirtualNode result = Node->LastChild;
-    if (result) InitIfNeeded(result);
-    return result;
+    return InitialisedChild(Node, true);
 }
 
 PVirtualNode TBaseVirtualTree::GetLastChildNoInit(PVirtualNode Node) const {

@@ -46,6 +46,13 @@ enum class TCheckState : uint8_t {
 
 enum class TVTAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
 
+// Stores Value in Field; returns whether it changed (setters do nothing for an equal value).
+template <class T> bool StoreChanged(T& Field, const T& Value) {
+    if (Field == Value) return false;
+    Field = Value;
+    return true;
+}
+
 // Rectangles and points in pixels; portable stand-ins for the system's RECT and POINT.
 struct TVTRect {
     int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;

@@ -138,6 +138,18 @@ uint32_t TBaseVirtualTree::VisibleHeightOfChildren(PVirtualNode Node) const {
     return height;
 }
 
+void TBaseVirtualTree::LinkLast(PVirtualNode Node, PVirtualNode Parent) {
+    Node->Parent = Parent;
+    Node->PrevSibling = Parent->LastChild;
+    Node->NextSibling = nullptr;
+    Node->Index = Parent->LastChild ? Parent->LastChild->Index + 1 : 0;
+    if (Parent->LastChild)
+        Parent->LastChild->NextSibling = Node;
+    else
+        Parent->FirstChild = Node;
+    Parent->LastChild = Node;
+}
+
 void TBaseVirtualTree::InternalConnectNode(PVirtualNode Node, PVirtualNode Destination,
                                            TVTNodeAttachMode Mode) {
     PVirtualNode parent = nullptr;
@@ -181,16 +193,7 @@ void TBaseVirtualTree::InternalConnectNode(PVirtualNode Node, PVirtualNode Desti
         break;
     case TVTNodeAttachMode::amAddChildLast:
         parent = Destination;
-        Node->PrevSibling = Destination->LastChild;
-        Node->NextSibling = nullptr;
-        if (Destination->LastChild) {
-            Destination->LastChild->NextSibling = Node;
-            Node->Index = Destination->LastChild->Index + 1;
-        } else {
-            Destination->FirstChild = Node;
-            Node->Index = 0;
-        }
-        Destination->LastChild = Node;
+        LinkLast(Node, Destination);
         break;
     case TVTNodeAttachMode::amNoWhere:
         return;
@@ -278,18 +281,10 @@ void TBaseVirtualTree::SetChildCount(PVirtualNode Node, uint32_t NewCount) {
     } else {
         SetNodeStates(Node, nsHasChildren);
         uint32_t added = NewCount - Node->ChildCount;
-        uint32_t index = Node->LastChild ? Node->LastChild->Index + 1 : 0;
         uint64_t heights = 0;
         for (uint32_t i = 0; i < added; ++i) {
             PVirtualNode child = MakeNewNode();
-            child->Index = index++;
-            child->Parent = Node;
-            child->PrevSibling = Node->LastChild;
-            if (Node->LastChild)
-                Node->LastChild->NextSibling = child;
-            else
-                Node->FirstChild = child;
-            Node->LastChild = child;
+            LinkLast(child, Node);
             heights += child->TotalHeight;
         }
         if (HasStates(Node, nsExpanded)) {

@@ -406,6 +406,9 @@ class TBaseVirtualTree {
     bool ChildrenShown(PVirtualNode Node) const;
     uint32_t VisibleHeightOfChildren(PVirtualNode Node) const;
     void ClearReferences(PVirtualNode Node);
+    // Links Node as the last child of Parent; counts are the caller's.
+    static void LinkLast(PVirtualNode Node, PVirtualNode Parent);
+    void RebuildBitmaps(bool Buttons, bool Lines);
     void FreeAllNodes(PVirtualNode Node);
 
     // Traversal helpers (VTTraversal.cpp).
@@ -420,6 +423,7 @@ class TBaseVirtualTree {
         if (!HasStates(Node, nsInitialized)) InitNode(Node);
     }
     std::vector<PVirtualNode> SortedSet(uint16_t Flag, bool Resolve) const;
+    PVirtualNode InitialisedChild(PVirtualNode Node, bool Last);
 
     // Structure helpers (VTStructure.cpp).
     void StructureChange(PVirtualNode Node, TChangeReason Reason);
