@@ -9,6 +9,10 @@ bool TBaseVirtualTree::CanEdit(PVirtualNode Node, TColumnIndex Column) {
     return allowed;
 }
 
+bool TBaseVirtualTree::CanShowDragImage() {
+    return dragImageKind_ != TVTDragImageKind::diNoImage;
+}
+
 bool TBaseVirtualTree::ColumnIsEmpty(PVirtualNode, TColumnIndex) {
     return false;
 }
@@ -206,6 +210,16 @@ void TBaseVirtualTree::DoInitChildren(PVirtualNode Node, uint32_t& ChildCount) {
 void TBaseVirtualTree::DoInitNode(PVirtualNode Parent, PVirtualNode Node,
                                   TVirtualNodeInitStates& InitStates) {
     if (OnInitNode) OnInitNode(this, Parent, Node, InitStates);
+}
+
+void TBaseVirtualTree::DoNodeCopied(PVirtualNode Node) {
+    if (OnNodeCopied) OnNodeCopied(this, Node);
+}
+
+bool TBaseVirtualTree::DoNodeCopying(PVirtualNode Node, PVirtualNode NewParent) {
+    bool allowed = true;
+    if (OnNodeCopying) OnNodeCopying(this, Node, NewParent, allowed);
+    return allowed;
 }
 
 void TBaseVirtualTree::DoNodeMoved(PVirtualNode Node) {

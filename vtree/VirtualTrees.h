@@ -47,6 +47,7 @@ enum class TVTLineStyle : uint8_t { lsCustomStyle, lsDotted, lsSolid };
 enum class TVTNodeAlignment : uint8_t { naFromBottom, naFromTop, naProportional };
 enum class TVTIncrementalSearch : uint8_t { isAll, isNone, isInitializedOnly, isVisibleOnly };
 enum class TVTBorderStyle : uint8_t { bsNone, bsSingle };
+enum class TVTDragImageKind : uint8_t { diComplete, diMainColumnOnly, diNoImage };
 
 // Timer ids of the tree window.
 constexpr int ExpandTimer = 1;
@@ -118,6 +119,10 @@ class TBaseVirtualTree {
     std::function<void(TBaseVirtualTree* Sender, PVirtualNode ParentNode, PVirtualNode Node,
                        TVirtualNodeInitStates& InitialStates)>
         OnInitNode;
+    std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node)> OnNodeCopied;
+    std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node, PVirtualNode Target,
+                       bool& Allowed)>
+        OnNodeCopying;
     std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node)> OnNodeMoved;
     std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node, PVirtualNode Target,
                        bool& Allowed)>
@@ -310,11 +315,14 @@ class TBaseVirtualTree {
     void SetSelectionCurveRadius(uint32_t Value);
     int32_t TextMargin() const { return textMargin_; }
     void SetTextMargin(int32_t Value);
+    TVTDragImageKind DragImageKind() const { return dragImageKind_; }
+    void SetDragImageKind(TVTDragImageKind Value) { dragImageKind_ = Value; }
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool Value) { enabled_ = Value; }
 
     // ---- Virtual operations and event firers ----
     virtual bool CanEdit(PVirtualNode Node, TColumnIndex Column);
+    virtual bool CanShowDragImage();
     virtual bool ColumnIsEmpty(PVirtualNode Node, TColumnIndex Column);
     virtual TCheckState DetermineNextCheckState(TCheckType CheckType, TCheckState CheckState);
     virtual bool DoDragAllowed(PVirtualNode Node, TColumnIndex Column);
@@ -343,6 +351,8 @@ class TBaseVirtualTree {
     virtual void DoInitChildren(PVirtualNode Node, uint32_t& ChildCount);
     virtual void DoInitNode(PVirtualNode Parent, PVirtualNode Node,
                             TVirtualNodeInitStates& InitStates);
+    virtual void DoNodeCopied(PVirtualNode Node);
+    virtual bool DoNodeCopying(PVirtualNode Node, PVirtualNode NewParent);
     virtual void DoNodeMoved(PVirtualNode Node);
     virtual bool DoNodeMoving(PVirtualNode Node, PVirtualNode Target);
     virtual void DoReset(PVirtualNode Node);
@@ -507,6 +517,7 @@ class TBaseVirtualTree {
     TVTNodeAlignment nodeAlignment_ = TVTNodeAlignment::naProportional;
     uint32_t selectionCurveRadius_ = 0;
     int32_t textMargin_ = 4;
+    TVTDragImageKind dragImageKind_ = TVTDragImageKind::diComplete;
     bool enabled_ = true;
     std::string searchBuffer_;
     PVirtualNode lastSearchNode_ = nullptr;

@@ -24,6 +24,8 @@ TEST(Firers, DefaultsWithoutHandler) {
         {"expanding allowed", t.DoExpanding(a), true},
         {"focus change allowed", t.DoFocusChanging(a, b, 0, 1), true},
         {"moving allowed", t.DoNodeMoving(a, b), true},
+        {"copying allowed", t.DoNodeCopying(a, b), true},
+        {"drag image shown", t.CanShowDragImage(), true},
         {"no edit without toEditable", t.CanEdit(a, 0), false},
         {"no cell is empty", t.ColumnIsEmpty(a, 0), false},
         {"no edit to cancel", t.DoCancelEdit(), false},
@@ -34,6 +36,8 @@ TEST(Firers, DefaultsWithoutHandler) {
     EXPECT_EQ(t.DoGetNodeWidth(a, 0), 0);
     EXPECT_EQ(t.DoGetNodeDataSize(), 0);
     EXPECT_EQ(t.DoCreateEditor(a, 0), nullptr);
+    t.SetDragImageKind(TVTDragImageKind::diNoImage);
+    EXPECT_FALSE(t.CanShowDragImage());
 }
 
 TEST(Firers, HandlersDecide) {

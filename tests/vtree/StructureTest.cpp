@@ -149,6 +149,19 @@ TEST(Structure, NewNodeHasItsDefaults) {
     EXPECT_EQ(reinterpret_cast<uintptr_t>(t.GetNodeData(node)) % alignof(std::max_align_t), 0u);
 }
 
+TEST(Structure, InternalDataLiesBetweenRecordAndOwnerData) {
+    TBaseVirtualTree t;
+    std::size_t first = t.AllocateInternalDataArea(5);
+    std::size_t second = t.AllocateInternalDataArea(1);
+    EXPECT_EQ(first, NodeRecordSize);
+    EXPECT_EQ(second, NodeRecordSize + alignof(std::max_align_t)) << "rounded to the alignment";
+    t.SetNodeDataSize(8);
+    PVirtualNode node = t.InsertNode(nullptr, Mode::amAddChildLast);
+    EXPECT_EQ(static_cast<char*>(t.GetNodeData(node)) - reinterpret_cast<char*>(node),
+              std::ptrdiff_t(second + alignof(std::max_align_t)));
+    EXPECT_THROW(t.AllocateInternalDataArea(4), EAssertionFailed) << "nodes exist";
+}
+
 TEST(Structure, TreeFromNodeFindsTheTree) {
     NamedTree t;
     PVirtualNode a = t.Add(nullptr, "A");
