@@ -110,6 +110,14 @@ class TWinControl : public TControl {
     static LRESULT CALLBACK StaticWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
     void CreateHandle();
     void DestroyHandle();
+    // WndProc hands each message to the handler of its concern, each in a file of its own
+    // (WinControl<Concern>.cpp); each returns true when it took the message.
+    bool ReflectionMessage(TMessage& message);
+    bool MouseMessage(TMessage& message);
+    bool KeyMessage(TMessage& message);
+    bool FocusMessage(TMessage& message);
+    bool LayoutMessage(TMessage& message);
+    bool ColorMessage(TMessage& message);
     void Reflect(TMessage& message, HWND child, UINT reflected);
     void HandleMouse(TMessage& message);
     void UpdateBoundsFromWindow();

@@ -1,0 +1,101 @@
+// Window classes and the making and unmaking of a control's window.
+#include "gui/WinControl.h"
+
+#include "runtime/Exception.h"
+
+#include <commctrl.h>
+
+void TWinControl::CreateParams(TCreateParams& params) {
+    params.Caption = TControl::GetText();
+    params.Style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+    if (Visible()) params.Style |= WS_VISIBLE;
+    if (!Enabled()) params.Style |= WS_DISABLED;
+    if (tabStop_) params.Style |= WS_TABSTOP;
+    params.X = left_;
+    params.Y = top_;
+    params.Width = width_;
+    params.Height = height_;
+    params.WndParent = parent_ ? parent_->Handle() : nullptr;
+    params.WindowClass.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
+    params.WindowClass.lpfnWndProc = DefWindowProcA;
+    params.WindowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    params.WindowClass.hInstance = GetModuleHandleA(nullptr);
+    params.WinClassName = ClassName();
+}
+
+void TWinControl::CreateSubClass(TCreateParams& params, const char* systemClass) {
+    WNDCLASSA system{};
+    if (!GetClassInfoA(nullptr, systemClass, &system)) {
+        // The common controls and the rich edit register their classes when loaded.
+        INITCOMMONCONTROLSEX init{sizeof(init), ICC_WIN95_CLASSES | ICC_DATE_CLASSES |
+                                                    ICC_USEREX_CLASSES | ICC_BAR_CLASSES};
+        InitCommonControlsEx(&init);
+        LoadLibraryA("riched20.dll");
+    }
+    if (!GetClassInfoA(nullptr, systemClass, &system))
+        throw Exception(std::string("Window class not found: ") + systemClass);
+    system.style &= ~CS_GLOBALCLASS;
+    system.hInstance = params.WindowClass.hInstance;
+    params.WindowClass = system;
+}
+
+void TWinControl::CreateWnd() {
+    TCreateParams params;
+    CreateParams(params);
+    defWndProc_ = params.WindowClass.lpfnWndProc;
+    HINSTANCE instance = params.WindowClass.hInstance;
+    WNDCLASSA existing{};
+    if (!GetClassInfoA(instance, params.WinClassName.c_str(), &existing)) {
+        WNDCLASSA wc = params.WindowClass;
+        wc.lpfnWndProc = StaticWndProc;
+        wc.lpszClassName = params.WinClassName.c_str();
+        if (!RegisterClassA(&wc))
+            throw Exception("Cannot register window class " + params.WinClassName);
+    }
+    // Child windows get an identifier so that WM_MEASUREITEM, which names only the
+    // identifier, finds its control.
+    static WORD nextId = 100;
+    HMENU id = nullptr;
+    if (params.Style & WS_CHILD) {
+        if (++nextId < 100) nextId = 100;
+        id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(nextId));
+    }
+    HWND window = CreateWindowExA(
+        params.ExStyle, params.WinClassName.c_str(), params.Caption.c_str(), params.Style, params.X,
+        params.Y, params.Width, params.Height, params.WndParent, id, instance, this);
+    if (!window) throw Exception("Error creating window " + params.WinClassName);
+    handle_ = window;
+    AssignFont();
+    UpdateBoundsFromWindow();
+    for (TControl* child : controls_)
+        if (auto* w = dynamic_cast<TWinControl*>(child)) w->CreateHandle();
+    Realign();
+}
+
+void TWinControl::CreateHandle() {
+    if (!handle_) CreateWnd();
+}
+
+void TWinControl::DestroyWnd() {
+    SetTextCore(GetText());
+    DestroyWindow(handle_);
+}
+
+void TWinControl::DestroyHandle() {
+    if (handle_) DestroyWnd();
+    handle_ = nullptr;
+}
+
+HWND TWinControl::Handle() {
+    if (!handle_) {
+        if (parent_) parent_->HandleNeeded();
+        CreateHandle();
+    }
+    return handle_;
+}
+
+void TWinControl::RecreateWnd() {
+    if (!handle_) return;
+    DestroyHandle();
+    CreateHandle();
+}
