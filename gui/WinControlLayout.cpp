@@ -88,10 +88,12 @@ void TWinControl::AlignControls(RECT& rect) {
 bool TWinControl::LayoutMessage(TMessage& message) {
     switch (message.Msg) {
     case WM_WINDOWPOSCHANGED:
-        DefaultHandler(message);
+        // The default handling sends WM_SIZE, whose handlers read the new bounds.
         UpdateBoundsFromWindow();
+        DefaultHandler(message);
         return true;
     case WM_SIZE:
+        UpdateBoundsFromWindow();
         DefaultHandler(message);
         Realign();
         Resize();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 struct TAligned {
@@ -92,6 +94,22 @@ TEST(Layout, PanelBevelsAndBorderInsetItsChildren) {
     EXPECT_EQ(inner->Left(), 5);
     EXPECT_EQ(inner->Top(), 5);
     EXPECT_EQ(inner->Width(), 190);
+}
+
+TEST(Layout, AResizeHandlerSeesTheNewBounds) {
+    TForm form(nullptr);
+    form.SetBorderStyle(TFormBorderStyle::bsNone);
+    form.SetBounds(0, 0, 600, 300);
+    auto* panel = new TPanel(&form);
+    panel->SetBounds(0, 0, 300, 100);
+    panel->SetParent(&form);
+    form.HandleNeeded();
+    std::vector<int> seen;
+    panel->OnResize = [&](TComponent*) { seen.push_back(panel->Width()); };
+    panel->SetBounds(10, 10, 500, 120);
+    form.SetBounds(0, 0, 640, 320);
+    EXPECT_EQ(seen, std::vector<int>{500});
+    EXPECT_EQ(panel->Width(), 500);
 }
 
 } // namespace
