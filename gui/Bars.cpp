@@ -101,9 +101,9 @@ void TProgressBar::CreateWnd() {
     SendMessageA(handle_, PBM_SETPOS, static_cast<WPARAM>(position_), 0);
 }
 
-void TProgressBar::DestroyWnd() {
+void TProgressBar::DestroyingWnd() {
     Position();
-    TWinControl::DestroyWnd();
+    TWinControl::DestroyingWnd();
 }
 
 void TProgressBar::SetRange(int min, int max) {

@@ -55,7 +55,7 @@ class TProgressBar : public TWinControl {
   protected:
     void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;
-    void DestroyWnd() override;
+    void DestroyingWnd() override;
 
   private:
     int min_ = 0, max_ = 100, position_ = 0;

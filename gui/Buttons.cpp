@@ -63,9 +63,9 @@ void TButtonControl::CreateWnd() {
     SendMessageA(handle_, BM_SETCHECK, checked_ ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
-void TButtonControl::DestroyWnd() {
+void TButtonControl::DestroyingWnd() {
     Checked();
-    TWinControl::DestroyWnd();
+    TWinControl::DestroyingWnd();
 }
 
 void TButtonControl::WndProc(TMessage& message) {

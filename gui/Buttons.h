@@ -39,7 +39,7 @@ class TButtonControl : public TWinControl {
   protected:
     void WndProc(TMessage& message) override;
     void CreateWnd() override;
-    void DestroyWnd() override;
+    void DestroyingWnd() override;
 
   private:
     bool checked_ = false;

@@ -29,9 +29,9 @@ void TComboBoxEx::CreateWnd() {
     SendMessageA(handle_, CB_SETCURSEL, static_cast<WPARAM>(itemIndex_), 0);
 }
 
-void TComboBoxEx::DestroyWnd() {
+void TComboBoxEx::DestroyingWnd() {
     ItemIndex();
-    TWinControl::DestroyWnd();
+    TWinControl::DestroyingWnd();
 }
 
 void TComboBoxEx::Insert(const TItem& item, int index) {

@@ -35,9 +35,9 @@ TCustomControl::~TCustomControl() {
     canvas_.ReleaseHandle();
 }
 
-void TCustomControl::DestroyWnd() {
+void TCustomControl::DestroyingWnd() {
     canvas_.ReleaseHandle();
-    TWinControl::DestroyWnd();
+    TWinControl::DestroyingWnd();
 }
 
 void TCustomControl::WndProc(TMessage& message) {

@@ -32,7 +32,7 @@ class TCustomControl : public TWinControl {
   protected:
     virtual void Paint() {}
     void WndProc(TMessage& message) override;
-    void DestroyWnd() override;
+    void DestroyingWnd() override;
 
   private:
     TControlCanvas canvas_;

@@ -45,9 +45,9 @@ void TDateTimePicker::CreateWnd() {
     SetDateTime(value_);
 }
 
-void TDateTimePicker::DestroyWnd() {
+void TDateTimePicker::DestroyingWnd() {
     DateTime();
-    TWinControl::DestroyWnd();
+    TWinControl::DestroyingWnd();
 }
 
 void TDateTimePicker::SetKind(TDateTimeKind value) {

@@ -19,7 +19,7 @@ class TDateTimePicker : public TWinControl {
   protected:
     void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;
-    void DestroyWnd() override;
+    void DestroyingWnd() override;
     void WndProc(TMessage& message) override;
 
   private:

@@ -69,9 +69,9 @@ void TListBox::CreateWnd() {
     items_.Attach(handle_);
 }
 
-void TListBox::DestroyWnd() {
+void TListBox::DestroyingWnd() {
     items_.Detach();
-    TWinControl::DestroyWnd();
+    TWinControl::DestroyingWnd();
 }
 
 void TListBox::WndProc(TMessage& message) {
@@ -113,9 +113,9 @@ void TComboBox::CreateWnd() {
     SendMessageA(handle_, CB_SETMINVISIBLE, static_cast<WPARAM>(dropDownCount_), 0);
 }
 
-void TComboBox::DestroyWnd() {
+void TComboBox::DestroyingWnd() {
     items_.Detach();
-    TWinControl::DestroyWnd();
+    TWinControl::DestroyingWnd();
 }
 
 void TComboBox::SetStyle(TComboBoxStyle value) {

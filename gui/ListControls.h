@@ -51,7 +51,7 @@ class TListBox : public TWinControl {
   protected:
     void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;
-    void DestroyWnd() override;
+    void DestroyingWnd() override;
     void WndProc(TMessage& message) override;
 
   private:
@@ -85,7 +85,7 @@ class TComboBox : public TWinControl {
   protected:
     void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;
-    void DestroyWnd() override;
+    void DestroyingWnd() override;
     void WndProc(TMessage& message) override;
     virtual void DrawItem(int index, const RECT& rect, UINT state);
 

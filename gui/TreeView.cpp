@@ -208,15 +208,26 @@ void TTreeView::CreateParams(TCreateParams& params) {
     params.ExStyle |= WS_EX_CLIENTEDGE;
 }
 
+void TTreeView::ApplyColors() {
+    SendMessageA(handle_, TVM_SETBKCOLOR, 0, static_cast<LPARAM>(ColorToRGB(Color())));
+    SendMessageA(handle_, TVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(ColorToRGB(Font().Color())));
+}
+
 void TTreeView::CreateWnd() {
     TWinControl::CreateWnd();
-    SendMessageA(handle_, TVM_SETBKCOLOR, 0, static_cast<LPARAM>(ColorToRGB(Color())));
+    ApplyColors();
     if (images_)
         SendMessageA(handle_, TVM_SETIMAGELIST, TVSIL_NORMAL,
                      reinterpret_cast<LPARAM>(images_->Handle()));
     silent_ = true;
     items_.Attach();
     silent_ = false;
+}
+
+void TTreeView::DestroyingWnd() {
+    items_.Detach();
+    silent_ = true;
+    TWinControl::DestroyingWnd();
 }
 
 void TTreeView::SetReadOnly(bool value) {
@@ -279,11 +290,6 @@ TTreeNode* TTreeView::GetNodeAt(int X, int Y) {
 }
 
 void TTreeView::WndProc(TMessage& message) {
-    // WM_DESTROY also comes when the parent's window goes, where DestroyWnd is not called.
-    if (message.Msg == WM_DESTROY) {
-        items_.Detach();
-        silent_ = true;
-    }
     if (message.Msg == CN_NOTIFY) {
         auto* header = reinterpret_cast<NMHDR*>(message.LParam);
         switch (header->code) {
@@ -313,4 +319,7 @@ void TTreeView::WndProc(TMessage& message) {
         return;
     }
     TWinControl::WndProc(message);
+    // The tree view paints with colours of its own; WM_CTLCOLOR* does not reach it.
+    if ((message.Msg == CM_COLORCHANGED || message.Msg == CM_FONTCHANGED) && HandleAllocated())
+        ApplyColors();
 }

@@ -111,10 +111,13 @@ class TTreeView : public TWinControl {
   protected:
     void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;
+    void DestroyingWnd() override;
     void WndProc(TMessage& message) override;
     void Notification(TComponent* component, TOperation operation) override;
 
   private:
+    void ApplyColors();
+
     TTreeNodes items_;
     TImageList* images_ = nullptr;
     bool readOnly_ = true;

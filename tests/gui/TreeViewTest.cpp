@@ -165,6 +165,19 @@ TEST(TreeView, NodesMadeBeforeTheWindowAppearInIt) {
     EXPECT_EQ(tree->Selected(), child);
 }
 
+TEST(TreeView, ColourAndFontChangesReachAnExistingWindow) {
+    TTreeScene scene;
+    ASSERT_TRUE(scene.tree->HandleAllocated());
+    scene.tree->SetColor(clYellow);
+    scene.tree->Font().SetColor(clRed);
+    scene.tree->Font().SetSize(14);
+    HWND window = scene.tree->Handle();
+    EXPECT_EQ(SendMessageA(window, TVM_GETBKCOLOR, 0, 0), static_cast<LRESULT>(RGB(255, 255, 0)));
+    EXPECT_EQ(SendMessageA(window, TVM_GETTEXTCOLOR, 0, 0), static_cast<LRESULT>(RGB(255, 0, 0)));
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0)),
+              scene.tree->Font().Handle());
+}
+
 TEST(TreeView, FreeingTheTreeReportsNoSelectionChange) {
     TTreeScene scene;
     bool changed = false;
