@@ -17,7 +17,7 @@ TFTPPartDownloader::~TFTPPartDownloader() {
 void TFTPPartDownloader::ReleaseClient() {
     if (!FFtpClient) return;
     // Silences the client first: it may be the one whose event is running now.
-    FFtpClient.release()->Release();
+    TCustomFtpCli::Release(std::move(FFtpClient));
 }
 
 void TFTPPartDownloader::FailLater(TFileMirrorError Error, const std::string& Text) {

@@ -1,6 +1,7 @@
 #include "runtime/Application.h"
 
 #include "runtime/Exception.h"
+#include "runtime/HandlerDepth.h"
 #include "runtime/IdleWork.h"
 
 #include <utility>
@@ -14,7 +15,13 @@ constexpr UINT WM_RELEASE = WM_USER + 1;
 TApplication::TApplication()
     : window_([this](UINT message, WPARAM, LPARAM, LRESULT&) {
           if (message != WM_RELEASE) return false;
-          FreeReleased();
+          {
+              std::lock_guard guard(releaseLock_);
+              releasePosted_ = false;
+          }
+          // Taken by a loop nested in a handler: ProcessMessage frees once that handler
+          // returned.
+          if (HandlerDepth() == 1) FreeReleased();
           return true;
       }) {}
 
@@ -54,6 +61,7 @@ bool TApplication::ProcessMessage() {
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
+    if (HandlerDepth() == 0) FreeReleased();
     return true;
 }
 
@@ -72,7 +80,6 @@ void TApplication::FreeReleased() {
     {
         std::lock_guard guard(releaseLock_);
         batch.swap(released_);
-        releasePosted_ = false;
     }
     // Destructors may release further objects; those get a message of their own.
     batch.clear();

@@ -1,8 +1,13 @@
 #pragma once
 // The application object: the main thread's message loop and its end, and the deferred free
-// of objects that must not be freed inside their own event (freed from a posted message,
-// after the message being handled). Main thread only, except Release, which any thread
-// may call.
+// of objects that must not be freed inside their own event. Main thread only, except
+// Release, which any thread may call.
+//
+// Deferred frees: the object's one owner hands its std::unique_ptr over (moved; nothing wraps
+// a plain pointer it does not own, nor `this`). The object is freed once no handler of ours
+// runs any more: after the message being handled, by the outermost loop. A loop nested
+// inside a handler (a message box, a menu, a modal form, a synchronous wait) never frees, so
+// a handler that asks a question finds its objects still there afterwards.
 #include "runtime/MessageWindow.h"
 
 #include <functional>
@@ -72,8 +77,8 @@ class TApplication {
     void Terminate();
     bool Terminated() const { return terminated_; }
 
-    // Frees object from the message loop, after the message being handled. Pass a
-    // std::unique_ptr (moved) or a std::shared_ptr.
+    // Frees object once no handler runs (see above). A std::shared_ptr passed here must be
+    // the only reference, as when it came from a std::unique_ptr.
     void Release(std::shared_ptr<void> object);
 
     // Installs the filter and returns the one it replaces, so a caller can chain to it.

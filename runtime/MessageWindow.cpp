@@ -1,6 +1,7 @@
 #include "runtime/MessageWindow.h"
 
 #include "runtime/Exception.h"
+#include "runtime/HandlerDepth.h"
 #include "runtime/OSError.h"
 
 namespace {
@@ -66,6 +67,7 @@ LRESULT CALLBACK TMessageWindow::WindowProc(HWND window, UINT message, WPARAM wP
         SetWindowLongPtrA(window, GWLP_USERDATA,
                           reinterpret_cast<LONG_PTR>(created->lpCreateParams));
     }
+    THandlerScope scope;
     auto* self = reinterpret_cast<TMessageWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
     LRESULT result = 0;
     bool handled = false;

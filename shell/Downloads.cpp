@@ -304,16 +304,24 @@ void TDownloadSystem::FreeRecord(TLocalDownloadinfo* Info) {
 
 void TDownloadSystem::FreeReleasedForms() {
     Guarded("procedure TDownloadSystem.FreeReleasedForms(Sender: TObject)", [&] {
-        std::vector<std::unique_ptr<TDownloadForms>> released;
+        // The timer also ticks in a loop nested in a handler (a question the user answers),
+        // whose window or download may be among these: the loop frees them once no handler
+        // runs, the entries before the records they refer to.
+        struct TFreed {
+            std::vector<std::unique_ptr<TLocalDownloadinfo>> Records;
+            std::vector<std::unique_ptr<TDownloadForms>> Entries;
+        };
+        auto freed = std::make_unique<TFreed>();
         for (auto& forms : DownloadForms)
-            if (forms->Released) released.push_back(std::move(forms));
+            if (forms->Released) freed->Entries.push_back(std::move(forms));
         std::erase(DownloadForms, nullptr);
-        released.clear();
-        std::erase_if(FDeleted, [this](const auto& record) {
-            return std::none_of(DownloadForms.begin(), DownloadForms.end(), [&](const auto& forms) {
-                return forms->Downloader->FInfo == record.get();
-            });
-        });
+        for (auto& record : FDeleted)
+            if (std::none_of(DownloadForms.begin(), DownloadForms.end(), [&](const auto& forms) {
+                    return forms->Downloader->FInfo == record.get();
+                }))
+                freed->Records.push_back(std::move(record));
+        std::erase(FDeleted, nullptr);
+        if (!freed->Entries.empty() || !freed->Records.empty()) ReleaseLater(std::move(freed));
     });
 }
 

@@ -438,8 +438,8 @@ void TCustomWSocket::CloseDelayed() {
     window_->Post(WM_CLOSE_DELAYED);
 }
 
-void TCustomWSocket::Release() {
-    Application().Release(std::shared_ptr<TCustomWSocket>(this));
+void TCustomWSocket::Release(std::unique_ptr<TCustomWSocket> Socket) {
+    Application().Release(std::move(Socket));
 }
 
 void TCustomWSocket::Abort() {
@@ -652,9 +652,6 @@ bool TCustomWSocket::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return true;
     case WM_CLOSE_DELAYED:
         Close();
-        return true;
-    case WM_WSOCKET_RELEASE:
-        Release();
         return true;
     case WM_TIMER:
         if (wParam != ReadResumeTimer) return false;

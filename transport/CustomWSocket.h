@@ -24,7 +24,6 @@ enum : UINT {
     WM_ASYNCGETHOSTBYNAME = WM_USER + 2,
     WM_ASYNCGETHOSTBYADDR = WM_USER + 3,
     WM_CLOSE_DELAYED = WM_USER + 4,
-    WM_WSOCKET_RELEASE = WM_USER + 5,
     WM_TRIGGER_EXCEPTION = WM_USER + 6,
     WM_TRIGGER_DATA_AVAILABLE = WM_USER + 20, // line mode switched: deliver what is held
 };
@@ -134,8 +133,9 @@ class TCustomWSocket {
     virtual void Dup(uintptr_t NewHSocket);
     virtual void Close();
     virtual void CloseDelayed();
-    // Frees the socket from the message loop, after the current event has returned.
-    virtual void Release();
+    // Frees the socket from the message loop, after the current event has returned. Its one
+    // owner hands it over.
+    static void Release(std::unique_ptr<TCustomWSocket> Socket);
     virtual void Abort();
     virtual void Shutdown(int How);
     virtual void Pause();

@@ -42,16 +42,17 @@ TCustomFtpCli::~TCustomFtpCli() {
     window_.reset();
 }
 
-void TCustomFtpCli::Release() {
-    OnDisplay = OnDisplayFile = OnCommand = OnError = nullptr;
-    OnResponse = OnStateChange = nullptr;
-    OnProgress = nullptr;
-    OnSessionConnected = OnSessionClosed = nullptr;
-    OnRequestDone = nullptr;
-    OnReadyToTransmit = nullptr;
-    OnBgException = nullptr;
-    Guarded("procedure TCustomFtpCli.Release", [this] { Abort(); });
-    Application().Release(std::shared_ptr<TCustomFtpCli>(this));
+void TCustomFtpCli::Release(std::unique_ptr<TCustomFtpCli> Client) {
+    TCustomFtpCli& client = *Client;
+    client.OnDisplay = client.OnDisplayFile = client.OnCommand = client.OnError = nullptr;
+    client.OnResponse = client.OnStateChange = nullptr;
+    client.OnProgress = nullptr;
+    client.OnSessionConnected = client.OnSessionClosed = nullptr;
+    client.OnRequestDone = nullptr;
+    client.OnReadyToTransmit = nullptr;
+    client.OnBgException = nullptr;
+    Guarded("procedure TCustomFtpCli.Release", [&client] { client.Abort(); });
+    Application().Release(std::move(Client));
 }
 
 void TCustomFtpCli::SetConnectionType(TFtpConnectionType value) {

@@ -173,8 +173,8 @@ class TCustomFtpCli {
     // Closes both connections without a word to the server.
     virtual void Abort();
     // Silences every event, closes both connections and frees the client from the message
-    // loop: safe inside the client's own events.
-    void Release();
+    // loop: safe inside the client's own events. Its one owner hands it over.
+    static void Release(std::unique_ptr<TCustomFtpCli> Client);
 
   protected:
     using TAlive = std::shared_ptr<const bool>;

@@ -54,8 +54,8 @@ THttpCli::~THttpCli() {
     window_.reset();
 }
 
-void THttpCli::Release() {
-    Application().Release(std::shared_ptr<THttpCli>(this));
+void THttpCli::Release(std::unique_ptr<THttpCli> Client) {
+    Application().Release(std::move(Client));
 }
 
 void THttpCli::SetContentRangeBegin(const std::string& value) {

@@ -138,8 +138,9 @@ class THttpCli {
     void BeginRequest(THttpRequest Request);
     void Abort();
     void Close();
-    // Frees the client from the message loop, after the current event has returned.
-    void Release();
+    // Frees the client from the message loop, after the current event has returned. Its one
+    // owner hands it over.
+    static void Release(std::unique_ptr<THttpCli> Client);
 
   private:
     using TAlive = std::shared_ptr<const bool>;

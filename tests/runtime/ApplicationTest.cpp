@@ -45,6 +45,29 @@ TEST(ApplicationTest, ReleaseFreesAfterTheCurrentMessage) {
     EXPECT_EQ(object, nullptr);
 }
 
+TEST(ApplicationTest, LoopsNestedInAHandlerFreeNothing) {
+    TApplication application;
+    std::vector<std::string> log;
+    auto object = std::make_unique<TTracked>(log);
+    TMessageWindow window([&](UINT message, WPARAM, LPARAM, LRESULT&) {
+        if (message != WM_STEP) return false;
+        application.Release(std::move(object));
+        // What a message box or a menu does while the handler waits for its answer.
+        const ULONGLONG end = GetTickCount64() + 50;
+        MSG msg;
+        while (GetTickCount64() < end)
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageA(&msg);
+        // And a modal form's loop.
+        application.ProcessMessages();
+        log.push_back("handler ends");
+        return true;
+    });
+    window.Post(WM_STEP);
+    application.ProcessMessages();
+    EXPECT_EQ(log, (std::vector<std::string>{"handler ends", "freed"}));
+}
+
 TEST(ApplicationTest, ReleaseTakesSharedObjectsAndCallsFromOtherThreads) {
     TApplication application;
     std::vector<std::string> log;

@@ -225,7 +225,7 @@ TEST(HttpCliFakeServerTest, HandlersMayFreeTheClient) {
         const std::string event = where;
         auto freeIt = [&](THttpCli* sender) {
             if (event == "Release") {
-                if (!freed) sender->Release();
+                if (!freed) THttpCli::Release(std::unique_ptr<THttpCli>(sender));
             } else {
                 delete sender;
             }

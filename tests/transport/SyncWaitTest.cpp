@@ -119,7 +119,9 @@ TEST(SyncWaitTest, SocketFreedDuringTheWait) {
     TFakeServer server([](SOCKET s, int) { ReceiveAll(s); });
     auto* socket = new TWSocket;
     bool connected = false;
-    socket->OnSessionConnected = [&](TCustomWSocket* sender, uint16_t) { sender->Release(); };
+    socket->OnSessionConnected = [&](TCustomWSocket* sender, uint16_t) {
+        TCustomWSocket::Release(std::unique_ptr<TCustomWSocket>(sender));
+    };
     ConnectTo(*socket, server.Port());
     EXPECT_EQ(socket->WaitForState(connected), TCustomSyncWSocket::WaitAborted);
     EXPECT_FALSE(connected);
