@@ -2,12 +2,12 @@
 
 #include "gui/Form.h"
 #include "gui/ImageList.h"
-#include "runtime/MessageWindow.h"
+#include "runtime/Exception.h"
+#include "runtime/HandlerDepth.h"
 #include "runtime/Strings.h"
 
 #include <algorithm>
 #include <map>
-#include <memory>
 
 namespace {
 
@@ -33,23 +33,37 @@ TMenuItem* ItemOf(ULONG_PTR data) {
     return nullptr;
 }
 
-// The owner of open popup menus: it hears their WM_MEASUREITEM and WM_DRAWITEM.
+LRESULT CALLBACK PopupOwnerProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+    THandlerScope scope;
+    LRESULT result = 0;
+    bool handled = false;
+    Guarded("function PopupOwnerProc", [&] {
+        if (msg == WM_DRAWITEM) {
+            result = MenuDrawItem(*reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
+            handled = true;
+        } else if (msg == WM_MEASUREITEM) {
+            result = MenuMeasureItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+            handled = true;
+        }
+    });
+    return handled ? result : DefWindowProcA(window, msg, wParam, lParam);
+}
+
+// The owner of open popup menus (the tray's too): it hears their WM_MEASUREITEM and
+// WM_DRAWITEM. A menu closes on a click elsewhere only while its owner is the foreground
+// window, which a message-only window can never be: a hidden top-level window.
 HWND PopupOwner() {
-    static std::unique_ptr<TMessageWindow> window;
-    if (!window)
-        window =
-            std::make_unique<TMessageWindow>([](UINT msg, WPARAM, LPARAM lParam, LRESULT& result) {
-                if (msg == WM_DRAWITEM) {
-                    result = MenuDrawItem(*reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
-                    return true;
-                }
-                if (msg == WM_MEASUREITEM) {
-                    result = MenuMeasureItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
-                    return true;
-                }
-                return false;
-            });
-    return window->Handle();
+    static HWND window = [] {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = PopupOwnerProc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "TPopupOwner";
+        RegisterClassA(&wc);
+        return CreateWindowExA(WS_EX_TOOLWINDOW, wc.lpszClassName, "", WS_POPUP, 0, 0, 0, 0,
+                               nullptr, nullptr, wc.hInstance, nullptr);
+    }();
+    if (!window) throw Exception("Cannot create the owner of popup menus");
+    return window;
 }
 
 std::string KeyName(WORD key) {
@@ -106,8 +120,24 @@ TMenu* TMenuItem::Menu() const {
     return root->menu_;
 }
 
-void TMenuItem::Changed() {
+void TMenuItem::StructureChanged() {
     if (TMenu* menu = Menu()) menu->MenuChanged();
+}
+
+// The system menu item is changed where it is: rebuilding would destroy a menu the system
+// may be tracking, and the main window flips items on every focus change.
+void TMenuItem::Changed() {
+    if (!container_) return;
+    std::string text;
+    MENUITEMINFOA info = ItemInfo(text);
+    SetMenuItemInfoA(container_, command_, FALSE, &info);
+    if (TMenu* menu = Menu()) menu->ItemChanged(this);
+}
+
+void TMenuItem::ForgetHandles() {
+    container_ = nullptr;
+    for (TMenuItem* child : items_)
+        child->ForgetHandles();
 }
 
 void TMenuItem::SetCaption(const std::string& value) {
@@ -143,7 +173,7 @@ void TMenuItem::SetEnabled(bool value) {
 void TMenuItem::SetVisible(bool value) {
     if (value == visible_) return;
     visible_ = value;
-    Changed();
+    StructureChanged();
 }
 
 void TMenuItem::SetDefault(bool value) {
@@ -172,14 +202,15 @@ void TMenuItem::Insert(int index, TMenuItem* item) {
     index = std::clamp(index, 0, Count());
     items_.insert(items_.begin() + index, item);
     item->parent_ = this;
-    Changed();
+    StructureChanged();
 }
 
 void TMenuItem::Delete(int index) {
     if (index < 0 || index >= Count()) return;
     items_[index]->parent_ = nullptr;
+    items_[index]->ForgetHandles();
     items_.erase(items_.begin() + index);
-    Changed();
+    StructureChanged();
 }
 
 void TMenuItem::Remove(TMenuItem* item) {
@@ -204,16 +235,20 @@ TMenuItem* TMenuItem::Find(const std::string& caption) const {
 }
 
 void TMenuItem::Click() {
-    if (enabled_ && OnClick) OnClick(this);
+    if (!enabled_) return;
+    // A copy: the handler may free the item, and OnClick with it.
+    const TNotifyEvent handler = OnClick;
+    if (handler) handler(this);
 }
 
-void TMenuItem::AppendTo(HMENU menu, bool ownerDraw) {
-    if (!visible_) return;
-    std::string text = caption_;
+MENUITEMINFOA TMenuItem::ItemInfo(std::string& text) const {
+    text = caption_;
     if (shortCut_) text += "\t" + ShortCutToText(shortCut_);
+    TMenu* root = Menu();
+    bool ownerDraw = root && root->OwnerDraw();
     MENUITEMINFOA info{};
     info.cbSize = sizeof(info);
-    info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_DATA | MIIM_STRING;
+    info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_DATA | MIIM_STRING | MIIM_BITMAP;
     info.fType = IsLine() ? MFT_SEPARATOR : MFT_STRING;
     if (IsLine()) info.fMask &= ~MIIM_STRING;
     if (ownerDraw && !IsLine()) info.fType |= MFT_OWNERDRAW;
@@ -221,23 +256,29 @@ void TMenuItem::AppendTo(HMENU menu, bool ownerDraw) {
     if (checked_) info.fState |= MFS_CHECKED;
     if (!enabled_) info.fState |= MFS_GRAYED;
     if (default_) info.fState |= MFS_DEFAULT;
-    info.wID = command_;
     info.dwItemData = reinterpret_cast<ULONG_PTR>(this);
     info.dwTypeData = text.data();
     // A drawn menu shows images itself; a system-drawn one asks for them as a callback
     // bitmap (WM_MEASUREITEM / WM_DRAWITEM for the image area only).
-    TMenu* root = Menu();
-    if (!ownerDraw && !IsLine() && imageIndex_ >= 0 && root && root->Images()) {
-        info.fMask |= MIIM_BITMAP;
+    if (!ownerDraw && !IsLine() && imageIndex_ >= 0 && root && root->Images())
         info.hbmpItem = HBMMENU_CALLBACK;
-    }
+    return info;
+}
+
+void TMenuItem::AppendTo(HMENU menu) {
+    if (!visible_) return;
+    std::string text;
+    MENUITEMINFOA info = ItemInfo(text);
+    info.fMask |= MIIM_ID;
+    info.wID = command_;
     if (!items_.empty()) {
         info.fMask |= MIIM_SUBMENU;
         info.hSubMenu = CreatePopupMenu();
         for (TMenuItem* child : items_)
-            child->AppendTo(info.hSubMenu, ownerDraw);
+            child->AppendTo(info.hSubMenu);
     }
     InsertMenuItemA(menu, GetMenuItemCount(menu), TRUE, &info);
+    container_ = menu;
 }
 
 void TMenuItem::MeasureItem(TCanvas& canvas, int& width, int& height) {
@@ -311,15 +352,18 @@ HMENU TMenu::Handle() {
     if (!handle_) {
         handle_ = IsPopup() ? CreatePopupMenu() : CreateMenu();
         for (int i = 0; i < items_.Count(); ++i)
-            items_.Items(i)->AppendTo(handle_, ownerDraw_);
+            items_.Items(i)->AppendTo(handle_);
     }
     return handle_;
 }
 
 void TMenu::FreeHandle() {
+    items_.ForgetHandles();
     if (handle_) DestroyMenu(handle_);
     handle_ = nullptr;
 }
+
+void TMenu::ItemChanged(TMenuItem*) {}
 
 void TMenu::MenuChanged() {
     if (!(ComponentState() & csDestroying)) FreeHandle();
@@ -346,12 +390,26 @@ bool TMenu::IsShortCut(WORD key, TShiftState shift) {
 void TMainMenu::MenuChanged() {
     if (ComponentState() & csDestroying) return;
     HMENU old = handle_;
+    items_.ForgetHandles();
     handle_ = nullptr;
-    if (form_ && form_->HandleAllocated() && form_->Menu() == this) {
+    if (ShownOnForm()) {
         ::SetMenu(form_->Handle(), Handle());
         DrawMenuBar(form_->Handle());
     }
     if (old) DestroyMenu(old);
+}
+
+bool TMainMenu::ShownOnForm() const {
+    return form_ && form_->HandleAllocated() && form_->Menu() == this;
+}
+
+void TMainMenu::ItemChanged(TMenuItem* item) {
+    if (item->Parent() == &items_ && ShownOnForm()) DrawMenuBar(form_->Handle());
+}
+
+// A menu the system tracks must stay; it is built anew for the next popup anyway.
+void TPopupMenu::MenuChanged() {
+    if (!tracking_) TMenu::MenuChanged();
 }
 
 void TPopupMenu::Popup(int X, int Y) {
@@ -359,8 +417,12 @@ void TPopupMenu::Popup(int X, int Y) {
     if (OnPopup) OnPopup(this);
     FreeHandle();
     HWND owner = PopupOwner();
+    SetForegroundWindow(owner);
+    HMENU menu = Handle();
+    tracking_ = true;
     UINT command = static_cast<UINT>(TrackPopupMenuEx(
-        Handle(), TPM_RETURNCMD | TPM_LEFTALIGN | TPM_RIGHTBUTTON, X, Y, owner, nullptr));
+        menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_RIGHTBUTTON, X, Y, owner, nullptr));
+    tracking_ = false;
     // Lets the menu loop end before the command runs (a menu opened from the tray otherwise
     // stays up).
     PostMessageA(owner, WM_NULL, 0, 0);

@@ -1,7 +1,8 @@
 #pragma once
 // Menus: TMenuItem trees held by a main menu (the bar of a form) or a popup menu. Items keep
-// their properties; the system menu is built from them whenever they change (main menu) or
-// each time the menu opens (popup). A parent item frees the children still in it when it is
+// their properties; the system menu is built from them when items come, go, show or hide
+// (main menu) or each time the menu opens (popup), and a changed property changes the built
+// item in place. A parent item frees the children still in it when it is
 // freed or cleared; Delete and Remove only take a child out. Main thread only.
 #include "gui/Canvas.h"
 #include "gui/Component.h"
@@ -69,14 +70,21 @@ class TMenuItem : public TComponent {
         OnMeasureItem; // WM_MEASUREITEM of an owner-drawn item
 
     // Used by the menu that builds the system menu.
-    void AppendTo(HMENU menu, bool ownerDraw);
+    void AppendTo(HMENU menu);
     void DrawItem(TCanvas& canvas, const RECT& rect, bool selected);
     void MeasureItem(TCanvas& canvas, int& width, int& height);
     TMenu* Menu() const;
 
   private:
     friend class TMenu;
+    friend class TMainMenu;
+    // A property changed: the built item is changed in place.
     void Changed();
+    // Items came, went, showed or hid: the menu is built again.
+    void StructureChanged();
+    MENUITEMINFOA ItemInfo(std::string& text) const;
+    // The built menus are gone.
+    void ForgetHandles();
 
     std::string caption_;
     TShortCut shortCut_ = 0;
@@ -87,6 +95,7 @@ class TMenuItem : public TComponent {
     TMenuItem* parent_ = nullptr;
     TMenu* menu_ = nullptr; // the menu whose root this item is
     UINT command_ = 0;
+    HMENU container_ = nullptr; // the built menu that holds the item, if any
 };
 
 class TMenu : public TComponent {
@@ -107,6 +116,8 @@ class TMenu : public TComponent {
   protected:
     friend class TMenuItem;
     virtual void MenuChanged();
+    // An item changed in place.
+    virtual void ItemChanged(TMenuItem* item);
     void Notification(TComponent* component, TOperation operation) override;
     void FreeHandle();
     virtual bool IsPopup() const = 0;
@@ -125,9 +136,12 @@ class TMainMenu : public TMenu {
 
   protected:
     void MenuChanged() override;
+    void ItemChanged(TMenuItem* item) override;
     bool IsPopup() const override { return false; }
 
   private:
+    bool ShownOnForm() const;
+
     TForm* form_ = nullptr;
 };
 
@@ -146,9 +160,11 @@ class TPopupMenu : public TMenu {
     TNotifyEvent OnPopup; // before the menu shows
 
   protected:
+    void MenuChanged() override;
     bool IsPopup() const override { return true; }
 
   private:
+    bool tracking_ = false;
     TComponent* popupComponent_ = nullptr; // not owned
     POINT popupPoint_{0, 0};
     bool autoPopup_ = true;

@@ -1,8 +1,8 @@
-#include "tests/support/Pump.h"
 #include "gui/Form.h"
 #include "gui/ImageList.h"
 #include "gui/Menus.h"
 #include "runtime/Timer.h"
+#include "tests/support/Pump.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +189,96 @@ TEST(Menu, AMainMenuCommandReachesItsItem) {
     char text[64] = "";
     GetMenuStringA(GetMenu(scene.form.Handle()), 0, text, sizeof(text), MF_BYPOSITION);
     EXPECT_STREQ(text, "E&xit now") << "the bar follows the item";
+}
+
+TEST(Menu, AnItemChangesInPlaceInTheBarAndInAnOpenPopup) {
+    TMenuScene scene;
+    auto* menu = new TMainMenu(&scene.form);
+    auto* file = new TMenuItem(&scene.form);
+    file->SetCaption("&File");
+    auto* pause = new TMenuItem(&scene.form);
+    pause->SetCaption("&Pause");
+    file->Add(pause);
+    menu->Items()->Add(file);
+    scene.form.SetMenu(menu);
+    HMENU bar = GetMenu(scene.form.Handle());
+    pause->SetEnabled(false);
+    file->SetCaption("&Files");
+    EXPECT_EQ(GetMenu(scene.form.Handle()), bar) << "the bar is not built again";
+    EXPECT_TRUE(GetMenuState(bar, pause->Command(), MF_BYCOMMAND) & MF_GRAYED);
+    char text[64] = "";
+    GetMenuStringA(bar, 0, text, sizeof(text), MF_BYPOSITION);
+    EXPECT_STREQ(text, "&Files");
+
+    bool kept = false;
+    UINT state = 0;
+    scene.WhileOpen([&] {
+        HMENU open = scene.popup->Handle();
+        scene.popup->Items()->Items(0)->SetChecked(true);
+        kept = IsMenu(open) && scene.popup->Handle() == open;
+        state = GetMenuState(open, 0, MF_BYPOSITION);
+        EndMenu();
+    });
+    EXPECT_TRUE(kept) << "the tracked menu stays";
+    EXPECT_TRUE(state & MF_CHECKED);
+}
+
+// Watches the captures of a handler that frees its own item.
+std::weak_ptr<int> handlerCapture;
+bool captureAliveAfterFree = false;
+
+TEST(Menu, AHandlerMayFreeItsOwnItem) {
+    TMenuScene scene;
+    auto* item = new TMenuItem(&scene.form);
+    auto capture = std::make_shared<int>(1);
+    handlerCapture = capture;
+    item->OnClick = [capture](TComponent* sender) {
+        delete sender;
+        captureAliveAfterFree = !handlerCapture.expired();
+    };
+    capture.reset();
+    EXPECT_TRUE(MenuCommand(static_cast<WORD>(item->Command())));
+    EXPECT_TRUE(captureAliveAfterFree) << "the running handler outlives its item";
+    EXPECT_TRUE(handlerCapture.expired()) << "and goes after it returned";
+}
+
+TEST(Menu, APopupIsOwnedByAWindowInFrontAndClosesOnAClickElsewhere) {
+    TMenuScene scene;
+    HWND owner = nullptr, foreground = nullptr;
+    bool gaveUp = false;
+    TTimer guard;
+    guard.SetInterval(3000);
+    guard.OnTimer = [&](TTimer* sender) {
+        sender->SetEnabled(false);
+        gaveUp = true;
+        EndMenu();
+    };
+    guard.SetEnabled(true);
+    scene.WhileOpen([&] {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof(info);
+        GetGUIThreadInfo(GetCurrentThreadId(), &info);
+        owner = info.hwndMenuOwner;
+        foreground = GetForegroundWindow();
+        // A click far from the menu and the form.
+        INPUT input[3]{};
+        for (INPUT& i : input)
+            i.type = INPUT_MOUSE;
+        input[0].mi.dx = MulDiv(5, 65536, GetSystemMetrics(SM_CXSCREEN));
+        input[0].mi.dy =
+            MulDiv(GetSystemMetrics(SM_CYSCREEN) - 5, 65536, GetSystemMetrics(SM_CYSCREEN));
+        input[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+        input[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+        input[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+        SendInput(3, input, sizeof(INPUT));
+    });
+    guard.SetEnabled(false);
+    ASSERT_TRUE(owner != nullptr);
+    EXPECT_EQ(GetAncestor(owner, GA_PARENT), GetDesktopWindow())
+        << "a top-level window: a message-only one never comes to the front";
+    EXPECT_EQ(foreground, owner);
+    EXPECT_FALSE(gaveUp) << "the click elsewhere closed the menu";
+    EXPECT_TRUE(scene.clicked.empty());
 }
 
 } // namespace
