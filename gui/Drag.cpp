@@ -192,8 +192,8 @@ bool DragHandleMouse(TControl* control, TMessage& message) {
     }
 }
 
-bool DragHandleKey(const MSG& msg) {
-    if (!drag.source || msg.message != WM_KEYDOWN || msg.wParam != VK_ESCAPE) return false;
+bool DragHandleKey(WORD key) {
+    if (!drag.source || key != VK_ESCAPE) return false;
     CancelDrag();
     return true;
 }

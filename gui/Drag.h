@@ -42,5 +42,5 @@ TControl* FindDragTarget(POINT screenPos);
 // Called by the source window's procedure while it holds the drag capture: true when the
 // message was taken by the drag.
 bool DragHandleMouse(TControl* control, TMessage& message);
-// Called from the message loop's key step: Esc cancels a running drag.
-bool DragHandleKey(const MSG& msg);
+// Called from the key path of a key press: Esc cancels a running drag.
+bool DragHandleKey(WORD key);

@@ -1,6 +1,5 @@
 #include "gui/Form.h"
 
-#include "gui/Drag.h"
 #include "gui/Menus.h"
 #include "gui/Screen.h"
 #include "runtime/Application.h"
@@ -8,28 +7,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
-
-void InstallKeyFilter() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    auto previous = std::make_shared<TApplication::TMessageFilter>();
-    *previous = Application().SetMessageFilter(
-        [previous](MSG& msg) { return IsFormKeyMessage(msg) || (*previous && (*previous)(msg)); });
-}
-
-// The control that holds msg's window: the window itself, or for an inner window of a
-// standard control (the edit of a combo box) its nearest ancestor of ours.
-TWinControl* ControlOfWindow(HWND window) {
-    while (window) {
-        if (TWinControl* control = TWinControl::FromHandle(window)) return control;
-        window = GetParent(window);
-    }
-    return nullptr;
-}
 
 TForm* mainForm = nullptr; // not owned
 
@@ -45,7 +26,6 @@ void SetMainForm(TForm* form) {
 }
 
 TForm::TForm(TComponent* AOwner) : TCustomControl(AOwner) {
-    InstallKeyFilter();
     SetVisible(false);
     SetBounds(0, 0, 320, 240);
     Screen.AddForm(this);
@@ -194,7 +174,26 @@ void TForm::SetActiveControl(TWinControl* value) {
 }
 
 void TForm::FocusChanged(TWinControl* control) {
-    if (control != this) activeControl_ = control;
+    if (control == this) return;
+    activeControl_ = control;
+    if (control == focused_ || (ComponentState() & csDestroying)) return;
+    if (TWinControl* previous = std::exchange(focused_, nullptr); previous && previous->OnExit) {
+        previous->OnExit(previous);
+        // The handler may have sent the focus elsewhere (back to a field it refuses).
+        if (focused_) return;
+    }
+    focused_ = control;
+    if (control->OnEnter) control->OnEnter(control);
+}
+
+void TForm::DefocusControl(TWinControl* control) {
+    auto holds = [control](const TControl* c) {
+        for (; c; c = c->Parent())
+            if (c == control) return true;
+        return false;
+    };
+    if (holds(focused_)) focused_ = nullptr;
+    if (holds(activeControl_)) activeControl_ = nullptr;
 }
 
 void TForm::PlaceOnFirstShow() {
@@ -246,6 +245,12 @@ void TForm::VisibleChanged() {
 
 TModalResult TForm::ShowModal() {
     if (Visible() || modal_) throw Exception("Cannot make a visible window modal");
+    HWND formWindow = Handle();
+    // Owned by the active form, the form stays in front of the window it blocks.
+    TForm* owner = Screen.ActiveForm();
+    LONG_PTR ownerBefore = GetWindowLongPtrA(formWindow, GWLP_HWNDPARENT);
+    if (owner && owner != this && owner->HandleAllocated())
+        SetWindowLongPtrA(formWindow, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner->Handle()));
     // Every other enabled window of the thread is disabled while the form is up.
     std::vector<HWND> disabled;
     EnumThreadWindows(
@@ -256,34 +261,47 @@ TModalResult TForm::ShowModal() {
             return TRUE;
         },
         reinterpret_cast<LPARAM>(&disabled));
-    HWND formWindow = Handle();
     disabled.erase(std::remove(disabled.begin(), disabled.end(), formWindow), disabled.end());
     for (HWND window : disabled)
         EnableWindow(window, FALSE);
     modal_ = true;
     modalResult_ = mrNone;
-    Show();
+    // Whatever way the loop ends, a handler's exception included.
+    auto restore = [&] {
+        for (HWND window : disabled)
+            if (IsWindow(window)) EnableWindow(window, TRUE);
+        modal_ = false;
+        Hide();
+        if (handle_) SetWindowLongPtrA(handle_, GWLP_HWNDPARENT, ownerBefore);
+    };
+    try {
+        Show();
+        RunModalLoop();
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+    return modalResult_;
+}
+
+void TForm::RunModalLoop() {
     TApplication& application = Application();
     while (true) {
         application.HandleMessage();
         if (application.Terminated()) modalResult_ = mrCancel;
         if (modalResult_ == mrNone) continue;
         // Closing may be refused (OnCloseQuery, or the caNone close action).
-        if (application.Terminated()) break;
+        if (application.Terminated()) return;
         if (!CloseQuery()) {
             modalResult_ = mrNone;
             continue;
         }
         TCloseAction action = TCloseAction::caHide;
         if (OnClose) OnClose(this, action);
-        if (action != TCloseAction::caNone) break;
+        if (action != TCloseAction::caNone) return;
         modalResult_ = mrNone;
     }
-    for (HWND window : disabled)
-        if (IsWindow(window)) EnableWindow(window, TRUE);
-    Hide();
-    modal_ = false;
-    return modalResult_;
 }
 
 bool TForm::CloseQuery() {
@@ -414,24 +432,4 @@ void TForm::WndProc(TMessage& message) {
         break;
     }
     TCustomControl::WndProc(message);
-}
-
-bool IsFormKeyMessage(MSG& msg) {
-    if (DragHandleKey(msg)) return true;
-    if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
-    TWinControl* control = ControlOfWindow(msg.hwnd);
-    if (!control) return false;
-    if (control->Perform(CN_KEYDOWN, msg.wParam, msg.lParam)) return true;
-    TForm* form = control->ParentForm();
-    if (!form) return false;
-    WORD key = static_cast<WORD>(msg.wParam);
-    if (form->IsShortCut(key, KeyboardShiftState())) return true;
-    LRESULT mask = 0;
-    if (key == VK_TAB) mask = DLGC_WANTTAB | DLGC_WANTALLKEYS;
-    if (key == VK_RETURN || key == VK_ESCAPE) mask = DLGC_WANTALLKEYS;
-    if (mask == 0 || msg.message != WM_KEYDOWN) return false;
-    LRESULT code =
-        SendMessageA(msg.hwnd, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg));
-    if (code & mask) return false;
-    return form->Perform(CM_DIALOGKEY, msg.wParam, msg.lParam) != 0;
 }

@@ -76,8 +76,9 @@ class TForm : public TCustomControl {
 
     void Show();
     void Hide();
-    // Disables the program's other windows, shows the form and runs the message loop until
-    // ModalResult is set; returns it.
+    // Disables the program's other windows, shows the form owned by the active form and runs
+    // the message loop until ModalResult is set; returns it. Everything is restored on the
+    // way out, also when a handler throws.
     TModalResult ShowModal();
     bool Modal() const { return modal_; }
     TModalResult ModalResult() const { return modalResult_; }
@@ -100,7 +101,11 @@ class TForm : public TCustomControl {
     std::function<void(TComponent* Sender, bool& CanClose)> OnCloseQuery;
 
     // Called by controls and the message loop.
+    // The focus came to control: a move from another control of the form raises its OnExit
+    // and control's OnEnter.
     void FocusChanged(TWinControl* control);
+    // Forgets control and what it holds as the focused and active control, without OnExit.
+    void DefocusControl(TWinControl* control);
     bool IsShortCut(WORD key, TShiftState shift);
 
   protected:
@@ -113,6 +118,7 @@ class TForm : public TCustomControl {
 
   private:
     void PlaceOnFirstShow();
+    void RunModalLoop();
     void DialogKey(TMessage& message);
 
     TFormBorderStyle borderStyle_ = TFormBorderStyle::bsSizeable;
@@ -128,6 +134,7 @@ class TForm : public TCustomControl {
     bool showInTaskbar_ = true;
     TMainMenu* menu_ = nullptr;
     TWinControl* activeControl_ = nullptr;
+    TWinControl* focused_ = nullptr; // the control OnEnter was last raised for
     bool modal_ = false;
     TModalResult modalResult_ = mrNone;
     bool placed_ = false;
@@ -139,11 +146,3 @@ class TForm : public TCustomControl {
 // messages pass the application's hooks first (runtime/Application.h).
 TForm* MainForm();
 void SetMainForm(TForm* form);
-
-// The key step of the message loop, run before TranslateMessage for every message: Esc
-// cancels a drag; a key goes first to the focused control's key events (with its form's
-// preview), then to the form's menu shortcuts, then, when the control does not want it
-// (WM_GETDLGCODE), to the form as a dialog key (Tab, Enter for the default button, Esc for
-// the cancel button). True when the message was used up.
-// The first form installs it as the application's message filter.
-bool IsFormKeyMessage(MSG& msg);

@@ -2,6 +2,7 @@
 
 #include "gui/Drag.h"
 #include "runtime/Exception.h"
+#include "runtime/HandlerDepth.h"
 
 #include <algorithm>
 
@@ -19,6 +20,7 @@ TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {
 
 TWinControl::~TWinControl() {
     Destroying();
+    Defocus();
     DestroyComponents();
     while (!controls_.empty())
         controls_.back()->SetParent(nullptr);
@@ -40,6 +42,7 @@ TWinControl* TWinControl::FromHandle(HWND window) {
 }
 
 LRESULT CALLBACK TWinControl::StaticWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+    THandlerScope scope;
     auto* control = reinterpret_cast<TWinControl*>(GetWindowLongPtrA(window, GWLP_USERDATA));
     if (!control && msg == WM_NCCREATE) {
         control =
@@ -70,6 +73,7 @@ void TWinControl::InsertControl(TControl* control) {
 
 void TWinControl::RemoveControl(TControl* control) {
     if (auto* w = dynamic_cast<TWinControl*>(control)) {
+        w->Defocus();
         w->DestroyHandle();
         tabList_.erase(std::remove(tabList_.begin(), tabList_.end(), w), tabList_.end());
     }
@@ -92,11 +96,13 @@ void TWinControl::SetTextCore(const std::string& value) {
 }
 
 void TWinControl::VisibleChanged() {
+    if (!Visible()) Defocus();
     if (handle_) ShowWindow(handle_, Visible() ? SW_SHOW : SW_HIDE);
 }
 
 void TWinControl::WndProc(TMessage& message) {
     if (DragSourceControl() == this && DragHandleMouse(this, message)) return;
+    if (message.Msg == WM_DESTROY) DestroyingWnd();
     if (ReflectionMessage(message) || MouseMessage(message) || KeyMessage(message) ||
         FocusMessage(message) || LayoutMessage(message) || ColorMessage(message))
         return;

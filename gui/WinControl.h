@@ -1,11 +1,32 @@
 #pragma once
 // A control with a window of its own. The window is made on demand from CreateParams (the
-// window class is named after the control's class, e.g. "TButton"; standard controls are
-// superclassed from their system class) and bound to the object on WM_NCCREATE through
-// GWLP_USERDATA. One static procedure hands every message to WindowProc; WndProc decodes it
-// once; DefaultHandler is the one place that calls the class's default procedure.
-// WM_COMMAND, WM_NOTIFY, WM_DRAWITEM, WM_MEASUREITEM and WM_CTLCOLOR* are reflected to the
-// child that raised them as CN_* messages. Children are laid out by Align on every resize.
+// window class is named after the control's class, e.g. "TButton"; standard controls
+// superclass their system class under a name of their own, e.g. "TEdit.EDIT") and bound to
+// the object on WM_NCCREATE through GWLP_USERDATA. One static procedure hands every message
+// to WindowProc; WndProc decodes it once, handing it to the file of its concern
+// (WinControl<Concern>.cpp); DefaultHandler is the one place that calls the class's default
+// procedure. WM_COMMAND, WM_NOTIFY, WM_DRAWITEM, WM_MEASUREITEM and WM_CTLCOLOR* are
+// reflected to the child that raised them as CN_* messages. Children are laid out by Align on
+// every resize. Main thread only.
+//
+// The paths of input, the same in every message loop (the application's, a modal form's, a
+// message box's), since all of them start at the window procedure:
+// - A key: StaticWndProc of the focused window (or InnerWndProc of a system window inside a
+//   control, such as a combo box's edit) -> WindowProc -> WndProc -> KeyMessage. A press
+//   (WM_KEYDOWN, WM_SYSKEYDOWN) then stops at the first step that takes it: Esc cancels a
+//   drag; the form's OnKeyDown when it has KeyPreview, then the control's (DoKeyDown); the
+//   form's menu shortcuts; Tab, Enter and Esc that the window does not want (WM_GETDLGCODE)
+//   go to the form as CM_DIALOGKEY (focus moves, default and cancel buttons); else the
+//   window's own handling. A taken press leaves no WM_CHAR behind. WM_CHAR passes the
+//   OnKeyPress handlers the same way, WM_KEYUP OnKeyUp.
+// - A mouse event: StaticWndProc -> WindowProc -> WndProc -> the drag machinery while this
+//   control is a drag's source -> MouseMessage -> HandleMouse -> the virtual MouseDown,
+//   MouseUp, MouseMove, Click and DblClick -> OnMouseDown, OnMouseUp, OnMouseMove, OnClick,
+//   OnDblClick. The wheel, cursor, enter and leave and the context menu stop in MouseMessage.
+// - A paint: WM_PAINT of a TCustomControl -> its WndProc takes the paint context into the
+//   control's Canvas -> the virtual Paint (a form's raises OnPaint). System controls paint
+//   themselves through DefaultHandler, asking their parent for colours (reflected
+//   CN_CTLCOLOR*) or their owner to draw items (reflected CN_DRAWITEM).
 #include "gui/Control.h"
 
 #include <string>
@@ -19,6 +40,7 @@ struct TCreateParams {
     HWND WndParent = nullptr;
     WNDCLASSA WindowClass{};
     std::string WinClassName;
+    std::string SystemClassName; // the system class superclassed, if any
 };
 
 class TWinControl : public TControl {
@@ -73,8 +95,10 @@ class TWinControl : public TControl {
         OnKeyDown; // WM_KEYDOWN, before the control's own handling
     std::function<void(TComponent* Sender, WORD& Key, TShiftState Shift)> OnKeyUp; // WM_KEYUP
     std::function<void(TComponent* Sender, char& Key)> OnKeyPress;                 // WM_CHAR
-    TNotifyEvent OnEnter;                                                          // WM_SETFOCUS
-    TNotifyEvent OnExit;                                                           // WM_KILLFOCUS
+    // WM_SETFOCUS, when the focus moves from another control of the same form (or first
+    // comes to the form): never on a return from another window, a hide or a free.
+    TNotifyEvent OnEnter;
+    TNotifyEvent OnExit;
 
     // Key handling, the form's preview first: true when the key was taken.
     bool DoKeyDown(WORD& key, TShiftState shift);
@@ -87,8 +111,11 @@ class TWinControl : public TControl {
     // Makes the window, then its children's; derived classes fill the new window after
     // calling this.
     virtual void CreateWnd();
-    // Saves what the window holds into the object, then destroys it.
     virtual void DestroyWnd();
+    // The window is going (WM_DESTROY), through DestroyWnd or with its parent's window: keeps
+    // in the object what the window holds (text, checks, selections) for the next window, and
+    // lets go of what refers to the window. Derived classes call this last.
+    virtual void DestroyingWnd();
     // Superclasses a system window class (e.g. "BUTTON") for a standard control.
     void CreateSubClass(TCreateParams& params, const char* systemClass);
     // The part of the client area that aligned children fill.
@@ -118,9 +145,19 @@ class TWinControl : public TControl {
     bool FocusMessage(TMessage& message);
     bool LayoutMessage(TMessage& message);
     bool ColorMessage(TMessage& message);
+    // The key path for window, this control's or an inner one's: true when a step took the
+    // message, else the window's own handling follows.
+    bool KeyTaken(HWND window, TMessage& message);
+    bool KeyDownTaken(HWND window, const TMessage& message);
+    // Puts InnerWndProc in front of the system's windows inside this control's window, so
+    // their key messages take the control's key path.
+    void HookInnerWindows();
+    static LRESULT CALLBACK InnerWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
     void Reflect(TMessage& message, HWND child, UINT reflected);
     void HandleMouse(TMessage& message);
     void UpdateBoundsFromWindow();
+    // Makes the form forget this control as its focused one: it is going or hiding.
+    void Defocus();
     void AssignFont();
 
     std::vector<TControl*> controls_;   // children, not owned

@@ -37,6 +37,7 @@ void TWinControl::CreateSubClass(TCreateParams& params, const char* systemClass)
     system.style &= ~CS_GLOBALCLASS;
     system.hInstance = params.WindowClass.hInstance;
     params.WindowClass = system;
+    params.SystemClassName = systemClass;
 }
 
 void TWinControl::CreateWnd() {
@@ -44,13 +45,20 @@ void TWinControl::CreateWnd() {
     CreateParams(params);
     defWndProc_ = params.WindowClass.lpfnWndProc;
     HINSTANCE instance = params.WindowClass.hInstance;
+    // A class keeps the styles and extra bytes it was first registered with, and a system
+    // class's procedure needs its own extra bytes: each superclass has a name of its own.
+    std::string className = params.WinClassName;
+    if (!params.SystemClassName.empty()) className += "." + params.SystemClassName;
     WNDCLASSA existing{};
-    if (!GetClassInfoA(instance, params.WinClassName.c_str(), &existing)) {
+    if (GetClassInfoA(instance, className.c_str(), &existing)) {
+        if (existing.style != params.WindowClass.style ||
+            existing.cbWndExtra != params.WindowClass.cbWndExtra)
+            throw Exception("Window class " + className + " exists with other class styles");
+    } else {
         WNDCLASSA wc = params.WindowClass;
         wc.lpfnWndProc = StaticWndProc;
-        wc.lpszClassName = params.WinClassName.c_str();
-        if (!RegisterClassA(&wc))
-            throw Exception("Cannot register window class " + params.WinClassName);
+        wc.lpszClassName = className.c_str();
+        if (!RegisterClassA(&wc)) throw Exception("Cannot register window class " + className);
     }
     // Child windows get an identifier so that WM_MEASUREITEM, which names only the
     // identifier, finds its control.
@@ -60,11 +68,13 @@ void TWinControl::CreateWnd() {
         if (++nextId < 100) nextId = 100;
         id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(nextId));
     }
-    HWND window = CreateWindowExA(
-        params.ExStyle, params.WinClassName.c_str(), params.Caption.c_str(), params.Style, params.X,
-        params.Y, params.Width, params.Height, params.WndParent, id, instance, this);
-    if (!window) throw Exception("Error creating window " + params.WinClassName);
+    HWND window = CreateWindowExA(params.ExStyle, className.c_str(), params.Caption.c_str(),
+                                  params.Style, params.X, params.Y, params.Width, params.Height,
+                                  params.WndParent, id, instance, this);
+    if (!window) throw Exception("Error creating window " + className);
     handle_ = window;
+    // A system class may make windows of its own inside (the edit of a combo box).
+    if (defWndProc_ != DefWindowProcA) HookInnerWindows();
     AssignFont();
     UpdateBoundsFromWindow();
     for (TControl* child : controls_)
@@ -77,8 +87,11 @@ void TWinControl::CreateHandle() {
 }
 
 void TWinControl::DestroyWnd() {
-    SetTextCore(GetText());
     DestroyWindow(handle_);
+}
+
+void TWinControl::DestroyingWnd() {
+    TControl::SetTextCore(GetText());
 }
 
 void TWinControl::DestroyHandle() {

@@ -60,16 +60,17 @@ TWinControl* TWinControl::FindNextControl(TWinControl* current, bool forward) {
     return order[index];
 }
 
+void TWinControl::Defocus() {
+    TForm* form = ParentForm();
+    if (form && form != this) form->DefocusControl(this);
+}
+
 bool TWinControl::FocusMessage(TMessage& message) {
     switch (message.Msg) {
     case WM_SETFOCUS:
         DefaultHandler(message);
+        // The form raises OnExit and OnEnter: only it knows whether the focus moved inside it.
         if (TForm* form = ParentForm()) form->FocusChanged(this);
-        if (OnEnter) OnEnter(this);
-        return true;
-    case WM_KILLFOCUS:
-        DefaultHandler(message);
-        if (OnExit) OnExit(this);
         return true;
     default:
         return false;

@@ -1,7 +1,37 @@
-// Keys: a control's key events, with its form's key preview first.
+// Keys: every key message takes the path written down in WinControl.h, from the window
+// procedure of the window that has the focus, in whichever loop dispatched it.
 #include "gui/WinControl.h"
 
+#include "gui/Drag.h"
 #include "gui/Form.h"
+#include "runtime/Exception.h"
+#include "runtime/HandlerDepth.h"
+
+namespace {
+
+// The inner window's own procedure, kept while ours stands in front of it.
+constexpr const char* InnerProcProperty = "TWinControl.InnerProc";
+
+// The control whose window holds window.
+TWinControl* ControlHolding(HWND window) {
+    for (; window; window = GetParent(window))
+        if (TWinControl* control = TWinControl::FromHandle(window)) return control;
+    return nullptr;
+}
+
+bool IsKeyMessage(UINT msg) {
+    return msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN || msg == WM_KEYUP || msg == WM_CHAR;
+}
+
+// TranslateMessage queued the character of the press before the window saw the press; a
+// press the path took leaves none.
+void DropCharacter(HWND window, UINT keyMessage) {
+    UINT character = keyMessage == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
+    MSG queued;
+    PeekMessageA(&queued, window, character, character, PM_REMOVE);
+}
+
+} // namespace
 
 bool TWinControl::DoKeyDown(WORD& key, TShiftState shift) {
     TForm* form = ParentForm();
@@ -31,27 +61,83 @@ void TWinControl::KeyPress(char& key) {
     if (OnKeyPress) OnKeyPress(this, key);
 }
 
-bool TWinControl::KeyMessage(TMessage& message) {
+bool TWinControl::KeyDownTaken(HWND window, const TMessage& message) {
+    WORD key = static_cast<WORD>(message.WParam);
+    if (message.Msg == WM_KEYDOWN && DragHandleKey(key)) return true;
+    TShiftState shift = KeyboardShiftState();
+    if (DoKeyDown(key, shift)) return true;
+    TForm* form = ParentForm();
+    if (!form) return false;
+    if (form->IsShortCut(key, shift)) return true;
+    LRESULT wanted = 0;
+    if (key == VK_TAB) wanted = DLGC_WANTTAB | DLGC_WANTALLKEYS;
+    if (key == VK_RETURN || key == VK_ESCAPE) wanted = DLGC_WANTALLKEYS;
+    if (wanted == 0 || message.Msg != WM_KEYDOWN) return false;
+    MSG msg{window, message.Msg, message.WParam, message.LParam, 0, {}};
+    if (SendMessageA(window, WM_GETDLGCODE, message.WParam, reinterpret_cast<LPARAM>(&msg)) &
+        wanted)
+        return false;
+    return form->Perform(CM_DIALOGKEY, key, message.LParam) != 0;
+}
+
+bool TWinControl::KeyTaken(HWND window, TMessage& message) {
     switch (message.Msg) {
-    case CN_KEYDOWN: {
-        WORD key = static_cast<WORD>(message.WParam);
-        message.Result = DoKeyDown(key, KeyboardShiftState()) ? 1 : 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        if (!KeyDownTaken(window, message)) return false;
+        DropCharacter(window, message.Msg);
         return true;
-    }
     case WM_KEYUP: {
         WORD key = static_cast<WORD>(message.WParam);
         if (OnKeyUp) OnKeyUp(this, key, KeyboardShiftState());
-        if (key != 0) DefaultHandler(message);
-        return true;
+        return key == 0;
     }
     case WM_CHAR: {
         char key = static_cast<char>(message.WParam);
         if (DoKeyPress(key)) return true;
         message.WParam = static_cast<unsigned char>(key);
-        DefaultHandler(message);
-        return true;
+        return false;
     }
     default:
         return false;
     }
+}
+
+bool TWinControl::KeyMessage(TMessage& message) {
+    if (!IsKeyMessage(message.Msg)) return false;
+    if (!KeyTaken(handle_, message)) DefaultHandler(message);
+    return true;
+}
+
+void TWinControl::HookInnerWindows() {
+    EnumChildWindows(
+        handle_,
+        [](HWND child, LPARAM) -> BOOL {
+            if (TWinControl::FromHandle(child) || GetPropA(child, InnerProcProperty)) return TRUE;
+            SetPropA(child, InnerProcProperty,
+                     reinterpret_cast<HANDLE>(GetWindowLongPtrA(child, GWLP_WNDPROC)));
+            SetWindowLongPtrA(child, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(InnerWndProc));
+            return TRUE;
+        },
+        0);
+}
+
+LRESULT CALLBACK TWinControl::InnerWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+    THandlerScope scope;
+    auto inner = reinterpret_cast<WNDPROC>(GetPropA(window, InnerProcProperty));
+    if (IsKeyMessage(msg)) {
+        TMessage message{msg, wParam, lParam, 0};
+        bool taken = false;
+        Guarded("function TWinControl.InnerWndProc", [&] {
+            if (TWinControl* control = ControlHolding(GetParent(window)))
+                taken = control->KeyTaken(window, message);
+        });
+        if (taken) return message.Result;
+        wParam = message.WParam;
+    }
+    if (msg == WM_NCDESTROY) {
+        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(inner));
+        RemovePropA(window, InnerProcProperty);
+    }
+    return CallWindowProcA(inner, window, msg, wParam, lParam);
 }

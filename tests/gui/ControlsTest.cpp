@@ -1,4 +1,3 @@
-#include "tests/support/Pump.h"
 #include "gui/Bars.h"
 #include "gui/Buttons.h"
 #include "gui/Clipboard.h"
@@ -12,6 +11,7 @@
 #include "gui/Splitter.h"
 #include "gui/StringGrid.h"
 #include "gui/TreeView.h"
+#include "tests/support/Pump.h"
 
 #include <commctrl.h>
 
@@ -72,6 +72,48 @@ TEST(Controls, ReCreatedWindowsKeepTheirState) {
     EXPECT_TRUE(check->Checked());
     EXPECT_EQ(progress->Position(), 4000000);
     EXPECT_EQ(edit->Text(), "kept");
+}
+
+TEST(Controls, WhatTheUserDidSurvivesANewWindowOfTheForm) {
+    TScene scene;
+    auto* edit = new TEdit(&scene.form);
+    edit->SetParent(&scene.form);
+    edit->SetText("programmed");
+    auto* check = new TCheckBox(&scene.form);
+    check->SetParent(&scene.form);
+    auto* list = new TListBox(&scene.form);
+    list->SetParent(&scene.form);
+    list->Items().Add("one");
+    list->Items().Add("two");
+    // As the user leaves them: typed over, ticked, picked.
+    SetWindowTextA(edit->Handle(), "typed");
+    SendMessageA(check->Handle(), BM_SETCHECK, BST_CHECKED, 0);
+    SendMessageA(list->Handle(), LB_SETCURSEL, 1, 0);
+    HWND old = scene.form.Handle();
+    scene.form.SetBorderStyle(TFormBorderStyle::bsDialog);
+    EXPECT_NE(scene.form.Handle(), old);
+    EXPECT_EQ(edit->Text(), "typed");
+    EXPECT_TRUE(check->Checked());
+    EXPECT_EQ(list->ItemIndex(), 1);
+}
+
+TEST(Controls, AnEditOfAClassWithoutANameOfItsOwnIsStillAWholeEdit) {
+    TScene scene;
+    // Registers the plain "TWinControl" class first: no extra bytes, the default procedure.
+    auto* plain = new TWinControl(&scene.form);
+    plain->SetParent(&scene.form);
+    plain->HandleNeeded();
+    struct TPlainEdit : TCustomEdit {
+        using TCustomEdit::TCustomEdit;
+    };
+    auto* edit = new TPlainEdit(&scene.form);
+    edit->SetParent(&scene.form);
+    edit->SetMaxLength(12);
+    EXPECT_EQ(SendMessageA(edit->Handle(), EM_GETLIMITTEXT, 0, 0), 12);
+    WNDCLASSA system{};
+    ASSERT_TRUE(GetClassInfoA(nullptr, "EDIT", &system));
+    EXPECT_EQ(GetClassLongPtrA(edit->Handle(), GCL_CBWNDEXTRA), system.cbWndExtra);
+    EXPECT_EQ(GetClassLongPtrA(plain->Handle(), GCL_CBWNDEXTRA), 0);
 }
 
 TEST(Controls, TreeNodesKnowLevelAbsoluteIndexAndData) {

@@ -1,11 +1,13 @@
 #include "gui/Form.h"
-#include "tests/support/Pump.h"
 #include "gui/Buttons.h"
 #include "gui/Edit.h"
+#include "gui/ListControls.h"
 #include "gui/Screen.h"
 #include "runtime/Application.h"
+#include "runtime/Exception.h"
 #include "runtime/MessageWindow.h"
 #include "runtime/Timer.h"
+#include "tests/support/Pump.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +81,44 @@ TEST(Form, WithoutKeyPreviewOnlyTheControlHearsKeys) {
     EXPECT_EQ(d.log, (std::vector<std::string>{"edit down", "edit press"}));
 }
 
+// What a message box's loop does: nothing of the application's loop runs.
+void PumpLikeAMessageBox(DWORD ms) {
+    const ULONGLONG end = GetTickCount64() + ms;
+    MSG msg;
+    while (GetTickCount64() < end) {
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        Sleep(1);
+    }
+}
+
+TEST(Form, KeysTakeTheSamePathInAnotherLoop) {
+    TDialog d;
+    d.form->Show();
+    PostMessageA(d.edit->Handle(), WM_KEYDOWN, 'A', 1);
+    PostMessageA(d.edit->Handle(), WM_KEYDOWN, VK_RETURN, 1);
+    PumpLikeAMessageBox(50);
+    EXPECT_EQ(d.log, (std::vector<std::string>{"edit down", "edit press", "edit down", "ok"}))
+        << "the key events, then Enter for the default button, which leaves no character";
+}
+
+TEST(Form, AComboBoxsInnerEditTakesItsControlsKeyPath) {
+    TDialog d;
+    auto* combo = new TComboBox(d.form);
+    combo->SetBounds(8, 70, 120, 21);
+    combo->SetParent(d.form);
+    combo->OnKeyDown = [&](TComponent*, WORD&, TShiftState) { d.log.push_back("combo down"); };
+    d.form->Show();
+    HWND inner = GetWindow(combo->Handle(), GW_CHILD);
+    ASSERT_TRUE(inner != nullptr);
+    PostMessageA(inner, WM_KEYDOWN, 'B', 1);
+    PostMessageA(inner, WM_KEYDOWN, VK_ESCAPE, 1);
+    PumpFor(50);
+    EXPECT_EQ(d.log, (std::vector<std::string>{"combo down", "combo down", "cancel"}));
+}
+
 TEST(Form, EnterClicksTheDefaultButtonAndEscTheCancelButton) {
     struct TCase {
         const char* name;
@@ -94,6 +134,44 @@ TEST(Form, EnterClicksTheDefaultButtonAndEscTheCancelButton) {
         ASSERT_FALSE(d.log.empty()) << c.name;
         EXPECT_EQ(d.log.back(), c.clicked) << c.name;
     }
+}
+
+TEST(Form, EnterAndExitMarkFocusMovesInsideTheFormOnly) {
+    TForm form(nullptr);
+    form.SetBounds(100, 100, 240, 120);
+    std::vector<std::string> log;
+    auto edit = [&](const char* name, int top) {
+        auto* e = new TEdit(&form);
+        e->SetName(name);
+        e->SetBounds(8, top, 100, 21);
+        e->SetParent(&form);
+        e->OnEnter = [&log, name](TComponent*) { log.push_back(std::string("enter ") + name); };
+        e->OnExit = [&log, name](TComponent*) { log.push_back(std::string("exit ") + name); };
+        return e;
+    };
+    TEdit* a = edit("a", 8);
+    TEdit* b = edit("b", 40);
+    TEdit* c = edit("c", 70);
+    form.Show();
+    a->SetFocus();
+    log.clear();
+    b->SetFocus();
+    EXPECT_EQ(log, (std::vector<std::string>{"exit a", "enter b"})) << "a move inside the form";
+    log.clear();
+    TForm other(nullptr);
+    other.SetBounds(400, 100, 100, 100);
+    other.Show();
+    SetFocus(other.Handle());
+    form.Show();
+    b->SetFocus();
+    EXPECT_EQ(log, std::vector<std::string>{}) << "the focus went away and came back";
+    b->Hide();
+    EXPECT_EQ(log, std::vector<std::string>{}) << "hiding the focused control";
+    c->SetFocus();
+    EXPECT_EQ(log, (std::vector<std::string>{"enter c"})) << "the hidden control was left";
+    log.clear();
+    delete c;
+    EXPECT_EQ(log, std::vector<std::string>{}) << "freeing the focused control";
 }
 
 TEST(Form, ShowModalReturnsTheModalResultWhileTimersAndMessageWindowsRun) {
@@ -127,6 +205,29 @@ TEST(Form, ShowModalReturnsTheModalResultWhileTimersAndMessageWindowsRun) {
     EXPECT_TRUE(received);
     EXPECT_TRUE(otherDisabled) << "other windows are disabled while the form is modal";
     EXPECT_TRUE(IsWindowEnabled(other.Handle())) << "and enabled again afterwards";
+    EXPECT_FALSE(d.form->Visible());
+}
+
+TEST(Form, AModalFormIsOwnedByTheActiveFormAndRestoresAllWhenAHandlerThrows) {
+    TForm main(nullptr);
+    main.SetBounds(500, 100, 100, 100);
+    main.Show();
+    Screen.SetActiveForm(&main);
+    TDialog d;
+    HWND owner = nullptr;
+    TTimer timer;
+    timer.SetInterval(20);
+    timer.OnTimer = [&](TTimer* sender) {
+        sender->SetEnabled(false);
+        owner = GetWindow(d.form->Handle(), GW_OWNER);
+        d.form->SetModalResult(mrOk);
+    };
+    timer.SetEnabled(true);
+    d.form->OnClose = [](TComponent*, TCloseAction&) { throw Exception("the handler failed"); };
+    EXPECT_THROW(d.form->ShowModal(), Exception);
+    EXPECT_EQ(owner, main.Handle()) << "owned by the active form while modal";
+    EXPECT_TRUE(IsWindowEnabled(main.Handle())) << "the other windows are enabled again";
+    EXPECT_FALSE(d.form->Modal());
     EXPECT_FALSE(d.form->Visible());
 }
 
