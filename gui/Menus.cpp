@@ -2,8 +2,7 @@
 
 #include "gui/Form.h"
 #include "gui/ImageList.h"
-#include "runtime/Exception.h"
-#include "runtime/HandlerDepth.h"
+#include "runtime/MessageWindow.h"
 #include "runtime/Strings.h"
 
 #include <algorithm>
@@ -33,37 +32,23 @@ TMenuItem* ItemOf(ULONG_PTR data) {
     return nullptr;
 }
 
-LRESULT CALLBACK PopupOwnerProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
-    THandlerScope scope;
-    LRESULT result = 0;
-    bool handled = false;
-    Guarded("function PopupOwnerProc", [&] {
-        if (msg == WM_DRAWITEM) {
-            result = MenuDrawItem(*reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
-            handled = true;
-        } else if (msg == WM_MEASUREITEM) {
-            result = MenuMeasureItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
-            handled = true;
-        }
-    });
-    return handled ? result : DefWindowProcA(window, msg, wParam, lParam);
-}
-
 // The owner of open popup menus (the tray's too): it hears their WM_MEASUREITEM and
 // WM_DRAWITEM. A menu closes on a click elsewhere only while its owner is the foreground
 // window, which a message-only window can never be: a hidden top-level window.
 HWND PopupOwner() {
-    static HWND window = [] {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = PopupOwnerProc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "TPopupOwner";
-        RegisterClassA(&wc);
-        return CreateWindowExA(WS_EX_TOOLWINDOW, wc.lpszClassName, "", WS_POPUP, 0, 0, 0, 0,
-                               nullptr, nullptr, wc.hInstance, nullptr);
-    }();
-    if (!window) throw Exception("Cannot create the owner of popup menus");
-    return window;
+    static const TMessageWindow window(
+        "TPopupOwner", "", [](UINT msg, WPARAM, LPARAM lParam, LRESULT& result) {
+            if (msg == WM_DRAWITEM) {
+                result = MenuDrawItem(*reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
+                return true;
+            }
+            if (msg == WM_MEASUREITEM) {
+                result = MenuMeasureItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+                return true;
+            }
+            return false;
+        });
+    return window.Handle();
 }
 
 std::string KeyName(WORD key) {
