@@ -1,13 +1,13 @@
 #pragma once
 // A control with a window of its own. The window is made on demand from CreateParams (the
 // window class is named after the control's class, e.g. "TButton"; standard controls
-// superclass their system class under a name of their own, e.g. "TEdit.EDIT") and bound to
-// the object on WM_NCCREATE through GWLP_USERDATA. One static procedure hands every message
-// to WindowProc; WndProc decodes it once, handing it to the file of its concern
-// (WinControl<Concern>.cpp); DefaultHandler is the one place that calls the class's default
-// procedure. WM_COMMAND, WM_NOTIFY, WM_DRAWITEM, WM_MEASUREITEM and WM_CTLCOLOR* are
-// reflected to the child that raised them as CN_* messages. Children are laid out by Align on
-// every resize. Main thread only.
+// superclass their system class, under a name of their own when the control's class has
+// none, e.g. "TWinControl.EDIT") and bound to the object on WM_NCCREATE through
+// GWLP_USERDATA. One static procedure hands every message to WindowProc; WndProc decodes it
+// once, handing it to the file of its concern (WinControl<Concern>.cpp); DefaultHandler is
+// the one place that calls the class's default procedure. WM_COMMAND, WM_NOTIFY,
+// WM_DRAWITEM, WM_MEASUREITEM and WM_CTLCOLOR* are reflected to the child that raised them as
+// CN_* messages. Children are laid out by Align on every resize. Main thread only.
 //
 // The paths of input, the same in every message loop (the application's, a modal form's, a
 // message box's), since all of them start at the window procedure:
@@ -135,6 +135,7 @@ class TWinControl : public TControl {
 
   private:
     static LRESULT CALLBACK StaticWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+    static bool RegisterWindowClass(const std::string& name, const WNDCLASSA& windowClass);
     void CreateHandle();
     void DestroyHandle();
     // WndProc hands each message to the handler of its concern, each in a file of its own

@@ -3,6 +3,8 @@
 
 #include "runtime/Exception.h"
 
+#include <map>
+
 #include <commctrl.h>
 
 void TWinControl::CreateParams(TCreateParams& params) {
@@ -40,25 +42,42 @@ void TWinControl::CreateSubClass(TCreateParams& params, const char* systemClass)
     params.SystemClassName = systemClass;
 }
 
+// A class keeps the procedure, styles and extra bytes it was first registered with, and a
+// system class's procedure needs its own extra bytes: a name is only used again for the same
+// class. False when the name stands for another one.
+bool TWinControl::RegisterWindowClass(const std::string& name, const WNDCLASSA& windowClass) {
+    struct TRegistered {
+        WNDPROC defaultProcedure;
+        UINT style;
+        int extraBytes;
+    };
+    static std::map<std::string, TRegistered> registered;
+    auto found = registered.find(name);
+    if (found != registered.end())
+        return found->second.defaultProcedure == windowClass.lpfnWndProc &&
+               found->second.style == windowClass.style &&
+               found->second.extraBytes == windowClass.cbWndExtra;
+    WNDCLASSA wc = windowClass;
+    wc.lpfnWndProc = StaticWndProc;
+    wc.lpszClassName = name.c_str();
+    if (!RegisterClassA(&wc)) throw Exception("Cannot register window class " + name);
+    registered[name] = {windowClass.lpfnWndProc, windowClass.style, windowClass.cbWndExtra};
+    return true;
+}
+
 void TWinControl::CreateWnd() {
     TCreateParams params;
     CreateParams(params);
     defWndProc_ = params.WindowClass.lpfnWndProc;
     HINSTANCE instance = params.WindowClass.hInstance;
-    // A class keeps the styles and extra bytes it was first registered with, and a system
-    // class's procedure needs its own extra bytes: each superclass has a name of its own.
     std::string className = params.WinClassName;
-    if (!params.SystemClassName.empty()) className += "." + params.SystemClassName;
-    WNDCLASSA existing{};
-    if (GetClassInfoA(instance, className.c_str(), &existing)) {
-        if (existing.style != params.WindowClass.style ||
-            existing.cbWndExtra != params.WindowClass.cbWndExtra)
+    if (!RegisterWindowClass(className, params.WindowClass)) {
+        // The name stands for another class already (a control class without a name of its
+        // own): this one gets its system class added to the name.
+        className +=
+            "." + (params.SystemClassName.empty() ? std::string("Window") : params.SystemClassName);
+        if (!RegisterWindowClass(className, params.WindowClass))
             throw Exception("Window class " + className + " exists with other class styles");
-    } else {
-        WNDCLASSA wc = params.WindowClass;
-        wc.lpfnWndProc = StaticWndProc;
-        wc.lpszClassName = className.c_str();
-        if (!RegisterClassA(&wc)) throw Exception("Cannot register window class " + className);
     }
     // Child windows get an identifier so that WM_MEASUREITEM, which names only the
     // identifier, finds its control.

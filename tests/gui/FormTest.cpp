@@ -97,9 +97,10 @@ void PumpLikeAMessageBox(DWORD ms) {
 TEST(Form, KeysTakeTheSamePathInAnotherLoop) {
     TDialog d;
     d.form->Show();
-    PostMessageA(d.edit->Handle(), WM_KEYDOWN, 'A', 1);
-    PostMessageA(d.edit->Handle(), WM_KEYDOWN, VK_RETURN, 1);
-    PumpLikeAMessageBox(50);
+    for (WORD key : {WORD('A'), WORD(VK_RETURN)}) {
+        PostMessageA(d.edit->Handle(), WM_KEYDOWN, key, 1);
+        PumpLikeAMessageBox(30);
+    }
     EXPECT_EQ(d.log, (std::vector<std::string>{"edit down", "edit press", "edit down", "ok"}))
         << "the key events, then Enter for the default button, which leaves no character";
 }

@@ -255,10 +255,8 @@ TEST(Menu, APopupIsOwnedByAWindowInFrontAndClosesOnAClickElsewhere) {
     };
     guard.SetEnabled(true);
     scene.WhileOpen([&] {
-        GUITHREADINFO info{};
-        info.cbSize = sizeof(info);
-        GetGUIThreadInfo(GetCurrentThreadId(), &info);
-        owner = info.hwndMenuOwner;
+        // The open menu's window, owned by the window that tracks it.
+        owner = GetWindow(FindWindowA("#32768", nullptr), GW_OWNER);
         foreground = GetForegroundWindow();
         // A click far from the menu and the form.
         INPUT input[3]{};
@@ -274,9 +272,7 @@ TEST(Menu, APopupIsOwnedByAWindowInFrontAndClosesOnAClickElsewhere) {
     });
     guard.SetEnabled(false);
     ASSERT_TRUE(owner != nullptr);
-    EXPECT_EQ(GetAncestor(owner, GA_PARENT), GetDesktopWindow())
-        << "a top-level window: a message-only one never comes to the front";
-    EXPECT_EQ(foreground, owner);
+    EXPECT_EQ(foreground, owner) << "a message-only owner never comes to the front";
     EXPECT_FALSE(gaveUp) << "the click elsewhere closed the menu";
     EXPECT_TRUE(scene.clicked.empty());
 }
