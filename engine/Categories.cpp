@@ -31,8 +31,12 @@ bool IsAncestor(const TCategoryNode& Node, const TCategoryNode* Candidate) {
 TCategoryList::TCategoryList(const std::string& FileName) : FFileName(FileName) {
     Guarded("constructor TCategoryList.Create", [&] {
         for (const std::string& line : ReadLines()) {
+            const std::string fields =
+                line.substr(std::min(line.find_first_not_of('\t'), line.size()));
+            // A line without a name is no category: its name would be read from its next field.
+            if (fields.empty()) continue;
             auto category = std::make_unique<TCategory>();
-            category->FromString(line.substr(std::min(line.find_first_not_of('\t'), line.size())));
+            category->FromString(fields);
             AddCategory(std::move(category), false);
         }
         AddCategoriesToTreeView(FTree);
@@ -83,6 +87,8 @@ bool TCategoryList::SaveToFile() {
         const std::function<void(const TCategoryNode&, const std::string&)> write =
             [&](const TCategoryNode& node, const std::string& indent) {
                 for (const auto& child : node.Children) {
+                    // Written, a nameless category would read back under another name.
+                    if (child->Caption.empty()) continue;
                     const TCategory* category = GetByName(child->Caption);
                     if (!category) throw Exception("no category named " + child->Caption);
                     text += indent + category->toString() + "\r\n";
@@ -100,17 +106,18 @@ void TCategoryList::AddCategoriesToTreeView(TCategoryNode& Node) {
 }
 
 void TCategoryList::AddLevel(TCategoryNode& Node, const std::vector<std::string>& Lines) {
-    size_t i = 0;
-    // Indented lines with no parent line before them have nowhere to go.
-    while (i < Lines.size() && !Lines[i].empty() && Lines[i][0] == '\t')
-        ++i;
-    while (i < Lines.size()) {
-        const std::string& line = Lines[i];
-        TCategoryNode* child = AddCategoryNode(Node, line.substr(0, line.find('\t')));
-        std::vector<std::string> below;
-        for (++i; i < Lines.size() && !Lines[i].empty() && Lines[i][0] == '\t'; ++i)
-            below.push_back(Lines[i].substr(1));
-        AddLevel(*child, below);
+    // open[d] is the node that a line of d tabs goes under: Node, then the last line of each
+    // depth above it that is still open.
+    std::vector<TCategoryNode*> open{&Node};
+    for (const std::string& line : Lines) {
+        const size_t depth = std::min(line.find_first_not_of('\t'), line.size());
+        // Indented lines with no parent line before them have nowhere to go.
+        if (depth >= open.size()) continue;
+        open.resize(depth + 1);
+        const std::string name = line.substr(depth, line.find('\t', depth) - depth);
+        // A nameless line is refused with the lines below it; so is a level beyond any real tree.
+        if (name.empty() || depth >= MaxCategoryDepth) continue;
+        open.push_back(AddCategoryNode(*open[depth], name));
     }
 }
 

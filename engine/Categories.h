@@ -16,6 +16,9 @@ struct TCategoryNode {
     std::vector<std::unique_ptr<TCategoryNode>> Children;
 };
 
+// Lines indented deeper than this are not placed in the tree.
+constexpr size_t MaxCategoryDepth = 100;
+
 class TCategoryList {
   public:
     // Reads the file when it exists and builds the tree from it.

@@ -24,7 +24,7 @@ TDownloader::TDownloader(TLocalDownloadinfo* Info, int SplitParts, bool TryLocal
         FInfo->SetStatus(StatusContactingHost);
         FInfo->State = StateNew;
         FSpeed = std::make_unique<TTransferSpeed>(SpeedSamples);
-        FSplitParts = SplitParts;
+        FSplitParts = ClampSplitParts(SplitParts);
 
         const std::string url = FInfo->Url ? FInfo->Url->FUrl : "";
         auto* main = new TFileMirror(url);
@@ -159,9 +159,14 @@ void TDownloader::CreateParts() {
 }
 
 void TDownloader::ResumeParts(const std::vector<int64_t>& Starts) {
-    FSplitParts = static_cast<int>(Starts.size());
+    for (const int64_t start : Starts)
+        if (!PartStartInFile(start, FInfo->FileSize))
+            ReportError("procedure TDownloader.CreateParts",
+                        "Part file ignored, it starts past the end of the file: " +
+                            PartFileName(start));
     const std::vector<TResumePart> plan = PlanResume(
         Starts, [this](int64_t Start) { return PartFileSize(Start); }, FInfo->FileSize);
+    FSplitParts = static_cast<int>(plan.size());
     TPartDownloadSlot* first = FSlots.GetSlot(0);
     first->SetPartDownloaderEndByte(plan[0].Range.End);
     first->FBytesDone = plan[0].BytesDone;

@@ -12,6 +12,7 @@
 #include "runtime/Strings.h"
 
 #include <cmath>
+#include <limits>
 
 std::function<bool(const std::string&)> FileInUseCheck;
 
@@ -47,13 +48,16 @@ std::string DatePart(const std::string& Setting, int Year, int Month, int Day) {
 }
 
 bool IsReservedDeviceName(const std::string& Name) {
-    // Windows opens the device for these whatever extension follows ("con.txt" too).
-    const std::string stem = UpperCase(Name.substr(0, Name.find('.')));
+    // Windows opens the device for these whatever extension follows ("con.txt" too), and
+    // ignores blanks before the extension ("COM1 .txt").
+    const std::string stem = TrimRight(UpperCase(Name.substr(0, Name.find('.'))));
     static const char* const devices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
     for (const char* device : devices)
-        if (TrimRight(stem) == device) return true;
-    return stem.size() == 4 && (stem.rfind("COM", 0) == 0 || stem.rfind("LPT", 0) == 0) &&
-           stem[3] >= '1' && stem[3] <= '9';
+        if (stem == device) return true;
+    if (stem.size() != 4 || (stem.rfind("COM", 0) != 0 && stem.rfind("LPT", 0) != 0)) return false;
+    // Digits, and the superscript 1, 2 and 3 of code page 1252, which Windows reserves too.
+    const auto digit = static_cast<unsigned char>(stem[3]);
+    return (digit >= '0' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
 }
 
 } // namespace
@@ -86,17 +90,32 @@ int64_t TimeStringToSeconds(const std::string& Text) {
     int64_t result = 0;
     Guarded("function TimeStringToSeconds(Text: string): integer", [&] {
         // Hours take whatever stands before the last two fields, so 100 hours and more read
-        // back as SecondsToTimeString writes them.
+        // back as SecondsToTimeString writes them; minutes and seconds are two digits below 60.
+        const auto digits = [&](std::string_view field, size_t minDigits, size_t maxDigits) {
+            if (field.size() < minDigits || field.size() > maxDigits)
+                throw EConvertError("'" + Text + "' is not a time");
+            int64_t value = 0;
+            for (const char c : field) {
+                if (c < '0' || c > '9') throw EConvertError("'" + Text + "' is not a time");
+                value = value * 10 + (c - '0');
+            }
+            return value;
+        };
         const size_t secondsColon = Text.rfind(':');
         if (secondsColon == std::string::npos || secondsColon == 0)
             throw EConvertError("'" + Text + "' is not a time");
         const size_t minutesColon = Text.rfind(':', secondsColon - 1);
         if (minutesColon == std::string::npos) throw EConvertError("'" + Text + "' is not a time");
-        const int64_t hours = StrToInt(Text.substr(0, minutesColon));
+        const std::string_view text = Text;
+        const int64_t hours = digits(text.substr(0, minutesColon), 1, 18);
         const int64_t minutes =
-            StrToInt(Text.substr(minutesColon + 1, secondsColon - minutesColon - 1));
-        const int64_t seconds = StrToInt(Text.substr(secondsColon + 1));
-        result = hours * 3600 + minutes * 60 + seconds;
+            digits(text.substr(minutesColon + 1, secondsColon - minutesColon - 1), 2, 2);
+        const int64_t seconds = digits(text.substr(secondsColon + 1), 2, 2);
+        if (minutes > 59 || seconds > 59) throw EConvertError("'" + Text + "' is not a time");
+        const int64_t rest = minutes * 60 + seconds;
+        if (hours > (std::numeric_limits<int64_t>::max() - rest) / 3600)
+            throw EConvertError("'" + Text + "' is too long a time");
+        result = hours * 3600 + rest;
     });
     return result;
 }
@@ -232,12 +251,14 @@ std::string SafeFileNameFromUrl(const TUrl& Url) {
 bool MatchesMask(std::string_view Name, std::string_view Mask) {
     size_t n = 0, m = 0, starMask = std::string_view::npos, starName = 0;
     while (n < Name.size()) {
-        if (m < Mask.size() && (Mask[m] == '?' || SameText(Mask.substr(m, 1), Name.substr(n, 1)))) {
-            ++n;
-            ++m;
-        } else if (m < Mask.size() && Mask[m] == '*') {
+        // A "*" in the mask is a wildcard even where the name holds a "*" itself.
+        if (m < Mask.size() && Mask[m] == '*') {
             starMask = m++;
             starName = n;
+        } else if (m < Mask.size() &&
+                   (Mask[m] == '?' || SameText(Mask.substr(m, 1), Name.substr(n, 1)))) {
+            ++n;
+            ++m;
         } else if (starMask != std::string_view::npos) {
             m = starMask + 1;
             n = ++starName;

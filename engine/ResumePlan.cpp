@@ -35,21 +35,31 @@ std::vector<int64_t> PartFileStarts(const std::vector<std::string>& Names,
     return starts;
 }
 
+bool PartStartInFile(int64_t Start, int64_t FileSize) {
+    return Start >= 0 && (FileSize <= 0 || Start < FileSize);
+}
+
 std::vector<TResumePart> PlanResume(const std::vector<int64_t>& Starts,
                                     const std::function<int64_t(int64_t Start)>& SizeOf,
                                     int64_t FileSize) {
+    std::vector<int64_t> starts;
+    for (const int64_t start : Starts)
+        if (PartStartInFile(start, FileSize)) starts.push_back(start);
     std::vector<TResumePart> parts;
-    for (size_t i = 0; i < Starts.size(); ++i) {
+    for (size_t i = 0; i < starts.size(); ++i) {
         TResumePart part;
-        part.Range.Start = Starts[i];
-        const bool last = i + 1 == Starts.size();
+        part.Range.Start = starts[i];
+        const bool last = i + 1 == starts.size();
         if (!last)
-            part.Range.End = Starts[i + 1] - 1;
+            part.Range.End = starts[i + 1] - 1;
         else
             part.Range.End = FileSize > 0 ? FileSize - 1 : 0;
-        part.BytesDone = std::max<int64_t>(SizeOf(Starts[i]), 0);
-        const int64_t reached = part.Range.Start + part.BytesDone;
-        part.Complete = last ? FileSize > 0 && reached >= FileSize : reached >= Starts[i + 1];
+        part.BytesDone = std::max<int64_t>(SizeOf(starts[i]), 0);
+        // Compared as lengths: a start near the top of the range must not overflow.
+        if (!last)
+            part.Complete = part.BytesDone >= starts[i + 1] - starts[i];
+        else
+            part.Complete = FileSize > 0 && part.BytesDone >= FileSize - part.Range.Start;
         parts.push_back(part);
     }
     return parts;
@@ -57,7 +67,8 @@ std::vector<TResumePart> PlanResume(const std::vector<int64_t>& Starts,
 
 int64_t PartChainLength(const std::function<int64_t(int64_t Start)>& SizeOf) {
     int64_t pos = 0;
-    for (int64_t size = SizeOf(pos); size > 0; size = SizeOf(pos))
+    for (int64_t size = SizeOf(pos); size > 0 && size <= std::numeric_limits<int64_t>::max() - pos;
+         size = SizeOf(pos))
         pos += size;
     return pos;
 }

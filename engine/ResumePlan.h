@@ -20,10 +20,14 @@ struct TResumePart {
     bool Complete = false;
 };
 
+// Whether a part file's start lies in a file of FileSize bytes (any start of 0 or more while
+// the size is not known).
+bool PartStartInFile(int64_t Start, int64_t FileSize);
+
 // The parts rebuilt from part files: each runs from its start to the byte before the next
-// one, the last to the file's end. SizeOf gives a part file's length (0 when it cannot be
-// read). A part is complete when its file reaches the next start (the file's end for the
-// last part).
+// one, the last to the file's end. Starts outside the file are left out. SizeOf gives a part
+// file's length (0 when it cannot be read). A part is complete when its file reaches the next
+// start (the file's end for the last part).
 std::vector<TResumePart> PlanResume(const std::vector<int64_t>& Starts,
                                     const std::function<int64_t(int64_t Start)>& SizeOf,
                                     int64_t FileSize);

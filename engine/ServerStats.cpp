@@ -65,7 +65,7 @@ void AddPingTo(std::vector<TServer>& list, const std::string& name, int64_t ping
     }
     TServer updated = *entry;
     updated.PingAvg = RunningAverage(updated.PingAvg, updated.PingCount, ping);
-    ++updated.PingCount;
+    updated.PingCount = std::min(updated.PingCount + 1, MaxSampleCount);
     list.erase(list.begin() + (entry - list.data()));
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(PlaceFor(list, updated.PingAvg)),
                 updated);
@@ -74,7 +74,7 @@ void AddPingTo(std::vector<TServer>& list, const std::string& name, int64_t ping
 void AddSpeedTo(std::vector<TServer>& list, const std::string& name, int64_t speed) {
     if (TServer* entry = Find(list, name)) {
         entry->SpeedAvg = RunningAverage(entry->SpeedAvg, entry->SpeedCount, speed);
-        ++entry->SpeedCount;
+        entry->SpeedCount = std::min(entry->SpeedCount + 1, MaxSampleCount);
     }
 }
 
@@ -99,8 +99,17 @@ TServer ParseLine(const std::string& line) {
     size_t start = 0;
     size_t tab = line.find('\t');
     s.Name = line.substr(0, tab);
-    int64_t* fields[] = {&s.PingAvg, &s.PingCount, &s.SpeedAvg, &s.SpeedCount};
-    for (int64_t* field : fields) {
+    // What the program itself can have written: pings below the no-answer value, counts of
+    // samples within 32 bits (older versions kept them there).
+    struct TField {
+        int64_t* value;
+        int64_t max;
+    };
+    const TField fields[] = {{&s.PingAvg, NoAnswerPing - 1},
+                             {&s.PingCount, MaxSampleCount},
+                             {&s.SpeedAvg, std::numeric_limits<int64_t>::max()},
+                             {&s.SpeedCount, MaxSampleCount}};
+    for (const TField& field : fields) {
         if (tab == std::string::npos) break;
         start = tab + 1;
         tab = line.find('\t', start);
@@ -111,8 +120,8 @@ TServer ParseLine(const std::string& line) {
             ReportCurrentException("procedure TServerStats.Load");
             break;
         }
-        // Older versions kept these in 32 bits and could store wrapped, negative values.
-        *field = std::max<int64_t>(value, 0);
+        // Older versions could store wrapped, negative values.
+        *field.value = std::clamp<int64_t>(value, 0, field.max);
     }
     return s;
 }
@@ -236,7 +245,8 @@ void TServerStats::Load() {
         const int64_t hosts = StrToInt(lines[0]);
         for (size_t i = 1; i < lines.size(); ++i) {
             if (lines[i].empty()) continue;
-            (static_cast<int64_t>(i) <= hosts ? Servers : Domains).push_back(ParseLine(lines[i]));
+            std::vector<TServer>& list = static_cast<int64_t>(i) <= hosts ? Servers : Domains;
+            if (list.size() < MaxServerEntries) list.push_back(ParseLine(lines[i]));
         }
     });
 }

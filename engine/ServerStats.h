@@ -22,6 +22,8 @@ struct TServer {
 // A ping of this or more means no answer.
 constexpr int64_t NoAnswerPing = 9999;
 constexpr size_t MaxServerEntries = 100;
+// The most samples one entry counts.
+constexpr int64_t MaxSampleCount = 0x7FFFFFFF;
 
 class TServerStats {
   public:

@@ -14,6 +14,10 @@ int64_t DivideRoundHalfEven(int64_t Dividend, int64_t Divisor) {
 
 } // namespace
 
+int ClampSplitParts(int64_t Parts) {
+    return static_cast<int>(std::clamp<int64_t>(Parts, MinSplitParts, MaxSplitParts));
+}
+
 bool ShouldSplit(int64_t FileSize, int64_t SmallestSplitSizeKb) {
     return SmallestSplitSizeKb * 1024 < FileSize;
 }

@@ -11,6 +11,12 @@ struct TPartRange {
     bool operator==(const TPartRange&) const = default;
 };
 
+// The range of the "SplitParts" setting that the options allow; a stored value outside it is
+// taken as the nearest bound.
+constexpr int MinSplitParts = 1;
+constexpr int MaxSplitParts = 32;
+int ClampSplitParts(int64_t Parts);
+
 // Whether a file of FileSize bytes is split at all: only when it is larger than the
 // smallest split size ("SmallestSplitSize", in kilobytes).
 bool ShouldSplit(int64_t FileSize, int64_t SmallestSplitSizeKb);

@@ -43,22 +43,19 @@ void TTranslation::ReadHeader() {
                         {"email=", &Email},
                         {"date=", &Date},
                         {"comment=", &Comment}};
-    auto hasMarker = [this] {
-        for (const auto& line : Lines)
-            if (SameText(line, FileInfoEnd)) return true;
-        return false;
-    };
-    // Header lines are consumed from the top until the marker itself has gone, so a file
-    // without the marker keeps every line as text.
-    while (hasMarker()) {
-        const std::string first = Lines.front();
-        const std::string lower = LowerCase(first);
+    // Every line up to the last marker is header; a file without the marker keeps every
+    // line as text.
+    size_t headerLines = 0;
+    for (size_t i = 0; i < Lines.size(); ++i)
+        if (SameText(Lines[i], FileInfoEnd)) headerLines = i + 1;
+    for (size_t i = 0; i < headerLines; ++i) {
+        const std::string lower = LowerCase(Lines[i]);
         for (const auto& key : keys) {
             const size_t at = lower.find(key.name);
-            if (at != std::string::npos) *key.field = first.substr(at + key.name.size());
+            if (at != std::string::npos) *key.field = Lines[i].substr(at + key.name.size());
         }
-        Lines.erase(Lines.begin());
     }
+    Lines.erase(Lines.begin(), Lines.begin() + static_cast<std::ptrdiff_t>(headerLines));
 }
 
 TTranslator::TTranslator(const std::string& Folder) : Folder(Folder) {

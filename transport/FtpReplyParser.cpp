@@ -21,6 +21,8 @@ int FtpLineCode(std::string_view line, bool* dash) {
 
 void TFtpReplyParser::Reset() {
     buffer_.clear();
+    longLine_.clear();
+    cutting_ = false;
     multiCode_ = 0;
 }
 
@@ -34,10 +36,19 @@ bool TFtpReplyParser::Next(TFtpReplyLine& line) {
         if (crlf != std::string::npos) end = crlf, next = crlf + 2;
     }
     if (end == std::string::npos) {
-        if (buffer_.size() < MaxLine) return false;
-        end = next = MaxLine;
+        // A line too long to hold keeps its head and drops the rest up to its end, however
+        // the bytes arrive: its tail is never taken for a reply of its own.
+        if (!cutting_ && buffer_.size() >= MaxLine) {
+            longLine_ = buffer_.substr(0, MaxLine);
+            cutting_ = true;
+        }
+        // Without AcceptLF the last byte may be the CR of the line's CR LF.
+        if (cutting_) buffer_.erase(0, buffer_.size() - (AcceptLF || buffer_.empty() ? 0 : 1));
+        return false;
     }
-    std::string text = buffer_.substr(0, end);
+    std::string text = cutting_ ? std::move(longLine_) : buffer_.substr(0, std::min(end, MaxLine));
+    cutting_ = false;
+    longLine_.clear();
     buffer_.erase(0, next);
     while (!text.empty() && (text.back() == '\r' || text.back() == '\n'))
         text.pop_back();

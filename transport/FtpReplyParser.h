@@ -14,7 +14,7 @@ struct TFtpReplyLine {
 
 class TFtpReplyParser {
   public:
-    // A line that grows past this without an end is handed out as it is.
+    // A longer line is handed out cut to this length once its end arrives.
     static constexpr size_t MaxLine = 4096;
 
     // With AcceptLF a bare LF ends a line; without, only CR LF does.
@@ -29,6 +29,8 @@ class TFtpReplyParser {
 
   private:
     std::string buffer_;
+    std::string longLine_; // the head of a line too long to hold, while its rest is dropped
+    bool cutting_ = false;
     int multiCode_ = 0;
 };
 

@@ -2,9 +2,9 @@
 
 #include "runtime/Application.h"
 #include "runtime/Strings.h"
+#include "transport/HttpRedirect.h"
 #include "transport/HttpRequest.h"
 #include "transport/SplitUrl.h"
-#include "transport/UriReference.h"
 
 #include <algorithm>
 
@@ -396,29 +396,17 @@ void THttpCli::HeaderLine() {
 }
 
 void THttpCli::SetRedirectTarget(const std::string& location) {
-    // RFC 3986 section 5: a Location is a reference relative to the URL that answered.
-    const std::string target = ResolveUriReference(AbsoluteUrl(), Trim(location));
-    const TUriParts parts = SplitUriReference(target);
-    effectiveUrl_ = target;
-    if (!SameText(parts.Scheme, "http")) {
-        redirectError_ = httperrUnsupportedScheme;
-        redirectReason_ = "Redirect to an unsupported protocol: " + parts.Scheme;
-        return;
-    }
-    const TSplitUrl url = SplitUrl(target);
-    if (url.Host.empty()) {
-        redirectError_ = httperrBadHeader;
-        redirectReason_ = "Bad Location";
-        return;
-    }
-    redirectError_ = 0;
-    headerHost_ = url.Host;
-    urlPort_ = url.Port;
-    urlPath_ = url.Path.substr(0, url.Path.find('#'));
-    if (urlPath_.empty()) urlPath_ = "/";
+    const THttpRedirect redirect = ResolveRedirect(AbsoluteUrl(), location);
+    if (!redirect.Url.empty()) effectiveUrl_ = redirect.Url;
+    redirectError_ = redirect.Error;
+    redirectReason_ = redirect.Reason;
+    if (redirect.Error) return;
+    headerHost_ = redirect.Host;
+    urlPort_ = redirect.Port;
+    urlPath_ = redirect.Path;
     if (Proxy.empty()) {
-        hostName_ = url.Host;
-        port_ = url.Port.empty() ? "80" : url.Port;
+        hostName_ = redirect.Host;
+        port_ = redirect.Port.empty() ? "80" : redirect.Port;
     }
 }
 

@@ -15,10 +15,14 @@ class TLineBuffer {
     const std::string& Held() const { return held_; }
 
     // Adds bytes as they came; with edit, a backspace (8) takes back the character before it
-    // and a tab (9) becomes blanks up to the next multiple of 8. With echo, echoOut gets
-    // what a terminal should show: the bytes themselves, the blanks of a tab, and
-    // backspace, blank, backspace for each character taken back.
-    void Append(std::string_view bytes, bool edit, bool echo, std::string& echoOut);
+    // and a tab (9) becomes blanks up to the next multiple of 8 counted from the line's
+    // start, both only within the line being typed: a line whose lineEnd has come is
+    // finished, as if it had been delivered already. With echo, echoOut gets what a terminal
+    // should show: the bytes themselves, the blanks of a tab, and backspace, blank, backspace
+    // for each character taken back. Returns how many bytes at the front stayed as they were,
+    // where a line end may begin at the earliest less the length of lineEnd.
+    size_t Append(std::string_view bytes, bool edit, bool echo, std::string& echoOut,
+                  std::string_view lineEnd);
 
     // The length of the first line, end included, whose end starts at or after from;
     // NotFound when no end is held.
@@ -30,5 +34,9 @@ class TLineBuffer {
     void Clear();
 
   private:
+    // Moves lineStart_ behind every line end that begins at or after from.
+    void PassLineEnds(std::string_view lineEnd, size_t from);
+
     std::string held_;
+    size_t lineStart_ = 0; // where the line being typed begins in held_
 };

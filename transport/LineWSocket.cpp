@@ -42,16 +42,14 @@ bool TCustomLineWSocket::TriggerDataAvailable(uint16_t Error) {
     if (got <= 0) return true;
     chunk.resize(static_cast<size_t>(got));
 
-    const size_t oldSize = rcvd_.Size();
     std::string echo;
-    rcvd_.Append(chunk, LineEdit, LineEcho, echo);
+    const size_t kept = rcvd_.Append(chunk, LineEdit, LineEcho, echo, LineEnd);
     const auto alive = AliveToken();
     if (!echo.empty() && State() == wsConnected) {
         SendStr(echo);
         if (!*alive) return true;
     }
     // A line end may have begun in the bytes held before.
-    const size_t kept = std::min(oldSize, rcvd_.Size());
     if (!DeliverLines(kept > LineEnd.size() ? kept - LineEnd.size() : 0)) return true;
 
     if (LineLimit > 0 && rcvd_.Size() > static_cast<size_t>(LineLimit)) {

@@ -100,6 +100,60 @@ TEST_F(CategoriesTest, NestedFileRoundTrip) {
                           "Music\tmp3 ogg\tYes\tD:\\Music\\\tNo\r\n");
 }
 
+// Depth of the deepest node below node.
+size_t Depth(const TCategoryNode& node) {
+    size_t depth = 0;
+    for (const auto& child : node.Children)
+        depth = std::max(depth, 1 + Depth(*child));
+    return depth;
+}
+
+TEST_F(CategoriesTest, SaveThenLoadIsTheIdentity) {
+    struct Row {
+        const char* name;
+        std::string file;
+        std::string saved;
+    };
+    std::string deep;
+    for (size_t i = 0; i < 2000; ++i)
+        deep += std::string(i, '\t') + "c" + std::to_string(i) + "\t\tNo\t\tYes\r\n";
+    std::string deepSaved;
+    for (size_t i = 0; i < MaxCategoryDepth; ++i)
+        deepSaved += std::string(i, '\t') + "c" + std::to_string(i) + "\t\tNo\t\tYes\r\n";
+    const Row rows[] = {
+        {"empty line: a category without a name",
+         "A\t\tNo\t\tYes\r\n\r\n\tB\t\tNo\t\tYes\r\nC\t\tNo\t\tYes\r\n",
+         "A\t\tNo\t\tYes\r\nC\t\tNo\t\tYes\r\n"},
+        {"indented line without a name",
+         "A\t\tNo\t\tYes\r\n\t\r\n\t\tB\t\tNo\t\tYes\r\n\tD\t\tNo\t\tYes\r\n",
+         "A\t\tNo\t\tYes\r\n\tD\t\tNo\t\tYes\r\n"},
+        {"nesting deeper than any real tree", deep, deepSaved},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Store->Write(CatFile, row.file);
+        TCategoryList first(CatFile);
+        EXPECT_LE(Depth(first.Tree()), MaxCategoryDepth);
+        ASSERT_TRUE(first.SaveToFile());
+        EXPECT_EQ(FileText(), row.saved);
+        TCategoryList second(CatFile);
+        ASSERT_TRUE(second.SaveToFile());
+        EXPECT_EQ(FileText(), row.saved);
+    }
+}
+
+TEST_F(CategoriesTest, NamelessCategoryIsNotWritten) {
+    TCategoryList list(CatFile);
+    TCategoryList::AddCategoryNode(list.Tree(), "");
+    TCategoryList::AddCategoryNode(list.Tree(), "A");
+    auto nameless = std::make_unique<TCategory>();
+    auto named = std::make_unique<TCategory>();
+    named->SetName("A");
+    list.AddCategory(std::move(nameless), false);
+    list.AddCategory(std::move(named), true);
+    EXPECT_EQ(FileText(), "A\t\tNo\t\tYes\r\n");
+}
+
 TEST_F(CategoriesTest, TopLevelAndSubcategoryLinesAsWritten) {
     TCategoryList list(CatFile);
     auto top = std::make_unique<TCategory>();

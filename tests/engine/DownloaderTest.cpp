@@ -222,6 +222,28 @@ TEST_F(DownloaderTest, AJoinCutOffByACrashIsCutBackAndJoinedAgainAtTheNextStart)
         EXPECT_EQ(Fake(i), nullptr) << "part " << i << " was fetched again";
 }
 
+TEST_F(DownloaderTest, PartFilesPastTheEndAreIgnoredAndReported) {
+    Info->FileSize = 100;
+    Info->NumOfParts = 2;
+    Services->Files->Lengths[TMemoryPartFiles::Key(std::string(Base) + ".0")] = 40;
+    Services->Files->Lengths[TMemoryPartFiles::Key(std::string(Base) + ".150")] = 10;
+    Make(4);
+    ASSERT_EQ(Downloader->FSlots.NumberOfSlots(), 1);
+    EXPECT_EQ(Downloader->FSplitParts, 1);
+    EXPECT_EQ(Slot(0)->FEndByte, 99);
+    EXPECT_EQ(Downloader->TransferCount(), 40);
+    EXPECT_EQ(std::count_if(Reports.begin(), Reports.end(),
+                            [](const std::string& r) { return r.find(".150") != r.npos; }),
+              1);
+}
+
+TEST_F(DownloaderTest, SplitPartsSettingBeyondItsRangeIsClamped) {
+    Make(300000000);
+    EXPECT_EQ(Downloader->FSplitParts, MaxSplitParts);
+    AnswerFirst(1000000000);
+    EXPECT_EQ(Downloader->FSlots.NumberOfSlots(), MaxSplitParts);
+}
+
 TEST_F(DownloaderTest, NeverSplitRecordStartsTheWholeFileRequestDespitePartFiles) {
     Info->FileSize = 1500;
     Info->NumOfParts = -1;

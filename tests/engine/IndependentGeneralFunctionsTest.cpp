@@ -98,7 +98,9 @@ TEST_F(IndependentGeneralFunctionsTest, DurationsAsTextAndBack) {
 }
 
 TEST_F(IndependentGeneralFunctionsTest, UnreadableTimesAreZero) {
-    for (const char* text : {"", "N/A", "12:34", "aa:bb:cc", ":00:00", "Number out of range"}) {
+    for (const char* text :
+         {"", "N/A", "12:34", "aa:bb:cc", ":00:00", "Number out of range", "3000000000000000:00:00",
+          "-5:00:00", "1:99:99", "1:00:60", "1:5:00", "+1:00:00", "1: 0:00"}) {
         SCOPED_TRACE(text);
         EXPECT_EQ(TimeStringToSeconds(text), 0);
     }
@@ -256,6 +258,12 @@ const SafeNameCase safeNameCases[] = {
     {"device name", "http://h/CON", "_CON"},
     {"device name with extension", "http://h/con.txt", "_con.txt"},
     {"numbered device", "http://h/LPT1.zip", "_LPT1.zip"},
+    {"numbered device, blank before the extension", "http://h/COM1%20.txt", "_COM1 .txt"},
+    {"numbered device, blanks before the extension", "http://h/LPT2%20%20.zip", "_LPT2  .zip"},
+    {"device, blank before the extension", "http://h/nul%20.txt", "_nul .txt"},
+    {"device numbered 0", "http://h/com0", "_com0"},
+    {"device with superscript digit", "http://h/COM\xb9.txt", "_COM\xb9.txt"},
+    {"device with superscript 3", "http://h/lpt\xb3", "_lpt\xb3"},
     {"device-like longer name", "http://h/console.txt", "console.txt"},
     {"characters Windows refuses", "http://h/a<b>|c*\"d\".txt", "a_b__c__d_.txt"},
     {"ftp question mark", "ftp://h/what?.txt", "what_.txt"},
@@ -290,6 +298,8 @@ TEST_F(IndependentGeneralFunctionsTest, ExtensionPatterns) {
         {"empty setting", "exe", "", false},
         {"empty extension, empty setting", "", "", false},
         {"double blank", "zip", "exe  zip", true},
+        {"star in the extension against a star", "*V", "*", true},
+        {"star in the extension against star and letter", "a*V", "*v", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -54,6 +54,16 @@ const ResumeCase ResumeCases[] = {
      {{50, 10}},
      100,
      {{{0, 49}, 0, false}, {{50, 99}, 10, false}}},
+    {"PartStartingPastTheEndIsIgnored", {{0, 40}, {150, 10}}, 100, {{{0, 99}, 40, false}}},
+    {"PartStartingAtTheEndIsIgnored", {{0, 100}, {100, 10}}, 100, {{{0, 99}, 100, true}}},
+    {"PartNearTheTopOfTheRangeIgnoredForAKnownSize",
+     {{0, 5}, {INT64_MAX - 15, 256}},
+     100,
+     {{{0, 99}, 5, false}}},
+    {"PartNearTheTopOfTheRangeWithoutOverflow",
+     {{0, 5}, {INT64_MAX - 15, 256}},
+     -1,
+     {{{0, INT64_MAX - 16}, 5, false}, {{INT64_MAX - 15, 0}, 256, false}}},
 };
 
 class ResumePlanTable : public ::testing::TestWithParam<ResumeCase> {};

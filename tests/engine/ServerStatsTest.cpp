@@ -116,6 +116,40 @@ TEST_F(ServerStatsTest, FileRoundTripAndDamagedLines) {
     EXPECT_TRUE(unreadable.Servers.empty());
 }
 
+TEST_F(ServerStatsTest, ValuesReadAreClampedToWhatTheProgramWrites) {
+    struct Row {
+        const char* name;
+        const char* line;
+        TServer read;
+    };
+    const Row rows[] = {
+        {"count at the 64-bit limit",
+         "h\t10\t9223372036854775807\t0\t0",
+         {"h", 10, MaxSampleCount, 0, 0}},
+        {"ping past the no-answer value",
+         "h\t99999\t1\t5\t9223372036854775807",
+         {"h", NoAnswerPing - 1, 1, 5, MaxSampleCount}},
+        {"negative values", "h\t-3\t-1\t-7\t-2", {"h", 0, 0, 0, 0}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Store->Write("C:\\Prog\\serverstats.txt", std::string("1\r\n") + row.line + "\r\n");
+        TServerStats stats("C:\\Prog\\");
+        ASSERT_EQ(stats.Servers.size(), 1u);
+        const TServer& s = stats.Servers[0];
+        EXPECT_EQ(s.PingAvg, row.read.PingAvg);
+        EXPECT_EQ(s.PingCount, row.read.PingCount);
+        EXPECT_EQ(s.SpeedAvg, row.read.SpeedAvg);
+        EXPECT_EQ(s.SpeedCount, row.read.SpeedCount);
+        // The next samples are averaged in without overflowing.
+        stats.AddPing("h", 20);
+        stats.AddSpeed("h", 1000);
+        EXPECT_GE(stats.Servers[0].PingAvg, 0);
+        EXPECT_LT(stats.Servers[0].PingAvg, NoAnswerPing);
+        EXPECT_GE(stats.Servers[0].SpeedAvg, 0);
+    }
+}
+
 TEST_F(ServerStatsTest, MirrorsOrderedByHostThenDomainAndUnansweredLast) {
     // "silent.example.org" has a line but never answered a ping (count 0); an older
     // version could also leave a wrapped, negative speed.

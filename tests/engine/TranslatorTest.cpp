@@ -84,6 +84,20 @@ TEST_F(TranslatorTest, ReadsHeaderAndTranslatesPairs) {
     }
 }
 
+TEST_F(TranslatorTest, LongHeaderEndsAtTheLastMarker) {
+    // Read line by line from the top, 80,000 header lines once took seconds.
+    std::vector<std::string> lines(200000, "filler");
+    lines[5] = "language=Deutsch";
+    lines[100000] = "# FILE INFO END";
+    lines[150000] = "Language=Dansk";
+    lines[199997] = "# file info end";
+    lines[199998] = "Paused";
+    lines[199999] = "Pause";
+    TTranslation t("x.bdt", std::move(lines));
+    EXPECT_EQ(t.Language, "Dansk");
+    EXPECT_EQ(t.Lines, (std::vector<std::string>{"Paused", "Pause"}));
+}
+
 TEST_F(TranslatorTest, FileWithoutMarkerHasNoHeader) {
     TTranslation t("x.bdt", {"language=Deutsch", "Paused", "Angehalten"});
     EXPECT_EQ(t.Language, "");

@@ -73,6 +73,16 @@ const TReplyCase ReplyCases[] = {
      {{"hello", 0, false}, {"220 ok", 220, true}}},
     {"TrailingCRsRemoved", "250 ok\r\r\n", true, {{"250 ok", 250, true}}},
     {"FourDigitsAreNoCode", "2200 x\r\n", true, {{"2200 x", 0, false}}},
+    // Cut after byte 4,096, the tail of a long 550 once passed for a 226 of its own.
+    {"LongLineIsOneReplyHoweverItArrives",
+     "550 " + std::string(4092, 'a') + "226 Transfer complete\r\n",
+     true,
+     {{"550 " + std::string(4092, 'a'), 550, true}}},
+    {"LongLineWaitsForItsEnd", "550 " + std::string(5000, 'a'), true, {}},
+    {"LongLineCutBeforeItsTrailingCRs",
+     "550 " + std::string(4090, 'a') + std::string(8, '\r') + "b\r\n250 ok\r\n",
+     false,
+     {{"550 " + std::string(4090, 'a'), 550, true}, {"250 ok", 250, true}}},
 };
 
 class FtpReplyParserTest : public testing::TestWithParam<TReplyCase> {};
@@ -91,15 +101,6 @@ TEST_P(FtpReplyParserTest, WholeAndSplitAtEveryByte) {
 
 INSTANTIATE_TEST_SUITE_P(Replies, FtpReplyParserTest, testing::ValuesIn(ReplyCases),
                          [](const auto& info) { return std::string(info.param.Name); });
-
-TEST(FtpReplyParser, OverlongLineIsHandedOutInsteadOfWaitingForEver) {
-    TFtpReplyParser parser;
-    parser.Append(std::string(TFtpReplyParser::MaxLine + 10, 'x'));
-    TFtpReplyLine line;
-    ASSERT_TRUE(parser.Next(line));
-    EXPECT_EQ(line.Text.size(), TFtpReplyParser::MaxLine);
-    EXPECT_FALSE(line.Complete);
-}
 
 struct TNumberCase {
     const char* Name;

@@ -16,8 +16,8 @@ std::pair<std::string, std::string> Edit(const std::string& input, size_t at, bo
                                          bool echo) {
     TLineBuffer buffer;
     std::string echoed;
-    buffer.Append(input.substr(0, at), edit, echo, echoed);
-    buffer.Append(input.substr(at), edit, echo, echoed);
+    buffer.Append(input.substr(0, at), edit, echo, echoed, "\r\n");
+    buffer.Append(input.substr(at), edit, echo, echoed, "\r\n");
     return {buffer.Held(), echoed};
 }
 
@@ -64,36 +64,70 @@ TEST(LineModeBufferTest, LineEndFoundFromWhereItMayStart) {
     for (const TRow& row : rows) {
         TLineBuffer buffer;
         std::string echo;
-        buffer.Append(row.held, false, false, echo);
+        buffer.Append(row.held, false, false, echo, row.lineEnd);
         EXPECT_EQ(buffer.LineLength(row.lineEnd, row.from), row.length) << row.name;
     }
 }
 
-TEST(LineModeBufferTest, LinesCutAsTheyComeByteByByte) {
-    const std::string stream = "one\r\ntwo\r\n\r\nthree";
-    TLineBuffer buffer;
+struct TDelivered {
     std::vector<std::string> lines;
+    std::string held;
+    bool operator==(const TDelivered&) const = default;
+};
+
+// As the socket does it: each piece appended, then every line whose end has come cut off,
+// the search starting where a line end may have begun.
+TDelivered Deliver(const std::vector<std::string>& pieces, bool edit) {
+    TLineBuffer buffer;
+    TDelivered out;
     std::string echo;
-    for (char c : stream) {
-        // As the socket does it: search from where a line end may have begun.
-        const size_t old = buffer.Size();
-        buffer.Append(std::string(1, c), false, false, echo);
-        for (size_t from = old > 2 ? old - 2 : 0;; from = 0) {
+    for (const std::string& piece : pieces) {
+        const size_t kept = buffer.Append(piece, edit, true, echo, "\r\n");
+        for (size_t from = kept > 2 ? kept - 2 : 0;; from = 0) {
             const size_t length = buffer.LineLength("\r\n", from);
             if (length == TLineBuffer::NotFound) break;
             std::string line(length, '\0');
             EXPECT_EQ(buffer.Take(line.data(), length), length);
-            lines.push_back(line);
+            out.lines.push_back(line);
         }
     }
-    EXPECT_EQ(lines, (std::vector<std::string>{"one\r\n", "two\r\n", "\r\n"}));
-    EXPECT_EQ(buffer.Held(), "three");
+    out.held = buffer.Held();
+    return out;
+}
+
+TEST(LineModeBufferTest, SameLinesWholeSplitAnywhereAndByteByByte) {
+    struct TRow {
+        const char* name;
+        std::string stream;
+        bool edit;
+        TDelivered delivered;
+    };
+    const std::vector<TRow> rows = {
+        {"plain lines",
+         "one\r\ntwo\r\n\r\nthree",
+         false,
+         {{"one\r\n", "two\r\n", "\r\n"}, "three"}},
+        {"line end after backspaces", "abcdef\b\b\b\b\r\nxyz", true, {{"ab\r\n"}, "xyz"}},
+        {"tab stops from the line's start", "abc\r\nd\tx", true, {{"abc\r\n"}, "d       x"}},
+        {"backspace stops at a finished line", "ab\r\n\bc", true, {{"ab\r\n"}, "c"}},
+    };
+    for (const TRow& row : rows) {
+        EXPECT_EQ(Deliver({row.stream}, row.edit), row.delivered) << row.name << ", whole";
+        for (size_t at = 1; at < row.stream.size(); ++at)
+            EXPECT_EQ(Deliver({row.stream.substr(0, at), row.stream.substr(at)}, row.edit),
+                      row.delivered)
+                << row.name << ", cut at " << at;
+        std::vector<std::string> bytes;
+        for (const char c : row.stream)
+            bytes.emplace_back(1, c);
+        EXPECT_EQ(Deliver(bytes, row.edit), row.delivered) << row.name << ", byte by byte";
+    }
 }
 
 TEST(LineModeBufferTest, TakeAndDropFromTheFront) {
     TLineBuffer buffer;
     std::string echo;
-    buffer.Append("abcdef", false, false, echo);
+    buffer.Append("abcdef", false, false, echo, "\r\n");
     char out[4] = {};
     EXPECT_EQ(buffer.Take(out, 2), 2u);
     EXPECT_EQ(std::string(out, 2), "ab");
