@@ -150,6 +150,12 @@ TEST(HttpCliFakeServerTest, BrokenRepliesEndWithAnError) {
         {"header that goes on past the limit",
          "HTTP/1.0 200 OK\r\n" + HeaderLines(THttpReplyParser::MaxHeaderLength + 100000),
          httperrBadHeader},
+        {"redirect whose path would carry a header of its own",
+         "HTTP/1.0 302 Found\r\nLocation: /p\rX-Injected: 1\r\nContent-Length: 3\r\n\r\nabc",
+         httperrBadHeader},
+        {"redirect whose host would carry a header of its own",
+         "HTTP/1.0 302 Found\r\nLocation: //evil\rX: 1/x\r\nContent-Length: 3\r\n\r\nabc",
+         httperrBadHeader},
     };
     for (const Row& row : rows) {
         TFakeServer server([&row](SOCKET s, int) {
