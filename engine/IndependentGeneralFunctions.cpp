@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 std::function<bool(const std::string&)> FileInUseCheck;
 
@@ -60,6 +61,17 @@ bool IsReservedDeviceName(const std::string& Name) {
     return (digit >= '0' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
 }
 
+// The number of a field of minDigits to maxDigits decimal digits and nothing else.
+std::optional<int64_t> DigitsField(std::string_view Field, size_t MinDigits, size_t MaxDigits) {
+    if (Field.size() < MinDigits || Field.size() > MaxDigits) return std::nullopt;
+    int64_t value = 0;
+    for (const char c : Field) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
 } // namespace
 
 std::string BytesToPresentableString(int64_t n) {
@@ -91,31 +103,21 @@ int64_t TimeStringToSeconds(const std::string& Text) {
     Guarded("function TimeStringToSeconds(Text: string): integer", [&] {
         // Hours take whatever stands before the last two fields, so 100 hours and more read
         // back as SecondsToTimeString writes them; minutes and seconds are two digits below 60.
-        const auto digits = [&](std::string_view field, size_t minDigits, size_t maxDigits) {
-            if (field.size() < minDigits || field.size() > maxDigits)
-                throw EConvertError("'" + Text + "' is not a time");
-            int64_t value = 0;
-            for (const char c : field) {
-                if (c < '0' || c > '9') throw EConvertError("'" + Text + "' is not a time");
-                value = value * 10 + (c - '0');
-            }
-            return value;
-        };
-        const size_t secondsColon = Text.rfind(':');
-        if (secondsColon == std::string::npos || secondsColon == 0)
-            throw EConvertError("'" + Text + "' is not a time");
-        const size_t minutesColon = Text.rfind(':', secondsColon - 1);
-        if (minutesColon == std::string::npos) throw EConvertError("'" + Text + "' is not a time");
         const std::string_view text = Text;
-        const int64_t hours = digits(text.substr(0, minutesColon), 1, 18);
-        const int64_t minutes =
-            digits(text.substr(minutesColon + 1, secondsColon - minutesColon - 1), 2, 2);
-        const int64_t seconds = digits(text.substr(secondsColon + 1), 2, 2);
-        if (minutes > 59 || seconds > 59) throw EConvertError("'" + Text + "' is not a time");
-        const int64_t rest = minutes * 60 + seconds;
-        if (hours > (std::numeric_limits<int64_t>::max() - rest) / 3600)
-            throw EConvertError("'" + Text + "' is too long a time");
-        result = hours * 3600 + rest;
+        const size_t secondsColon = text.rfind(':');
+        const size_t minutesColon = secondsColon == std::string_view::npos || secondsColon == 0
+                                        ? std::string_view::npos
+                                        : text.rfind(':', secondsColon - 1);
+        if (minutesColon == std::string_view::npos)
+            throw EConvertError("'" + Text + "' is not a time");
+        const auto hours = DigitsField(text.substr(0, minutesColon), 1, 18);
+        const auto minutes =
+            DigitsField(text.substr(minutesColon + 1, secondsColon - minutesColon - 1), 2, 2);
+        const auto seconds = DigitsField(text.substr(secondsColon + 1), 2, 2);
+        if (!hours || !minutes || !seconds || *minutes > 59 || *seconds > 59 ||
+            *hours > (std::numeric_limits<int64_t>::max() - *minutes * 60 - *seconds) / 3600)
+            throw EConvertError("'" + Text + "' is not a time");
+        result = *hours * 3600 + *minutes * 60 + *seconds;
     });
     return result;
 }
