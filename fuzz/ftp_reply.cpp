@@ -36,7 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         while (replies.size() < 3 * TFtpReplyParser::MaxLine)
             replies += unit;
     }
-    FUZZ_CHECK(Trace(Chunks(replies, seed), acceptLF) == Trace({replies}, acceptLF));
+    // The repeated inputs in pieces of up to 64 bytes or more: byte by byte they would make
+    // every run slow without finding more.
+    const uint8_t pieces = replies.size() > 2 * TFtpReplyParser::MaxLine ? seed | 64 : seed;
+    FUZZ_CHECK(Trace(Chunks(replies, pieces), acceptLF) == Trace({replies}, acceptLF));
 
     const std::string_view text = std::string_view(replies).substr(0, 600);
     FUZZ_CHECK(FtpReplyNumber(text) >= -1);
