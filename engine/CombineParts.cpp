@@ -12,7 +12,9 @@
 #include "runtime/Files.h"
 #include "runtime/Strings.h"
 
+#include <exception>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -52,13 +54,31 @@ class TWindowsJoinFiles : public TJoinFiles {
     }
 };
 
+// Thrown through the joiner from its progress: the joiner ends as on a failed write,
+// deleting its temporary file and keeping every part.
+class EJoinStopped : public std::exception {
+  public:
+    const char* what() const noexcept override { return "join stopped"; }
+};
+
 class TThreadCombiner : public TPartsCombiner {
   public:
     void Combine(TDownloader* Downloader, TLocalDownloadinfo& Info,
                  TCombineEvents Events) override {
+        std::erase_if(FJoins, [](const auto& join) { return join->Ended; });
+        FJoins.push_back(std::make_shared<TJoinControl>(Downloader));
         // The thread frees itself when its end has been reported.
-        new TCombineParts(Downloader, Info, std::move(Events));
+        new TCombineParts(Downloader, Info, std::move(Events), nullptr, FJoins.back());
     }
+
+    void Stop(const TDownloader* Downloader) override {
+        for (const auto& join : FJoins)
+            if (join->Downloader == Downloader) join->Stopped = true;
+        std::erase_if(FJoins, [&](const auto& join) { return join->Downloader == Downloader; });
+    }
+
+  private:
+    std::vector<std::shared_ptr<TJoinControl>> FJoins;
 };
 
 } // namespace
@@ -72,10 +92,12 @@ std::unique_ptr<TPartsCombiner> CreateThreadCombiner() {
 }
 
 TCombineParts::TCombineParts(TDownloader* Downloader, TLocalDownloadinfo& Info,
-                             TCombineEvents Events, std::unique_ptr<TJoinFiles> Files)
+                             TCombineEvents Events, std::unique_ptr<TJoinFiles> Files,
+                             std::shared_ptr<TJoinControl> Control)
     : FLocalFileName(Info.LocalFileName), FTmpFileName(Info.TempFileName),
       FRemoteFSize(Info.FileSize), FEvents(std::move(Events)), FDownloader(Downloader), FInfo(Info),
-      FFiles(Files ? std::move(Files) : CreateWindowsJoinFiles()) {
+      FFiles(Files ? std::move(Files) : CreateWindowsJoinFiles()),
+      FControl(Control ? std::move(Control) : std::make_shared<TJoinControl>(Downloader)) {
     FResult.Error = TJoinError::CantOpenPart;
     OnTerminate = [this](TThread*) { OnTerminateProc(); };
     SetFreeOnTerminate(true);
@@ -84,16 +106,22 @@ TCombineParts::TCombineParts(TDownloader* Downloader, TLocalDownloadinfo& Info,
 
 void TCombineParts::Execute() {
     TPartJoiner joiner(*FFiles, FLocalFileName, FTmpFileName, FRemoteFSize);
-    FResult = joiner.Join([this](int64_t BytesCombined, int64_t Size) {
-        // The record and its row change only with the whole percentage, so a large file
-        // does not wait on the GUI thread after every block.
-        const int percent = CombinePercent(BytesCombined, Size);
-        if (percent != FShownPercent) Synchronize([&] { UpdateInfo(percent); });
-    });
+    try {
+        FResult = joiner.Join([this](int64_t BytesCombined, int64_t Size) {
+            if (FControl->Stopped) throw EJoinStopped();
+            // The record and its row change only with the whole percentage, so a large
+            // file does not wait on the GUI thread after every block.
+            const int percent = CombinePercent(BytesCombined, Size);
+            if (percent != FShownPercent) Synchronize([&] { UpdateInfo(percent); });
+        });
+    } catch (const EJoinStopped&) {
+        // Stopped before the joiner made anything.
+    }
 }
 
 void TCombineParts::UpdateInfo(int Percent) {
     Guarded("procedure TCombineParts.UpdateInfo", [&] {
+        if (FControl->Stopped) return;
         FShownPercent = Percent;
         const std::string text = StatusCombiningFiles + " (" + IntToStr(Percent) + "%)";
         if (FInfo.Status == text) return;
@@ -121,6 +149,9 @@ std::string TCombineParts::FailureText() const {
 
 void TCombineParts::OnTerminateProc() {
     Guarded("procedure TCombineParts.OnTerminateProc(Sender: TObject)", [&] {
+        FControl->Ended = true;
+        // Whoever stopped it may have freed the record and the handlers meanwhile.
+        if (FControl->Stopped) return;
         const bool combined = FResult.Error == TJoinError::None;
         if (combined) {
             // A file that appeared at the target meanwhile was kept; the record follows the

@@ -6,16 +6,28 @@
 #include "engine/PartJoiner.h"
 #include "runtime/Thread.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
 
+// What a join shares with whoever may stop it.
+struct TJoinControl {
+    explicit TJoinControl(const TDownloader* Downloader) : Downloader(Downloader) {}
+    const TDownloader* const Downloader;
+    // Set on the GUI thread; the join then ends at its next block and reports nothing.
+    std::atomic<bool> Stopped{false};
+    // The join's end ran (GUI thread).
+    bool Ended = false;
+};
+
 class TCombineParts : public TThread {
   public:
     // Takes the target, the base name and the size from the record. Files null: the real
-    // files.
+    // files. Control null: a join nobody stops.
     TCombineParts(TDownloader* Downloader, TLocalDownloadinfo& Info, TCombineEvents Events,
-                  std::unique_ptr<TJoinFiles> Files = nullptr);
+                  std::unique_ptr<TJoinFiles> Files = nullptr,
+                  std::shared_ptr<TJoinControl> Control = nullptr);
 
   protected:
     void Execute() override;
@@ -32,6 +44,7 @@ class TCombineParts : public TThread {
     TDownloader* FDownloader; // not owned
     TLocalDownloadinfo& FInfo;
     std::unique_ptr<TJoinFiles> FFiles;
+    std::shared_ptr<TJoinControl> FControl;
     TJoinResult FResult;
     int FShownPercent = -1;
 };

@@ -402,6 +402,8 @@ void TDownloader::PartFull(TPartDownloadSlot* Slot) {
     if (next && CanAbsorbNextPart({next->FStatus == StatusDone, next->FStatus == StatusDownloading,
                                    next->TransferCount()})) {
         ReleasePartDownloader(next->TakePartDownloader());
+        // A part waiting for a login is no part any more: no login may be handed to it.
+        if (SiteManager) SiteManager->RemoveWaiting(next);
         if (TPartFileSystem* files = PartFiles()) files->Remove(next->FPartFileName);
         Slot->SetPartDownloaderEndByte(next->FEndByte);
         if (OnSlotDelete) OnSlotDelete(this, next);

@@ -24,7 +24,7 @@ using TDownloaderEvent = std::function<void(TDownloader* Downloader)>;
 using TDownloaderSlotEvent = std::function<void(TDownloader* Downloader, TPartDownloadSlot* Slot)>;
 using TDownloaderMirrorEvent =
     std::function<void(TDownloader* Downloader, TFileMirror* FileMirror, int Index)>;
-using THostSpeedEvent = std::function<void(const std::string& Host, int32_t Speed)>;
+using THostSpeedEvent = std::function<void(const std::string& Host, int64_t Speed)>;
 
 // Pings of one download run at once at most.
 constexpr int MaxSimPingsPerDownload = 8;

@@ -50,6 +50,14 @@ bool TMemoryFileStore::Remove(const std::string& Path) {
     return FFiles.erase(Folded(Path)) != 0;
 }
 
+bool TMemoryFileStore::Rename(const std::string& OldPath, const std::string& NewPath) {
+    const auto it = FFiles.find(Folded(OldPath));
+    if (it == FFiles.end() || Exists(NewPath)) return false;
+    std::string data = std::move(it->second.Data);
+    FFiles.erase(it);
+    return Write(NewPath, data);
+}
+
 bool TMemoryFileStore::MakeFolder(const std::string& Folder) {
     std::string folder = Folded(Folder);
     while (!folder.empty()) {

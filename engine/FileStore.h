@@ -18,9 +18,12 @@ class TFileStore {
     virtual bool Exists(const std::string& Path) = 0;
     // The whole file, or nothing when it is missing or cannot be read.
     virtual std::optional<std::string> Read(const std::string& Path) = 0;
-    // Replaces the file with the bytes.
+    // Replaces the file with the bytes, all at once: a crash in the middle leaves the old
+    // file or the new one, never a mix or nothing.
     virtual bool Write(const std::string& Path, std::string_view Data) = 0;
     virtual bool Remove(const std::string& Path) = 0;
+    // Fails when NewPath exists.
+    virtual bool Rename(const std::string& OldPath, const std::string& NewPath) = 0;
     // Creates the folder with any missing parents.
     virtual bool MakeFolder(const std::string& Folder) = 0;
     // Names (without folder) of the plain files directly in the folder.
@@ -34,6 +37,7 @@ class TMemoryFileStore : public TFileStore {
     std::optional<std::string> Read(const std::string& Path) override;
     bool Write(const std::string& Path, std::string_view Data) override;
     bool Remove(const std::string& Path) override;
+    bool Rename(const std::string& OldPath, const std::string& NewPath) override;
     bool MakeFolder(const std::string& Folder) override;
     std::vector<std::string> FileNames(const std::string& Folder) override;
 

@@ -122,10 +122,13 @@ void TFTPPartDownloader::FtpClientRequestDone(int RqType) {
         if (client.Connected()) client.Abort();
         break;
     case ftpTypeSet:
-        return client.Cwd();
+        client.Cwd();
+        break;
     case ftpCwd:
-        if (reply == 250) return client.Size();
-        MarkFailed(fmeFileNotFound, StatusFileNotFound);
+        if (reply == 250)
+            client.Size();
+        else
+            MarkFailed(fmeFileNotFound, StatusFileNotFound);
         break;
     case ftpSize:
         if (reply != 213) {

@@ -11,19 +11,6 @@
 #include "runtime/Strings.h"
 #include "transport/HttpProt.h"
 
-namespace {
-
-// Whether the reply carried a Location: the client then follows it (or fails) on its own,
-// and this header is not the file's.
-bool IsRedirectHeader(const THttpCli& Client) {
-    const TStringList& lines = Client.ReplyHeaderLines();
-    for (int i = 0; i < lines.Count(); ++i)
-        if (StartsText("location:", lines[i])) return true;
-    return false;
-}
-
-} // namespace
-
 THTTPPartDownloader::THTTPPartDownloader(const std::string& Url, const std::string& FileName,
                                          int64_t StartB, int64_t EndB)
     : TPartDownloader(Url, FileName, StartB, EndB) {}
@@ -90,13 +77,17 @@ void THTTPPartDownloader::Get() {
             FHttpCli->Abort();
         }
         THttpCli& client = *FHttpCli;
-        client.URL = FUrl->FUrl;
+        // The client would prefer a login inside the URL text to the one set below.
+        client.URL = UrlWithoutLogin(FUrl->FUrl);
 
         if (SiteManager) {
-            if (!FUrl->FUser.empty())
-                SiteManager->SetAuth(*FUrl, FMessage, FUrl->FPassword, FUrl->FUser);
-            FUrl->FUser = SiteManager->GetUser(*FUrl, FMessage);
-            FUrl->FPassword = SiteManager->GetPassword(*FUrl, FMessage);
+            SiteManager->SetUrlAuth(*FUrl, FMessage);
+            // Once the host asked for a login, the one kept for it (what the user typed wins
+            // over the URL's) goes with every request.
+            if (SiteManager->FindAuthInfo(FUrl->FHost, FMessage)) {
+                FUrl->FUser = SiteManager->GetUser(*FUrl, FMessage);
+                FUrl->FPassword = SiteManager->GetPassword(*FUrl, FMessage);
+            }
         }
         client.Username = FUrl->FUser;
         client.Password = FUrl->FPassword;
@@ -136,8 +127,12 @@ void THTTPPartDownloader::Get() {
 
 void THTTPPartDownloader::HeaderEnd() {
     Touch();
+    // A run already failed (a time-out) or stopped ends with its own verdict: the header
+    // the client closes on an abort is not the server's.
+    if (FState == pdsError || FAbortRequested || FPauseRequested) return;
     THttpCli& client = *FHttpCli;
-    if (IsRedirectHeader(client)) return;
+    // The client follows a redirect (or fails) on its own: this header is not the file's.
+    if (client.RedirectSeen()) return;
     // The file came from where the client was sent: later runs go there at once.
     if (client.EffectiveUrl() != client.URL) SetUrl(client.EffectiveUrl());
 
@@ -179,7 +174,11 @@ void THTTPPartDownloader::RequestDone(uint16_t Error) {
 void THTTPPartDownloader::Abort() {
     Guarded("procedure THTTPPartDownloader.Abort", [&] {
         TPartDownloader::Abort();
-        if (Busy() && FStream)
+        const bool running = Busy() && FStream;
+        // Closed at once, not when the request's end comes from the loop: a download
+        // started again at once opens (or deletes) the same part file.
+        ClosePartFile();
+        if (running)
             FHttpCli->Abort();
         else
             RequestDone(0);
@@ -189,6 +188,7 @@ void THTTPPartDownloader::Abort() {
 void THTTPPartDownloader::Pause() {
     Guarded("procedure THTTPPartDownloader.Pause", [&] {
         TPartDownloader::Pause();
+        ClosePartFile();
         if (Busy())
             FHttpCli->Abort();
         else

@@ -4,6 +4,7 @@
 #include "engine/Constants.h"
 #include "engine/DataProtection.h"
 #include "engine/FileStore.h"
+#include "engine/IndependentGeneralFunctions.h"
 #include "engine/IniDocument.h"
 #include "engine/OptionsKeys.h"
 #include "engine/PartFiles.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <random>
 
 namespace {
@@ -31,13 +33,12 @@ std::mt19937& RandomGenerator() {
     return generator;
 }
 
-TIniDocument ReadDatFile(const std::string& FileName) {
-    const auto text = Files().Read(FileName);
-    return text ? TIniDocument(*text) : TIniDocument();
-}
-
-void WriteDatFile(const std::string& FileName, const TIniDocument& Document) {
-    if (!Files().Write(FileName, Document.Text())) throw Exception("cannot write " + FileName);
+// Written only when its text changes: every write is a moment a crash could strike.
+void WriteDatFile(const std::string& FileName, const TIniDocument& Document,
+                  const std::string& OldText) {
+    const std::string text = Document.Text();
+    if (text == OldText) return;
+    if (!Files().Write(FileName, text)) throw Exception("cannot write " + FileName);
 }
 
 TDateTime ReadDate(const TIniDocument& Dat, const char* Key) {
@@ -64,7 +65,12 @@ TLocalDownloadinfo::TLocalDownloadinfo(std::unique_ptr<TUrl> Url, const std::str
 }
 
 void TLocalDownloadinfo::LoadFromDatFile() {
-    TIniDocument dat = ReadDatFile(DatFileName());
+    const std::optional<std::string> text = Files().Read(DatFileName());
+    // A file that exists but cannot be read, or holds the zeros a crash can leave, is no
+    // record to start anew over it.
+    if (text ? text->find('\0') != std::string::npos : Files().Exists(DatFileName()))
+        return KeepAside();
+    TIniDocument dat = text ? TIniDocument(*text) : TIniDocument();
     const std::string url = dat.ReadString(DatSection, "URL", "");
     if (!url.empty()) {
         // Records of older versions hold the password inside the URL and have no key.
@@ -85,15 +91,30 @@ void TLocalDownloadinfo::LoadFromDatFile() {
     Category = CategoryList && !category.empty() ? CategoryList->GetByName(category) : nullptr;
     LastActivity = ReadDate(dat, "LastActivity");
     Created = ReadDate(dat, "Created");
-    // So a new record's file exists from its creation on.
-    dat.WriteString(DatSection, "Created", DateTimeToStr(Created));
-    WriteDatFile(DatFileName(), dat);
+    // So a new record's file exists from its creation on; a stored record's file stays as
+    // it is.
+    const std::string created = DateTimeToStr(Created);
+    if (dat.Value(DatSection, "Created") != created) {
+        dat.WriteString(DatSection, "Created", created);
+        WriteDatFile(DatFileName(), dat, text.value_or(""));
+    }
     Description = dat.ReadString(DatSection, "Description", "");
+}
+
+void TLocalDownloadinfo::KeepAside() {
+    Unreadable = true;
+    const std::string aside = MakeUniqueFileName(
+        DatFileName() + ".bad", [](const std::string& Path) { return Files().Exists(Path); });
+    const bool kept = Files().Rename(DatFileName(), aside);
+    ReportError("constructor TLocalDownloadinfo.Create(Url: TUrl; TempFileName: string)",
+                "The record file " + DatFileName() + " cannot be read" +
+                    (kept ? "; it was kept as " + aside : "") + ".");
 }
 
 void TLocalDownloadinfo::SaveToDatFile() {
     Guarded("procedure TLocalDownloadinfo.SaveToDatFile", [&] {
-        TIniDocument dat = ReadDatFile(DatFileName());
+        const std::string old = Files().Read(DatFileName()).value_or("");
+        TIniDocument dat(old);
         std::string password;
         const std::string url = Url ? UrlWithoutPassword(Url->FUrl, &password) : "";
         dat.WriteString(DatSection, "URL", url);
@@ -115,7 +136,7 @@ void TLocalDownloadinfo::SaveToDatFile() {
         dat.WriteString(DatSection, "LastActivity", DateTimeToStr(LastActivity));
         dat.WriteString(DatSection, "Created", DateTimeToStr(Created));
         dat.WriteString(DatSection, "Description", Description);
-        WriteDatFile(DatFileName(), dat);
+        WriteDatFile(DatFileName(), dat, old);
     });
 }
 

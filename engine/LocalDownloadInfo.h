@@ -36,8 +36,12 @@ class TLocalDownloadinfo {
     TDateTime LastActivity = 0;
     TDateTime Created = 0;
     std::string Description;
+    // Its record file could not be read: the file was kept aside under another name and
+    // reported, and nothing was loaded.
+    bool Unreadable = false;
 
-    // Writes every field into "<base>.dat"; other keys of the file stay. A password in the
+    // Writes every field into "<base>.dat" when that changes it; other keys of the file
+    // stay. A password in the
     // URL is stored protected under a key of its own, never in the URL text.
     void SaveToDatFile();
     void DeleteDatFile();
@@ -59,6 +63,7 @@ class TLocalDownloadinfo {
 
   private:
     void LoadFromDatFile();
+    void KeepAside();
 };
 
 // Records in list order; the list and every filter's result only refer to them.

@@ -138,10 +138,10 @@ void TPartDownloadSlot::OnPartdownloaderChange(TPartDownloader* Part, TPartDownl
         case pdsComplete: {
             FBytesDone = FEndByte > 0 ? FEndByte - FStartByte + 1 : Part->FBytesInFile;
             const double seconds = std::floor((Now() - FStartTime) * SecsPerDay + 1e-6);
+            // llround: lround gives a 32-bit long on Win64, too small for a fast part.
             FAverageSpeed =
-                seconds >= 1
-                    ? static_cast<int32_t>(std::lround((FBytesDone - FStartBytes) / seconds))
-                    : 0;
+                seconds >= 1 ? std::llround(static_cast<double>(FBytesDone - FStartBytes) / seconds)
+                             : 0;
             FStatus = StatusDone;
             break;
         }

@@ -52,7 +52,7 @@ class TPartDownloadSlot {
     int64_t FEndByte = 0; // inclusive; 0 = to the end of the file
     TDateTime FStartTime = 0;
     int64_t FStartBytes = 0;
-    int32_t FAverageSpeed = 0;      // bytes per second of the last completed run
+    int64_t FAverageSpeed = 0;      // bytes per second of the last completed run
     TFileMirror* FMirror = nullptr; // not owned
     std::string FPartFileName;
     std::string FStatus;

@@ -114,10 +114,15 @@ struct TCombineEvents {
 };
 
 // Starts joining a finished download's parts into its target; the record must outlive the
-// join. The combining thread on Windows, a scripted stand-in in tests.
+// join, or the join be stopped first. The combining thread on Windows, a scripted stand-in in
+// tests.
 class TPartsCombiner {
   public:
     virtual ~TPartsCombiner() = default;
     virtual void Combine(TDownloader* Downloader, TLocalDownloadinfo& Info,
                          TCombineEvents Events) = 0;
+    // Stops the download's join, when one runs, before its record or events go: it ends
+    // soon as a failed join does (every part file kept, so the next start joins again) and
+    // none of its events comes any more.
+    virtual void Stop(const TDownloader* Downloader) = 0;
 };

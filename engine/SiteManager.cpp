@@ -60,7 +60,15 @@ void TSiteManager::SetAuth(const TUrl& Url, const std::string& Key, const std::s
     if (TAuthInfo* info = FindAuthInfo(Url.FHost, Key)) {
         info->SetUser(User);
         info->SetPassword(Password);
+        info->FTyped = true;
     }
+}
+
+void TSiteManager::SetUrlAuth(const TUrl& Url, const std::string& Key) {
+    TAuthInfo* info = FindAuthInfo(Url.FHost, Key);
+    if (!info || info->FTyped || Url.FUser.empty()) return;
+    info->SetUser(Url.FUser);
+    info->SetPassword(Url.FPassword);
 }
 
 std::string TSiteManager::GetUser(const TUrl& Url, const std::string& Key) const {

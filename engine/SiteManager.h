@@ -29,6 +29,8 @@ class TAuthInfo {
 
     TUrl FUrl;
     std::string FKey;
+    // The login was typed by the user: a login inside a URL no longer replaces it.
+    bool FTyped = false;
     std::deque<TPartDownloadSlot*> FWaiting; // not owned
 };
 
@@ -42,8 +44,12 @@ class TSiteManager {
     TPartDownloadSlot* TakeWaiting(const TUrl& Url, const std::string& Key);
     // Takes the slot out of every record's waiters: its download is going away.
     void RemoveWaiting(const TPartDownloadSlot* Waiting);
+    // The login the user typed for the URL's host and realm (when it has a record).
     void SetAuth(const TUrl& Url, const std::string& Key, const std::string& Password,
                  const std::string& User);
+    // The login inside the URL, stored for its host and realm (when it has a record) unless
+    // the user typed one there.
+    void SetUrlAuth(const TUrl& Url, const std::string& Key);
     std::string GetUser(const TUrl& Url, const std::string& Key) const;
     std::string GetPassword(const TUrl& Url, const std::string& Key) const;
 

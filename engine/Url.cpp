@@ -151,6 +151,12 @@ std::string UrlWithoutPassword(const std::string& Url, std::string* Password) {
     return Url.substr(0, colon) + Url.substr(at);
 }
 
+std::string UrlWithoutLogin(const std::string& Url) {
+    const size_t start = AuthorityStart(Url);
+    const size_t at = UserInfoEnd(Url, start);
+    return at == std::string::npos ? Url : Url.substr(0, start) + Url.substr(at + 1);
+}
+
 std::string UrlWithPassword(const std::string& Url, const std::string& Password) {
     if (Password.empty()) return Url;
     const size_t start = AuthorityStart(Url);

@@ -35,5 +35,7 @@ constexpr const char* AnonymousPassword = "user@example.com";
 // The URL text with the password of its user information taken out (Password receives it,
 // "" when there is none); the rest of the text is left exactly as it was.
 std::string UrlWithoutPassword(const std::string& Url, std::string* Password = nullptr);
+// The URL text without its user information (user, password and "@").
+std::string UrlWithoutLogin(const std::string& Url);
 // Puts a password back into a URL text that has a user but no password.
 std::string UrlWithPassword(const std::string& Url, const std::string& Password);

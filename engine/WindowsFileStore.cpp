@@ -3,6 +3,7 @@
 
 #include "runtime/FileStream.h"
 #include "runtime/Files.h"
+#include "runtime/WinApi.h"
 
 namespace {
 
@@ -23,16 +24,30 @@ class TWindowsFileStore : public TFileStore {
     }
 
     bool Write(const std::string& Path, std::string_view Data) override {
+        // Written beside the file and flushed, then put in its place in one step: a crash
+        // never leaves the file cut short. A temporary file left by a crash is replaced by
+        // the next write.
+        const std::string temporary = Path + ".tmp";
         try {
-            TFileStream stream(Path, fmCreate | fmShareDenyWrite);
+            TFileStream stream(temporary, fmCreate | fmShareDenyWrite);
             stream.WriteBuffer(Data.data(), static_cast<int64_t>(Data.size()));
-            return true;
+            if (!FlushFileBuffers(stream.Handle())) throw EWriteError("cannot flush " + temporary);
         } catch (const EStreamError&) {
+            DeleteFile(temporary);
             return false;
         }
+        if (MoveFileExA(temporary.c_str(), Path.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        DeleteFile(temporary);
+        return false;
     }
 
     bool Remove(const std::string& Path) override { return DeleteFile(Path); }
+
+    bool Rename(const std::string& OldPath, const std::string& NewPath) override {
+        return RenameFile(OldPath, NewPath);
+    }
 
     bool MakeFolder(const std::string& Folder) override { return ForceDirectories(Folder); }
 

@@ -198,7 +198,7 @@ void TDownloadSystem::OnPingedMirror(TDownloader*, TFileMirror* FileMirror, int)
     });
 }
 
-void TDownloadSystem::OnMirrorSpeed(const std::string& Host, int32_t Speed) {
+void TDownloadSystem::OnMirrorSpeed(const std::string& Host, int64_t Speed) {
     Guarded("procedure TDownloadSystem.OnPingedMirror", [&] {
         if (ServerStats) ServerStats->AddSpeed(Host, Speed);
     });

@@ -8,6 +8,7 @@
 #include "engine/IndependentGeneralFunctions.h"
 #include "engine/OptionsKeys.h"
 #include "engine/PartFiles.h"
+#include "engine/PartJoiner.h"
 #include "engine/Registry.h"
 #include "engine/SiteManager.h"
 #include "runtime/Exception.h"
@@ -23,6 +24,14 @@ bool ShutdownAfterDownloads = false;
 namespace {
 
 constexpr uint32_t FreeInterval = 100;
+
+bool HasPartFiles(const TLocalDownloadinfo& Info) {
+    TPartFileSystem* files = PartFiles();
+    if (!files) return false;
+    const auto names = files->Names(ExtractFilePath(Info.TempFileName));
+    return std::any_of(names.begin(), names.end(),
+                       [&](const std::string& Name) { return Info.IsPartFileName(Name); });
+}
 
 // A URL naming no file (a folder, a site) is saved under the name a server gives its index.
 constexpr const char* IndexFileName = "index.html";
@@ -47,7 +56,7 @@ TDownloadForms::TDownloadForms(TDownloadId Id, std::unique_ptr<TDownloader> Down
 
 TDownloadSystem::TDownloadSystem(TDownloadSystemLinks Links) : FLinks(std::move(Links)) {
     Guarded("constructor TDownloadSystem.Create(VirtualDrawTree: TVirtualDrawTree)", [&] {
-        FileInUseCheck = [this](const std::string& Name) { return FileNameInUse(Name); };
+        FileInUseCheck = [this](const std::string& Name) { return RecordUsesFile(Name); };
         if (TEngineLoop* loop = EngineLoop()) {
             FFreeTimer = loop->CreateTimer([this] { FreeReleasedForms(); });
             FFreeTimer->Start(FreeInterval);
@@ -59,6 +68,11 @@ TDownloadSystem::TDownloadSystem(TDownloadSystemLinks Links) : FLinks(std::move(
 TDownloadSystem::~TDownloadSystem() {
     FileInUseCheck = nullptr;
     FFreeTimer.reset();
+    // A running join would report into the records and handlers about to go; it keeps
+    // every part file, so the next start joins again.
+    if (FLinks.Combiner)
+        for (const auto& forms : DownloadForms)
+            if (forms->Combining) FLinks.Combiner->Stop(forms->Downloader.get());
     // Downloaders first: they refer to the records.
     DownloadForms.clear();
 }
@@ -84,13 +98,20 @@ void TDownloadSystem::UpdateGridInfo() {
         for (const std::string& dat : GetDatFileNames()) {
             auto info =
                 std::make_unique<TLocalDownloadinfo>(nullptr, dat.substr(0, dat.size() - 4));
-            const bool gone = info->LocalFileName.empty() ||
+            // Kept aside and reported; its part files stay for whoever mends it.
+            if (info->Unreadable) continue;
+            // A download whose save-as dialog was still open keeps the bytes it has: it
+            // asks for its target again when it starts.
+            const bool unnamed = info->LocalFileName.empty() && !(info->Url && HasPartFiles(*info));
+            const bool gone = unnamed ||
                               (removeMissing && info->Status == StatusDone &&
                                !Files().Exists(info->LocalFileName)) ||
                               (info->Status == StatusDownloading && parts &&
                                parts->Size(info->TempFileName + ".0") < 0);
             if (gone) {
+                // Its part files go with it: nothing would ever find them again.
                 info->DeleteDatFile();
+                info->DeletePartFiles();
                 continue;
             }
             if (info->Status == StatusDownloading || info->Status == StatusQueued) {
@@ -166,7 +187,7 @@ void TDownloadSystem::ConnectEvents(TDownloader& Downloader) {
     Downloader.OnPingedMirror = [this](TDownloader* d, TFileMirror* m, int i) {
         OnPingedMirror(d, m, i);
     };
-    Downloader.OnMirrorSpeed = [this](const std::string& h, int32_t s) { OnMirrorSpeed(h, s); };
+    Downloader.OnMirrorSpeed = [this](const std::string& h, int64_t s) { OnMirrorSpeed(h, s); };
     Downloader.OnAbort = [this](TDownloader* d) { OnAbort(d); };
     Downloader.OnPause = [this](TDownloader* d) { OnPause(d); };
     Downloader.OnResume = [this](TDownloader* d) { OnResume(d); };
@@ -225,6 +246,11 @@ bool TDownloadSystem::FileNameInUse(const std::string& strFileName) const {
     return std::any_of(FRecords.begin(), FRecords.end(), [&](const auto& info) {
         return info->Status != StatusDone && SameText(info->LocalFileName, strFileName);
     });
+}
+
+bool TDownloadSystem::RecordUsesFile(const std::string& FileName) const {
+    return std::any_of(FRecords.begin(), FRecords.end(),
+                       [&](const auto& info) { return SameText(info->LocalFileName, FileName); });
 }
 
 int64_t TDownloadSystem::BytesDownloaded(const std::string& TempFileName) {

@@ -115,7 +115,7 @@ class TDownloadSystem {
     void OnUpdate(TDownloader* Downloader);
     void OnAllPartsDone(TDownloader* Downloader);
     void OnPingedMirror(TDownloader* Downloader, TFileMirror* FileMirror, int Index);
-    void OnMirrorSpeed(const std::string& Host, int32_t Speed);
+    void OnMirrorSpeed(const std::string& Host, int64_t Speed);
     void OnAbort(TDownloader* Downloader);
     void OnPause(TDownloader* Downloader);
     void OnResume(TDownloader* Downloader);
@@ -136,6 +136,9 @@ class TDownloadSystem {
     void UpdateRow(TLocalDownloadinfo& Info);
     void RemoveFromStringGrid(TLocalDownloadinfo& Info);
     bool IsCombining(const TLocalDownloadinfo& Info) const;
+    // Whether any record, finished or not, has this target (letter case ignored): a new
+    // download's unique name avoids them all.
+    bool RecordUsesFile(const std::string& FileName) const;
     bool NoDownloadRuns() const { return Downloaders.empty(); }
 
     TDownloadSystemLinks FLinks;

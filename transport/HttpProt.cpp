@@ -377,7 +377,8 @@ void THttpCli::HeaderLine() {
     acceptRanges_ = fields.AcceptRanges;
     const std::string& name = parser_.FieldName();
     const std::string& value = parser_.FieldValue();
-    if (name == "location") {
+    // A Location naming the URL that answered is no redirect: following it would loop.
+    if (name == "location" && ResolveUriReference(AbsoluteUrl(), Trim(value)) != AbsoluteUrl()) {
         redirectSeen_ = true;
         SetRedirectTarget(value);
     } else if (name == "content-range") {

@@ -119,6 +119,8 @@ class THttpCli {
     int64_t ReplyLength() const { return replyLength_; }
     const std::string& ReplyType() const { return replyType_; }
     const std::string& EffectiveUrl() const { return effectiveUrl_; }
+    // The reply being read names another URL: the client follows it when it ends.
+    bool RedirectSeen() const { return redirectSeen_; }
     const TStringList& ReplyHeaderLines() const { return replyHeaderLines_; }
     const TStringList& AuthChallenges() const { return authChallenges_; }
     TStream* BodyStream = nullptr; // not owned

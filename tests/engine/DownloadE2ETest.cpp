@@ -11,6 +11,7 @@
 #include "engine/PartJoiner.h"
 #include "engine/Registry.h"
 #include "engine/ResumePlan.h"
+#include "engine/SiteManager.h"
 #include "runtime/FileNames.h"
 #include "runtime/FileStream.h"
 #include "runtime/Files.h"
@@ -18,10 +19,12 @@
 #include "tests/support/NginxTestEnv.h"
 #include "tests/support/ServerEnv.h"
 #include "tests/transport/NetTestSupport.h"
+#include "transport/HttpRequest.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -255,6 +258,33 @@ TEST_F(DownloadE2E, PausedAt30PercentResumesWithANewControllerFetchingOnlyMissin
     EXPECT_LE(total, 64 * MiB + 64 * MiB / 20);
 }
 
+TEST_F(DownloadE2E, PausedAndStartedAgainAtOnceOpensItsPartsAndKeepsItsMirror) {
+    WriteTestFile(Root3 + "again64.bin", 64 * MiB, 11);
+    Record(Url("127.0.0.3", "again64.bin"));
+    Start(4);
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            return Failed ||
+                   (Downloader->FSlots.NumberOfSlots() == 4 && Downloader->TransferCount() >= MiB);
+        },
+        60000));
+    ASSERT_FALSE(Failed) << Info->Status;
+    // As the scheduler does: paused, and a new controller started before the paused parts'
+    // request ends come from the loop.
+    Downloader->Pause();
+    std::unique_ptr<TDownloader> paused = std::move(Downloader);
+    Start(4);
+    ASSERT_TRUE(RunUntil([&] { return Done || Failed; }, 120000));
+    ASSERT_TRUE(Done) << Info->Status;
+    const TFileMirror* mirror = MirrorOn("127.0.0.3");
+    ASSERT_NE(mirror, nullptr);
+    EXPECT_EQ(mirror->FError, fmeNone);
+    paused.reset();
+    Downloader.reset();
+    JoinParts();
+    EXPECT_TRUE(SameFiles(Root3 + "again64.bin", Info->LocalFileName));
+}
+
 TEST_F(DownloadE2E, TwoMirrorsFromTheMirrorListBothServeParts) {
     WriteTestFile(Root + "mirrored.bin", 8 * MiB, 3);
     WriteTestFile(Root3 + "mirrored.bin", 8 * MiB, 3);
@@ -462,6 +492,72 @@ TEST_F(HttpPartE2E, OpenPartCutShortIsNotComplete) {
     EXPECT_EQ(States.back(), pdsError);
     EXPECT_EQ(part->FError, fmeLostConnection);
     EXPECT_EQ(FileSize(part->FFileName), 500);
+}
+
+TEST_F(HttpPartE2E, TimeOutWhileTheHeaderIsAwaitedIsATimeOut) {
+    WriteInteger(OptionsSection, "TimeOutTime", 2000);
+    TFakeServer stalled([](SOCKET connection, int) {
+        ReceiveRequest(connection);
+        SendAll(connection, "HTTP/1.0 200 OK\r\n");
+        ReceiveAll(connection); // the rest of the header never comes
+    });
+    Record("http://127.0.0.1:" + stalled.Port() + "/stalled.bin");
+    Start(1);
+    ASSERT_TRUE(RunUntil([&] { return Done || Failed; }, 20000));
+    EXPECT_TRUE(Failed);
+    EXPECT_EQ(Info->Status, StatusTimeout);
+    Downloader.reset();
+    PumpFor(100);
+}
+
+TEST_F(HttpPartE2E, LocationNamingTheRequestedUrlIsNoRedirect) {
+    std::string port;
+    TFakeServer self([&](SOCKET connection, int) {
+        ReceiveRequest(connection);
+        SendAll(connection, "HTTP/1.0 200 OK\r\nLocation: http://127.0.0.1:" + port +
+                                "/self.bin\r\nContent-Length: 1000\r\n\r\n" +
+                                std::string(1000, 'x'));
+    });
+    port = self.Port();
+    auto part = Part("http://127.0.0.1:" + port + "/self.bin", 0, 0);
+    part->Get();
+    ASSERT_TRUE(PumpUntil([&] { return Ended(); }, 20000));
+    EXPECT_EQ(States.back(), pdsComplete) << part->FErrorText;
+    EXPECT_EQ(part->FRemoteSize, 1000);
+    EXPECT_EQ(FileSize(part->FFileName), 1000);
+}
+
+TEST_F(HttpPartE2E, LoginTypedByTheUserWinsOverTheUrlsLogin) {
+    std::mutex lock;
+    std::vector<std::string> requests;
+    TFakeServer guarded([&](SOCKET connection, int) {
+        const std::string request = ReceiveRequest(connection);
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            requests.push_back(request);
+        }
+        SendAll(connection, "HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: Basic "
+                            "realm=\"Typed\"\r\nContent-Length: 0\r\n\r\n");
+    });
+    const std::string url = "http://inurl:urlpass@127.0.0.1:" + guarded.Port() + "/login.bin";
+    auto part = Part(url, 0, 0);
+    part->Get();
+    ASSERT_TRUE(PumpUntil([&] { return Ended(); }, 20000));
+    ASSERT_EQ(States.back(), pdsLoginRequired);
+    // As the controller and the login dialog do: wait, then store what the user typed.
+    SiteManager->AddWaiting(TUrl(url), part->FMessage, nullptr);
+    SiteManager->TakeWaiting(TUrl(url), part->FMessage);
+    SiteManager->SetAuth(TUrl(url), part->FMessage, "typedpass", "typed");
+    States.clear();
+    part->FCredentialsGiven = true;
+    part->SetUrl(url);
+    part->Get();
+    ASSERT_TRUE(PumpUntil([&] { return Ended(); }, 20000));
+    std::lock_guard<std::mutex> hold(lock);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_NE(requests[1].find("Authorization: Basic " + Base64Encode("typed:typedpass")),
+              std::string::npos)
+        << requests[1];
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "engine/Constants.h"
 #include "engine/DMDownloader.h"
 #include "engine/LocalDownloadInfo.h"
+#include "engine/SiteManager.h"
 #include "engine/SplitPlan.h"
 #include "tests/engine/DownloadFakes.h"
 #include "tests/engine/RecordsFixture.h"
@@ -45,7 +46,7 @@ class DownloaderTest : public RecordsFixture {
         d.OnResume = [this](TDownloader*) { Events.push_back("resume"); };
         d.OnSlotDelete = [this](TDownloader*, TPartDownloadSlot*) { Events.push_back("delete"); };
         d.OnSlotChange = [this](TDownloader*, TPartDownloadSlot*) { ++SlotChanges; };
-        d.OnMirrorSpeed = [this](const std::string& host, int32_t) {
+        d.OnMirrorSpeed = [this](const std::string& host, int64_t) {
             Events.push_back("speed " + host);
         };
         return d;
@@ -281,6 +282,20 @@ TEST_F(DownloaderTest, PartReachingAnEmptyNextPartAbsorbsIt) {
     EXPECT_EQ(Fake(0)->FState, pdsDownloading);
     FinishAllParts();
     EXPECT_TRUE(Has("done"));
+}
+
+TEST_F(DownloaderTest, PartAbsorbedWhileWaitingForALoginLeavesTheWaitingList) {
+    Make(4);
+    Downloader->OnAuthenticationRequired = [this](TDownloader*, TPartDownloadSlot*) {
+        Events.push_back("login");
+    };
+    AnswerFirst(1000000);
+    Fake(1)->Answer(0, true, 401);
+    Services->Loop->Run();
+    ASSERT_TRUE(Has("login"));
+    Fake(0)->Data(Slot(0)->FEndByte + 1);
+    ASSERT_TRUE(Has("delete"));
+    EXPECT_EQ(SiteManager->TakeWaiting(TUrl(FileUrl), ""), nullptr);
 }
 
 TEST_F(DownloaderTest, PartReachingADownloadingNextPartStopsThereAndIsCutBack) {

@@ -2,6 +2,7 @@
 #include "engine/FtpPartDownloader.h"
 #include "engine/Constants.h"
 #include "runtime/Files.h"
+#include "runtime/Strings.h"
 
 #include "tests/support/ServerEnv.h"
 #include "tests/transport/FtpTestSupport.h"
@@ -38,7 +39,6 @@ class FtpPartDownloaderTest : public TFtpServerTest {
         part.FOnChange = nullptr;
         return states;
     }
-
 };
 
 struct TRangeCase {
@@ -186,6 +186,29 @@ TEST_F(FtpPartDownloaderTest, PauseKeepsThePartFileAndAbortDeletesIt) {
         EXPECT_EQ(FileExists(base + ".0"), !abort);
         EXPECT_FALSE(part.FFtpClient);
     }
+}
+
+TEST_F(FtpPartDownloaderTest, StateIsReportedAfterTheTypeAndFolderReplies) {
+    Serve(root_, "steps.bin", FtpPattern(0, 5000));
+    const std::string base = FtpTempFile("steps");
+    DeleteFile(base + ".0");
+    TFTPPartDownloader part(VsftpdUrl("/steps.bin"), base, 0, 0);
+    // Reports made while the last reply is that of TYPE, then of CWD: one when the next
+    // command goes out (the client waits for its reply) and one for the request's end.
+    int afterType = 0, afterCwd = 0;
+    bool ended = false;
+    part.FOnChange = [&](TPartDownloader*, TPartDownloaderState state) {
+        const std::string reply = part.FFtpClient ? part.FFtpClient->LastReply() : "";
+        if (StartsText("200 Switching to Binary", reply)) ++afterType;
+        if (StartsText("250 ", reply)) ++afterCwd;
+        ended = state == pdsComplete || state == pdsError;
+    };
+    part.Get();
+    ASSERT_TRUE(PumpUntil([&] { return ended; }, 20000));
+    part.FOnChange = nullptr;
+    EXPECT_EQ(part.FState, pdsComplete) << part.FErrorText;
+    EXPECT_EQ(afterType, 2);
+    EXPECT_EQ(afterCwd, 2);
 }
 
 TEST_F(FtpPartDownloaderTest, SizeOtherThanTheKnownOneIsAMismatch) {

@@ -55,6 +55,31 @@ TEST_F(LocalDownloadInfoTest, NewRecordGetsABaseNameAndAFileHoldingOnlyCreated) 
     EXPECT_EQ(record.Url->FHost, "h.example");
 }
 
+TEST_F(LocalDownloadInfoTest, LoadingACompleteRecordLeavesItsFileAlone) {
+    Store->MakeFolder(Partial);
+    const std::string dat = Partial + "\\LOADONLY.dat";
+    // Lines ended by LF alone: any rewrite would show.
+    const std::string text = "[Options]\nURL=http://h.example/f.zip\nStatus=Paused\n"
+                             "Created=12/1/2025 8:00:00 AM\n";
+    Store->Write(dat, text);
+    TLocalDownloadinfo record(nullptr, Partial + "\\LOADONLY");
+    EXPECT_EQ(record.Status, StatusPaused);
+    EXPECT_EQ(Store->Read(dat), text);
+}
+
+TEST_F(LocalDownloadInfoTest, UnreadableRecordFileIsKeptAsideAndReported) {
+    Store->MakeFolder(Partial);
+    const std::string dat = Partial + "\\ZEROED01.dat";
+    const std::string text = "[Options]\r\nURL=http://h.example/f.zip\r\n" + std::string(64, '\0');
+    Store->Write(dat, text);
+    TLocalDownloadinfo record(nullptr, Partial + "\\ZEROED01");
+    EXPECT_TRUE(record.Unreadable);
+    EXPECT_FALSE(Store->Exists(dat));
+    EXPECT_EQ(Store->Read(dat + ".bad"), text);
+    ASSERT_EQ(Reports.size(), 1u);
+    EXPECT_NE(Reports[0].find(dat + ".bad"), std::string::npos) << Reports[0];
+}
+
 TEST_F(LocalDownloadInfoTest, RecordWrittenAndReadBackIdentically) {
     Store->MakeFolder("C:\\Prog");
     Store->Write("C:\\Prog\\cat.dat", "Archives\tzip\tNo\tC:\\A\\\tYes\r\n");

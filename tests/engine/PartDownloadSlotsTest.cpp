@@ -102,6 +102,18 @@ TEST_F(PartDownloadSlotsTest, PartDoneInUnderASecondHasNoSpeed) {
     EXPECT_EQ(slot.FAverageSpeed, 0);
 }
 
+TEST_F(PartDownloadSlotsTest, SpeedAbove2GiBPerSecondIsKeptWhole) {
+    const int64_t size = 6LL << 30;
+    TPartDownloadSlot& slot = NewSlot(0, size - 1);
+    slot.Start(&Http);
+    Fake(slot)->Answer(size);
+    slot.FStartTime = Now() - 2.0 / SecsPerDay;
+    Fake(slot)->Data(size);
+    Services.Loop->Run();
+    EXPECT_EQ(slot.FStatus, StatusDone);
+    EXPECT_EQ(slot.FAverageSpeed, 3LL << 30);
+}
+
 TEST_F(PartDownloadSlotsTest, OpenPartTakesItsEndFromTheAnnouncedSize) {
     TPartDownloadSlot& slot = NewSlot(0, 0);
     slot.Start(&Http);

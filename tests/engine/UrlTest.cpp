@@ -201,4 +201,14 @@ TEST(UrlPasswordTest, UrlWithoutPasswordKeepsTheUser) {
     EXPECT_EQ(url.FHost, "host");
 }
 
+TEST(UrlPasswordTest, UrlWithoutLoginDropsTheWholeUserInformation) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://joe:pw@host:81/a@b/f.zip", "http://host:81/a@b/f.zip"},
+        {"http://joe@host/f.zip", "http://host/f.zip"},
+        {"http://host/f.zip?u=a@b", "http://host/f.zip?u=a@b"},
+    };
+    for (const auto& [url, without] : cases)
+        EXPECT_EQ(UrlWithoutLogin(url), without) << url;
+}
+
 } // namespace

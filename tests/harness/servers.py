@@ -104,7 +104,9 @@ http {{
         location /slow/ {{ limit_rate 64k; }}
         location = /r/relative {{ absolute_redirect off; return 302 ../redir-target.bin; }}
         location = /r/absolute {{ return 302 http://{host}:{port}/redir-target.bin; }}
-        location = /r/loop {{ absolute_redirect off; return 302 /r/loop; }}
+        location = /r/loop {{ absolute_redirect off; return 302 /r/loop2; }}
+        location = /r/loop2 {{ absolute_redirect off; return 302 /r/loop; }}
+        location = /r/self {{ absolute_redirect off; return 302 /r/self; }}
         location = /r/tohost2 {{ return 302 http://{host2}:{port}/redir-target.bin; }}
     }}
     server {{
@@ -125,7 +127,7 @@ class Nginx(Server):
     with the realm "BDM Test", /slow/ limited to 64 KiB/s; the access log names the Range,
     Authorization and Host of each request. /r/relative, /r/absolute (with the port) and
     /r/tohost2 (to the same port on LOOPBACK2, which serves the same root) redirect with 302
-    to /redir-target.bin; /r/loop redirects to itself. LOOPBACK3 on the same port serves a
+    to /redir-target.bin; /r/loop and /r/loop2 redirect to each other, /r/self to itself. LOOPBACK3 on the same port serves a
     root of its own, BDM_NGINX_ROOT3, with a 64 KiB send buffer (the bytes logged for an
     aborted request stay near what the client received)."""
 

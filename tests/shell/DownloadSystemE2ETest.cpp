@@ -257,4 +257,31 @@ TEST_F(DownloadSystemE2E, UnreachableDownloadFailsAfterTwoRestartsAndTheEndActio
               std::find(log.begin(), log.end(), "close"));
 }
 
+TEST_F(DownloadSystemE2E, FreedWhileJoiningKeepsThePartsAndReportsNothingMore) {
+    const std::string bytes = TestBytes(8 * 1024 * KiB, 9);
+    const std::string base = PartialFolder + "JOIN0001";
+    {
+        TLocalDownloadinfo record(std::make_unique<TUrl>("http://127.0.0.1:" + Port + "/j.bin"),
+                                  base);
+        record.LocalFileName = TargetFolder + "j.bin";
+        record.SetStatus(StatusPaused);
+        record.FileSize = static_cast<int64_t>(bytes.size());
+        record.NumOfParts = 1;
+        record.SaveToDatFile();
+    }
+    ASSERT_TRUE(Files().Write(base + ".0", bytes));
+    Start();
+    ASSERT_EQ(System->Downloads.Count(), 1);
+    System->AddDownload(*System->Downloads.Get(0));
+    ASSERT_EQ(System->DownloadForms.size(), 1u);
+    ASSERT_TRUE(System->DownloadForms.front()->Combining);
+    // The join waits for its first progress to be shown, which needs the loop.
+    const size_t logged = Recording.Log.size();
+    System.reset();
+    PumpFor(1500);
+    EXPECT_EQ(Recording.Log.size(), logged) << LogText();
+    EXPECT_TRUE(Files().Read(base + ".0") == bytes);
+    EXPECT_EQ(Files().FileNames(TargetFolder).size(), 0u);
+}
+
 } // namespace

@@ -161,6 +161,16 @@ TEST_F(DownloadsTest, JoiningDownloadDoesNotCountAndCannotBeStopped) {
     EXPECT_EQ(first->Status, StatusDone);
 }
 
+TEST_F(DownloadsTest, FreedWhileJoiningStopsTheJoinFirst) {
+    Start();
+    TLocalDownloadinfo* info = Add("first.bin");
+    Receive(info);
+    ASSERT_EQ(Links.Combining.size(), 1u);
+    System.reset();
+    EXPECT_TRUE(Links.Combining.empty());
+    EXPECT_EQ(Links.Count("stop join first.bin"), 1);
+}
+
 TEST_F(DownloadsTest, TargetChoice) {
     TCategoryList categories(Partial + "\\cat.dat");
     CategoryList = &categories;
@@ -207,6 +217,14 @@ TEST_F(DownloadsTest, TargetChoice) {
     }
     EXPECT_TRUE(Store->Write(dated + "probe", "x")) << "the date folder is made at once";
     EXPECT_TRUE(System->FileNameInUse("c:\\download\\MY FILE.zip"));
+}
+
+TEST_F(DownloadsTest, UniqueTargetAvoidsTheTargetOfAFinishedRecord) {
+    WriteBool("Options", "RemoveUnexistingFilesFromList", false);
+    Store->Write(Partial + "\\DONE0001.dat", "[Options]\nURL=http://h/old.zip\nLocalFileName=" +
+                                                 Download + "\\OLD.zip\nStatus=Done\n");
+    Start();
+    EXPECT_EQ(Add("old.zip")->LocalFileName, Download + "\\old(1).zip");
 }
 
 TEST_F(DownloadsTest, SaveDialogDecidesWhenNoTargetIsChosen) {
@@ -304,6 +322,54 @@ TEST_F(DownloadsTest, LoadingAtStartUp) {
         }
         System.reset();
     }
+}
+
+TEST_F(DownloadsTest, RecordsDroppedAtStartUpTakeTheirPartsAndUnnamedOnesWithBytesStay) {
+    struct Row {
+        const char* Base;
+        const char* Dat;
+        bool Parts;
+        bool Kept;
+    };
+    const std::vector<Row> rows = {
+        {"NAMELESS", "URL=http://h/f\nStatus=Downloading\n", true, true},
+        {"NOURL001", "Status=Downloading\n", true, false},
+        {"NOPART01", "URL=http://h/f\nStatus=Downloading\n", false, false},
+        {"NOFIRST1", "URL=http://h/f\nLocalFileName=C:\\t\\x\nStatus=Downloading\n", true, false},
+    };
+    for (const Row& row : rows) {
+        const std::string base = Partial + "\\" + row.Base;
+        Store->Write(base + ".dat", "[Options]\n" + std::string(row.Dat));
+        if (!row.Parts) continue;
+        // The first part is missing where a target is set.
+        if (std::string(row.Base) != "NOFIRST1") Services->Files->Append(base + ".0", 5);
+        Services->Files->Append(base + ".500", 5);
+    }
+    Start();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Base);
+        const std::string base = Partial + "\\" + row.Base;
+        EXPECT_EQ(Store->Exists(base + ".dat"), row.Kept);
+        EXPECT_EQ(Services->Files->Size(base + ".500") >= 0, row.Kept);
+        const auto& items = System->Downloads.FItems;
+        EXPECT_EQ(
+            std::any_of(items.begin(), items.end(),
+                        [&](const TLocalDownloadinfo* info) { return info->TempFileName == base; }),
+            row.Kept);
+    }
+}
+
+TEST_F(DownloadsTest, UnreadableRecordIsNeitherListedNorOverwritten) {
+    const std::string dat = Partial + "\\ZEROED01.dat";
+    const std::string text = "[Options]\r\nURL=http://h/f\r\n" + std::string(32, '\0');
+    Store->Write(dat, text);
+    Services->Files->Append(Partial + "\\ZEROED01.0", 5);
+    Start();
+    EXPECT_EQ(System->Downloads.Count(), 0);
+    EXPECT_EQ(Store->Read(dat + ".bad"), text);
+    EXPECT_FALSE(Store->Exists(dat));
+    EXPECT_EQ(Services->Files->Size(Partial + "\\ZEROED01.0"), 5);
+    EXPECT_EQ(Reports.size(), 1u);
 }
 
 TEST_F(DownloadsTest, RetriesCountDownThenGiveUpAndTheEndActionsRunInOrder) {

@@ -115,6 +115,14 @@ void TRecordingLinks::Combine(TDownloader* Downloader, TLocalDownloadinfo& Info,
     Combining.push_back({Downloader, &Info, std::move(Events)});
 }
 
+void TRecordingLinks::Stop(const TDownloader* Downloader) {
+    std::erase_if(Combining, [&](const TCombining& join) {
+        if (join.Downloader != Downloader) return false;
+        Log.push_back("stop join " + RowName(*join.Info));
+        return true;
+    });
+}
+
 TDownloadSystemLinks TRecordingLinks::Links(TPartsCombiner* Combiner) {
     TDownloadSystemLinks links;
     links.Rows = this;

@@ -32,6 +32,8 @@ class TRecordingLinks : public TDownloadRows,
     void AskLogin(TDownloadId Id, TDownloader& Downloader, TPartDownloadSlot& Slot) override;
     void CloseLogins(TDownloadId Id) override;
     void Combine(TDownloader* Downloader, TLocalDownloadinfo& Info, TCombineEvents Events) override;
+    // Drops the download's join: it never ends ("stop join file.bin").
+    void Stop(const TDownloader* Downloader) override;
 
     // The links for a coordinator: these stand-ins, the log's "hangup", "close" and
     // "message <text>", and the given combiner (these stand-ins when null).

@@ -217,6 +217,15 @@ TEST_F(HttpCliTest, RedirectLoopEnds) {
     EXPECT_EQ(client.State(), hsIdle);
 }
 
+TEST_F(HttpCliTest, LocationNamingTheRequestedUrlIsNotFollowed) {
+    THttpCli client;
+    int done = 0;
+    EXPECT_EQ(Run(client, Url("/r/self"), &done), 0);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(client.ReplyStatus(), 302);
+    EXPECT_EQ(client.EffectiveUrl(), Url("/r/self"));
+}
+
 TEST_F(HttpCliTest, LoginStaysWithItsHost) {
     THttpCli client;
     TMemoryStream body;
