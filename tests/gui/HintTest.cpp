@@ -46,6 +46,7 @@ struct THintScene {
     TDeciding* deciding = new TDeciding(&form);
     TPanel* plain = new TPanel(&form);
     std::string reported;
+    ULONGLONG reportedAt = 0; // when the mouse move that reported the hint was handled
     THintScene() {
         form.SetBorderStyle(TFormBorderStyle::bsNone);
         form.SetBounds(100, 100, 400, 200);
@@ -60,9 +61,12 @@ struct THintScene {
         plain->SetParent(&form);
         form.Show();
         TApplicationHints& hints = ApplicationHints();
-        hints.SetHintPause(300);
+        hints.SetHintPause(500);
         hints.SetHintHidePause(700);
-        hints.OnHint = [this](TComponent*) { reported = ApplicationHints().Hint(); };
+        hints.OnHint = [this](TComponent*) {
+            reported = ApplicationHints().Hint();
+            reportedAt = GetTickCount64();
+        };
         MoveMouse(form.ClientToScreen({300, 150}));
         PumpFor(50);
     }
@@ -80,11 +84,10 @@ TEST(Hints, AHintShowsAfterThePauseAndHidesAfterTheHidePause) {
     THintScene scene;
     POINT at = scene.button->ClientToScreen({30, 20});
     MoveMouse(at);
-    const ULONGLONG arrived = GetTickCount64();
     EXPECT_EQ(scene.reported, "Add a new URL to download") << "the long part, at once";
     EXPECT_EQ(Shown(), nullptr) << "not before the pause";
     ASSERT_TRUE(PumpUntil([] { return Shown() != nullptr; }, 3000));
-    EXPECT_GE(GetTickCount64() - arrived, 250u);
+    EXPECT_GE(GetTickCount64() - scene.reportedAt, 450u);
     THintWindow* window = Shown();
     EXPECT_EQ(window->Caption(), "Add") << "the short part";
     EXPECT_TRUE(IsWindowVisible(window->Handle()));
