@@ -2,9 +2,14 @@
 
 #include <commctrl.h>
 
-TStatusBar::TStatusBar(TComponent* AOwner) : TWinControl(AOwner) {
+TStatusBar::TStatusBar(TComponent* AOwner) : TWinControl(AOwner), canvas_(*this) {
     SetBounds(0, 0, 200, 19);
     SetAlign(TAlign::alBottom);
+    canvas_.Font().Assign(Font());
+}
+
+TStatusBar::~TStatusBar() {
+    canvas_.ReleaseHandle();
 }
 
 void TStatusBar::CreateParams(TCreateParams& params) {
@@ -17,6 +22,11 @@ void TStatusBar::CreateParams(TCreateParams& params) {
 void TStatusBar::CreateWnd() {
     TWinControl::CreateWnd();
     ApplyPanels();
+}
+
+void TStatusBar::DestroyWnd() {
+    canvas_.ReleaseHandle();
+    TWinControl::DestroyWnd();
 }
 
 void TStatusBar::ApplyPanels() {
@@ -36,8 +46,26 @@ void TStatusBar::ApplyPanels() {
     }
     if (edges.empty()) edges.push_back(-1);
     SendMessageA(handle_, SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
-    for (size_t i = 0; i < panels_.size(); ++i)
-        SendMessageA(handle_, SB_SETTEXTA, i, reinterpret_cast<LPARAM>(panels_[i].Text.c_str()));
+    for (int i = 0; i < PanelCount(); ++i)
+        ApplyPanelText(i);
+}
+
+void TStatusBar::ApplyPanelText(int index) {
+    if (!HandleAllocated() || simplePanel_) return;
+    const TStatusPanel& panel = panels_[index];
+    WPARAM type = static_cast<WPARAM>(index);
+    if (panel.Bevel == TStatusPanelBevel::pbNone) type |= SBT_NOBORDERS;
+    if (panel.Bevel == TStatusPanelBevel::pbRaised) type |= SBT_POPOUT;
+    if (panel.Style == TStatusPanelStyle::psOwnerDraw) {
+        // The bar hands the lParam back in DRAWITEMSTRUCT::itemData; the index is enough.
+        SendMessageA(handle_, SB_SETTEXTA, type | SBT_OWNERDRAW, index);
+        return;
+    }
+    // The bar centres the text after one tab and right-aligns it after two.
+    std::string text = panel.Alignment == TAlignment::taCenter         ? "\t" + panel.Text
+                       : panel.Alignment == TAlignment::taRightJustify ? "\t\t" + panel.Text
+                                                                       : panel.Text;
+    SendMessageA(handle_, SB_SETTEXTA, type, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
 int TStatusBar::AddPanel(const std::string& text, int width) {
@@ -48,9 +76,23 @@ int TStatusBar::AddPanel(const std::string& text, int width) {
 
 void TStatusBar::SetPanelText(int index, const std::string& text) {
     panels_[index].Text = text;
-    if (HandleAllocated() && !simplePanel_)
-        SendMessageA(handle_, SB_SETTEXTA, static_cast<WPARAM>(index),
-                     reinterpret_cast<LPARAM>(text.c_str()));
+    ApplyPanelText(index);
+}
+
+void TStatusBar::SetPanelAlignment(int index, TAlignment value) {
+    panels_[index].Alignment = value;
+    ApplyPanelText(index);
+}
+
+void TStatusBar::SetPanelBevel(int index, TStatusPanelBevel value) {
+    panels_[index].Bevel = value;
+    ApplyPanelText(index);
+}
+
+void TStatusBar::SetPanelStyle(int index, TStatusPanelStyle value) {
+    panels_[index].Style = value;
+    ApplyPanelText(index);
+    if (HandleAllocated()) InvalidateRect(handle_, nullptr, TRUE);
 }
 
 void TStatusBar::SetPanelWidth(int index, int width) {
@@ -77,10 +119,34 @@ int TStatusBar::PanelAt(int x) const {
     return -1;
 }
 
+void TStatusBar::DrawPanel(const DRAWITEMSTRUCT& item) {
+    int index = static_cast<int>(item.itemData);
+    if (!OnDrawPanel || index < 0 || index >= PanelCount()) return;
+    canvas_.BeginPaint(item.hDC);
+    canvas_.Brush().SetColor(Color());
+    try {
+        OnDrawPanel(this, panels_[index], item.rcItem);
+    } catch (...) {
+        canvas_.EndPaint();
+        throw;
+    }
+    canvas_.EndPaint();
+}
+
 void TStatusBar::WndProc(TMessage& message) {
-    if (message.Msg == CN_NOTIFY) {
+    switch (message.Msg) {
+    case CN_NOTIFY:
         if (reinterpret_cast<NMHDR*>(message.LParam)->code == NM_CLICK) Click();
         return;
+    case CN_DRAWITEM:
+        DrawPanel(*reinterpret_cast<DRAWITEMSTRUCT*>(message.LParam));
+        message.Result = TRUE;
+        return;
+    case CM_FONTCHANGED:
+        canvas_.Font().Assign(Font());
+        break;
+    default:
+        break;
     }
     TWinControl::WndProc(message);
 }

@@ -176,6 +176,15 @@ void TControl::SetPopupMenu(TPopupMenu* value) {
     if (value) FreeNotification(value);
 }
 
+bool TControl::ShowHint() const {
+    return parentShowHint_ && parent_ ? parent_->ShowHint() : showHint_;
+}
+
+void TControl::SetShowHint(bool value) {
+    showHint_ = value;
+    parentShowHint_ = false;
+}
+
 void TControl::SetText(const std::string& value) {
     if (value == GetText()) return;
     SetTextCore(value);

@@ -89,7 +89,7 @@ class TControl : public TComponent {
     int ClientHeight() { return ClientRect().bottom; }
     void SetClientWidth(int value);
     void SetClientHeight(int value);
-    POINT ClientToScreen(POINT p);
+    virtual POINT ClientToScreen(POINT p);
     POINT ScreenToClient(POINT p);
 
     TAlign Align() const { return align_; }
@@ -111,6 +111,16 @@ class TControl : public TComponent {
     void SetCursor(TCursor value) { cursor_ = value; }
     TPopupMenu* PopupMenu() const { return popupMenu_; }
     void SetPopupMenu(TPopupMenu* value);
+    // "short|long": the short part shows in the hint window, the long one becomes the
+    // application's hint (gui/Hints.h).
+    const std::string& Hint() const { return hint_; }
+    void SetHint(const std::string& value) { hint_ = value; }
+    // Whether the hint window shows this control's hints; follows the parent's setting
+    // while ParentShowHint is on.
+    bool ShowHint() const;
+    void SetShowHint(bool value);
+    bool ParentShowHint() const { return parentShowHint_; }
+    void SetParentShowHint(bool value) { parentShowHint_ = value; }
     std::string Caption() { return GetText(); }
     void SetCaption(const std::string& value) { SetText(value); }
     std::string Text() { return GetText(); }
@@ -202,6 +212,9 @@ class TControl : public TComponent {
     bool parentFont_ = true;
     TCursor cursor_ = crDefault;
     TPopupMenu* popupMenu_ = nullptr;
+    std::string hint_;
+    bool showHint_ = false;
+    bool parentShowHint_ = true;
     std::string text_;
     TDragMode dragMode_ = TDragMode::dmManual;
     TCursor dragCursor_ = crDrag;

@@ -25,7 +25,9 @@ constexpr UINT CM_MOUSEENTER = CM_BASE + 19;
 constexpr UINT CM_MOUSELEAVE = CM_BASE + 20;
 constexpr UINT CM_DIALOGKEY = CM_BASE + 21;
 constexpr UINT CM_DRAG = CM_BASE + 41;
+constexpr UINT CM_HINTSHOW = CM_BASE + 48; // gui/Hints.h
 constexpr UINT CM_SYSCOLORCHANGE = CM_BASE + 52;
+constexpr UINT CM_HINTSHOWPAUSE = CM_BASE + 54; // gui/Hints.h
 
 // Notifications reflected from a parent to the child control that raised them.
 constexpr UINT CN_BASE = 0xBC00;
@@ -33,6 +35,8 @@ constexpr UINT CN_COMMAND = CN_BASE + WM_COMMAND;
 constexpr UINT CN_NOTIFY = CN_BASE + WM_NOTIFY;
 constexpr UINT CN_DRAWITEM = CN_BASE + WM_DRAWITEM;
 constexpr UINT CN_MEASUREITEM = CN_BASE + WM_MEASUREITEM;
+constexpr UINT CN_HSCROLL = CN_BASE + WM_HSCROLL;
+constexpr UINT CN_VSCROLL = CN_BASE + WM_VSCROLL;
 constexpr UINT CN_CTLCOLORBTN = CN_BASE + WM_CTLCOLORBTN;
 constexpr UINT CN_CTLCOLORSTATIC = CN_BASE + WM_CTLCOLORSTATIC;
 constexpr UINT CN_CTLCOLOREDIT = CN_BASE + WM_CTLCOLOREDIT;
@@ -50,6 +54,12 @@ constexpr TShiftState ssMiddle = 32;
 constexpr TShiftState ssDouble = 64;
 
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
+
+// The point of a mouse message's lParam: client coordinates, or screen coordinates for the
+// non-client and wheel messages; signed, as on a second monitor left of the first.
+inline POINT MessagePoint(LPARAM lParam) {
+    return {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+}
 
 // The shift state of the keyboard now (for key events).
 TShiftState KeyboardShiftState();

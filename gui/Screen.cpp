@@ -87,6 +87,24 @@ int TScreen::PixelsPerInch() const {
     return ppi;
 }
 
+TFont& TScreen::HintFont() {
+    if (hintFont_) return *hintFont_;
+    hintFont_ = std::make_unique<TFont>();
+    NONCLIENTMETRICSA metrics{};
+    metrics.cbSize = sizeof(metrics);
+    if (SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) {
+        const LOGFONTA& lf = metrics.lfStatusFont;
+        hintFont_->SetName(lf.lfFaceName);
+        hintFont_->SetHeight(lf.lfHeight);
+        TFontStyles style = 0;
+        if (lf.lfWeight >= FW_BOLD) style |= fsBold;
+        if (lf.lfItalic) style |= fsItalic;
+        hintFont_->SetStyle(style);
+    }
+    hintFont_->SetColor(clInfoText);
+    return *hintFont_;
+}
+
 HCURSOR TScreen::Cursors(TCursor index) {
     auto found = cursors_.find(index);
     if (found != cursors_.end()) return found->second;

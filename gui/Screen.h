@@ -4,6 +4,7 @@
 #include "gui/Control.h"
 
 #include <map>
+#include <memory>
 #include <vector>
 
 class TScreen {
@@ -20,6 +21,10 @@ class TScreen {
     TCursor Cursor() const { return cursor_; }
     void SetCursor(TCursor value);
 
+    // The system's tooltip font (the status font of the non-client metrics), read when
+    // first asked for.
+    TFont& HintFont();
+
     TForm* ActiveForm() const { return activeForm_; }
     int FormCount() const { return static_cast<int>(forms_.size()); }
     TForm* Forms(int index) const { return forms_[index]; }
@@ -31,6 +36,7 @@ class TScreen {
 
   private:
     std::map<TCursor, HCURSOR> cursors_;
+    std::unique_ptr<TFont> hintFont_;
     TCursor cursor_ = crDefault;
     TForm* activeForm_ = nullptr;
     std::vector<TForm*> forms_;

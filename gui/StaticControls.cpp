@@ -1,6 +1,6 @@
 #include "gui/StaticControls.h"
 
-#include <uxtheme.h>
+#include "gui/Themes.h"
 
 TLabel::TLabel(TComponent* AOwner) : TCustomControl(AOwner) {
     SetBounds(0, 0, 65, 13);
@@ -82,8 +82,8 @@ void TLabel::Paint() {
 void TLabel::WndProc(TMessage& message) {
     if (message.Msg == WM_ERASEBKGND && transparent_) {
         // The parent paints its own background under the label.
-        RECT rect = ClientRect();
-        DrawThemeParentBackground(handle_, reinterpret_cast<HDC>(message.WParam), &rect);
+        ThemeServices().DrawParentBackground(handle_, reinterpret_cast<HDC>(message.WParam),
+                                             ClientRect());
         message.Result = 1;
         return;
     }

@@ -1,6 +1,7 @@
 #include "gui/WinControl.h"
 
 #include "gui/Drag.h"
+#include "gui/Hints.h"
 #include "runtime/Exception.h"
 #include "runtime/HandlerDepth.h"
 
@@ -103,8 +104,10 @@ void TWinControl::VisibleChanged() {
 void TWinControl::WndProc(TMessage& message) {
     if (DragSourceControl() == this && DragHandleMouse(this, message)) return;
     if (message.Msg == WM_DESTROY) DestroyingWnd();
+    ApplicationHints().InputMessage(message);
     if (ReflectionMessage(message) || MouseMessage(message) || KeyMessage(message) ||
-        FocusMessage(message) || LayoutMessage(message) || ColorMessage(message))
+        FocusMessage(message) || LayoutMessage(message) || ColorMessage(message) ||
+        ScrollMessage(message) || TimerMessage(message) || NonClientMessage(message))
         return;
     if (message.Msg == CM_ENABLEDCHANGED) {
         if (handle_) EnableWindow(handle_, Enabled());

@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+class TCanvas;
+
 struct TCreateParams {
     std::string Caption;
     DWORD Style = 0;
@@ -77,6 +79,9 @@ class TWinControl : public TControl {
 
     void SetBounds(int left, int top, int width, int height) override;
     RECT ClientRect() override;
+    // Through the window when there is one: its client area may start below a caption, a
+    // border or a band of the control's own.
+    POINT ClientToScreen(POINT p) override;
     void Invalidate() override {
         if (handle_) InvalidateRect(handle_, nullptr, TRUE);
     }
@@ -90,6 +95,22 @@ class TWinControl : public TControl {
     void EnableAlign();
 
     TBrush& Brush() { return brush_; }
+
+    // All mouse input goes to this control while set (SetCapture).
+    bool MouseCapture() const;
+    void SetMouseCapture(bool value);
+
+    // Timers of the control's own window, by id; each expiry reaches Timer(id). Starting a
+    // running id restarts it. They end with the window.
+    void StartTimer(UINT_PTR id, UINT milliseconds);
+    void StopTimer(UINT_PTR id);
+
+    // Moves the client area's pixels by (dx, dy) (ScrollWindowEx): only what is uncovered is
+    // repainted; child windows move along. scroll and clip default to the client area.
+    void ScrollClient(int dx, int dy, const RECT* scroll = nullptr, const RECT* clip = nullptr);
+    // Makes the system ask NCCalcSize again and repaint the non-client area
+    // (SWP_FRAMECHANGED), after what it depends on changed.
+    void FrameChanged();
 
     std::function<void(TComponent* Sender, WORD& Key, TShiftState Shift)>
         OnKeyDown; // WM_KEYDOWN, before the control's own handling
@@ -130,6 +151,38 @@ class TWinControl : public TControl {
     // A reflected CN_CTLCOLOR*: text colour from the font, background from Color.
     virtual void CtlColor(TMessage& message);
 
+    // Typed handlers of scrolling, timers, themes and the non-client area. Handlers that
+    // return bool take the message when they return true; otherwise the default window
+    // procedure gets it. The others adjust what the default procedure answered.
+    // WM_HSCROLL / WM_VSCROLL of the window's own bar (SB_HORZ or SB_VERT) with its SB_* code;
+    // trackPosition is the 32-bit thumb position (SIF_TRACKPOS), not the message's 16 bits.
+    // Those of a scroll bar child are reflected to it as CN_HSCROLL / CN_VSCROLL.
+    virtual bool ScrollBarMessage(int bar, int code, int trackPosition);
+    // WM_MOUSEWHEEL: the default fires OnMouseWheel. wheelDelta comes in fractions of
+    // WHEEL_DELTA from fine wheels: sum them with a TWheelAccumulator (gui/Scrolling.h).
+    virtual bool MouseWheel(TShiftState shift, int wheelDelta, POINT screenPos);
+    // WM_TIMER of a timer started with StartTimer.
+    virtual void Timer(UINT_PTR) {}
+    // WM_THEMECHANGED: theme data opened for the window is to be closed and opened again.
+    virtual void ThemeChanged() {}
+    // WM_NCCALCSIZE: client comes as the client rectangle the system leaves (parent
+    // coordinates) and may shrink further, making room for a band of the control's own.
+    virtual void NCCalcSize(RECT&) {}
+    // WM_NCHITTEST: may change the HT* code the system found for the screen point.
+    virtual void NCHitTest(POINT, LRESULT&) {}
+    // Paints the non-client area in window coordinates, over the system's frame: on
+    // WM_NCPAINT through a canvas over the window DC, on WM_PRINT (PRF_NONCLIENT) over the
+    // caller's DC.
+    virtual void PaintNonClient(TCanvas&) {}
+    // WM_NC*BUTTONDOWN / WM_NC*BUTTONDBLCLK, WM_NC*BUTTONUP and WM_NCMOUSEMOVE with the
+    // hit-test code and the screen point.
+    virtual bool NCMouseDown(TMouseButton, int, POINT, bool /*doubleClick*/) { return false; }
+    virtual bool NCMouseUp(TMouseButton, int, POINT) { return false; }
+    virtual bool NCMouseMove(int, POINT) { return false; }
+    // The automatic drag start of a left press with DragMode dmAutomatic; a control that
+    // starts its drags itself overrides it and does nothing here.
+    virtual void BeginAutoDrag() { BeginDrag(false); }
+
     HWND handle_ = nullptr;
     WNDPROC defWndProc_ = nullptr;
 
@@ -154,6 +207,10 @@ class TWinControl : public TControl {
     // their key messages take the control's key path.
     void HookInnerWindows();
     static LRESULT CALLBACK InnerWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+    bool ScrollMessage(TMessage& message);
+    bool TimerMessage(TMessage& message);
+    bool NonClientMessage(TMessage& message);
+    void PrintWithNonClient(HDC dc, LPARAM flags);
     void Reflect(TMessage& message, HWND child, UINT reflected);
     void HandleMouse(TMessage& message);
     void UpdateBoundsFromWindow();
@@ -168,5 +225,6 @@ class TWinControl : public TControl {
     bool aligning_ = false;
     bool alignPending_ = false;
     bool mouseInside_ = false;
+    std::vector<UINT_PTR> timers_; // ids started by StartTimer; the rest are the class's own
     TBrush brush_;
 };

@@ -35,6 +35,10 @@ bool TWinControl::ColorMessage(TMessage& message) {
         for (TControl* c : controls_)
             c->Perform(CM_SYSCOLORCHANGE);
         return true;
+    case WM_THEMECHANGED:
+        DefaultHandler(message);
+        ThemeChanged();
+        return true;
     case CM_FONTCHANGED:
         AssignFont();
         for (TControl* c : controls_)

@@ -21,6 +21,12 @@ void TWinControl::UpdateBoundsFromWindow() {
     UpdateBoundsFields(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
 }
 
+POINT TWinControl::ClientToScreen(POINT p) {
+    if (!handle_) return TControl::ClientToScreen(p);
+    ::ClientToScreen(handle_, &p);
+    return p;
+}
+
 RECT TWinControl::ClientRect() {
     if (!handle_) return TControl::ClientRect();
     RECT rect;

@@ -2,24 +2,37 @@
 // menu.
 #include "gui/WinControl.h"
 
+#include "gui/Hints.h"
 #include "gui/Menus.h"
 #include "gui/Screen.h"
 
-namespace {
-
-POINT MessagePoint(LPARAM lParam) {
-    return {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+bool TWinControl::MouseCapture() const {
+    return handle_ && GetCapture() == handle_;
 }
 
-} // namespace
+void TWinControl::SetMouseCapture(bool value) {
+    if (value)
+        SetCapture(Handle());
+    else if (MouseCapture())
+        ReleaseCapture();
+}
+
+bool TWinControl::MouseWheel(TShiftState shift, int wheelDelta, POINT screenPos) {
+    bool handled = false;
+    if (OnMouseWheel) OnMouseWheel(this, shift, wheelDelta, screenPos, handled);
+    return handled;
+}
 
 void TWinControl::HandleMouse(TMessage& message) {
     POINT p = MessagePoint(message.LParam);
     TShiftState shift = MouseShiftState(message.WParam);
     UINT msg = message.Msg;
-    TMouseButton button = (msg == WM_RBUTTONDOWN || msg == WM_RBUTTONUP)   ? TMouseButton::mbRight
-                          : (msg == WM_MBUTTONDOWN || msg == WM_MBUTTONUP) ? TMouseButton::mbMiddle
-                                                                           : TMouseButton::mbLeft;
+    TMouseButton button =
+        (msg == WM_RBUTTONDOWN || msg == WM_RBUTTONUP || msg == WM_RBUTTONDBLCLK)
+            ? TMouseButton::mbRight
+        : (msg == WM_MBUTTONDOWN || msg == WM_MBUTTONUP || msg == WM_MBUTTONDBLCLK)
+            ? TMouseButton::mbMiddle
+            : TMouseButton::mbLeft;
     switch (message.Msg) {
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
@@ -27,8 +40,7 @@ void TWinControl::HandleMouse(TMessage& message) {
         DefaultHandler(message);
         if (button == TMouseButton::mbLeft) mouseDown_ = true;
         MouseDown(button, shift, p.x, p.y);
-        if (button == TMouseButton::mbLeft && DragMode() == TDragMode::dmAutomatic)
-            BeginDrag(false);
+        if (button == TMouseButton::mbLeft && DragMode() == TDragMode::dmAutomatic) BeginAutoDrag();
         break;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
@@ -42,9 +54,11 @@ void TWinControl::HandleMouse(TMessage& message) {
         break;
     }
     case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK:
         DefaultHandler(message);
-        MouseDown(TMouseButton::mbLeft, shift | ssDouble, p.x, p.y);
-        DblClick();
+        MouseDown(button, shift | ssDouble, p.x, p.y);
+        if (button == TMouseButton::mbLeft) DblClick();
         break;
     case WM_MOUSEMOVE:
         if (!mouseInside_) {
@@ -54,6 +68,7 @@ void TWinControl::HandleMouse(TMessage& message) {
             Perform(CM_MOUSEENTER);
         }
         DefaultHandler(message);
+        ApplicationHints().MouseMoved(this, ClientToScreen(p));
         MouseMove(shift, p.x, p.y);
         break;
     default:
@@ -70,11 +85,14 @@ bool TWinControl::MouseMessage(TMessage& message) {
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
     case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK:
     case WM_MOUSEMOVE:
         HandleMouse(message);
         return true;
     case WM_MOUSELEAVE:
         mouseInside_ = false;
+        ApplicationHints().MouseLeft(this);
         Perform(CM_MOUSELEAVE);
         return true;
     case CM_MOUSEENTER:
@@ -83,15 +101,11 @@ bool TWinControl::MouseMessage(TMessage& message) {
     case CM_MOUSELEAVE:
         if (OnMouseLeave) OnMouseLeave(this);
         return true;
-    case WM_MOUSEWHEEL: {
-        bool handled = false;
-        if (OnMouseWheel)
-            OnMouseWheel(this, MouseShiftState(LOWORD(message.WParam)),
-                         static_cast<short>(HIWORD(message.WParam)), MessagePoint(message.LParam),
-                         handled);
-        if (!handled) DefaultHandler(message);
+    case WM_MOUSEWHEEL:
+        if (!MouseWheel(MouseShiftState(LOWORD(message.WParam)),
+                        static_cast<short>(HIWORD(message.WParam)), MessagePoint(message.LParam)))
+            DefaultHandler(message);
         return true;
-    }
     case WM_SETCURSOR:
         if (LOWORD(message.LParam) == HTCLIENT) {
             TCursor cursor = Screen.Cursor() != crDefault ? Screen.Cursor() : Cursor();

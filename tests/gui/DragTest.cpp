@@ -1,9 +1,9 @@
 #include "gui/Drag.h"
-#include "tests/support/Pump.h"
 #include "gui/Form.h"
 #include "gui/ListControls.h"
 #include "gui/Screen.h"
 #include "gui/TreeView.h"
+#include "tests/support/Input.h"
 
 #include <gtest/gtest.h>
 
@@ -12,46 +12,6 @@
 #include <vector>
 
 namespace {
-
-void MoveMouse(POINT p) {
-    INPUT input{};
-    input.type = INPUT_MOUSE;
-    input.mi.dx = MulDiv(p.x, 65536, GetSystemMetrics(SM_CXSCREEN));
-    input.mi.dy = MulDiv(p.y, 65536, GetSystemMetrics(SM_CYSCREEN));
-    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    SendInput(1, &input, sizeof(input));
-    // The move comes back through the X server, later on a loaded machine; the absolute
-    // coordinates may round by a pixel.
-    PumpUntil(
-        [&] {
-            POINT at;
-            GetCursorPos(&at);
-            return std::abs(at.x - p.x) <= 1 && std::abs(at.y - p.y) <= 1;
-        },
-        2000);
-    PumpFor(20);
-}
-
-void Button(DWORD flag) {
-    INPUT input{};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = flag;
-    SendInput(1, &input, sizeof(input));
-    // Like a move, the press may arrive late on a loaded machine; the moves that follow must
-    // find it done.
-    const bool down = flag == MOUSEEVENTF_LEFTDOWN;
-    PumpUntil([&] { return ((GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0) == down; }, 2000);
-    PumpFor(20);
-}
-
-void Key(WORD key) {
-    INPUT input[2]{};
-    input[0].type = input[1].type = INPUT_KEYBOARD;
-    input[0].ki.wVk = input[1].ki.wVk = key;
-    input[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, input, sizeof(INPUT));
-    PumpFor(20);
-}
 
 // A download list (source) beside a categories tree (target), as in the main window.
 struct TDragScene {

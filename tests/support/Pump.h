@@ -3,6 +3,7 @@
 #include "runtime/Application.h"
 #include "runtime/WinApi.h"
 
+#include <cstdlib>
 #include <functional>
 
 // Handles messages until done() or the deadline; returns done().
@@ -22,4 +23,9 @@ inline bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000
 inline void PumpFor(DWORD ms) {
     const ULONGLONG end = GetTickCount64() + ms;
     PumpUntil([&] { return GetTickCount64() >= end; }, ms + 1000);
+}
+
+// With BDM_GUI_HOLD_MS set, keeps the scene on the screen that long, for a screenshot.
+inline void HoldForScreenshot() {
+    if (const char* hold = std::getenv("BDM_GUI_HOLD_MS")) PumpFor(std::atoi(hold));
 }
