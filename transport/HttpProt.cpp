@@ -378,7 +378,7 @@ void THttpCli::HeaderLine() {
     const std::string& name = parser_.FieldName();
     const std::string& value = parser_.FieldValue();
     // A Location naming the URL that answered is no redirect: following it would loop.
-    if (name == "location" && ResolveUriReference(AbsoluteUrl(), Trim(value)) != AbsoluteUrl()) {
+    if (name == "location" && ResolveRedirect(AbsoluteUrl(), value).Url != AbsoluteUrl()) {
         redirectSeen_ = true;
         SetRedirectTarget(value);
     } else if (name == "content-range") {
