@@ -52,6 +52,17 @@ int TBaseVirtualTree::CompareNodePositions(PVirtualNode Node1, PVirtualNode Node
     return int(Node1->Index) - int(Node2->Index);
 }
 
+int32_t TBaseVirtualTree::CountLevelDifference(PVirtualNode Node1, PVirtualNode Node2) const {
+    VT_ASSERT(Node1 && Node2, "Both nodes must be Assigned.");
+    if (Node2->Parent == Node1) return 1;
+    int32_t result = 0;
+    while (Node1 != root_ && Node1->Parent != Node2->Parent) {
+        Node1 = Node1->Parent;
+        --result;
+    }
+    return result;
+}
+
 // ---- Pre-order over all nodes ----
 
 template <bool Init> PVirtualNode TBaseVirtualTree::Next(PVirtualNode Node) {

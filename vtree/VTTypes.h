@@ -103,3 +103,8 @@ template <class E> class TVTSet {
     static constexpr Bits Bit(E v) { return Bits(1) << static_cast<unsigned>(v); }
     Bits bits_ = 0;
 };
+
+// Modifier keys held with a key press or a click. The bits match the class library's
+// ssShift, ssAlt and ssCtrl, so its shift state converts with FromBits (Shift & 7).
+enum class TVTShift : uint8_t { ssShift, ssAlt, ssCtrl };
+using TVTShiftState = TVTSet<TVTShift>;

@@ -150,6 +150,9 @@ class TBaseVirtualTree {
     bool FullyVisible(PVirtualNode Node) const;
     uint32_t CountVisibleChildren(PVirtualNode Node) const;
     int CompareNodePositions(PVirtualNode Node1, PVirtualNode Node2) const;
+    // 1 when Node1 is Node2's parent, else minus the levels to climb from Node1 until its
+    // parent is Node2's parent.
+    int32_t CountLevelDifference(PVirtualNode Node1, PVirtualNode Node2) const;
     uint32_t VisibleCount() const { return visibleCount_; }
     uint32_t TotalCount() const { return root_->TotalCount - 1; }
 
@@ -232,6 +235,20 @@ class TBaseVirtualTree {
     PVirtualNode RangeAnchor() const { return rangeAnchor_; }
     PVirtualNode LastClickedNode() const { return lastClickedNode_; }
     void SetLastClickedNode(PVirtualNode Node) { lastClickedNode_ = Node; }
+    // Adds the nodes in one merge and reports one change: the node for one, else nil.
+    void AddToSelection(const PVirtualNode* NewItems, int32_t Count);
+    // The visible nodes from StartNode (nil: the first top-level node) to EndNode, in either
+    // order; unless AddOnly they replace the selection.
+    void SelectNodes(PVirtualNode StartNode, PVirtualNode EndNode, bool AddOnly);
+    // Moves a Shift key range: the rows from the range anchor to StartNode (the old focus)
+    // become the rows from the anchor to EndNode (the new focus); others keep their state.
+    void ToggleSelection(PVirtualNode StartNode, PVirtualNode EndNode);
+    // Every (visible) node; only under toMultiSelect.
+    void SelectAll(bool VisibleOnly);
+    void DeleteSelectedNodes();
+    // The selection array as stored, for consistency checks: node addresses ascending; bit 0
+    // marks the entry of a node removed inside an update bracket.
+    const std::vector<uintptr_t>& SelectionEntries() const { return selection_; }
     // Reports a selection or focus change (OnChange), now or after ChangeDelay.
     void Change(PVirtualNode Node);
     bool ScrollIntoView(PVirtualNode Node, bool Center, bool Horizontally = false);
@@ -239,6 +256,52 @@ class TBaseVirtualTree {
     // its top to the client top.
     PVirtualNode GetTopNode();
     void SetTopNode(PVirtualNode Node);
+
+    // ---- Click and band selection (VTSelection.cpp, VTBand.cpp) ----
+    // A click on NewNode with Shift and Ctrl: ranges from the anchor, toggles, single rows.
+    void HandleClickSelection(PVirtualNode LastFocused, PVirtualNode NewNode, TVTShiftState Shift);
+    // A press at client point (X, Y) that may draw a band: the band goes pending.
+    void ArmBandSelection(int32_t X, int32_t Y, TVTShiftState Shift);
+    // The mouse moved past the drag threshold: the pending band runs and selects what it
+    // covers already; returns whether any node changed.
+    bool StartBandSelection();
+    // Button up or Esc: the band ends and vanishes.
+    void EndBandSelection();
+    bool BandSelectionPending() const { return Has(tsDrawSelPending); }
+    bool BandSelecting() const { return Has(tsDrawSelecting); }
+    // The band as drawn (start corner first, mouse corner second), absolute coordinates.
+    TVTRect BandRect() const { return newBand_; }
+    // The mouse moved to client point (X, Y) during a band; returns whether the band changed.
+    bool UpdateBandRect(int32_t X, int32_t Y);
+    // Brings the selection in line with the band; returns whether any node changed.
+    bool HandleDrawSelection();
+    // Width of the images a node shows before its content in Column (check, state and normal
+    // image, each + 2). The model has no image lists: 0.
+    virtual int32_t ImagesWidth(PVirtualNode Node, TColumnIndex Column);
+
+    // ---- Keys (VTKeys.cpp) ----
+    // Fires before a key acts: the handler may change the key and the modifiers, or drop
+    // the key (DoDefault false).
+    std::function<void(TBaseVirtualTree* Sender, uint16_t& CharCode, TVTShiftState& Shift,
+                       bool& DoDefault)>
+        OnKeyAction;
+    virtual bool DoKeyAction(uint16_t& CharCode, TVTShiftState& Shift);
+    // A key press (virtual-key code) once the control's own key event has seen it: moves the
+    // focus and the selection, scrolls, expands and collapses, or runs a command key.
+    void HandleKeyDown(uint16_t CharCode, TVTShiftState Shift);
+    // A key release: the space bar completes a check-box toggle begun by its press.
+    void HandleKeyUp(uint16_t CharCode);
+    // Set by a key that may start an incremental search; the next character clears it.
+    bool IncrementalSearchPending() const { return Has(tsIncrementalSearchPending); }
+    void ClearIncrementalSearchPending() { Reset(tsIncrementalSearchPending); }
+    // Expands (collapses) Node and every node below it; nil: the whole tree.
+    void FullExpand(PVirtualNode Node = nullptr);
+    void FullCollapse(PVirtualNode Node = nullptr);
+    // Shows the context menu of Node's cell at a client point; the model has no menus.
+    virtual void DoPopupMenu(PVirtualNode Node, TColumnIndex Column, TVTPoint Position);
+    // Where the keyboard opens the context menu: the middle of the focused cell's content,
+    // kept inside the client area.
+    TVTPoint KeyContextMenuPoint();
 
     // ---- Positions ----
     PVirtualNode GetNodeAt(int32_t X, int32_t Y, bool Relative, int32_t& NodeTop);
@@ -390,6 +453,10 @@ class TBaseVirtualTree {
         tsCutPending = 1u << 8,
         tsDestroying = 1u << 9,
         tsPainting = 1u << 10,
+        tsDrawSelPending = 1u << 11,
+        tsDrawSelecting = 1u << 12,
+        tsIncrementalSearchPending = 1u << 13,
+        tsKeyCheckPending = 1u << 14,
     };
     bool Has(uint32_t s) const { return (states_ & s) != 0; }
     void Set(uint32_t s) { states_ |= s; }
@@ -442,11 +509,36 @@ class TBaseVirtualTree {
 
     // Selection (VTSelection.cpp).
     bool InternalAddToSelection(PVirtualNode Node, bool ForceInsert);
+    bool InternalAddToSelection(std::vector<PVirtualNode>& NewItems, bool ForceInsert);
+    bool AcceptForSelection(PVirtualNode Node, bool ForceInsert);
     void InternalRemoveFromSelection(PVirtualNode Node);
+    // Deselects a node and marks its entry; PackSelection drops marked entries.
+    void MarkForRemoval(PVirtualNode Node);
     void InternalClearSelection();
     void PackSelection();
     std::size_t FindInSelection(PVirtualNode Node) const;
     void ResetRangeAnchor();
+    // The row a node is shown at: itself, or for a node in a collapsed branch the shown
+    // node before it; nil stands for the first node.
+    PVirtualNode ShownRow(PVirtualNode Node);
+    // The visible nodes from one end of a range to the other, in display order.
+    std::vector<PVirtualNode> VisibleRange(PVirtualNode StartNode, PVirtualNode EndNode);
+    // The column that takes the focus when none has it: the main column when it is visible,
+    // else the first visible column.
+    TColumnIndex DefaultFocusColumn() const;
+
+    // Keys (VTKeys.cpp). Each returns false when the key does nothing more.
+    bool NavigationKey(uint16_t CharCode, TVTShiftState Shift);
+    bool HomeEndKey(bool Home, TVTShiftState Shift);
+    void LeftKey(TVTShiftState Shift, bool Extend, bool& ToggleRange);
+    void RightKey(TVTShiftState Shift, bool Extend);
+    void UpDownKey(bool Up, bool Extend, PVirtualNode OldFocus);
+    void TabKey(bool Backwards);
+    void CommandKey(uint16_t CharCode, TVTShiftState Shift);
+    void KeyCheck();
+
+    // Band selection (VTBand.cpp).
+    bool BandWalk(const TVTRect& Old, const TVTRect& New, std::vector<PVirtualNode>& Added);
 
     // Sorting (VTSort.cpp).
     PVirtualNode MergeSortSiblings(PVirtualNode& Head, uint32_t Count, TColumnIndex Column,
@@ -491,6 +583,15 @@ class TBaseVirtualTree {
     // entry keeps its place with bit 0 set until the outermost EndUpdate packs the array.
     std::vector<uintptr_t> selection_;
     int32_t marked_ = 0;
+
+    // The band: previous and current rectangle as drawn, absolute coordinates.
+    TVTRect lastBand_;
+    TVTRect newBand_;
+    TVTShiftState bandShift_;
+
+    // A check toggle by the space bar: applied when the key goes up.
+    PVirtualNode keyCheckNode_ = nullptr;
+    TCheckState keyCheckState_ = TCheckState::csUncheckedNormal;
 
     int32_t offsetX_ = 0;
     int32_t offsetY_ = 0;
