@@ -83,7 +83,8 @@ bool TBaseVirtualTree::BandWalk(const TVTRect& Old, const TVTRect& New,
         int32_t limit = columnLimit;
         if (autoSpan)
             for (TColumnIndex c = columns.GetNextVisibleColumn(main);
-                 c != NoColumn && ColumnIsEmpty(node, c); c = columns.GetNextVisibleColumn(c)) {
+                 columns.IsValidColumn(c) && ColumnIsEmpty(node, c);
+                 c = columns.GetNextVisibleColumn(c)) {
                 int32_t columnLeft;
                 columns.GetColumnBounds(c, columnLeft, limit);
             }

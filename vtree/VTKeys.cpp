@@ -21,7 +21,7 @@ bool IsNavigationKey(uint16_t Key) {
 
 TColumnIndex LastVisibleColumn(const TVirtualTreeColumns& Columns) {
     TColumnIndex last = NoColumn;
-    for (TColumnIndex c = Columns.GetFirstVisibleColumn(); c != NoColumn;
+    for (TColumnIndex c = Columns.GetFirstVisibleColumn(); Columns.IsValidColumn(c);
          c = Columns.GetNextVisibleColumn(c))
         last = c;
     return last;
@@ -29,7 +29,7 @@ TColumnIndex LastVisibleColumn(const TVirtualTreeColumns& Columns) {
 
 TColumnIndex PreviousVisibleColumn(const TVirtualTreeColumns& Columns, TColumnIndex Column) {
     TColumnIndex previous = NoColumn;
-    for (TColumnIndex c = Columns.GetFirstVisibleColumn(); c != NoColumn && c != Column;
+    for (TColumnIndex c = Columns.GetFirstVisibleColumn(); Columns.IsValidColumn(c) && c != Column;
          c = Columns.GetNextVisibleColumn(c))
         previous = c;
     return previous;
@@ -171,10 +171,11 @@ bool TBaseVirtualTree::HomeEndKey(bool Home, TVTShiftState Shift) {
     TColumnIndex column = NoColumn;
     if (columns.Count() > 0) {
         column = Home ? columns.GetFirstVisibleColumn() : LastVisibleColumn(columns);
-        while (column != NoColumn && !DoFocusChanging(focusedNode_, node, focusedColumn_, column))
+        while (columns.IsValidColumn(column) &&
+               !DoFocusChanging(focusedNode_, node, focusedColumn_, column))
             column = Home ? columns.GetNextVisibleColumn(column)
                           : PreviousVisibleColumn(columns, column);
-        if (column == NoColumn) return false;
+        if (!columns.IsValidColumn(column)) return false;
     }
     bool grid = options_->MiscOptions().Contains(TVTMiscOption::toGridExtensions);
     bool ctrl = Shift.Contains(S::ssCtrl);
@@ -198,7 +199,7 @@ void TBaseVirtualTree::LeftKey(TVTShiftState Shift, bool Extend, bool& ToggleRan
     if (options_->SelectionOptions().Contains(TVTSelectionOption::toExtendedFocus) &&
         options_->MiscOptions().Contains(TVTMiscOption::toGridExtensions)) {
         TColumnIndex column = PreviousVisibleColumn(columns, focusedColumn_);
-        if (column != NoColumn && column != focusedColumn_) SetFocusedColumn(column);
+        if (columns.IsValidColumn(column) && column != focusedColumn_) SetFocusedColumn(column);
         return;
     }
     PVirtualNode node = focusedNode_;
@@ -229,7 +230,7 @@ void TBaseVirtualTree::RightKey(TVTShiftState Shift, bool Extend) {
         TColumnIndex column = columns.IsValidColumn(focusedColumn_)
                                   ? columns.GetNextVisibleColumn(focusedColumn_)
                                   : columns.GetFirstVisibleColumn();
-        if (column != NoColumn) SetFocusedColumn(column);
+        if (columns.IsValidColumn(column)) SetFocusedColumn(column);
         return;
     }
     PVirtualNode node = focusedNode_;
@@ -260,12 +261,12 @@ void TBaseVirtualTree::TabKey(bool Backwards) {
     };
     TColumnIndex column = columns.IsValidColumn(focusedColumn_) ? step(focusedColumn_) : first();
     for (;;) {
-        if (column == NoColumn) {
+        if (!columns.IsValidColumn(column)) {
             // Past the row's last cell: the first cell of the next row.
             node = Backwards ? GetPreviousVisible(node) : GetNextVisible(node);
             if (!node) return;
             column = first();
-            if (column == NoColumn) return;
+            if (!columns.IsValidColumn(column)) return;
         }
         if (DoFocusChanging(focusedNode_, node, focusedColumn_, column)) break;
         column = step(column);

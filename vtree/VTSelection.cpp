@@ -36,7 +36,8 @@ TColumnIndex TBaseVirtualTree::DefaultFocusColumn() const {
     const TVirtualTreeColumns& columns = header_->Columns();
     TColumnIndex main = header_->MainColumn();
     if (columns.IsValidColumn(main) && columns[main].Visible()) return main;
-    return columns.GetFirstVisibleColumn();
+    TColumnIndex first = columns.GetFirstVisibleColumn();
+    return columns.IsValidColumn(first) ? first : NoColumn;
 }
 
 bool TBaseVirtualTree::AcceptForSelection(PVirtualNode Node, bool ForceInsert) {
