@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Configures (once) and builds one tree: "win64" (cross build) or "host" (native, sanitizers).
+# Configures (once) and builds one tree: "win64" (cross build) or "host" (native, sanitizers);
+# after the tree, targets to build only those.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BDM_BUILD_DIR:-$root/build}
 tree=$1
+shift
 dir=$build/$tree
 
 if [[ ! -f $dir/build.ninja ]]; then
@@ -18,4 +20,8 @@ if [[ ! -f $dir/build.ninja ]]; then
         echo "usage: $0 win64|host" >&2; exit 2 ;;
     esac
 fi
-cmake --build "$dir"
+if [[ $# -gt 0 ]]; then
+    cmake --build "$dir" --target "$@"
+else
+    cmake --build "$dir"
+fi

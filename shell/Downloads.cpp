@@ -170,7 +170,8 @@ void TDownloadSystem::ChooseTarget(TLocalDownloadinfo& Info) {
     // A category without a folder has nowhere to put it.
     if (Info.Category && Info.Category->AutoSave && !Info.Category->SaveFolder.empty())
         target = MakeUniqueFileName(Info.Category->SaveFolder + name);
-    if (target.empty() && !ReadBool(OptionsSection, "ShowSaveDialog", true))
+    // Without a save-as window nothing could ask: the default folder takes it.
+    if (target.empty() && (!FLinks.Windows || !ReadBool(OptionsSection, "ShowSaveDialog", true)))
         target = MakeUniqueFileName(IncludeTrailingBackslash(DefaultDownloadDirectory()) + name);
     Info.LocalFileName = target;
 }

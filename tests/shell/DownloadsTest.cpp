@@ -247,6 +247,18 @@ TEST_F(DownloadsTest, SaveDialogDecidesWhenNoTargetIsChosen) {
     EXPECT_EQ(Links.Count("window 1 show"), 1);
 }
 
+TEST_F(DownloadsTest, WithoutASaveDialogTheDefaultFolderIsTaken) {
+    // A program built without the save-as window must not leave new downloads waiting for
+    // a dialog that never comes.
+    WriteBool("Options", "ShowSaveDialog", true);
+    TDownloadSystemLinks links = Links.Links();
+    links.Windows = nullptr;
+    System = std::make_unique<TDownloadSystem>(links);
+    TLocalDownloadinfo* info = Add("file.bin");
+    EXPECT_EQ(info->LocalFileName, Download + "\\file.bin");
+    EXPECT_TRUE(Listed(info));
+}
+
 TEST_F(DownloadsTest, SaveDialogAtTheLimitStaysOpenUntilAnswered) {
     WriteInteger("Options", "MaxSimultaneousDownloads", 1);
     Start();
