@@ -56,8 +56,10 @@ TEST(SyncWaitTest, TimeOutEndsWithItsErrorInTime) {
 
 TEST(SyncWaitTest, WaitingSleepsInsteadOfSpinning) {
     // The measurement itself: a spinning thread shows its CPU time.
+    // Spins for CPU time, not wall time: a loaded machine gives the thread only a share.
     int64_t before = ThreadCpuMs();
-    for (const DWORD start = GetTickCount(); GetTickCount() - start < 300;) {
+    for (const DWORD start = GetTickCount();
+         ThreadCpuMs() - before < 100 && GetTickCount() - start < 10000;) {
     }
     ASSERT_GE(ThreadCpuMs() - before, 100);
 
