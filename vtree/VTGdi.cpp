@@ -14,6 +14,29 @@ struct DibBits {
     uint8_t* Row(LONG r) const { return Bits + Stride * (BottomUp ? Height - r - 1 : r); }
 };
 
+// Wine reports a top-down section's height as positive too, so the orientation is asked
+// of the bits themselves: a mark put in the first row of memory shows at the device's top
+// left only when the rows run top down. The pixel is given back.
+bool IsBottomUp(HDC DC, const DibBits& Dib) {
+    if (Dib.Height < 2) return false;
+    uint32_t* first = reinterpret_cast<uint32_t*>(Dib.Bits);
+    const uint32_t saved = *first;
+    const uint32_t marks[2] = {0x00123456, 0x00654321};
+    POINT topLeft{0, 0};
+    DPtoLP(DC, &topLeft, 1);
+    bool bottomUp = true;
+    for (uint32_t mark : marks) {
+        GdiFlush();
+        *first = mark;
+        COLORREF shown = GetPixel(DC, topLeft.x, topLeft.y);
+        if (shown == CLR_INVALID) break; // clipped away: trust the header
+        bottomUp = shown != RGB((mark >> 16) & 0xFF, (mark >> 8) & 0xFF, mark & 0xFF);
+        if (bottomUp) break;
+    }
+    *first = saved;
+    return bottomUp;
+}
+
 bool GetDib(HDC DC, DibBits& Dib) {
     DIBSECTION section{};
     HGDIOBJ bitmap = GetCurrentObject(DC, OBJ_BITMAP);
@@ -24,7 +47,7 @@ bool GetDib(HDC DC, DibBits& Dib) {
     Dib.Width = section.dsBm.bmWidth;
     Dib.Height = std::abs(section.dsBm.bmHeight); // top-down sections may report it negative
     Dib.Stride = section.dsBm.bmWidthBytes;
-    Dib.BottomUp = section.dsBmih.biHeight > 0;
+    Dib.BottomUp = section.dsBmih.biHeight > 0 && IsBottomUp(DC, Dib);
     return true;
 }
 

@@ -47,7 +47,6 @@ class DibCanvas {
     int width_, rows_;
 };
 
-// Bottom-up sections only: Wine reports a top-down section's height as positive.
 TEST(Gdi, BlendsDibSectionsRowByRow) {
     DibCanvas source(4, 3), destination(4, 3);
     source.Fill(0);

@@ -1,0 +1,185 @@
+// Pixels of the tree's rows in the classic look, read back through WM_PRINTCLIENT.
+#include "tests/vtree/DrawTreeFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+struct TGridCase {
+    const char* name;
+    bool horizontal, vertical;
+    int x, y;
+    TColor expected;
+};
+
+// Rows are 18 pixels high, columns 50 wide; the pattern puts the line colour where the
+// absolute x + y is even and the tree's colour elsewhere.
+const TGridCase GridCases[] = {
+    {"horizontal line, even x + y", true, false, 21, 17, clRed},
+    {"horizontal line, odd x + y", true, false, 22, 17, clWhite},
+    {"horizontal line of the second row", true, false, 21, 35, clRed},
+    {"no horizontal line without the option", false, false, 21, 17, clWhite},
+    {"vertical line, even x + y", false, true, 49, 5, clRed},
+    {"vertical line, odd x + y", false, true, 49, 6, clWhite},
+    {"vertical line in the second column", false, true, 99, 5, clRed},
+    {"no vertical line without the option", false, false, 49, 5, clWhite},
+    {"below the rows there are no lines", true, true, 49, 3 * 18 + 5, clWhite},
+};
+
+TEST(DrawTreePaint, GridLinesAreADottedPatternOfBothColours) {
+    for (const TGridCase& c : GridCases) {
+        TTreeScene scene;
+        scene.tree->SetColor(clWhite);
+        scene.tree->Colors().SetGridLineColor(clRed);
+        scene.AddColumns(3, 50);
+        if (c.horizontal) scene.IncludePaint({TVTPaintOption::toShowHorzGridLines});
+        if (c.vertical) scene.IncludePaint({TVTPaintOption::toShowVertGridLines});
+        scene.tree->SetRootNodeCount(3);
+        TBitmap shot;
+        scene.Print(shot);
+        EXPECT_EQ(shot.ScanLine(c.y)[c.x], Pixel(c.expected)) << c.name;
+    }
+}
+
+TEST(DrawTreePaint, TheLastColumnHasNoVerticalLineWithAutoResize) {
+    TTreeScene scene;
+    scene.tree->SetColor(clWhite);
+    scene.tree->Colors().SetGridLineColor(clRed);
+    scene.AddColumns(2, 50);
+    scene.IncludePaint({TVTPaintOption::toShowVertGridLines});
+    TVTHeaderOptions header = scene.tree->Header().Options();
+    header.Include(TVTHeaderOption::hoAutoResize);
+    scene.tree->Header().SetOptions(header);
+    scene.tree->SetRootNodeCount(1);
+    TBitmap shot;
+    scene.Print(shot);
+    EXPECT_EQ(shot.ScanLine(5)[49], Pixel(clRed)) << "the first column keeps its line";
+    EXPECT_EQ(shot.ScanLine(5)[99], Pixel(clWhite)) << "the last one has none";
+}
+
+struct TSelectionCase {
+    const char* name;
+    bool popupMode;
+    TColor expected;
+};
+
+TEST(DrawTreePaint, ASelectedRowShowsTheSelectionColours) {
+    const TSelectionCase cases[] = {
+        {"an unfocused tree: the unfocused colour", false, clTeal},
+        {"popup mode keeps the focused colour", true, clNavy},
+    };
+    for (const TSelectionCase& c : cases) {
+        TTreeScene scene;
+        scene.tree->SetColor(clWhite);
+        TVTColors& colors = scene.tree->Colors();
+        colors.SetFocusedSelectionColor(clNavy);
+        colors.SetFocusedSelectionBorderColor(clNavy);
+        colors.SetUnfocusedSelectionColor(clTeal);
+        colors.SetUnfocusedSelectionBorderColor(clTeal);
+        scene.AddColumns(3, 50);
+        scene.IncludeSelection({TVTSelectionOption::toFullRowSelect});
+        if (c.popupMode) scene.IncludePaint({TVTPaintOption::toPopupMode});
+        scene.tree->SetRootNodeCount(3);
+        PVirtualNode second = scene.tree->GetFirst()->NextSibling;
+        scene.tree->SetSelected(second, true);
+        TBitmap shot;
+        scene.Print(shot);
+        EXPECT_EQ(shot.ScanLine(18 + 9)[75], Pixel(c.expected)) << c.name;
+        EXPECT_EQ(shot.ScanLine(18 + 9)[140], Pixel(c.expected)) << c.name << ", last column";
+        EXPECT_EQ(shot.ScanLine(9)[75], Pixel(clWhite)) << c.name << ", unselected row";
+    }
+}
+
+TEST(DrawTreePaint, TheFocusRectangleIsDrawnOnlyInTheFocusedColumn) {
+    TTreeScene scene;
+    scene.tree->SetColor(clWhite);
+    scene.AddColumns(3, 50);
+    scene.IncludePaint({TVTPaintOption::toPopupMode});
+    scene.tree->SetRootNodeCount(2);
+    scene.tree->OnGetNodeWidth = [](TBaseVirtualTree*, TCanvas*, PVirtualNode, TColumnIndex,
+                                    int32_t& width) { width = 30; };
+    scene.tree->SetFocusedColumn(1);
+    scene.tree->SetFocusedNode(scene.tree->GetFirst());
+    TBitmap shot;
+    scene.Print(shot);
+    auto dotsOnTopEdge = [&](int left, int right) {
+        int dots = 0;
+        for (int x = left; x < right; ++x)
+            dots += shot.ScanLine(0)[x] != Pixel(clWhite);
+        return dots;
+    };
+    // The inner rectangle: the cell's left plus the margin, as wide as the node width.
+    EXPECT_GT(dotsOnTopEdge(54, 84), 5) << "focused column";
+    EXPECT_EQ(dotsOnTopEdge(0, 50), 0) << "first column";
+    EXPECT_EQ(dotsOnTopEdge(100, 150), 0) << "last column";
+    EXPECT_EQ(dotsOnTopEdge(85, 100), 0) << "beyond the node width";
+}
+
+TEST(DrawTreePaint, TheBandTintsRowsAndTheEmptyAreaByTheBlendFormula) {
+    TTreeScene scene;
+    scene.tree->SetColor(clWhite);
+    scene.tree->SetDrawSelectionMode(TVTDrawSelectionMode::smBlendedRectangle);
+    scene.tree->Colors().SetSelectionRectangleBlendColor(clBlue);
+    scene.tree->Colors().SetSelectionRectangleBorderColor(clRed);
+    scene.tree->SetRootNodeCount(2);
+    scene.tree->ShowBand({100, 60, 20, 10}); // unordered on purpose
+    TBitmap shot;
+    scene.Print(shot);
+    // Blue at alpha 64 over white: each channel (channel x 192 + blue's x 64) / 256.
+    const uint32_t white = 255 * 192 / 256;
+    const uint32_t expected = (white << 16) | (white << 8) | ((255 * 192 + 255 * 64) / 256);
+    for (int y : {15, 25, 50}) { // first row, second row, below the rows
+        uint32_t p = shot.ScanLine(y)[60];
+        for (int shift : {0, 8, 16})
+            EXPECT_LE(std::abs(int((p >> shift) & 0xFF) - int((expected >> shift) & 0xFF)), 1)
+                << "y " << y << " channel " << shift;
+    }
+    EXPECT_EQ(shot.ScanLine(10)[60], Pixel(clRed)) << "the border";
+    EXPECT_EQ(shot.ScanLine(30)[20], Pixel(clRed)) << "the border, second row";
+    EXPECT_EQ(shot.ScanLine(30)[10], Pixel(clWhite)) << "outside the band";
+}
+
+TEST(DrawTreePaint, PaintingInTilesEqualsOneFullPaint) {
+    TTreeScene scene(320, 260);
+    scene.tree->SetColor(clWhite);
+    scene.AddColumns(9, 40);
+    scene.IncludePaint({TVTPaintOption::toShowHorzGridLines, TVTPaintOption::toShowVertGridLines,
+                        TVTPaintOption::toPopupMode});
+    scene.IncludeSelection({TVTSelectionOption::toFullRowSelect});
+    scene.tree->OnDrawNode = [](TBaseVirtualTree*, const TVTPaintInfo& info) {
+        info.Canvas->Brush().SetStyle(TBrushStyle::bsClear);
+        info.Canvas->TextOut(info.ContentRect.left, 2,
+                             std::to_string(info.Node->Index) + ":" + std::to_string(info.Column));
+    };
+    scene.tree->SetRootNodeCount(30);
+    PVirtualNode third = scene.tree->GetFirst()->NextSibling->NextSibling;
+    scene.tree->SetSelected(third, true);
+    scene.tree->SetFocusedColumn(2);
+    scene.tree->SetFocusedNode(third);
+    scene.tree->SetDrawSelectionMode(TVTDrawSelectionMode::smBlendedRectangle);
+    scene.tree->ShowBand({30, 40, 170, 130});
+    scene.tree->SetOffsetY(-20);
+
+    TBitmap full;
+    scene.Print(full);
+    TBitmap tiled;
+    tiled.SetSize(full.Width(), full.Height());
+    const int tileWidth = 37, tileHeight = 23; // odd, so tiles start at odd rows and columns
+    for (int top = 0; top < full.Height(); top += tileHeight)
+        for (int left = 0; left < full.Width(); left += tileWidth) {
+            RECT window{left, top, std::min(left + tileWidth, full.Width()),
+                        std::min(top + tileHeight, full.Height())};
+            OffsetRect(&window, -scene.tree->OffsetX(), -scene.tree->OffsetY());
+            scene.tree->PaintTree(tiled.Canvas(), window, {left, top}, PrintClientPaintOptions);
+        }
+    int differences = 0;
+    for (int y = 0; y < full.Height(); ++y)
+        for (int x = 0; x < full.Width(); ++x)
+            if (full.ScanLine(y)[x] != tiled.ScanLine(y)[x] && ++differences <= 5)
+                ADD_FAILURE() << "pixel " << x << "," << y;
+    EXPECT_EQ(differences, 0);
+}
+
+} // namespace

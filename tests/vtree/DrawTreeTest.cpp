@@ -1,0 +1,153 @@
+#include "tests/support/Pump.h"
+#include "tests/vtree/DrawTreeFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+const TColor RowColors[] = {clRed, clLime, clBlue, clYellow, clFuchsia};
+
+TEST(DrawTree, RowsArePaintedThroughOnDrawNode) {
+    TTreeScene scene;
+    std::vector<TColumnIndex> columns;
+    scene.tree->OnDrawNode = [&](TBaseVirtualTree*, const TVTPaintInfo& info) {
+        columns.push_back(info.Column);
+        info.Canvas->Brush().SetColor(RowColors[info.Node->Index % 5]);
+        info.Canvas->FillRect(info.CellRect);
+    };
+    scene.tree->SetRootNodeCount(5);
+    TBitmap shot;
+    scene.Print(shot);
+    ASSERT_EQ(columns.size(), 5u) << "one cell per row";
+    EXPECT_EQ(columns[0], NoColumn) << "no columns: the whole row is one cell";
+    for (int row = 0; row < 5; ++row)
+        EXPECT_EQ(shot.ScanLine(row * 18 + 9)[150], Pixel(RowColors[row])) << "row " << row;
+    EXPECT_EQ(shot.ScanLine(5 * 18 + 5)[150], Pixel(clWindow))
+        << "below the rows: the tree's colour";
+}
+
+TEST(DrawTree, TheRowCanvasHasTheTreesFont) {
+    TTreeScene scene;
+    scene.tree->Font().SetName("Arial");
+    scene.tree->Font().SetSize(14);
+    scene.tree->Font().SetColor(clMaroon);
+    std::string name;
+    int size = 0;
+    TColor color = clNone;
+    scene.tree->OnDrawNode = [&](TBaseVirtualTree*, const TVTPaintInfo& info) {
+        name = info.Canvas->Font().Name();
+        size = info.Canvas->Font().Size();
+        color = info.Canvas->Font().Color();
+    };
+    scene.tree->SetRootNodeCount(1);
+    TBitmap shot;
+    scene.Print(shot);
+    EXPECT_EQ(name, "Arial");
+    EXPECT_EQ(size, 14);
+    EXPECT_EQ(color, clMaroon);
+}
+
+TEST(DrawTree, TheWindowPaintReachesTheScreen) {
+    TTreeScene scene;
+    int cells = 0;
+    scene.tree->OnDrawNode = [&](TBaseVirtualTree*, const TVTPaintInfo& info) {
+        ++cells;
+        info.Canvas->Brush().SetColor(clRed);
+        info.Canvas->FillRect(info.CellRect);
+    };
+    scene.tree->SetRootNodeCount(3);
+    scene.form.Show();
+    scene.tree->Invalidate();
+    ASSERT_TRUE(PumpUntil([&] { return cells >= 3; }));
+    HDC dc = GetDC(scene.tree->Handle());
+    COLORREF painted = GetPixel(dc, 20, 20);
+    ReleaseDC(scene.tree->Handle(), dc);
+    EXPECT_EQ(painted, RGB(255, 0, 0));
+    HoldForScreenshot();
+}
+
+TEST(DrawTree, ChangingAColumnWhileDrawingCausesNoRecursionAndOneExtraPaint) {
+    TTreeScene scene;
+    scene.AddColumns(2, 100);
+    scene.tree->SetRootNodeCount(3);
+    scene.form.Show();
+    PumpFor(100);
+    ASSERT_FALSE(GetUpdateRect(scene.tree->Handle(), nullptr, FALSE)) << "shown and painted";
+
+    int paints = 0, depth = 0, deepest = 0;
+    scene.tree->OnBeforePaint = [&](TBaseVirtualTree*, TCanvas&) {
+        ++paints;
+        deepest = std::max(deepest, ++depth);
+    };
+    scene.tree->OnAfterPaint = [&](TBaseVirtualTree*, TCanvas&) { --depth; };
+    bool resized = false;
+    // What the download list does: it sizes a column from its content while drawing, and the
+    // tree is asked to repaint at once.
+    scene.tree->OnDrawNode = [&](TBaseVirtualTree* sender, const TVTPaintInfo& info) {
+        if (resized) return;
+        resized = true;
+        scene.tree->Header().Columns()[1].Width = 150;
+        sender->InvalidateColumn(1);
+        sender->RepaintNode(info.Node);
+        sender->UpdateScrollBars(true);
+    };
+    scene.tree->Invalidate();
+    scene.tree->UpdateWindow();
+    PumpFor(300);
+    EXPECT_TRUE(resized);
+    EXPECT_EQ(deepest, 1) << "no paint inside a paint";
+    EXPECT_EQ(paints, 2) << "the paint and one extra";
+}
+
+// A download list as the main window shows it, classic on the left and themed on the right;
+// with BDM_GUI_HOLD_MS set it stays on the screen for a screenshot.
+TEST(DrawTree, NineColumnListWithGridSelectionAndFocus) {
+    TForm form(nullptr);
+    form.SetBorderStyle(TFormBorderStyle::bsNone);
+    form.SetBounds(10, 10, 1250, 560);
+    const char* texts[9] = {"setup-%d.exe", "%d.4 MB", "%d %%", "Downloading", "12 KB/s",
+                            "00:0%d:10",    "4",       "ftp.example.org", "Programs"};
+    int painted = 0;
+    for (bool themed : {false, true}) {
+        auto* tree = new TVirtualDrawTree(&form);
+        tree->SetBounds(themed ? 630 : 5, 5, 615, 550);
+        tree->SetParent(&form);
+        tree->SetNodeDataSize(sizeof(int));
+        for (int i = 0; i < 9; ++i)
+            tree->Header().Columns().Add().Width = i == 0 ? 100 : 62;
+        TVTPaintOptions paint = tree->TreeOptions().PaintOptions();
+        paint.Include(TVTPaintOption::toShowHorzGridLines)
+            .Include(TVTPaintOption::toShowVertGridLines)
+            .Include(TVTPaintOption::toPopupMode);
+        if (!themed) paint.Exclude(TVTPaintOption::toThemeAware);
+        tree->TreeOptions().SetPaintOptions(paint);
+        tree->TreeOptions().SetSelectionOptions(tree->TreeOptions().SelectionOptions().Include(
+            TVTSelectionOption::toFullRowSelect));
+        tree->OnDrawNode = [&](TBaseVirtualTree* sender, const TVTPaintInfo& info) {
+            ++painted;
+            char text[64];
+            std::snprintf(text, sizeof(text), texts[info.Column], int(info.Node->Index));
+            TCanvas& canvas = *info.Canvas;
+            canvas.Font().SetColor(sender->Selected(info.Node) ? clHighlightText : clWindowText);
+            canvas.Brush().SetStyle(TBrushStyle::bsClear);
+            canvas.TextOut(info.ContentRect.left + 2, 2, text);
+        };
+        tree->SetRootNodeCount(30);
+        PVirtualNode node = tree->GetFirst();
+        for (int i = 0; i < 4; ++i)
+            node = node->NextSibling;
+        tree->SetSelected(node, true);
+        tree->SetSelected(node->NextSibling, true);
+        tree->SetFocusedColumn(2);
+        tree->SetFocusedNode(node->NextSibling->NextSibling);
+    }
+    form.Show();
+    ASSERT_TRUE(PumpUntil([&] { return painted >= 2 * 30 * 9; }));
+    HoldForScreenshot();
+}
+
+} // namespace

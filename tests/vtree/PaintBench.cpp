@@ -1,0 +1,75 @@
+// Not a test: the cost of a full repaint of a 1,280 x 1,000 download list of nine columns
+// with grid lines, a selection and the focus, each cell drawing its text in OnDrawNode; at
+// 10,000 and 100,000 rows and scrolled to the middle, to show that a paint costs the
+// same whatever the total row count.
+#include "gui/Form.h"
+#include "vtree/VirtualDrawTree.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+constexpr int ListWidth = 1280, ListHeight = 1000, Paints = 50;
+
+void Run(uint32_t Rows) {
+    TForm form(nullptr);
+    form.SetBorderStyle(TFormBorderStyle::bsNone);
+    form.SetBounds(0, 0, ListWidth, ListHeight);
+    auto* tree = new TVirtualDrawTree(&form);
+    tree->SetBorderStyle(TVTBorderStyle::bsNone);
+    tree->SetBounds(0, 0, ListWidth, ListHeight);
+    tree->SetParent(&form);
+    tree->SetNodeDataSize(sizeof(int));
+    for (int i = 0; i < 9; ++i)
+        tree->Header().Columns().Add().Width = ListWidth / 9;
+    TVTPaintOptions paint = tree->TreeOptions().PaintOptions();
+    paint.Include(TVTPaintOption::toShowHorzGridLines).Include(TVTPaintOption::toShowVertGridLines);
+    tree->TreeOptions().SetPaintOptions(paint);
+    tree->TreeOptions().SetSelectionOptions(
+        tree->TreeOptions().SelectionOptions().Include(TVTSelectionOption::toFullRowSelect));
+    tree->OnDrawNode = [](TBaseVirtualTree*, const TVTPaintInfo& info) {
+        info.Canvas->Brush().SetStyle(TBrushStyle::bsClear);
+        info.Canvas->TextOut(info.ContentRect.left + 2, 2,
+                             "download-" + std::to_string(info.Node->Index) + ".zip");
+    };
+    tree->OnGetNodeWidth = [](TBaseVirtualTree*, TCanvas*, PVirtualNode, TColumnIndex,
+                              int32_t& width) { width = 80; };
+    tree->SetRootNodeCount(Rows);
+    tree->SetOffsetY(-int32_t(Rows / 2) * 18);
+    PVirtualNode top = tree->GetTopNode();
+    tree->SetSelected(top, true);
+    tree->SetFocusedNode(top);
+    form.Show();
+
+    TBitmap target;
+    target.SetSize(ListWidth, ListHeight);
+    RECT window{0, 0, ListWidth, ListHeight};
+    OffsetRect(&window, -tree->OffsetX(), -tree->OffsetY());
+    tree->PaintTree(target.Canvas(), window, {0, 0}, WindowPaintOptions); // warm-up
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < Paints; ++i)
+        tree->PaintTree(target.Canvas(), window, {0, 0}, WindowPaintOptions);
+    double offscreen =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count() /
+        Paints;
+
+    start = std::chrono::steady_clock::now();
+    for (int i = 0; i < Paints; ++i)
+        RedrawWindow(tree->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    double window_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count() /
+        Paints;
+    std::printf("%7u rows: %.2f ms per paint into a bitmap, %.2f ms per window repaint\n", Rows,
+                offscreen, window_ms);
+}
+
+} // namespace
+
+int main() {
+    Run(10000);
+    Run(100000);
+    return 0;
+}

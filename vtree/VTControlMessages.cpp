@@ -1,0 +1,77 @@
+// The tree window's component messages (colour, font, enabled) and its window messages for
+// focus, size, themes, the model's timers and the end of an in-place edit.
+#include "vtree/VirtualDrawTree.h"
+
+namespace {
+
+void RedrawWithFrame(HWND Window) {
+    RedrawWindow(Window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_NOERASE);
+}
+
+} // namespace
+
+void TCustomVirtualDrawTree::UpdateThemes() {
+    treeTheme_.Close();
+    buttonTheme_.Close();
+    useThemes_ = ThemeServices().Enabled() &&
+                 TreeOptions().PaintOptions().Contains(TVTPaintOption::toThemeAware);
+    if (useThemes_ && handle_) {
+        treeTheme_.Open(handle_, L"treeview");
+        buttonTheme_.Open(handle_, L"button");
+    }
+}
+
+bool TCustomVirtualDrawTree::TreeControlMessage(TMessage& Message) {
+    switch (Message.Msg) {
+    case WM_TIMER:
+        if (Message.WParam != ChangeTimer && Message.WParam != StructureChangeTimer) return false;
+        HandleTimer(int(Message.WParam));
+        return true;
+    case WM_VTFINISHEDIT:
+        if (!DoEndEdit()) SetEditLink(nullptr, nullptr, NoColumn);
+        return true;
+    case WM_THEMECHANGED:
+        // Taken here, not by the class library, whose ThemeChanged hook this class uses to
+        // send this message.
+        DefaultHandler(Message);
+        UpdateThemes();
+        PrepareBitmaps(true, false);
+        RedrawWithFrame(handle_);
+        return true;
+    case CM_COLORCHANGED:
+    case CM_FONTCHANGED:
+        TCustomControl::WndProc(Message);
+        PrepareBitmaps(true, false);
+        Invalidate();
+        return true;
+    case CM_SYSCOLORCHANGE:
+        // The check images are drawn in the system's colours.
+        globals_->ReloadImages();
+        TCustomControl::WndProc(Message);
+        Message.Msg = WM_SYSCOLORCHANGE;
+        DefaultHandler(Message);
+        return true;
+    case WM_ENABLE:
+        TCustomControl::WndProc(Message);
+        RedrawWithFrame(handle_);
+        return true;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        TCustomControl::WndProc(Message);
+        if (Message.Msg == WM_KILLFOCUS)
+            for (int id : {ExpandTimer, EditTimer, HeaderTimer, ScrollTimer, SearchTimer})
+                StopTimer(id);
+        // The selection changes between the focused and the unfocused colours.
+        if (SelectedCount() > 0)
+            Invalidate();
+        else
+            InvalidateNode(FocusedNode());
+        return true;
+    case WM_SIZE:
+        TCustomControl::WndProc(Message);
+        if (handle_ && ClientHeight() > 0) TBaseVirtualTree::UpdateScrollBars(true);
+        return true;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,62 @@
+// The tree's picture properties: the image lists it draws from (each followed through a
+// change link and a free notification), the check image kind and the background picture.
+#include "vtree/VirtualDrawTree.h"
+
+void TCustomVirtualDrawTree::HookImageList(TImageList*& Field, TChangeLink& Link,
+                                           TImageList* Value) {
+    if (Field) {
+        Field->UnRegisterChanges(&Link);
+        Field->RemoveFreeNotification(this);
+    }
+    Field = Value;
+    if (Field) {
+        Field->RegisterChanges(&Link);
+        Field->FreeNotification(this);
+    }
+}
+
+void TCustomVirtualDrawTree::ImageListChanged() {
+    if (!TBaseVirtualTree::Destroying()) Invalidate();
+}
+
+void TCustomVirtualDrawTree::SetImages(TImageList* Value) {
+    if (Value == images_) return;
+    HookImageList(images_, imagesLink_, Value);
+    Invalidate();
+}
+
+void TCustomVirtualDrawTree::SetStateImages(TImageList* Value) {
+    if (Value == stateImages_) return;
+    HookImageList(stateImages_, stateImagesLink_, Value);
+    Invalidate();
+}
+
+void TCustomVirtualDrawTree::SetCustomCheckImages(TImageList* Value) {
+    if (Value == customCheckImages_) return;
+    HookImageList(customCheckImages_, customCheckImagesLink_, Value);
+    Invalidate();
+}
+
+void TCustomVirtualDrawTree::SetCheckImageKind(TCheckImageKind Value) {
+    if (!StoreChanged(checkImageKind_, Value)) return;
+    if (UpdateCount() == 0) Invalidate();
+}
+
+TImageList* TCustomVirtualDrawTree::CheckImages() {
+    if (checkImageKind_ == TCheckImageKind::ckCustom) return customCheckImages_;
+    return &globals_->CheckImages(checkImageKind_);
+}
+
+void TCustomVirtualDrawTree::SetBackground(TBitmap& Value) {
+    background_.Assign(Value);
+    Invalidate();
+}
+
+void TCustomVirtualDrawTree::Notification(TComponent* Component, TOperation Operation) {
+    TCustomControl::Notification(Component, Operation);
+    if (Operation != TOperation::opRemove) return;
+    // A list being freed: forget it without touching it any more.
+    if (Component == images_) images_ = nullptr;
+    if (Component == stateImages_) stateImages_ = nullptr;
+    if (Component == customCheckImages_) customCheckImages_ = nullptr;
+}

@@ -1,0 +1,6 @@
+// The tree window's mouse messages.
+#include "vtree/VirtualDrawTree.h"
+
+bool TCustomVirtualDrawTree::TreeMouseMessage(TMessage&) {
+    return false;
+}

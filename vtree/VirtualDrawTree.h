@@ -1,0 +1,262 @@
+#pragma once
+// The tree control's window: TCustomVirtualDrawTree is a control of the class library and
+// the tree's node model at once, and is the window side the model draws through
+// (TVTWindow). The owner paints every cell in OnDrawNode and reports content widths in
+// OnGetNodeWidth. GUI thread only; Windows only.
+//
+// The paths through the window procedure: WndProc hands each message to the handler of its
+// concern, each in a file of its own, in this order: the header and the non-client area
+// (VTHeaderMessages.cpp; the header gets every message first), the mouse
+// (VTMouseMessages.cpp), the keyboard (VTKeysMessages.cpp), scrolling
+// (VTScrollMessages.cpp), painting (VTPaintMessages.cpp) and the component and window
+// messages (VTControlMessages.cpp). A handler returns true when it took the message; what
+// none takes goes on to the class library's handling (TCustomControl), whose typed virtuals
+// (MouseDown, KeyDown, ScrollBarMessage, NCCalcSize, ...) a concern may override instead.
+// WM_TIMER reaches every concern: each takes the ids of its own timers (VirtualTrees.h).
+// A paint: WM_PAINT -> TCustomControl's paint context -> Paint -> PaintWindow -> PaintTree.
+#include "gui/Bitmap.h"
+#include "gui/CustomControl.h"
+#include "gui/Themes.h"
+#include "vtree/VTColors.h"
+#include "vtree/VTGlobals.h"
+#include "vtree/VirtualTrees.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class TImageList;
+
+// The window's own posted message that finishes a cancelled in-place edit.
+constexpr UINT WM_VTFINISHEDIT = WM_APP + 31;
+
+// Options of one paint cycle (bit n = ordinal n).
+enum class TVTInternalPaintOption : uint8_t {
+    poBackground,    // may use the background picture
+    poColumnColor,   // fill cells with the column colour
+    poDrawFocusRect, //
+    poDrawSelection, //
+    poDrawDropMark,  //
+    poGridLines,     //
+    poMainOnly,      // paint only the main column
+    poSelectedOnly   // paint only rows that are selected or lie under a selected node
+};
+using TVTInternalPaintOptions = TVTSet<TVTInternalPaintOption>;
+// What a window paint passes (the first six), and WM_PRINTCLIENT (all but poColumnColor).
+constexpr TVTInternalPaintOptions WindowPaintOptions = TVTInternalPaintOptions::FromBits(63);
+constexpr TVTInternalPaintOptions PrintClientPaintOptions = TVTInternalPaintOptions::FromBits(61);
+
+enum class TVTImageInfoIndex : uint8_t { iiNormal, iiState, iiCheck };
+struct TVTImageInfo {
+    int32_t Index = -1; // -1: none
+    int32_t XPos = 0, YPos = 0;
+    bool Ghosted = false;
+};
+
+// What a cell painter and OnDrawNode get; valid only for the time of the call.
+struct TVTPaintInfo {
+    TCanvas* Canvas = nullptr; // the one-row bitmap's canvas, not the screen
+    TVTInternalPaintOptions PaintOptions;
+    PVirtualNode Node = nullptr;
+    TColumnIndex Column = NoColumn; // -1 when the header has no columns
+    uint32_t Position = 0;          // display position of the column
+    RECT CellRect{};                // the whole cell; top 0, bottom the node height
+    RECT ContentRect{};             // inside the margin, the images and the indentation
+    int32_t NodeWidth = 0;
+    TVTAlignment Alignment = TVTAlignment::taLeftJustify; // mirrored for right-to-left
+    uint8_t BidiMode = 0;                                 // 0 left-to-right
+    POINT BrushOrigin{};
+    std::array<TVTImageInfo, 3> ImageInfo{}; // by TVTImageInfoIndex
+};
+
+// Where a drop would go relative to the drop target node.
+enum class TVTDropMode : uint8_t { dmNowhere, dmAbove, dmOnNode, dmBelow };
+enum class TVTDrawSelectionMode : uint8_t { smDottedRectangle, smBlendedRectangle };
+enum class TItemEraseAction : uint8_t { eaColor, eaDefault, eaNone };
+
+class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, public TVTWindow {
+  public:
+    explicit TCustomVirtualDrawTree(TComponent* AOwner);
+    ~TCustomVirtualDrawTree() override;
+    std::string ClassName() const override { return "TVirtualDrawTree"; }
+
+    // ---- Owner drawing ----
+    std::function<void(TBaseVirtualTree* Sender, const TVTPaintInfo& PaintInfo)> OnDrawNode;
+    std::function<void(TBaseVirtualTree* Sender, TCanvas* Canvas, PVirtualNode Node,
+                       TColumnIndex Column, int32_t& NodeWidth)>
+        OnGetNodeWidth;
+    std::function<void(TBaseVirtualTree* Sender, TCanvas& TargetCanvas)> OnBeforePaint;
+    std::function<void(TBaseVirtualTree* Sender, TCanvas& TargetCanvas)> OnAfterPaint;
+    std::function<void(TBaseVirtualTree* Sender, TCanvas& Canvas, PVirtualNode Node,
+                       const RECT& ItemRect, bool& CustomDraw)>
+        OnBeforeItemPaint;
+    std::function<void(TBaseVirtualTree* Sender, TCanvas& Canvas, PVirtualNode Node,
+                       const RECT& ItemRect)>
+        OnAfterItemPaint;
+    std::function<void(TBaseVirtualTree* Sender, TCanvas& Canvas, PVirtualNode Node,
+                       const RECT& ItemRect, TColor& ItemColor, TItemEraseAction& EraseAction)>
+        OnBeforeItemErase;
+    std::function<void(TBaseVirtualTree* Sender, TCanvas& Canvas, PVirtualNode Node,
+                       const RECT& ItemRect)>
+        OnAfterItemErase;
+    std::function<void(TBaseVirtualTree* Sender, TCanvas& Canvas, PVirtualNode Node,
+                       TColumnIndex Column, const RECT& CellRect)>
+        OnBeforeCellPaint;
+    std::function<void(TBaseVirtualTree* Sender, TCanvas& Canvas, PVirtualNode Node,
+                       TColumnIndex Column, const RECT& CellRect)>
+        OnAfterCellPaint;
+    std::function<void(TBaseVirtualTree* Sender, TCanvas& Canvas, const RECT& R, bool& Handled)>
+        OnPaintBackground;
+    // The 8 x 8 pattern of lsCustomStyle lines, a row of 16 bits each (the low 8 used).
+    std::function<void(TBaseVirtualTree* Sender, std::array<uint16_t, 8>& Bits)> OnGetLineStyle;
+
+    // ---- Painting ----
+    // Paints the tree area Window (absolute tree coordinates) so that its top-left lands at
+    // Target of TargetCanvas.
+    void PaintTree(TCanvas& TargetCanvas, RECT Window, POINT Target,
+                   TVTInternalPaintOptions PaintOptions);
+    TVTColors& Colors() { return *colors_; }
+    void SetColors(const TVTColors& Value) { colors_->Assign(Value); }
+    TVTDrawSelectionMode DrawSelectionMode() const { return drawSelectionMode_; }
+    void SetDrawSelectionMode(TVTDrawSelectionMode Value);
+    // Visual styles are on and toThemeAware is set.
+    bool UseThemes() const { return useThemes_; }
+
+    // ---- Pictures ----
+    // Image lists are not owned; a list freed elsewhere is forgotten.
+    TImageList* Images() const { return images_; }
+    void SetImages(TImageList* Value);
+    TImageList* StateImages() const { return stateImages_; }
+    void SetStateImages(TImageList* Value);
+    TImageList* CustomCheckImages() const { return customCheckImages_; }
+    void SetCustomCheckImages(TImageList* Value);
+    TCheckImageKind CheckImageKind() const { return checkImageKind_; }
+    void SetCheckImageKind(TCheckImageKind Value);
+    // The check images in use: the shared list of the kind, or CustomCheckImages.
+    TImageList* CheckImages();
+    // Tiled behind the rows with toShowBackground; empty by default.
+    TBitmap& Background() { return background_; }
+    void SetBackground(TBitmap& Value);
+
+    // ---- Both sides' properties ----
+    bool Enabled() const { return TControl::Enabled(); }
+    void SetEnabled(bool Value) override;
+    int32_t DoGetNodeWidth(PVirtualNode Node, TColumnIndex Column) override;
+
+    // ---- TVTWindow ----
+    bool HandleAllocated() const override { return handle_ != nullptr; }
+    bool Visible() const override { return TControl::Visible(); }
+    int32_t ClientWidth() const override;
+    int32_t ClientHeight() const override;
+    void Invalidate() override;
+    void InvalidateRect(const TVTRect& R, bool Erase) override;
+    void UpdateWindow() override;
+    void InvalidateHeader() override;
+    void UpdateScrollBars(bool DoRepaint) override;
+    void ScrollContent(int32_t DeltaX, int32_t DeltaY) override;
+    void SetRedraw(bool On) override;
+    void RecreateWindow() override;
+    // Also the class library's WM_THEMECHANGED hook: the tree takes that message itself
+    // (VTControlMessages.cpp), so this only ever sends it.
+    void ThemeChanged() override;
+    void SetOLEDropTarget(bool Registered) override;
+    void PrepareBitmaps(bool Buttons, bool Lines) override;
+    void StartTimer(int Id, uint32_t Milliseconds) override;
+    void StopTimer(int Id) override;
+    void FlushClipboard() override;
+    void FinishCancelledEdit() override;
+
+  protected:
+    void CreateParams(TCreateParams& Params) override;
+    void CreateWnd() override;
+    void DestroyingWnd() override;
+    void WndProc(TMessage& Message) override;
+    void Paint() override;
+
+    // ---- Header and non-client area (VTHeaderMessages.cpp) ----
+    bool TreeHeaderMessage(TMessage& Message);
+
+    // ---- Mouse (VTMouseMessages.cpp) ----
+    bool TreeMouseMessage(TMessage& Message);
+
+    // ---- Keyboard (VTKeysMessages.cpp) ----
+    bool TreeKeyMessage(TMessage& Message);
+
+    // ---- Scrolling (VTScrollMessages.cpp) ----
+    bool TreeScrollMessage(TMessage& Message);
+
+    // ---- Painting (VTPaintMessages.cpp, VTPaint*.cpp) ----
+    bool TreePaintMessage(TMessage& Message);
+    // The window's paint: the canvas's clip rectangle, moved into tree coordinates.
+    void PaintWindow(TCanvas& Canvas, TVTInternalPaintOptions Options);
+    virtual void DoPaintNode(const TVTPaintInfo& PaintInfo);
+    virtual void DoBeforePaint(TCanvas& Canvas);
+    virtual void DoAfterPaint(TCanvas& Canvas);
+    virtual bool DoBeforeItemPaint(TCanvas& Canvas, PVirtualNode Node, const RECT& ItemRect);
+    virtual void DoAfterItemPaint(TCanvas& Canvas, PVirtualNode Node, const RECT& ItemRect);
+    virtual void DoBeforeItemErase(TCanvas& Canvas, PVirtualNode Node, const RECT& ItemRect,
+                                   TColor& Color, TItemEraseAction& EraseAction);
+    virtual void DoAfterItemErase(TCanvas& Canvas, PVirtualNode Node, const RECT& ItemRect);
+    virtual void DoBeforeCellPaint(TCanvas& Canvas, PVirtualNode Node, TColumnIndex Column,
+                                   const RECT& CellRect);
+    virtual void DoAfterCellPaint(TCanvas& Canvas, PVirtualNode Node, TColumnIndex Column,
+                                  const RECT& CellRect);
+    virtual bool DoPaintBackground(TCanvas& Canvas, const RECT& R);
+    virtual void DoGetLineStyle(std::array<uint16_t, 8>& Bits);
+    virtual void DoPaintDropMark(TCanvas& Canvas, PVirtualNode Node, const RECT& R);
+    // The non-client border (window coordinates): the themed client edge; the header's
+    // WM_NCPAINT calls it after painting the header.
+    void PaintBorder(HDC DC);
+    // Tints the part of SelectionRect inside TargetRect (moved right by WindowOrgX) of the
+    // canvas's 32-bit DIB, or draws a dotted frame where blending is off.
+    void PaintSelectionRectangle(TCanvas& Target, int WindowOrgX, const RECT& SelectionRect,
+                                 RECT TargetRect);
+
+    void Notification(TComponent* Component, TOperation Operation) override;
+
+    // ---- Component and window messages (VTControlMessages.cpp) ----
+    bool TreeControlMessage(TMessage& Message);
+    // Closes and reopens the theme data after the theme or toThemeAware changed.
+    void UpdateThemes();
+
+    // The drop mode of the drop target node, kept by the drag target code.
+    TVTDropMode lastDropMode_ = TVTDropMode::dmNowhere;
+    // The rubber band in absolute tree coordinates while a band selection is pending or
+    // running; the selection code keeps it, PaintTree draws it.
+    bool bandShown_ = false;
+    RECT bandRect_{};
+
+  private:
+    struct TPaintCycle;
+    void PaintRow(TPaintCycle& Cycle);
+    void PaintCells(TPaintCycle& Cycle, const RECT& R);
+    void PrepareCell(TVTPaintInfo& Info, const RECT& InnerRect);
+    void ClearNodeBackground(TPaintCycle& Cycle, const RECT& R);
+    void PaintBelowRows(TPaintCycle& Cycle);
+    void DrawDottedLine(TCanvas& Canvas, TColor Color, int Left, int Top, int Right, int Bottom);
+    bool TreeFocused();
+    // DoGetNodeWidth measuring on Canvas (the row's while painting).
+    int32_t NodeWidthOn(TCanvas* Canvas, PVirtualNode Node, TColumnIndex Column);
+
+    void HookImageList(TImageList*& Field, TChangeLink& Link, TImageList* Value);
+    void ImageListChanged();
+
+    TVTGlobals::TReference globals_;
+    std::unique_ptr<TVTColors> colors_;
+    TImageList* images_ = nullptr;
+    TImageList* stateImages_ = nullptr;
+    TImageList* customCheckImages_ = nullptr;
+    TChangeLink imagesLink_, stateImagesLink_, customCheckImagesLink_;
+    TCheckImageKind checkImageKind_ = TCheckImageKind::ckLightCheck;
+    TBitmap background_;
+    TVTDrawSelectionMode drawSelectionMode_ = TVTDrawSelectionMode::smDottedRectangle;
+    TBitmap plusBM_, minusBM_;
+    HBRUSH dottedBrush_ = nullptr;
+    TThemeData treeTheme_, buttonTheme_;
+    bool useThemes_ = false;
+};
+
+class TVirtualDrawTree : public TCustomVirtualDrawTree {
+  public:
+    using TCustomVirtualDrawTree::TCustomVirtualDrawTree;
+};
