@@ -11,6 +11,8 @@ void TVTColors::SetColor(int Index, TColor Value) {
     if (colors_.at(Index) == Value) return;
     colors_[Index] = Value;
     if (!owner_.HandleAllocated()) return;
+    // The expand buttons are framed in the tree line colour.
+    if (Index == TreeLineColorIndex) owner_.PrepareBitmaps(true, false);
     owner_.Invalidate();
     if (Index == BorderColorIndex)
         RedrawWindow(owner_.Handle(), nullptr, nullptr,

@@ -39,7 +39,8 @@ int32_t TCustomVirtualDrawTree::NodeWidthOn(TCanvas* Canvas, PVirtualNode Node,
 }
 
 void TCustomVirtualDrawTree::SetDrawSelectionMode(TVTDrawSelectionMode Value) {
-    if (StoreChanged(drawSelectionMode_, Value) && bandShown_) Invalidate();
+    if (StoreChanged(drawSelectionMode_, Value) && (BandSelectionPending() || BandSelecting()))
+        Invalidate();
 }
 
 // ---- Window creation ----

@@ -52,6 +52,23 @@ void TCustomVirtualDrawTree::SetBackground(TBitmap& Value) {
     Invalidate();
 }
 
+void TCustomVirtualDrawTree::TileBackground(TCanvas& Target, POINT Origin, const RECT& R) {
+    const int w = background_.Width(), h = background_.Height();
+    if (w <= 0 || h <= 0) return;
+    const auto firstTile = [](int edge, int origin, int offset, int size) {
+        int phase = (edge + origin - offset) % size;
+        return edge - (phase < 0 ? phase + size : phase);
+    };
+    HDC dc = Target.Handle();
+    HDC picture = background_.Canvas().Handle();
+    int saved = SaveDC(dc);
+    IntersectClipRect(dc, R.left, R.top, R.right, R.bottom);
+    for (int y = firstTile(R.top, Origin.y, BackgroundOffsetY(), h); y < R.bottom; y += h)
+        for (int x = firstTile(R.left, Origin.x, BackgroundOffsetX(), w); x < R.right; x += w)
+            BitBlt(dc, x, y, w, h, picture, 0, 0, SRCCOPY);
+    RestoreDC(dc, saved);
+}
+
 void TCustomVirtualDrawTree::Notification(TComponent* Component, TOperation Operation) {
     TCustomControl::Notification(Component, Operation);
     if (Operation != TOperation::opRemove) return;

@@ -6,18 +6,25 @@
 #include <algorithm>
 
 struct TCustomVirtualDrawTree::TPaintCycle {
+    TPaintCycle(TCanvas& TargetCanvas, RECT PaintWindow, TVTInternalPaintOptions PaintOptions)
+        : Target(TargetCanvas), Window(PaintWindow), Options(PaintOptions) {}
     TCanvas& Target;
     RECT Window;
     TVTInternalPaintOptions Options;
     TBitmap Row;
     TVTPaintInfo Info;
     bool UseColumns = false;
+    bool UseBackground = false;
+    int RowTop = 0; // absolute top of the row being painted
     bool DrawBand = false;
     RECT Band{};
     RECT TargetRect{};
     int MaxBottom = 0;
     int RowWidth = 0;
     int IndentSize = 0;
+    std::vector<uint8_t> LineImage;
+    int VAlign = 0;
+    POINT Button{};
     TColumnIndex FirstColumn = NoColumn;
 };
 
@@ -45,19 +52,21 @@ void TCustomVirtualDrawTree::PaintTree(TCanvas& TargetCanvas, RECT Window, POINT
     if (RectWidth(Window) <= 0 || Window.bottom <= Window.top) return;
     Set(tsPainting);
     DoBeforePaint(TargetCanvas);
-    TPaintCycle cycle{TargetCanvas, Window, PaintOptions, {}, {}};
+    TPaintCycle cycle(TargetCanvas, Window, PaintOptions);
     // The owner draws with the tree's font unless it chooses another.
     cycle.Row.Canvas().Font().Assign(Font());
     cycle.Info.Canvas = &cycle.Row.Canvas();
 
-    if (bandShown_) {
-        TVTRect band =
-            OrderRect({bandRect_.left, bandRect_.top, bandRect_.right, bandRect_.bottom});
+    if (BandSelectionPending() || BandSelecting()) {
+        TVTRect band = OrderRect(BandRect());
         cycle.Band = {band.Left, band.Top, band.Right, band.Bottom};
         cycle.DrawBand = !band.IsEmpty();
     }
     cycle.RowWidth = std::max<int>(RangeX(), ClientWidth());
     cycle.UseColumns = Header().Columns().Count() > 0;
+    cycle.UseBackground = TreeOptions().PaintOptions().Contains(TVTPaintOption::toShowBackground) &&
+                          !background_.Empty() &&
+                          PaintOptions.Contains(TVTInternalPaintOption::poBackground);
 
     using P = TVTPaintOption;
     using I = TVTInternalPaintOption;
@@ -78,20 +87,25 @@ void TCustomVirtualDrawTree::PaintTree(TCanvas& TargetCanvas, RECT Window, POINT
         if (!HasStates(node, nsInitialized)) InitNode(node);
         cycle.Info.Node = node;
         cycle.Info.BrushOrigin = {Window.left & 1, nodeTop & 1};
+        cycle.RowTop = nodeTop;
         nodeTop += node->NodeHeight;
         cycle.TargetRect.bottom = cycle.TargetRect.top + node->NodeHeight;
-        cycle.IndentSize = int(GetNodeLevel(node)) + (treePaint.Contains(P::toShowRoot) ? 1 : 0);
-        bool selectedOnly = cycle.Options.Contains(I::poSelectedOnly);
-        bool underSelection = false;
-        for (PVirtualNode n = node; selectedOnly && n != RootNode(); n = n->Parent)
-            underSelection = underSelection || Selected(n);
-        if (!selectedOnly || underSelection) PaintRow(cycle);
+        const int selectLevel = DetermineLineImage(node, cycle.LineImage);
+        cycle.IndentSize = int(cycle.LineImage.size());
+        cycle.VAlign = VerticalAlignment(node);
+        const int indent = int(Indent());
+        cycle.Button = {cycle.IndentSize * indent + (indent - plusBM_.Width() + 1) / 2 - indent,
+                        cycle.VAlign - plusBM_.Height() / 2};
+        if (!cycle.Options.Contains(I::poSelectedOnly) || selectLevel > 0) PaintRow(cycle);
         cycle.TargetRect.top = cycle.TargetRect.bottom;
         if (cycle.TargetRect.top >= cycle.MaxBottom) break;
         if (cycle.DrawBand) OffsetRect(&cycle.Band, 0, -int(node->NodeHeight));
         node = GetNextVisible(node);
     }
-    if (cycle.TargetRect.top < cycle.MaxBottom) PaintBelowRows(cycle);
+    if (cycle.TargetRect.top < cycle.MaxBottom) {
+        cycle.RowTop = nodeTop;
+        PaintBelowRows(cycle);
+    }
 
     cycle.Info.Canvas = nullptr;
     DoAfterPaint(TargetCanvas);
@@ -133,9 +147,11 @@ void TCustomVirtualDrawTree::ClearNodeBackground(TPaintCycle& Cycle, const RECT&
         canvas.FillRect(R);
     } else if (action == TItemEraseAction::eaDefault) {
         const TVirtualTreeOptions& options = TreeOptions();
-        if (Cycle.Options.Contains(TVTInternalPaintOption::poDrawSelection) &&
-            options.SelectionOptions().Contains(TVTSelectionOption::toFullRowSelect) &&
-            Selected(node)) {
+        if (Cycle.UseBackground) {
+            TileBackground(canvas, {0, Cycle.RowTop}, R);
+        } else if (Cycle.Options.Contains(TVTInternalPaintOption::poDrawSelection) &&
+                   options.SelectionOptions().Contains(TVTSelectionOption::toFullRowSelect) &&
+                   Selected(node)) {
             bool focused = TreeFocused();
             canvas.Brush().SetColor(focused ? colors_->FocusedSelectionColor()
                                             : colors_->UnfocusedSelectionColor());
@@ -200,7 +216,13 @@ void TCustomVirtualDrawTree::PaintCells(TPaintCycle& Cycle, const RECT& R) {
             info.NodeWidth = NodeWidthOn(&canvas, info.Node, column);
             info.ContentRect = info.CellRect;
             info.ContentRect.left += Margin();
-            if (isMain) info.ContentRect.left += Cycle.IndentSize * int(Indent());
+            PlaceImages(info, Cycle.VAlign);
+            if (isMain) {
+                const int indent = Cycle.IndentSize * int(Indent());
+                info.ContentRect.left += indent;
+                for (TVTImageInfo& image : info.ImageInfo)
+                    image.XPos += indent;
+            }
             if (Cycle.UseColumns)
                 IntersectClipRect(dc, info.CellRect.left, info.CellRect.top, info.CellRect.right,
                                   info.CellRect.bottom);
@@ -222,6 +244,15 @@ void TCustomVirtualDrawTree::PaintCells(TPaintCycle& Cycle, const RECT& R) {
                 --info.ContentRect.right;
             }
             PrepareCell(info, info.ContentRect);
+            if (isMain) {
+                if (treePaint.Contains(P::toShowTreeLines))
+                    PaintTreeLines(info, Cycle.VAlign, Cycle.LineImage);
+                if (treePaint.Contains(P::toShowButtons) && ShowsButton(info.Node))
+                    PaintNodeButton(canvas, info.Node, info.CellRect.left + Cycle.Button.x,
+                                    info.CellRect.top + Cycle.Button.y);
+            }
+            PaintImage(info, TVTImageInfoIndex::iiState, false);
+            PaintImage(info, TVTImageInfoIndex::iiNormal, true);
             if (!editingCell) DoPaintNode(info);
             DoAfterCellPaint(canvas, info.Node, column, info.CellRect);
             if (Cycle.UseColumns) SelectClipRgn(dc, nullptr);
@@ -302,7 +333,10 @@ void TCustomVirtualDrawTree::PaintBelowRows(TPaintCycle& Cycle) {
     Cycle.Row.SetSize(0, 0);
     Cycle.Row.SetSize(area.right + 1, area.bottom + 1);
     TCanvas& canvas = Cycle.Row.Canvas();
-    if (!DoPaintBackground(canvas, r)) {
+    if (DoPaintBackground(canvas, r)) {
+    } else if (Cycle.UseBackground) {
+        TileBackground(canvas, {Cycle.Window.left, Cycle.RowTop}, area);
+    } else {
         canvas.Brush().SetStyle(TBrushStyle::bsSolid);
         canvas.Brush().SetColor(Color());
         canvas.FillRect(area);

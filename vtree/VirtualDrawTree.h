@@ -24,6 +24,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TImageList;
 
@@ -71,6 +72,7 @@ struct TVTPaintInfo {
 
 // Where a drop would go relative to the drop target node.
 enum class TVTDropMode : uint8_t { dmNowhere, dmAbove, dmOnNode, dmBelow };
+enum class TVTImageKind : uint8_t { ikNormal, ikSelected, ikState, ikOverlay };
 enum class TVTDrawSelectionMode : uint8_t { smDottedRectangle, smBlendedRectangle };
 enum class TItemEraseAction : uint8_t { eaColor, eaDefault, eaNone };
 
@@ -107,6 +109,11 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
         OnAfterCellPaint;
     std::function<void(TBaseVirtualTree* Sender, TCanvas& Canvas, const RECT& R, bool& Handled)>
         OnPaintBackground;
+    // The image of a cell from Images (ikNormal, ikSelected, ikOverlay) or StateImages
+    // (ikState); Index stays -1 for none.
+    std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node, TVTImageKind Kind,
+                       TColumnIndex Column, bool& Ghosted, int32_t& Index)>
+        OnGetImageIndex;
     // The 8 x 8 pattern of lsCustomStyle lines, a row of 16 bits each (the low 8 used).
     std::function<void(TBaseVirtualTree* Sender, std::array<uint16_t, 8>& Bits)> OnGetLineStyle;
 
@@ -202,6 +209,11 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
     virtual void DoAfterCellPaint(TCanvas& Canvas, PVirtualNode Node, TColumnIndex Column,
                                   const RECT& CellRect);
     virtual bool DoPaintBackground(TCanvas& Canvas, const RECT& R);
+    virtual void DoGetImageIndex(PVirtualNode Node, TVTImageKind Kind, TColumnIndex Column,
+                                 bool& Ghosted, int32_t& Index);
+    // The tree line codes of a row, one per indentation level; returns how many nodes on
+    // the node's path are selected.
+    int DetermineLineImage(PVirtualNode Node, std::vector<uint8_t>& LineImage);
     virtual void DoGetLineStyle(std::array<uint16_t, 8>& Bits);
     virtual void DoPaintDropMark(TCanvas& Canvas, PVirtualNode Node, const RECT& R);
     // The non-client border (window coordinates): the themed client edge; the header's
@@ -221,10 +233,6 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
 
     // The drop mode of the drop target node, kept by the drag target code.
     TVTDropMode lastDropMode_ = TVTDropMode::dmNowhere;
-    // The rubber band in absolute tree coordinates while a band selection is pending or
-    // running; the selection code keeps it, PaintTree draws it.
-    bool bandShown_ = false;
-    RECT bandRect_{};
 
   private:
     struct TPaintCycle;
@@ -235,6 +243,18 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
     void PaintBelowRows(TPaintCycle& Cycle);
     void DrawDottedLine(TCanvas& Canvas, TColor Color, int Left, int Top, int Right, int Bottom);
     bool TreeFocused();
+    // Covers R of Target with copies of the background picture; Origin is the absolute tree
+    // position of Target's logical (0, 0), so the tiles stay put wherever a paint starts.
+    void TileBackground(TCanvas& Target, POINT Origin, const RECT& R);
+    // Tree lines, the expand button and the images (VTPaintLines.cpp).
+    bool HasVisibleNextSibling(PVirtualNode Node) const;
+    int VerticalAlignment(PVirtualNode Node) const;
+    void PaintTreeLines(const TVTPaintInfo& Info, int VAlign,
+                        const std::vector<uint8_t>& LineImage);
+    bool ShowsButton(PVirtualNode Node);
+    void PaintNodeButton(TCanvas& Canvas, PVirtualNode Node, int X, int Y);
+    void PlaceImages(TVTPaintInfo& Info, int VAlign);
+    void PaintImage(const TVTPaintInfo& Info, TVTImageInfoIndex Slot, bool DoOverlay);
     // DoGetNodeWidth measuring on Canvas (the row's while painting).
     int32_t NodeWidthOn(TCanvas* Canvas, PVirtualNode Node, TColumnIndex Column);
 

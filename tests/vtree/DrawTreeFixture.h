@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 // A colour as the 0x00RRGGBB of a 32-bit DIB pixel.
 inline uint32_t Pixel(TColor color) {
@@ -12,13 +13,17 @@ inline uint32_t Pixel(TColor color) {
     return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
 }
 
-// The tree with its rubber band reachable, as the selection code sets it.
+// The tree with its line codes reachable and a band drawn as the mouse would.
 class TTestTree : public TVirtualDrawTree {
   public:
     using TVirtualDrawTree::TVirtualDrawTree;
+    int LineImage(PVirtualNode Node, std::vector<uint8_t>& Image) {
+        return DetermineLineImage(Node, Image);
+    }
+    // A band pressed at the first corner and dragged to the second (client points).
     void ShowBand(const RECT& R) {
-        bandShown_ = true;
-        bandRect_ = R;
+        ArmBandSelection(R.left, R.top, {});
+        UpdateBandRect(R.right, R.bottom);
     }
 };
 

@@ -142,44 +142,61 @@ TEST(DrawTreePaint, TheBandTintsRowsAndTheEmptyAreaByTheBlendFormula) {
 }
 
 TEST(DrawTreePaint, PaintingInTilesEqualsOneFullPaint) {
-    TTreeScene scene(320, 260);
-    scene.tree->SetColor(clWhite);
-    scene.AddColumns(9, 40);
-    scene.IncludePaint({TVTPaintOption::toShowHorzGridLines, TVTPaintOption::toShowVertGridLines,
-                        TVTPaintOption::toPopupMode});
-    scene.IncludeSelection({TVTSelectionOption::toFullRowSelect});
-    scene.tree->OnDrawNode = [](TBaseVirtualTree*, const TVTPaintInfo& info) {
-        info.Canvas->Brush().SetStyle(TBrushStyle::bsClear);
-        info.Canvas->TextOut(info.ContentRect.left, 2,
-                             std::to_string(info.Node->Index) + ":" + std::to_string(info.Column));
-    };
-    scene.tree->SetRootNodeCount(30);
-    PVirtualNode third = scene.tree->GetFirst()->NextSibling->NextSibling;
-    scene.tree->SetSelected(third, true);
-    scene.tree->SetFocusedColumn(2);
-    scene.tree->SetFocusedNode(third);
-    scene.tree->SetDrawSelectionMode(TVTDrawSelectionMode::smBlendedRectangle);
-    scene.tree->ShowBand({30, 40, 170, 130});
-    scene.tree->SetOffsetY(-20);
-
-    TBitmap full;
-    scene.Print(full);
-    TBitmap tiled;
-    tiled.SetSize(full.Width(), full.Height());
-    const int tileWidth = 37, tileHeight = 23; // odd, so tiles start at odd rows and columns
-    for (int top = 0; top < full.Height(); top += tileHeight)
-        for (int left = 0; left < full.Width(); left += tileWidth) {
-            RECT window{left, top, std::min(left + tileWidth, full.Width()),
-                        std::min(top + tileHeight, full.Height())};
-            OffsetRect(&window, -scene.tree->OffsetX(), -scene.tree->OffsetY());
-            scene.tree->PaintTree(tiled.Canvas(), window, {left, top}, PrintClientPaintOptions);
+    for (bool treeLook : {false, true}) {
+        SCOPED_TRACE(treeLook ? "tree lines, buttons and a background" : "the download list");
+        TTreeScene scene(320, 260);
+        scene.tree->SetColor(clWhite);
+        scene.AddColumns(9, 40);
+        scene.IncludePaint({TVTPaintOption::toShowHorzGridLines,
+                            TVTPaintOption::toShowVertGridLines, TVTPaintOption::toPopupMode});
+        scene.IncludeSelection({TVTSelectionOption::toFullRowSelect});
+        TBitmap picture;
+        if (treeLook) {
+            scene.IncludePaint({TVTPaintOption::toShowRoot, TVTPaintOption::toShowTreeLines,
+                                TVTPaintOption::toShowButtons, TVTPaintOption::toShowBackground});
+            picture.SetSize(7, 5);
+            picture.Canvas().Brush().SetColor(clYellow);
+            picture.Canvas().FillRect({0, 0, 7, 5});
+            picture.Canvas().Brush().SetColor(clAqua);
+            picture.Canvas().FillRect({0, 0, 3, 2});
+            scene.tree->SetBackground(picture);
+            scene.tree->SetBackgroundOffset(0, 3);
         }
-    int differences = 0;
-    for (int y = 0; y < full.Height(); ++y)
-        for (int x = 0; x < full.Width(); ++x)
-            if (full.ScanLine(y)[x] != tiled.ScanLine(y)[x] && ++differences <= 5)
-                ADD_FAILURE() << "pixel " << x << "," << y;
-    EXPECT_EQ(differences, 0);
+        scene.tree->OnDrawNode = [](TBaseVirtualTree*, const TVTPaintInfo& info) {
+            info.Canvas->Brush().SetStyle(TBrushStyle::bsClear);
+            info.Canvas->TextOut(info.ContentRect.left, 2,
+                                 std::to_string(info.Node->Index) + ":" +
+                                     std::to_string(info.Column));
+        };
+        scene.tree->SetRootNodeCount(30);
+        PVirtualNode third = scene.tree->GetFirst()->NextSibling->NextSibling;
+        if (treeLook) scene.tree->SetChildCount(third, 2);
+        scene.tree->SetSelected(third, true);
+        scene.tree->SetFocusedColumn(2);
+        scene.tree->SetFocusedNode(third);
+        scene.tree->SetDrawSelectionMode(TVTDrawSelectionMode::smBlendedRectangle);
+        scene.tree->ShowBand({30, 40, 170, 130});
+        scene.tree->SetOffsetY(-20);
+
+        TBitmap full;
+        scene.Print(full);
+        TBitmap tiled;
+        tiled.SetSize(full.Width(), full.Height());
+        const int tileWidth = 37, tileHeight = 23; // odd: tiles start at odd rows and columns
+        for (int top = 0; top < full.Height(); top += tileHeight)
+            for (int left = 0; left < full.Width(); left += tileWidth) {
+                RECT window{left, top, std::min(left + tileWidth, full.Width()),
+                            std::min(top + tileHeight, full.Height())};
+                OffsetRect(&window, -scene.tree->OffsetX(), -scene.tree->OffsetY());
+                scene.tree->PaintTree(tiled.Canvas(), window, {left, top}, PrintClientPaintOptions);
+            }
+        int differences = 0;
+        for (int y = 0; y < full.Height(); ++y)
+            for (int x = 0; x < full.Width(); ++x)
+                if (full.ScanLine(y)[x] != tiled.ScanLine(y)[x] && ++differences <= 5)
+                    ADD_FAILURE() << "pixel " << x << "," << y;
+        EXPECT_EQ(differences, 0);
+    }
 }
 
 } // namespace
