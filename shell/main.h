@@ -1,0 +1,216 @@
+#pragma once
+// The main window: the toolbar on top, the categories tree (the views) beside the download
+// list, and the status bar at the foot, with the main menu and the popup menus. It is built
+// in code by its constructor; start-up, the status bar's contents, the timers and shut-down
+// are added by their own files. The window owns its controls through the component owner
+// list. GUI thread only.
+#include "gui/Bars.h"
+#include "gui/Buttons.h"
+#include "gui/Form.h"
+#include "gui/ImageList.h"
+#include "gui/Menus.h"
+#include "gui/Panel.h"
+#include "gui/Splitter.h"
+#include "gui/TreeView.h"
+#include "shell/DownloadList.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TDownloadSystem;
+
+// The captions of the views tree's fixed nodes are the translated view texts; these are
+// their image indexes in ImageList_Categories.
+enum TViewImage : int {
+    ViewImageFolder = 0,
+    ViewImageDownloading = 1,
+    ViewImagePaused = 2,
+    ViewImageScheduled = 3,
+    ViewImageQueued = 4,
+    ViewImage24Hours = 5,
+    ViewImage7Days = 6,
+    ViewImage30Days = 7,
+};
+
+class TMainForm : public TForm {
+  public:
+    explicit TMainForm(TComponent* AOwner);
+    ~TMainForm() override;
+    std::string ClassName() const override { return "TForm_Main"; }
+
+    // ---- Menus (mainMenus.cpp) ----
+    TMainMenu* MainMenu1;
+    TMenuItem* File1;
+    TMenuItem* Options1;
+    TMenuItem* Checkfornewversion1;
+    TMenuItem* ViewServerStatistics1;
+    TMenuItem* DeleteStatistics1;
+    TMenuItem* Exit1;
+    TMenuItem* Categories1;
+    TMenuItem* AddCategory1;
+    TMenuItem* EditCategory1;
+    TMenuItem* DeleteCategory1;
+    TMenuItem* Downloads1;
+    TMenuItem* AddURL1;
+    TMenuItem* Pause1;
+    TMenuItem* Resume1;
+    TMenuItem* ScheduleDownload1;
+    TMenuItem* Delete1;
+    TMenuItem* Redownload1;
+    TMenuItem* DeleteAll1;
+    TMenuItem* PauseAll1;
+    TMenuItem* ResumeAll1;
+    TMenuItem* ClearAllDoneandErrenous1;
+    TMenuItem* Extract1;
+    TMenuItem* ExtractandInstall1;
+    TMenuItem* ViewAsText1;
+    TMenuItem* Properties1;
+    TMenuItem* View1;
+    TMenuItem* Buttons1;
+    TMenuItem* Categories2;
+    TMenuItem* Columns1;
+    TMenuItem* DownloadBasket1;
+    TMenuItem* Help1;
+    TMenuItem* Help2;
+    TMenuItem* BugReports1;
+    TMenuItem* Suggestions1;
+    TMenuItem* TellAFriend1;
+    TMenuItem* About1;
+
+    // The list's popup: the Downloads items that act on the selected rows.
+    TPopupMenu* PopupMenu_List;
+    TMenuItem* Pause2;
+    TMenuItem* Resume2;
+    TMenuItem* ScheduleDownload2;
+    TMenuItem* Delete2;
+    TMenuItem* Redownload2;
+    TMenuItem* Extract2;
+    TMenuItem* ExtractandInstall2;
+    TMenuItem* ViewAsText2;
+    TMenuItem* Properties2;
+
+    TPopupMenu* PopupMenu_Categories;
+    TMenuItem* AddCategory2;
+    TMenuItem* EditCategory2;
+    TMenuItem* DeleteCategory2;
+
+    // The tray icon's menu; the tray icon shows it once it exists.
+    TPopupMenu* PopupMenu_TrayIcon;
+    TMenuItem* MainWindow1;
+    TMenuItem* AddURL2;
+    TMenuItem* Configuration2;
+    TMenuItem* BrowserIntegration1;
+    TMenuItem* ShutdownAfterDownloading1;
+    TMenuItem* DownloadBasket2;
+    TMenuItem* Exit2;
+
+    // ---- Toolbar (mainToolbar.cpp) ----
+    TImageList* ImageList_LargeButtons;
+    TImageList* ImageList_SmallButtons;
+    TPanel* Panel_Buttons;
+    TPanel* Panel_Arrows;
+    TSpeedButton* SpeedButton_Up;
+    TSpeedButton* SpeedButton_Down;
+    TPanel* Panel_LargeButtons;
+    TPanel* Panel_SmallButtons;
+    // Add, Delete, Pause, Resume, Scheduler, Hang Up, Options..., in this order.
+    std::vector<TSpeedButton*> LargeButtons;
+    std::vector<TSpeedButton*> SmallButtons;
+
+    // ---- Categories tree and download list (mainWindow.cpp, mainCategories.cpp) ----
+    TImageList* ImageList_Categories;
+    TPanel* Panel_Client;
+    TTreeView* TreeView_Categories;
+    TSplitter* Splitter1;
+    // Where the download list lives.
+    TPanel* Panel_List;
+    TStatusBar* StatusBar1;
+
+    // ---- The download list (mainList.cpp) ----
+    // The rows and views of the list; the coordinator's row interface.
+    std::unique_ptr<TDownloadList> DownloadList;
+    // The list's nodes.
+    TBaseVirtualTree* VDT_Downloads = nullptr;
+    // The icons programs carry in themselves, shown in their rows.
+    TImageList* ExeIconImageList;
+    // False until start-up has made the coordinator and selected the first view.
+    bool ListReady = false;
+    // The focused row's record, or null.
+    TLocalDownloadinfo* FocusedRecord();
+    // Enables the commands for one download by the focused row.
+    void VDT_DownloadsFocusChanged();
+    // Double click or Enter on a row: its download window, a retry now, the finished file
+    // opened, or the download started.
+    void VDT_DownloadsDblClick();
+    // The colour theme: the rows' status colours, the list's and the tree's background and
+    // the tree's text colour.
+    void LoadColorSettingsFromRegistry();
+
+    // ---- The views tree (mainCategories.cpp) ----
+    // Rebuilds the tree: "All", "Categories" with the user categories, "Status" with its
+    // four states, "History" with its three ages.
+    void PopulateTreeView();
+    // Shows or hides the tree by "ShowCategories" and sizes it.
+    void LoadPanelCategories();
+    TTreeNode* CategoriesNode() const;
+    // Whether the node is "Categories" or lies below it.
+    bool IsCategoryNode(const TTreeNode* Node) const;
+    // The category nodes of the views tree are built from the category list's tree.
+    void DeleteCategoryFromTreeView(const std::string& Name);
+    void ChangeCategoryInTreeView(const std::string& OldName, const std::string& NewName);
+    // The selected node, or the last one selected when none is.
+    TTreeNode* SelectedViewNode();
+    // The view a node of the tree stands for.
+    TDownloadView ViewOfNode(TTreeNode* Node);
+    // Fills the list for the selected node.
+    void PopulateVDT(bool KeepSelection);
+    // A new node is selected: the list shows its view (once ListReady).
+    void TreeView_CategoriesChange(TTreeNode* Node);
+
+    // ---- Commands (mainCommands.cpp) ----
+    // Menu, toolbar and popup commands that need no window of their own yet.
+    void TranslateMenus();
+    void TranslateButtons();
+    // Large (60 pixels high) or small (17) buttons by "LargeButtons".
+    void SetButtonSize();
+    // Shortens the text with "..." until it fits the width in pixels.
+    std::string MakeTextFit(const std::string& Text, int Width);
+    // Disables every menu item and button that runs nothing.
+    void DisableUnwiredCommands();
+    // Deletes the records (never their downloaded files), asking first when one is not done
+    // and Warn is set.
+    void DeleteItems(const TLDIList& Records, bool Warn);
+
+  private:
+    void BuildMenus();
+    void BuildListPopup();
+    void BuildCategoriesPopup();
+    void BuildTrayPopup();
+    void BuildToolbar();
+    void BuildClient();
+    void BuildStatusBar();
+    void LoadCategoryImages();
+    void BuildList();
+    void ConnectCommands();
+    void ConnectCategoryCommands();
+    // Enabled when On and the command runs something.
+    static void EnableCommand(TMenuItem* Item, bool On);
+    // Asks a Yes/No question titled with the product name; true for Yes.
+    static bool Ask(const std::string& Text, bool Warning);
+    void PauseSelected(const std::string& Question, const std::string& Status, uint8_t State);
+    void ResumeSelected();
+    void RedownloadSelected();
+    void PauseAll();
+    void ResumeAll();
+    void DeleteCategory();
+
+    std::unique_ptr<TRowIcons> rowIcons_;
+    std::unique_ptr<TBaseVirtualTree> listModel_;
+
+    TTreeNode* lastSelectedNode_ = nullptr; // not owned; a node of TreeView_Categories
+};
+
+// The program's main window; null before it is made.
+extern TMainForm* Form_Main;

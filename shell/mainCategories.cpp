@@ -1,0 +1,154 @@
+// The views tree beside the download list: "All", "Categories" with the user categories
+// nested as the category list holds them, "Status" with four states and "History" with
+// three ages. Its category nodes mirror the category list's tree.
+#include "engine/Categories.h"
+#include "engine/Constants.h"
+#include "engine/OptionsKeys.h"
+#include "engine/Registry.h"
+#include "runtime/DateTime.h"
+#include "shell/main.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int DefaultCategoriesWidth = 150;
+constexpr int MinCategoriesWidth = 20;
+
+TTreeNode* AddView(TTreeView& Tree, TTreeNode* Parent, const std::string& Caption, int Image) {
+    TTreeNode* node = Tree.Items().AddChild(Parent, Caption);
+    node->SetImageIndex(Image);
+    node->SetSelectedIndex(Image);
+    return node;
+}
+
+void AddCategoryNodes(TTreeView& Tree, TTreeNode* Parent, const TCategoryNode& Model) {
+    for (const auto& child : Model.Children) {
+        TTreeNode* node = AddView(Tree, Parent, child->Caption, ViewImageFolder);
+        AddCategoryNodes(Tree, node, *child);
+        node->SetExpanded(true);
+    }
+}
+
+// Depth-first, children in order, under the node.
+TTreeNode* FindByCaption(TTreeNode* Node, const std::string& Caption) {
+    for (int i = 0; i < Node->Count(); ++i) {
+        TTreeNode* child = Node->Item(i);
+        if (child->Text() == Caption) return child;
+        if (TTreeNode* found = FindByCaption(child, Caption)) return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void TMainForm::LoadCategoryImages() {
+    ImageList_Categories->LoadStrip(GetModuleHandleA(nullptr), "MAIN_VIEWS", true);
+}
+
+void TMainForm::PopulateTreeView() {
+    TTreeView& tree = *TreeView_Categories;
+    // The old nodes go: no selection change may refer to them.
+    lastSelectedNode_ = nullptr;
+    const bool ready = ListReady;
+    ListReady = false;
+    tree.Items().Clear();
+    AddView(tree, nullptr, ViewAll, ViewImageFolder);
+    TTreeNode* categories = AddView(tree, nullptr, ViewCategories, ViewImageFolder);
+    if (CategoryList) AddCategoryNodes(tree, categories, CategoryList->Tree());
+    categories->SetExpanded(true);
+    TTreeNode* status = AddView(tree, nullptr, ViewStatus, ViewImageFolder);
+    AddView(tree, status, StatusDownloading, ViewImageDownloading);
+    AddView(tree, status, StatusPaused, ViewImagePaused);
+    AddView(tree, status, StatusScheduled, ViewImageScheduled);
+    AddView(tree, status, StatusQueued, ViewImageQueued);
+    status->SetExpanded(true);
+    TTreeNode* history = AddView(tree, nullptr, ViewHistory, ViewImageFolder);
+    AddView(tree, history, View24Hours, ViewImage24Hours);
+    AddView(tree, history, View7Days, ViewImage7Days);
+    AddView(tree, history, View30Days, ViewImage30Days);
+    history->SetExpanded(true);
+    ListReady = ready;
+}
+
+void TMainForm::LoadPanelCategories() {
+    const bool show = ReadBool(OptionsSection, "ShowCategories", true);
+    TTreeNode* selected = SelectedViewNode();
+    const int index = selected ? selected->AbsoluteIndex() : 0;
+    PopulateTreeView();
+    if (TTreeNode* again = TreeView_Categories->Items().Item(index))
+        TreeView_Categories->SetSelected(again);
+    if (show) {
+        TreeView_Categories->SetVisible(true);
+        TreeView_Categories->SetWidth(
+            std::max(ReadInteger(OptionsSection, "CategoriesPanelWidth", DefaultCategoriesWidth),
+                     MinCategoriesWidth));
+    } else {
+        TreeView_Categories->SetVisible(false);
+        TreeView_Categories->SetWidth(0);
+        TreeView_Categories->SetSelected(TreeView_Categories->Items().GetFirstNode());
+    }
+    // The splitter docks again right of the tree.
+    Splitter1->SetLeft(TreeView_Categories->Left() + TreeView_Categories->Width());
+}
+
+TTreeNode* TMainForm::CategoriesNode() const {
+    TTreeNode* first = TreeView_Categories->Items().GetFirstNode();
+    return first ? first->GetNext() : nullptr;
+}
+
+bool TMainForm::IsCategoryNode(const TTreeNode* Node) const {
+    const TTreeNode* categories = CategoriesNode();
+    for (; Node; Node = Node->Parent())
+        if (Node == categories) return true;
+    return false;
+}
+
+TTreeNode* TMainForm::SelectedViewNode() {
+    if (TTreeNode* selected = TreeView_Categories->Selected()) lastSelectedNode_ = selected;
+    return lastSelectedNode_;
+}
+
+void TMainForm::DeleteCategoryFromTreeView(const std::string& Name) {
+    if (TTreeNode* categories = CategoriesNode())
+        if (TTreeNode* node = FindByCaption(categories, Name)) {
+            for (TTreeNode* n = lastSelectedNode_; n; n = n->Parent())
+                if (n == node) lastSelectedNode_ = nullptr;
+            TreeView_Categories->Items().Delete(node);
+        }
+}
+
+void TMainForm::ChangeCategoryInTreeView(const std::string& OldName, const std::string& NewName) {
+    if (TTreeNode* categories = CategoriesNode())
+        if (TTreeNode* node = FindByCaption(categories, OldName)) node->SetText(NewName);
+}
+
+TDownloadView TMainForm::ViewOfNode(TTreeNode* Node) {
+    if (!Node) return {TViewKind::All};
+    if (IsCategoryNode(Node)) {
+        if (Node == CategoriesNode()) return {TViewKind::Categorized};
+        return {TViewKind::Category, Node->Text()};
+    }
+    TTreeNode* top = Node;
+    while (top->Parent())
+        top = top->Parent();
+    if (top->Text() == ViewStatus)
+        return Node == top ? TDownloadView{TViewKind::NotDone} : StatusView(Node->Text());
+    if (top->Text() == ViewHistory)
+        return Node == top ? TDownloadView{TViewKind::Done} : HistoryView(Node->Text(), Now());
+    return {TViewKind::All};
+}
+
+void TMainForm::PopulateVDT(bool KeepSelection) {
+    DownloadList->ShowView(ViewOfNode(SelectedViewNode()), KeepSelection);
+    VDT_DownloadsFocusChanged();
+}
+
+void TMainForm::TreeView_CategoriesChange(TTreeNode* Node) {
+    if (!ListReady) return;
+    if (Node) lastSelectedNode_ = Node;
+    PopulateVDT(true);
+    const bool category = Node && IsCategoryNode(Node) && Node != CategoriesNode();
+    for (TMenuItem* item : {EditCategory1, EditCategory2, DeleteCategory1, DeleteCategory2})
+        EnableCommand(item, category);
+}

@@ -1,0 +1,112 @@
+// The download list of the main window: its rows and views, the icons of its rows, and the
+// commands that follow its focused row.
+#include "engine/Constants.h"
+#include "engine/DMDownloader.h"
+#include "engine/GeneralFunctions.h"
+#include "engine/IndependentGeneralFunctions.h"
+#include "engine/OptionsKeys.h"
+#include "engine/Registry.h"
+#include "engine/RunFile.h"
+#include "shell/CommandStates.h"
+#include "shell/Downloads.h"
+#include "shell/main.h"
+
+#include <shellapi.h>
+
+namespace {
+
+// File-type icons from the shell's system image list; a program's own icon goes into the
+// window's list of program icons.
+class TShellRowIcons : public TRowIcons {
+  public:
+    explicit TShellRowIcons(TImageList& ProgramIcons) : FProgramIcons(ProgramIcons) {}
+    int32_t FileIconIndex(const std::string& FileName) override {
+        return GetFileIconIndex(FileName);
+    }
+    int32_t ProgramIconIndex(const std::string& FileName) override {
+        HICON small = nullptr;
+        if (ExtractIconExA(FileName.c_str(), 0, nullptr, &small, 1) == 0 || !small) return -1;
+        TIcon icon;
+        icon.SetHandle(small);
+        return FProgramIcons.AddIcon(&icon);
+    }
+
+  private:
+    TImageList& FProgramIcons;
+};
+
+} // namespace
+
+void TMainForm::BuildList() {
+    ExeIconImageList = new TImageList(this);
+    rowIcons_ = std::make_unique<TShellRowIcons>(*ExeIconImageList);
+    listModel_ = std::make_unique<TBaseVirtualTree>();
+    VDT_Downloads = listModel_.get();
+    DownloadList = std::make_unique<TDownloadList>(*VDT_Downloads, rowIcons_.get());
+    VDT_Downloads->OnFocusChanged = [this](TBaseVirtualTree*, PVirtualNode, TColumnIndex) {
+        VDT_DownloadsFocusChanged();
+    };
+}
+
+TLocalDownloadinfo* TMainForm::FocusedRecord() {
+    const PrNode row = DownloadList->Row(VDT_Downloads->FocusedNode());
+    return row ? row->LDI : nullptr;
+}
+
+void TMainForm::VDT_DownloadsFocusChanged() {
+    const TCommandStates states = CommandStatesFor(FocusedRecord());
+    for (TMenuItem* item : {Pause1, Pause2})
+        EnableCommand(item, states.Pause);
+    for (TMenuItem* item : {Resume1, Resume2})
+        EnableCommand(item, states.Resume);
+    for (TMenuItem* item : {ScheduleDownload1, ScheduleDownload2})
+        EnableCommand(item, states.Schedule);
+    for (TMenuItem* item : {Redownload1, Redownload2})
+        EnableCommand(item, states.Redownload);
+    for (TMenuItem* item : {ViewAsText1, ViewAsText2})
+        EnableCommand(item, states.ViewAsText);
+    for (TMenuItem* item : {Extract1, Extract2})
+        EnableCommand(item, states.Extract);
+    for (TMenuItem* item : {ExtractandInstall1, ExtractandInstall2})
+        EnableCommand(item, states.ExtractAndInstall);
+    for (TMenuItem* item : {Properties1, Properties2})
+        EnableCommand(item, states.Properties);
+}
+
+void TMainForm::LoadColorSettingsFromRegistry() {
+    const TColorTheme theme = ColorThemeOf(ReadInteger(OptionsSection, "ColorTheme", 0));
+    const auto read = [theme](TColorPart Part) {
+        return static_cast<uint32_t>(
+            ReadInteger(OptionsSection, ColorKeyName(theme, Part), ColorKeyDefault(theme, Part)));
+    };
+    ColorDownloading = read(TColorPart::Downloading);
+    ColorPaused = read(TColorPart::Paused);
+    ColorDone = read(TColorPart::Done);
+    ColorError = read(TColorPart::Error);
+    ColorOther = read(TColorPart::Other);
+    const TColor background = static_cast<TColor>(read(TColorPart::Background));
+    TreeView_Categories->SetColor(background);
+    TreeView_Categories->Font().SetColor(static_cast<TColor>(ColorOther));
+    Panel_List->SetColor(background);
+}
+
+void TMainForm::VDT_DownloadsDblClick() {
+    TLocalDownloadinfo* info = FocusedRecord();
+    if (!info || !DownloadSystem) return;
+    TDownloader* downloader = DownloadSystem->AssociatedDownloader(*info);
+    if (downloader && !info->RetryTimer) {
+        DownloadSystem->ShowDownloadForm(downloader);
+    } else if (downloader) {
+        // Counting down to a retry: retry now.
+        info->RetryTimer.reset();
+        downloader->RestartDownload();
+    } else if (info->Status == StatusDone) {
+        if (FileNameEndsWith(info->LocalFileName, ".zip")) {
+            if (Extract1->Enabled()) Extract1->Click();
+        } else if (TSystemActions* actions = SystemActions()) {
+            actions->Open(info->LocalFileName);
+        }
+    } else if (info->Status != StatusQueued) {
+        DownloadSystem->AddDownload(*info);
+    }
+}

@@ -1,0 +1,102 @@
+// The main window's frame: its size and the placing of the toolbar, the categories tree, the
+// splitter, the place of the download list and the status bar.
+#include "shell/main.h"
+
+TMainForm* Form_Main = nullptr;
+
+namespace {
+
+constexpr int DesignWidth = 623;
+constexpr int DesignHeight = 432;
+constexpr int MinWidth = 400;
+constexpr int MinHeight = 200;
+constexpr int CategoriesDesignWidth = 121;
+constexpr int SplitterWidth = 3;
+
+// Status bar panels: the hint, hang-up, scheduler, total rate, longest time left, and a
+// last empty panel; the first takes what the others leave.
+struct TPanelDesign {
+    const char* Text;
+    int Width;
+    TAlignment Alignment;
+};
+constexpr TPanelDesign StatusPanels[] = {
+    {"Ready", 200, TAlignment::taLeftJustify},
+    {"Hang Up Disabled", 140, TAlignment::taCenter},
+    {"Scheduler Disabled", 140, TAlignment::taCenter},
+    {"", 80, TAlignment::taRightJustify},
+    {"", 80, TAlignment::taRightJustify},
+    {"", 50, TAlignment::taLeftJustify},
+};
+
+} // namespace
+
+TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
+    SetName("Form_Main");
+    SetCaption("Brio Downloader 1.4");
+    SetBounds(0, 0, DesignWidth, DesignHeight);
+    SetPosition(TPosition::poDefault);
+    SetKeyPreview(true);
+    Constraints().MinWidth = MinWidth;
+    Constraints().MinHeight = MinHeight;
+    BuildMenus();
+    BuildToolbar();
+    BuildStatusBar();
+    BuildClient();
+    BuildList();
+    ConnectCommands();
+    DisableUnwiredCommands();
+}
+
+TMainForm::~TMainForm() {
+    // The rows go before the nodes that hold them.
+    DownloadList.reset();
+    if (Form_Main == this) Form_Main = nullptr;
+}
+
+void TMainForm::BuildStatusBar() {
+    StatusBar1 = new TStatusBar(this);
+    for (const TPanelDesign& design : StatusPanels) {
+        const int index = StatusBar1->AddPanel(design.Text, design.Width);
+        StatusBar1->SetPanelAlignment(index, design.Alignment);
+    }
+    StatusBar1->SetPanelBevel(0, TStatusPanelBevel::pbNone);
+    StatusBar1->SetParent(this);
+}
+
+void TMainForm::BuildClient() {
+    {
+        Panel_Client = new TPanel(this);
+        Panel_Client->SetBevelOuter(TBevelCut::bvNone);
+        Panel_Client->SetAlign(TAlign::alClient);
+        Panel_Client->SetParent(this);
+    }
+    {
+        ImageList_Categories = new TImageList(this);
+        LoadCategoryImages();
+    }
+    {
+        TreeView_Categories = new TTreeView(this);
+        TreeView_Categories->SetAlign(TAlign::alLeft);
+        TreeView_Categories->SetWidth(CategoriesDesignWidth);
+        TreeView_Categories->SetImages(ImageList_Categories);
+        TreeView_Categories->SetPopupMenu(PopupMenu_Categories);
+        TreeView_Categories->OnChange = [this](TComponent*, TTreeNode* Node) {
+            TreeView_CategoriesChange(Node);
+        };
+        TreeView_Categories->SetParent(Panel_Client);
+    }
+    {
+        Splitter1 = new TSplitter(this);
+        Splitter1->SetWidth(SplitterWidth);
+        Splitter1->SetLeft(CategoriesDesignWidth);
+        Splitter1->SetParent(Panel_Client);
+    }
+    {
+        Panel_List = new TPanel(this);
+        Panel_List->SetBevelOuter(TBevelCut::bvNone);
+        Panel_List->SetAlign(TAlign::alClient);
+        Panel_List->SetParent(Panel_Client);
+    }
+    PopulateTreeView();
+}

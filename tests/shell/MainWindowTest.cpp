@@ -1,0 +1,215 @@
+// The main window under Wine and Xvfb: its layout, the views tree, the toolbar switch and
+// the commands that have nothing to run.
+#include "engine/Constants.h"
+#include "engine/OptionsKeys.h"
+#include "engine/Registry.h"
+#include "engine/RegistryBackend.h"
+#include "gui/Prompt.h"
+#include "runtime/FileNames.h"
+#include "shell/Downloads.h"
+#include "shell/main.h"
+#include "tests/engine/DownloadFakes.h"
+#include "tests/engine/RecordsFixture.h"
+#include "tests/support/Pump.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> Captions(TTreeNode* Node) {
+    std::vector<std::string> captions;
+    for (int i = 0; i < Node->Count(); ++i)
+        captions.push_back(Node->Item(i)->Text());
+    return captions;
+}
+
+class MainWindowTest : public RecordsFixture {
+  protected:
+    void SetUp() override {
+        RecordsFixture::SetUp();
+        OldPrompt = SetPrompt(&Answers);
+        TranslateConstants();
+        WriteBool(OptionsSection, "LargeButtons", true);
+        Form = std::make_unique<TMainForm>(nullptr);
+        Form->SetBounds(10, 10, 623, 432);
+        Form->Show();
+        PumpFor(50);
+    }
+    void TearDown() override {
+        Form.reset();
+        if (DownloadSystem == System.get()) DownloadSystem = nullptr;
+        System.reset();
+        Services.reset();
+        SetPrompt(OldPrompt);
+        RecordsFixture::TearDown();
+    }
+    // A stored record with a status and a target in the download folder.
+    void StoreRecord(const std::string& Name, const std::string& Status) {
+        TLocalDownloadinfo info(std::make_unique<TUrl>("http://127.0.0.1:8080/" + Name), "");
+        info.LocalFileName = "C:\\Download\\" + Name;
+        info.SetStatus(Status);
+        info.State = StatusTextToState(Status);
+        info.FileSize = 1000;
+        info.SaveToDatFile();
+        if (Status == StatusDone) Store->Write(info.LocalFileName, "x");
+    }
+    // The coordinator over the stored records, shown in the list's "All" view.
+    void StartDownloads() {
+        WriteString(OptionsSection, "PartialDownloadsDirectory", "C:\\Partial");
+        Store->MakeFolder("C:\\Partial");
+        Store->MakeFolder("C:\\Download");
+        StoreRecord("a.zip", StatusDone);
+        StoreRecord("b.bin", StatusPaused);
+        StoreRecord("c.bin", StatusScheduled);
+        Services = std::make_unique<DownloadServices>();
+        TDownloadSystemLinks links;
+        links.Rows = Form->DownloadList.get();
+        System = std::make_unique<TDownloadSystem>(links);
+        DownloadSystem = System.get();
+        Form->DownloadList->SetSystem(System.get());
+        Form->ListReady = true;
+        Form->TreeView_CategoriesChange(Form->TreeView_Categories->Items().GetFirstNode());
+    }
+    PVirtualNode RowOf(const std::string& Name) {
+        for (TLocalDownloadinfo* info : System->Downloads.FItems)
+            if (ExtractFileName(info->LocalFileName) == Name)
+                return Form->DownloadList->AssociatedRow(*info);
+        return nullptr;
+    }
+
+    TScriptedPrompt Answers;
+    TPromptService* OldPrompt = nullptr;
+    std::unique_ptr<DownloadServices> Services;
+    std::unique_ptr<TDownloadSystem> System;
+    std::unique_ptr<TMainForm> Form;
+};
+
+TEST_F(MainWindowTest, ToolbarTreeListAndStatusBarFillTheWindowTopToBottom) {
+    TMainForm& form = *Form;
+    EXPECT_EQ(form.Panel_Buttons->Top(), 0);
+    EXPECT_EQ(form.Panel_Buttons->Height(), 60);
+    EXPECT_EQ(form.Panel_Client->Top(), 60);
+    EXPECT_EQ(form.Panel_Client->Top() + form.Panel_Client->Height(), form.StatusBar1->Top());
+    EXPECT_EQ(form.StatusBar1->Top() + form.StatusBar1->Height(), form.ClientHeight());
+    EXPECT_EQ(form.TreeView_Categories->Left(), 0);
+    EXPECT_EQ(form.TreeView_Categories->Width(), 121);
+    EXPECT_EQ(form.Splitter1->Left(), 121);
+    EXPECT_EQ(form.Panel_List->Left(), 124);
+    EXPECT_EQ(form.Panel_List->Left() + form.Panel_List->Width(), form.Panel_Client->Width());
+    EXPECT_EQ(form.StatusBar1->PanelCount(), 6);
+    HoldForScreenshot();
+}
+
+TEST_F(MainWindowTest, ViewsTreeHoldsTheFixedViewsInOrder) {
+    TTreeNodes& items = Form->TreeView_Categories->Items();
+    std::vector<std::string> roots;
+    for (TTreeNode* node = items.GetFirstNode(); node; node = node->GetNext())
+        if (!node->Parent()) roots.push_back(node->Text());
+    EXPECT_EQ(roots, (std::vector<std::string>{"All", "Categories", "Status", "History"}));
+    TTreeNode* status = items.Item(2);
+    ASSERT_EQ(status->Text(), "Status");
+    EXPECT_EQ(Captions(status),
+              (std::vector<std::string>{"Downloading", "Paused", "Scheduled", "Queued"}));
+    EXPECT_TRUE(status->Expanded());
+    EXPECT_EQ(status->Item(3)->ImageIndex(), ViewImageQueued);
+    TTreeNode* history = items.Item(7);
+    ASSERT_EQ(history->Text(), "History");
+    EXPECT_EQ(Captions(history), (std::vector<std::string>{"24 Hours", "7 Days", "30 Days"}));
+    EXPECT_EQ(Form->CategoriesNode(), items.Item(1));
+    EXPECT_TRUE(Form->IsCategoryNode(items.Item(1)));
+    EXPECT_FALSE(Form->IsCategoryNode(status));
+    EXPECT_EQ(Form->ImageList_Categories->Count(), 8);
+}
+
+TEST_F(MainWindowTest, ArrowsSwitchBetweenLargeAndSmallButtons) {
+    TMainForm& form = *Form;
+    EXPECT_EQ(form.LargeButtons.size(), 7u);
+    EXPECT_EQ(form.LargeButtons[0]->Glyph().Width(), 32);
+    form.SpeedButton_Up->Click();
+    EXPECT_FALSE(ReadBool(OptionsSection, "LargeButtons", true));
+    EXPECT_EQ(form.Panel_Buttons->Height(), 17);
+    EXPECT_TRUE(form.Panel_SmallButtons->Visible());
+    EXPECT_FALSE(form.Panel_LargeButtons->Visible());
+    EXPECT_TRUE(form.SpeedButton_Down->Visible());
+    form.SpeedButton_Down->Click();
+    EXPECT_EQ(form.Panel_Buttons->Height(), 60);
+    EXPECT_TRUE(form.Panel_LargeButtons->Visible());
+}
+
+TEST_F(MainWindowTest, MakeTextFitShortensWithAnEllipsis) {
+    EXPECT_EQ(Form->MakeTextFit("Add", 56), "Add");
+    const std::string fitted = Form->MakeTextFit("A rather long caption for a button", 56);
+    EXPECT_LT(fitted.size(), 30u);
+    EXPECT_EQ(fitted.substr(fitted.size() - 3), "...");
+    EXPECT_EQ(Form->MakeTextFit("Add", 1), "...");
+}
+
+TEST_F(MainWindowTest, CommandsWithNothingToRunAreDisabled) {
+    TMainForm& form = *Form;
+    for (TMenuItem* item : {form.Options1, form.AddURL1, form.AddURL2, form.About1,
+                            form.Properties1, form.ViewAsText1, form.Extract1, form.AddCategory1})
+        EXPECT_FALSE(item->Enabled()) << item->Caption();
+    EXPECT_FALSE(form.LargeButtons[0]->Enabled()) << "Add needs its window";
+    EXPECT_TRUE(form.LargeButtons[1]->Enabled()) << "Delete";
+    EXPECT_TRUE(form.Buttons1->Enabled());
+    EXPECT_TRUE(form.DeleteAll1->Enabled());
+}
+
+TEST_F(MainWindowTest, CommandsFollowTheFocusedRow) {
+    StartDownloads();
+    TMainForm& form = *Form;
+    ASSERT_EQ(form.VDT_Downloads->RootNodeCount(), 3u);
+    struct Row {
+        const char* Name;
+        bool Pause, Redownload;
+    };
+    for (const Row& row :
+         {Row{"a.zip", false, true}, Row{"b.bin", true, true}, Row{"c.bin", true, true}}) {
+        SCOPED_TRACE(row.Name);
+        form.VDT_Downloads->SetFocusedNode(RowOf(row.Name));
+        EXPECT_EQ(form.Pause1->Enabled(), row.Pause);
+        EXPECT_EQ(form.Pause2->Enabled(), row.Pause);
+        EXPECT_EQ(form.Resume1->Enabled(), row.Pause);
+        EXPECT_EQ(form.Redownload1->Enabled(), row.Redownload);
+        EXPECT_FALSE(form.ViewAsText1->Enabled()) << "no viewer window in the program";
+    }
+    form.VDT_Downloads->SetFocusedNode(nullptr);
+    EXPECT_FALSE(form.Pause1->Enabled());
+}
+
+TEST_F(MainWindowTest, ViewsTreeChoosesTheListsView) {
+    StartDownloads();
+    TMainForm& form = *Form;
+    TTreeNodes& items = form.TreeView_Categories->Items();
+    form.TreeView_Categories->SetSelected(items.Item(4)); // Status > Paused
+    PumpFor(20);
+    EXPECT_EQ(form.VDT_Downloads->RootNodeCount(), 1u);
+    EXPECT_NE(RowOf("b.bin"), nullptr);
+    form.TreeView_Categories->SetSelected(items.Item(7)); // History
+    PumpFor(20);
+    EXPECT_EQ(form.VDT_Downloads->RootNodeCount(), 1u);
+    EXPECT_NE(RowOf("a.zip"), nullptr);
+    EXPECT_FALSE(form.EditCategory1->Enabled());
+}
+
+TEST_F(MainWindowTest, DeleteAsksForUnfinishedDownloadsAndNoKeepsThem) {
+    StartDownloads();
+    TMainForm& form = *Form;
+    form.VDT_Downloads->SetSelected(RowOf("b.bin"), true);
+    Answers.Answers.push_back(IDNO);
+    form.Delete1->Click();
+    ASSERT_EQ(Answers.Asked.size(), 1u);
+    EXPECT_EQ(Answers.Asked[0].Text, "One or more of the files are not downloaded. Delete anyway?");
+    EXPECT_EQ(Answers.Asked[0].Caption, "Brio Downloader");
+    EXPECT_EQ(System->Downloads.Count(), 3);
+    Answers.Answers.push_back(IDYES);
+    form.Delete1->Click();
+    EXPECT_EQ(System->Downloads.Count(), 2);
+    EXPECT_EQ(form.VDT_Downloads->RootNodeCount(), 2u);
+}
+
+} // namespace
