@@ -1,5 +1,8 @@
 // The main menu and the three popup menus (list, categories tree, tray icon). Captions are
 // the English ones; TranslateMenus replaces them once a translation is loaded.
+#include "engine/OptionsKeys.h"
+#include "engine/Registry.h"
+#include "shell/Downloads.h"
 #include "shell/main.h"
 
 namespace {
@@ -124,4 +127,9 @@ void TMainForm::BuildTrayPopup() {
     DownloadBasket2 = AddItem(this, root, "&Download Basket");
     AddItem(this, root, "-");
     Exit2 = AddItem(this, root, "E&xit");
+    PopupMenu_TrayIcon->OnPopup = [this](TComponent*) {
+        BrowserIntegration1->SetChecked(ReadBool(OptionsSection, "EnableBrowserIntegration", true));
+        ShutdownAfterDownloading1->SetChecked(ShutdownAfterDownloads);
+        DownloadBasket2->SetChecked(DownloadBasket1->Checked());
+    };
 }

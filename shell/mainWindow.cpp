@@ -84,6 +84,16 @@ void TMainForm::BuildClient() {
         TreeView_Categories->OnChange = [this](TComponent*, TTreeNode* Node) {
             TreeView_CategoriesChange(Node);
         };
+        // The popup acts on the node under the mouse.
+        TreeView_Categories->OnMouseDown = [this](TComponent*, TMouseButton Button, TShiftState,
+                                                  int X, int Y) {
+            if (Button != TMouseButton::mbRight) return;
+            if (TTreeNode* node = TreeView_Categories->GetNodeAt(X, Y))
+                TreeView_Categories->SetSelected(node);
+        };
+        TreeView_Categories->OnKeyDown = [this](TComponent*, WORD& Key, TShiftState) {
+            if (Key == VK_DELETE && DeleteCategory1->Enabled()) DeleteCategory1->Click();
+        };
         TreeView_Categories->SetParent(Panel_Client);
     }
     {

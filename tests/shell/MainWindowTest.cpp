@@ -1,6 +1,7 @@
 // The main window under Wine and Xvfb: its layout, the views tree, the toolbar switch and
 // the commands that have nothing to run.
 #include "engine/Constants.h"
+#include "engine/DMDownloader.h"
 #include "engine/OptionsKeys.h"
 #include "engine/Registry.h"
 #include "engine/RegistryBackend.h"
@@ -33,6 +34,13 @@ class MainWindowTest : public RecordsFixture {
         RecordsFixture::SetUp();
         OldPrompt = SetPrompt(&Answers);
         TranslateConstants();
+        WriteString(OptionsSection, "PartialDownloadsDirectory", "C:\\Partial");
+        WriteString(OptionsSection, "DefaultDownloadDirectory", "C:\\Download");
+        WriteBool(OptionsSection, "ShowSaveDialog", false);
+        WriteBool(OptionsSection, "ShowDownloadWindow", false);
+        WriteBool(OptionsSection, "TryLocalMirrorlist", false);
+        Store->MakeFolder("C:\\Partial");
+        Store->MakeFolder("C:\\Download");
         WriteBool(OptionsSection, "LargeButtons", true);
         Form = std::make_unique<TMainForm>(nullptr);
         Form->SetBounds(10, 10, 623, 432);
@@ -57,14 +65,14 @@ class MainWindowTest : public RecordsFixture {
         info.SaveToDatFile();
         if (Status == StatusDone) Store->Write(info.LocalFileName, "x");
     }
-    // The coordinator over the stored records, shown in the list's "All" view.
-    void StartDownloads() {
-        WriteString(OptionsSection, "PartialDownloadsDirectory", "C:\\Partial");
-        Store->MakeFolder("C:\\Partial");
-        Store->MakeFolder("C:\\Download");
-        StoreRecord("a.zip", StatusDone);
-        StoreRecord("b.bin", StatusPaused);
-        StoreRecord("c.bin", StatusScheduled);
+    // The coordinator over the stored records (by default a done, a paused and a scheduled
+    // one), shown in the list's "All" view.
+    void StartDownloads(bool Stored = true) {
+        if (Stored) {
+            StoreRecord("a.zip", StatusDone);
+            StoreRecord("b.bin", StatusPaused);
+            StoreRecord("c.bin", StatusScheduled);
+        }
         Services = std::make_unique<DownloadServices>();
         TDownloadSystemLinks links;
         links.Rows = Form->DownloadList.get();
@@ -194,6 +202,44 @@ TEST_F(MainWindowTest, ViewsTreeChoosesTheListsView) {
     EXPECT_EQ(form.VDT_Downloads->RootNodeCount(), 1u);
     EXPECT_NE(RowOf("a.zip"), nullptr);
     EXPECT_FALSE(form.EditCategory1->Enabled());
+}
+
+// Five rows, one of them a download in four parts drawn as bars; kept on the screen for a
+// screenshot when asked (BDM_GUI_HOLD_MS).
+TEST_F(MainWindowTest, FiveRowsOneDrawingItsParts) {
+    StoreRecord("ubuntu-24.04-desktop-amd64.iso", StatusDone);
+    StoreRecord("setup.exe", StatusPaused);
+    StoreRecord("holiday-photos.zip", StatusScheduled);
+    StoreRecord("readme.txt", StatusDone);
+    StartDownloads(false);
+    auto info = std::make_unique<TLocalDownloadinfo>(
+        std::make_unique<TUrl>("http://127.0.0.1:8080/pub/movie.avi"), "");
+    TLocalDownloadinfo* movie = info.get();
+    System->AddDownload(std::move(info));
+    Services->Loop->Run();
+    constexpr int64_t size = 64 << 20;
+    ASSERT_FALSE(LiveFakes().empty());
+    LiveFakes()[0]->Connect();
+    LiveFakes()[0]->Answer(size);
+    Services->Loop->Run();
+    const std::vector<int64_t> received = {14 << 20, 9 << 20, 12 << 20, 3 << 20};
+    for (size_t i = 0; i < LiveFakes().size() && i < received.size(); ++i) {
+        TFakePartDownloader* part = LiveFakes()[i];
+        if (i > 0) {
+            part->Connect();
+            part->Answer(size);
+        }
+        part->Data(received[i]);
+    }
+    Services->Loop->Tick += 2000;
+    Services->Loop->FireTimers();
+    Services->Loop->Run();
+    ASSERT_EQ(movie->Status, StatusDownloading);
+    TDownloader* downloader = System->AssociatedDownloader(*movie);
+    ASSERT_NE(downloader, nullptr);
+    EXPECT_EQ(downloader->FSlots.NumberOfSlots(), 4);
+    EXPECT_EQ(Form->VDT_Downloads->RootNodeCount(), 5u);
+    HoldForScreenshot();
 }
 
 TEST_F(MainWindowTest, DeleteAsksForUnfinishedDownloadsAndNoKeepsThem) {
