@@ -188,7 +188,26 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
 
     // ---- Keyboard (VTKeysMessages.cpp) ----
     bool TreeKeyMessage(TMessage& Message);
+    // The key path's last step: OnKeyDown has seen the key; then the tree's keys.
+    void KeyDown(WORD& Key, TShiftState Shift) override;
+    // OnGetPopupMenu for the node and then its ancestors while the handler asks the parent.
+    TPopupMenu* DoGetPopupMenu(PVirtualNode Node, TColumnIndex Column, POINT Position);
+    bool wantTabs_ = false;
+    // The applications key is down: its press opened the menu already.
+    bool appsKeyDown_ = false;
 
+  public:
+    // Tab moves between cells instead of to the next control (WM_GETDLGCODE).
+    bool WantTabs() const { return wantTabs_; }
+    void SetWantTabs(bool Value) { wantTabs_ = Value; }
+    // The context menu of a node's cell; none: the control's PopupMenu.
+    std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node, TColumnIndex Column,
+                       POINT Position, bool& AskParent, TPopupMenu*& PopupMenu)>
+        OnGetPopupMenu;
+    // Shows the context menu of Node's cell at a client point.
+    void DoPopupMenu(PVirtualNode Node, TColumnIndex Column, TVTPoint Position) override;
+
+  protected:
     // ---- Scrolling (VTScrollMessages.cpp) ----
     bool TreeScrollMessage(TMessage& Message);
 
