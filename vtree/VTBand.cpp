@@ -31,11 +31,21 @@ void TBaseVirtualTree::EndBandSelection() {
 
 bool TBaseVirtualTree::UpdateBandRect(int32_t X, int32_t Y) {
     if (Has(tsDrawSelecting)) lastBand_ = newBand_;
+    TVTRect drawn = OrderRect(newBand_);
     TVTWindow* w = Window();
     int32_t width = std::max(RangeX(), w ? w->ClientWidth() : 0);
     int32_t height = std::max(RangeY(), w ? w->ClientHeight() : 0);
     newBand_.Right = std::clamp(X - offsetX_, 0, width);
     newBand_.Bottom = std::clamp(Y - offsetY_, 0, height);
+    TVTRect now = OrderRect(newBand_);
+    if (w && now != drawn) {
+        // Where the band was and where it is now, its frame included.
+        w->InvalidateRect({std::min(drawn.Left, now.Left) + offsetX_ - 1,
+                           std::min(drawn.Top, now.Top) + offsetY_ - 1,
+                           std::max(drawn.Right, now.Right) + offsetX_ + 1,
+                           std::max(drawn.Bottom, now.Bottom) + offsetY_ + 1},
+                          false);
+    }
     return lastBand_ != newBand_;
 }
 
