@@ -13,6 +13,7 @@
 #include "gui/Splitter.h"
 #include "gui/TreeView.h"
 #include "shell/DownloadList.h"
+#include "vtree/VirtualDrawTree.h"
 
 #include <cstdint>
 #include <memory>
@@ -131,10 +132,23 @@ class TMainForm : public TForm {
     // ---- The download list (mainList.cpp) ----
     // The rows and views of the list; the coordinator's row interface.
     std::unique_ptr<TDownloadList> DownloadList;
-    // The list's nodes.
-    TBaseVirtualTree* VDT_Downloads = nullptr;
-    // The icons programs carry in themselves, shown in their rows.
+    TVirtualDrawTree* VDT_Downloads;
+    // The shell's small file-type icons (shared) and the icons programs carry in themselves,
+    // shown in the rows' first cells.
+    TImageList* SystemImageList;
     TImageList* ExeIconImageList;
+    // Set while the columns load; set when View > Columns must be built again.
+    bool ListConfigurationLoading = false;
+    bool RebuildColumnsMenu = false;
+    // Columns, widths, visibility and sort order from the settings, and back.
+    void LoadListConfiguration();
+    void SaveVDTConfiguration();
+    void BuildColumnsMenu();
+    void DrawGridLines(bool On);
+    // The shell's system image list for the rows' icons.
+    void GetImages();
+    void VDT_DownloadsDrawNode(const TVTPaintInfo& PaintInfo);
+    int32_t VDT_DownloadsGetNodeWidth(TCanvas& Canvas, PVirtualNode Node, TColumnIndex Column);
     // False until start-up has made the coordinator and selected the first view.
     bool ListReady = false;
     // The focused row's record, or null.
@@ -207,10 +221,12 @@ class TMainForm : public TForm {
     void DeleteCategory();
 
     std::unique_ptr<TRowIcons> rowIcons_;
-    std::unique_ptr<TBaseVirtualTree> listModel_;
 
     TTreeNode* lastSelectedNode_ = nullptr; // not owned; a node of TreeView_Categories
 };
+
+// Whether a running download's status cell shows its bars (the setting "DrawProgressBars").
+extern bool DrawProgressBars;
 
 // The program's main window; null before it is made.
 extern TMainForm* Form_Main;

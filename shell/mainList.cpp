@@ -39,13 +39,43 @@ class TShellRowIcons : public TRowIcons {
 
 void TMainForm::BuildList() {
     ExeIconImageList = new TImageList(this);
+    SystemImageList = new TImageList(this);
     rowIcons_ = std::make_unique<TShellRowIcons>(*ExeIconImageList);
-    listModel_ = std::make_unique<TBaseVirtualTree>();
-    VDT_Downloads = listModel_.get();
+    VDT_Downloads = new TVirtualDrawTree(this);
+    VDT_Downloads->SetAlign(TAlign::alClient);
+    VDT_Downloads->SetPopupMenu(PopupMenu_List);
+    TVirtualTreeOptions& options = VDT_Downloads->TreeOptions();
+    // A flat list: no lines, buttons or root; whole rows selected, several at once.
+    options.SetPaintOptions(options.PaintOptions() -
+                            TVTPaintOptions{TVTPaintOption::toShowButtons,
+                                            TVTPaintOption::toShowRoot,
+                                            TVTPaintOption::toShowTreeLines});
+    options.SetSelectionOptions(options.SelectionOptions() +
+                                TVTSelectionOptions{TVTSelectionOption::toFullRowSelect,
+                                                    TVTSelectionOption::toMultiSelect});
+    options.SetMiscOptions(options.MiscOptions() + TVTMiscOptions{TVTMiscOption::toReportMode});
     DownloadList = std::make_unique<TDownloadList>(*VDT_Downloads, rowIcons_.get());
     VDT_Downloads->OnFocusChanged = [this](TBaseVirtualTree*, PVirtualNode, TColumnIndex) {
         VDT_DownloadsFocusChanged();
     };
+    VDT_Downloads->OnDrawNode = [this](TBaseVirtualTree*, const TVTPaintInfo& PaintInfo) {
+        VDT_DownloadsDrawNode(PaintInfo);
+    };
+    VDT_Downloads->OnGetNodeWidth = [this](TBaseVirtualTree*, TCanvas* Canvas, PVirtualNode Node,
+                                           TColumnIndex Column, int32_t& NodeWidth) {
+        NodeWidth = VDT_DownloadsGetNodeWidth(*Canvas, Node, Column);
+    };
+    VDT_Downloads->OnDblClick = [this](TComponent*) { VDT_DownloadsDblClick(); };
+    VDT_Downloads->OnKeyDown = [this](TComponent*, WORD& Key, TShiftState) {
+        if (Key == VK_DELETE && Delete1->Enabled())
+            Delete1->Click();
+        else if (Key == VK_RETURN)
+            VDT_DownloadsDblClick();
+        else if (Key == VK_F3 && ViewAsText1->Enabled())
+            ViewAsText1->Click();
+    };
+    VDT_Downloads->SetParent(Panel_List);
+    LoadListConfiguration();
 }
 
 TLocalDownloadinfo* TMainForm::FocusedRecord() {
@@ -87,7 +117,7 @@ void TMainForm::LoadColorSettingsFromRegistry() {
     const TColor background = static_cast<TColor>(read(TColorPart::Background));
     TreeView_Categories->SetColor(background);
     TreeView_Categories->Font().SetColor(static_cast<TColor>(ColorOther));
-    Panel_List->SetColor(background);
+    VDT_Downloads->SetColor(background);
 }
 
 void TMainForm::VDT_DownloadsDblClick() {

@@ -211,6 +211,7 @@ TEST_F(MainWindowTest, FiveRowsOneDrawingItsParts) {
     StoreRecord("setup.exe", StatusPaused);
     StoreRecord("holiday-photos.zip", StatusScheduled);
     StoreRecord("readme.txt", StatusDone);
+    Form->LoadColorSettingsFromRegistry();
     StartDownloads(false);
     auto info = std::make_unique<TLocalDownloadinfo>(
         std::make_unique<TUrl>("http://127.0.0.1:8080/pub/movie.avi"), "");
@@ -245,6 +246,8 @@ TEST_F(MainWindowTest, FiveRowsOneDrawingItsParts) {
 TEST_F(MainWindowTest, DeleteAsksForUnfinishedDownloadsAndNoKeepsThem) {
     StartDownloads();
     TMainForm& form = *Form;
+    // The list selects its first row when it is filled.
+    form.VDT_Downloads->ClearSelection();
     form.VDT_Downloads->SetSelected(RowOf("b.bin"), true);
     Answers.Answers.push_back(IDNO);
     form.Delete1->Click();

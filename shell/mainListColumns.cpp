@@ -1,0 +1,98 @@
+// The download list's columns: their widths and visibility kept in the settings with the
+// sort order, the View > Columns items and the grid lines.
+#include "engine/OptionsKeys.h"
+#include "engine/Registry.h"
+#include "engine/Translator.h"
+#include "shell/main.h"
+
+#include <shellapi.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr const char* ColumnTitles[DownloadListColumns] = {
+    "File Name", "Status",     "Completed", "Total",      "Time Left",
+    "kB/s",      "Time Added", "Save Path", "Description"};
+
+void ShowColumn(TVirtualTreeColumn& Column, bool Visible) {
+    const TVTColumnOptions visible{TVTColumnOption::coVisible};
+    Column.Options = Visible ? Column.Options + visible : Column.Options - visible;
+}
+
+} // namespace
+
+void TMainForm::GetImages() {
+    // The shell's own list of small icons: shared, never destroyed here.
+    SHFILEINFOA info{};
+    const auto list = reinterpret_cast<HIMAGELIST>(
+        SHGetFileInfoA("", 0, &info, sizeof(info), SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
+    SystemImageList->SetShareImages(true);
+    SystemImageList->SetHandle(list);
+}
+
+void TMainForm::LoadListConfiguration() {
+    ListConfigurationLoading = true;
+    VDT_Downloads->Clear();
+    TVTHeader& header = VDT_Downloads->Header();
+    TVirtualTreeColumns& columns = header.Columns();
+    while (columns.Count() < DownloadListColumns)
+        columns.Add();
+    GetImages();
+    for (int i = 0; i < DownloadListColumns; ++i) {
+        columns[i].Width = ReadInteger(OptionsSection, ColumnWidthKey(i), ColumnWidthDefault(i));
+        ShowColumn(columns[i],
+                   ReadBool(OptionsSection, ColumnVisibleKey(i), ColumnVisibleDefault(i)));
+    }
+    columns.UpdatePositions();
+    BuildColumnsMenu();
+    DrawGridLines(ReadBool(OptionsSection, "GridLines", false));
+    VDT_Downloads->SetDrawSelectionMode(TVTDrawSelectionMode::smBlendedRectangle);
+    VDT_Downloads->SetButtonStyle(TVTButtonStyle::bsRectangle);
+    header.SetMainColumn(ColFileName);
+    header.SetSortColumn(ReadInteger(OptionsSection, "VDT_Downloads_SortByColumn", 0));
+    header.SetSortDirection(ReadBool(OptionsSection, "VDT_Downloads_SortDirectionAscending", true)
+                                ? TSortDirection::sdAscending
+                                : TSortDirection::sdDescending);
+    ListConfigurationLoading = false;
+}
+
+void TMainForm::SaveVDTConfiguration() {
+    const TVTHeader& header = VDT_Downloads->Header();
+    const TVirtualTreeColumns& columns = header.Columns();
+    for (int i = 0; i < std::min(columns.Count(), DownloadListColumns); ++i) {
+        WriteInteger(OptionsSection, ColumnWidthKey(i), columns[i].Width);
+        WriteInteger(OptionsSection, ColumnPositionKey(i), columns[i].Position);
+        WriteBool(OptionsSection, ColumnVisibleKey(i), columns[i].Visible());
+    }
+    WriteInteger(OptionsSection, "VDT_Downloads_SortByColumn", header.SortColumn());
+    WriteBool(OptionsSection, "VDT_Downloads_SortDirectionAscending",
+              header.SortDirection() == TSortDirection::sdAscending);
+}
+
+void TMainForm::BuildColumnsMenu() {
+    Columns1->Clear();
+    TVirtualTreeColumns& columns = VDT_Downloads->Header().Columns();
+    for (int i = 0; i < std::min(columns.Count(), DownloadListColumns); ++i) {
+        auto* item = new TMenuItem(this);
+        item->SetCaption(Translate(ColumnTitles[i]));
+        item->SetChecked(columns[i].Visible());
+        item->OnClick = [this, i](TComponent* Sender) {
+            TVirtualTreeColumns& all = VDT_Downloads->Header().Columns();
+            ShowColumn(all[i], !all[i].Visible());
+            all.UpdatePositions();
+            static_cast<TMenuItem*>(Sender)->SetChecked(all[i].Visible());
+            VDT_Downloads->Invalidate();
+        };
+        Columns1->Add(item);
+    }
+    Columns1->SetEnabled(Columns1->Count() > 0);
+}
+
+void TMainForm::DrawGridLines(bool On) {
+    const TVTPaintOptions lines{TVTPaintOption::toShowHorzGridLines,
+                                TVTPaintOption::toShowVertGridLines};
+    TVirtualTreeOptions& options = VDT_Downloads->TreeOptions();
+    options.SetPaintOptions(On ? options.PaintOptions() + lines : options.PaintOptions() - lines);
+    VDT_Downloads->Invalidate();
+}
