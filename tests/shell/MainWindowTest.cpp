@@ -5,6 +5,7 @@
 #include "engine/OptionsKeys.h"
 #include "engine/Registry.h"
 #include "engine/RegistryBackend.h"
+#include "engine/RunFile.h"
 #include "gui/Prompt.h"
 #include "runtime/FileNames.h"
 #include "shell/Downloads.h"
@@ -241,6 +242,32 @@ TEST_F(MainWindowTest, FiveRowsOneDrawingItsParts) {
     EXPECT_EQ(downloader->FSlots.NumberOfSlots(), 4);
     EXPECT_EQ(Form->VDT_Downloads->RootNodeCount(), 5u);
     HoldForScreenshot();
+}
+
+TEST_F(MainWindowTest, DoubleClickStartsOpensOrLeavesTheRow) {
+    StoreRecord("notes.txt", StatusDone);
+    StoreRecord("wait.bin", StatusQueued);
+    StartDownloads();
+    auto actions = std::make_unique<TRecordingSystemActions>();
+    TRecordingSystemActions* calls = actions.get();
+    auto old = SetSystemActions(std::move(actions));
+    TMainForm& form = *Form;
+    const auto record = [&](const std::string& Name) {
+        return form.DownloadList->Row(RowOf(Name))->LDI;
+    };
+    // A stored queued record comes back paused: queue it again by hand.
+    record("wait.bin")->SetStatus(StatusQueued);
+    form.VDT_Downloads->SetFocusedNode(RowOf("wait.bin"));
+    form.VDT_DownloadsDblClick();
+    EXPECT_EQ(System->AssociatedDownloader(*record("wait.bin")), nullptr) << "queued: nothing";
+    form.VDT_Downloads->SetFocusedNode(RowOf("notes.txt"));
+    form.VDT_DownloadsDblClick();
+    EXPECT_EQ(calls->Calls, (std::vector<std::string>{"open C:\\Download\\notes.txt"}));
+    form.VDT_Downloads->SetFocusedNode(RowOf("b.bin"));
+    form.VDT_DownloadsDblClick();
+    Services->Loop->Run();
+    EXPECT_NE(System->AssociatedDownloader(*record("b.bin")), nullptr) << "paused: started";
+    SetSystemActions(std::move(old));
 }
 
 TEST_F(MainWindowTest, DeleteAsksForUnfinishedDownloadsAndNoKeepsThem) {
