@@ -61,6 +61,8 @@ bool TBaseVirtualTree::HandleDrawSelection() {
     PackSelection();
     InternalAddToSelection(added, false);
     if (SelectedCount() == 0) ResetRangeAnchor();
+    // Rows changed beyond the band's own area.
+    Invalidate();
     Change(nullptr);
     return true;
 }
