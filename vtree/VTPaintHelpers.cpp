@@ -17,6 +17,8 @@ void TCustomVirtualDrawTree::PaintWindow(TCanvas& Canvas, TVTInternalPaintOption
 }
 
 bool TCustomVirtualDrawTree::TreeFocused() {
+    // Asking the system costs a round trip under Wine: a paint asks once.
+    if (Has(tsPainting)) return paintFocused_;
     return handle_ && GetFocus() == handle_;
 }
 
@@ -39,7 +41,7 @@ void TCustomVirtualDrawTree::PaintSelectionRectangle(TCanvas& Target, int Window
     HDC dc = Target.Handle();
     const bool blended =
         (drawSelectionMode_ == TVTDrawSelectionMode::smBlendedRectangle || useThemes_) &&
-        CurrentSystemInfo().MMXAvailable;
+        globals_->System().MMXAvailable;
     if (!blended) {
         COLORREF text = SetTextColor(dc, RGB(255, 255, 255));
         COLORREF back = SetBkColor(dc, RGB(0, 0, 0));

@@ -50,6 +50,7 @@ void SizeRow(TBitmap& Row, int WindowLeft, int Width, int Height, POINT BrushOri
 void TCustomVirtualDrawTree::PaintTree(TCanvas& TargetCanvas, RECT Window, POINT Target,
                                        TVTInternalPaintOptions PaintOptions) {
     if (RectWidth(Window) <= 0 || Window.bottom <= Window.top) return;
+    paintFocused_ = TreeFocused();
     Set(tsPainting);
     DoBeforePaint(TargetCanvas);
     TPaintCycle cycle(TargetCanvas, Window, PaintOptions);

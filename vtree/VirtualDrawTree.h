@@ -293,6 +293,7 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
     HBRUSH dottedBrush_ = nullptr;
     TThemeData treeTheme_, buttonTheme_;
     bool useThemes_ = false;
+    bool paintFocused_ = false; // the focus as it was when the running paint began
 };
 
 class TVirtualDrawTree : public TCustomVirtualDrawTree {

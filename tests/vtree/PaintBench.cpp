@@ -12,7 +12,7 @@ namespace {
 
 constexpr int ListWidth = 1280, ListHeight = 1000, Paints = 50;
 
-void Run(uint32_t Rows) {
+void Run(uint32_t Rows, bool Text) {
     TForm form(nullptr);
     form.SetBorderStyle(TFormBorderStyle::bsNone);
     form.SetBounds(0, 0, ListWidth, ListHeight);
@@ -28,7 +28,8 @@ void Run(uint32_t Rows) {
     tree->TreeOptions().SetPaintOptions(paint);
     tree->TreeOptions().SetSelectionOptions(
         tree->TreeOptions().SelectionOptions().Include(TVTSelectionOption::toFullRowSelect));
-    tree->OnDrawNode = [](TBaseVirtualTree*, const TVTPaintInfo& info) {
+    tree->OnDrawNode = [Text](TBaseVirtualTree*, const TVTPaintInfo& info) {
+        if (!Text) return;
         info.Canvas->Brush().SetStyle(TBrushStyle::bsClear);
         info.Canvas->TextOut(info.ContentRect.left + 2, 2,
                              "download-" + std::to_string(info.Node->Index) + ".zip");
@@ -62,14 +63,16 @@ void Run(uint32_t Rows) {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
             .count() /
         Paints;
-    std::printf("%7u rows: %.2f ms per paint into a bitmap, %.2f ms per window repaint\n", Rows,
-                offscreen, window_ms);
+    std::printf("%7u rows, %s: %.2f ms per paint into a bitmap, %.2f ms per window repaint\n", Rows,
+                Text ? "cells with text" : "empty cells", offscreen, window_ms);
 }
 
 } // namespace
 
 int main() {
-    Run(10000);
-    Run(100000);
+    for (bool text : {true, false}) {
+        Run(10000, text);
+        Run(100000, text);
+    }
     return 0;
 }
