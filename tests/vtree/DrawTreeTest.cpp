@@ -146,6 +146,9 @@ TEST(DrawTree, NineColumnListWithGridSelectionAndFocus) {
         tree->SetFocusedNode(node->NextSibling->NextSibling);
     }
     form.Show();
+    // Painted at once: on a display other tests share, waiting for WM_PAINT can starve.
+    RedrawWindow(form.Handle(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     ASSERT_TRUE(PumpUntil([&] { return painted >= 2 * 30 * 9; }));
     HoldForScreenshot();
 }
