@@ -180,6 +180,10 @@ class TMainForm : public TForm {
     TDownloadView ViewOfNode(TTreeNode* Node);
     // Fills the list for the selected node.
     void PopulateVDT(bool KeepSelection);
+    // Rows of the list dragged over a node are accepted on "Categories" and below, except
+    // on the node shown; dropped, they take that category (none on "Categories").
+    bool AcceptsRowsOn(TTreeNode* Node);
+    void DropRowsOn(TTreeNode* Node);
     // A new node is selected: the list shows its view (once ListReady).
     void TreeView_CategoriesChange(TTreeNode* Node);
 

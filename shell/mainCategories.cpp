@@ -152,3 +152,18 @@ void TMainForm::TreeView_CategoriesChange(TTreeNode* Node) {
     for (TMenuItem* item : {EditCategory1, EditCategory2, DeleteCategory1, DeleteCategory2})
         EnableCommand(item, category);
 }
+
+bool TMainForm::AcceptsRowsOn(TTreeNode* Node) {
+    return Node && IsCategoryNode(Node) && Node != TreeView_Categories->Selected();
+}
+
+void TMainForm::DropRowsOn(TTreeNode* Node) {
+    if (!AcceptsRowsOn(Node)) return;
+    TCategory* category =
+        Node == CategoriesNode() || !CategoryList ? nullptr : CategoryList->GetByName(Node->Text());
+    for (TLocalDownloadinfo* info : DownloadList->GetSelectedFromList().FItems) {
+        info->Category = category;
+        info->SaveToDatFile();
+    }
+    TreeView_Categories->SetSelected(Node);
+}

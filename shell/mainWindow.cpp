@@ -91,6 +91,13 @@ void TMainForm::BuildClient() {
             if (TTreeNode* node = TreeView_Categories->GetNodeAt(X, Y))
                 TreeView_Categories->SetSelected(node);
         };
+        TreeView_Categories->OnDragOver = [this](TComponent*, TComponent* Source, int X, int Y,
+                                                 TDragState, bool& Accept) {
+            Accept = Source == VDT_Downloads && AcceptsRowsOn(TreeView_Categories->GetNodeAt(X, Y));
+        };
+        TreeView_Categories->OnDragDrop = [this](TComponent*, TComponent* Source, int X, int Y) {
+            if (Source == VDT_Downloads) DropRowsOn(TreeView_Categories->GetNodeAt(X, Y));
+        };
         TreeView_Categories->OnKeyDown = [this](TComponent*, WORD& Key, TShiftState) {
             if (Key == VK_DELETE && DeleteCategory1->Enabled()) DeleteCategory1->Click();
         };

@@ -1,5 +1,6 @@
 // The main window under Wine and Xvfb: its layout, the views tree, the toolbar switch and
 // the commands that have nothing to run.
+#include "engine/Categories.h"
 #include "engine/Constants.h"
 #include "engine/DMDownloader.h"
 #include "engine/OptionsKeys.h"
@@ -268,6 +269,37 @@ TEST_F(MainWindowTest, DoubleClickStartsOpensOrLeavesTheRow) {
     Services->Loop->Run();
     EXPECT_NE(System->AssociatedDownloader(*record("b.bin")), nullptr) << "paused: started";
     SetSystemActions(std::move(old));
+}
+
+TEST_F(MainWindowTest, RowsDroppedOnACategoryTakeItAndOnCategoriesLoseIt) {
+    TCategoryList categories("C:\\Partial\\cat.dat");
+    CategoryList = &categories;
+    auto music = std::make_unique<TCategory>();
+    music->SetName("Music");
+    TCategory* category = categories.AddCategory(std::move(music), false);
+    TCategoryList::AddCategoryNode(categories.Tree(), "Music");
+    Form->PopulateTreeView();
+    StartDownloads();
+    TMainForm& form = *Form;
+    TTreeNodes& items = form.TreeView_Categories->Items();
+    TTreeNode* musicNode = items.Item(2);
+    ASSERT_EQ(musicNode->Text(), "Music");
+    form.VDT_Downloads->ClearSelection();
+    form.VDT_Downloads->SetSelected(RowOf("b.bin"), true);
+    TLocalDownloadinfo* info = form.DownloadList->Row(RowOf("b.bin"))->LDI;
+    EXPECT_FALSE(form.AcceptsRowsOn(items.Item(0))) << "All";
+    EXPECT_FALSE(form.AcceptsRowsOn(items.Item(3))) << "Status";
+    ASSERT_TRUE(form.AcceptsRowsOn(musicNode));
+    form.DropRowsOn(musicNode);
+    EXPECT_EQ(info->Category, category);
+    EXPECT_EQ(form.TreeView_Categories->Selected(), musicNode);
+    EXPECT_EQ(form.VDT_Downloads->RootNodeCount(), 1u) << "the category's view";
+    EXPECT_FALSE(form.AcceptsRowsOn(musicNode)) << "the node shown";
+
+    form.VDT_Downloads->SetSelected(form.DownloadList->AssociatedRow(*info), true);
+    form.DropRowsOn(form.CategoriesNode());
+    EXPECT_EQ(info->Category, nullptr);
+    CategoryList = nullptr;
 }
 
 TEST_F(MainWindowTest, DeleteAsksForUnfinishedDownloadsAndNoKeepsThem) {
