@@ -87,6 +87,22 @@ struct TKeyScene : TTreeScene {
     }
 };
 
+// The menu window this thread shows, if any: other tests may show menus on the same display.
+HWND OwnMenuWindow() {
+    HWND found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND Window, LPARAM Found) -> BOOL {
+            char name[16] = "";
+            GetClassNameA(Window, name, sizeof(name));
+            if (std::string(name) != "#32768" || !IsWindowVisible(Window)) return TRUE;
+            *reinterpret_cast<HWND*>(Found) = Window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 struct WindowKeyCase {
     const char* Name;
     const char* Keys;
@@ -173,8 +189,8 @@ TEST(WindowKeysMessages, TheApplicationsKeyOpensTheMenuOnceAtTheFocusedRow) {
     TTimer timer;
     timer.SetInterval(150);
     timer.OnTimer = [&](TTimer*) {
-        HWND open = FindWindowA("#32768", nullptr);
-        if (!open || !IsWindowVisible(open)) return;
+        HWND open = OwnMenuWindow();
+        if (!open) return;
         GetWindowRect(open, &shown);
         EndMenu();
     };
