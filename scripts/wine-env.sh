@@ -45,3 +45,12 @@ bdm_wine_start() {
     wine cmd.exe /c exit >/dev/null 2>&1 </dev/null
     (wine explorer.exe /desktop >/dev/null 2>&1 </dev/null &)
 }
+
+# Runs the rest of the calling script on an Xvfb display and a wineserver of its own; both
+# stop when the script exits.
+bdm_own_display() {
+    BDM_XVFB_PID=
+    trap 'wineserver -k >/dev/null 2>&1; [[ -n $BDM_XVFB_PID ]] && kill "$BDM_XVFB_PID" 2>/dev/null; true' EXIT
+    bdm_start_xvfb || return 1
+    bdm_wine_start
+}

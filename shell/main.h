@@ -12,6 +12,8 @@
 #include "gui/Panel.h"
 #include "gui/Splitter.h"
 #include "gui/TreeView.h"
+#include "engine/PartJoiner.h"
+#include "runtime/Timer.h"
 #include "shell/DownloadList.h"
 #include "vtree/VirtualDrawTree.h"
 
@@ -21,6 +23,7 @@
 #include <vector>
 
 class TDownloadSystem;
+class TInstanceManager;
 
 // The captions of the views tree's fixed nodes are the translated view texts; these are
 // their image indexes in ImageList_Categories.
@@ -201,6 +204,40 @@ class TMainForm : public TForm {
     // and Warn is set.
     void DeleteItems(const TLDIList& Records, bool Warn);
 
+    // ---- Start-up, shut-down and timers (mainStartup.cpp) ----
+    // Start-up's first half (translation, system entries, the event handlers and timers)
+    // ending in the second (WMMYMSG: the coordinator, the views and the list, the clean-up,
+    // the status bar, then the window shows). Argument is the program's first argument;
+    // texts that later starts hand over through Instance (not owned, may be null) wait
+    // until the coordinator exists.
+    void FormCreate(const std::string& Argument, TInstanceManager* Instance);
+    void WMMYMSG();
+    void FormShow();
+    // Runs the coordinator's time-out check once more as the window goes.
+    void FormDestroy();
+    // Adds the text as a new download when it is an "http" or "ftp" URL.
+    void CheckInstances(const std::string& Text);
+    // The one way out: asks while downloads run, then saves and ends the loop.
+    void Exit2Click();
+    void FormCloseQuery(bool& CanClose);
+    void DoBeforeTerminate();
+    // Shows the window from the notification area, or sends it there.
+    void TrayIconClick();
+    void OnMinimizeApp();
+    std::unique_ptr<TTimer> Timer1;                     // 250 ms once: the command-line URL
+    std::unique_ptr<TTimer> Timer_UpdateStatusBar;      // 200 ms: rate and time left
+    std::unique_ptr<TTimer> Timer_DestroyUnusedObjects; // 1 s: the coordinator's time-outs
+
+    // ---- Status bar (mainStatusBar.cpp) ----
+    // Panel 0's width and text, the hang-up and scheduler panels.
+    void UpdateStatusBar();
+    // The total rate and the longest time left.
+    void UpdateStatusBarFast();
+    void MakeStatusBarCaptionsFit();
+    // A click at client x toggles the hang-up or the scheduler switch under it.
+    void StatusBarClick(int X);
+    void ShowHintInStatusBar();
+
   private:
     void BuildMenus();
     void BuildListPopup();
@@ -227,10 +264,23 @@ class TMainForm : public TForm {
     std::unique_ptr<TRowIcons> rowIcons_;
 
     TTreeNode* lastSelectedNode_ = nullptr; // not owned; a node of TreeView_Categories
+
+    // Start-up and shut-down (mainStartup.cpp).
+    void Timer1Timer();
+    bool HookWndProc(UINT Message, WPARAM WParam, LRESULT& Result);
+    std::string FCommandLineArgument;
+    TInstanceManager* FInstance = nullptr; // not owned
+    std::unique_ptr<TPartsCombiner> FCombiner;
+    int FHookId = 0;
+    bool FExiting = false;
 };
 
 // Whether a running download's status cell shows its bars (the setting "DrawProgressBars").
 extern bool DrawProgressBars;
+// Main-window state of start-up (mainStartup.cpp).
+extern std::string ReadyStatusText;   // the translated "Ready"
+extern std::string DefaultExtensions; // monitored extensions written when "Extensions" is empty
+extern bool FirstShow;                // true until the first show has run
 
 // The program's main window; null before it is made.
 extern TMainForm* Form_Main;

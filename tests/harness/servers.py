@@ -102,6 +102,7 @@ http {{
             auth_basic_user_file {dir}/htpasswd;
         }}
         location /slow/ {{ limit_rate 64k; }}
+        location /paced/ {{ limit_rate 2m; }}
         location = /r/relative {{ absolute_redirect off; return 302 ../redir-target.bin; }}
         location = /r/absolute {{ return 302 http://{host}:{port}/redir-target.bin; }}
         location = /r/loop {{ absolute_redirect off; return 302 /r/loop2; }}
@@ -124,7 +125,8 @@ http {{
 
 class Nginx(Server):
     """Static files from BDM_NGINX_ROOT (Range works), /auth/ behind Basic "user:secret"
-    with the realm "BDM Test", /slow/ limited to 64 KiB/s; the access log names the Range,
+    with the realm "BDM Test", /slow/ limited to 64 KiB/s and /paced/ to 2 MiB/s per
+    connection; the access log names the Range,
     Authorization and Host of each request. /r/relative, /r/absolute (with the port) and
     /r/tohost2 (to the same port on LOOPBACK2, which serves the same root) redirect with 302
     to /redir-target.bin; /r/loop and /r/loop2 redirect to each other, /r/self to itself. LOOPBACK3 on the same port serves a

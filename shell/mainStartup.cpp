@@ -1,0 +1,239 @@
+// The main window's part of the program's life: the two halves of start-up, the first show,
+// the command-line URL and the texts handed over by later starts, minimising to the
+// notification area, and the one way out.
+#include "engine/CombineParts.h"
+#include "engine/Constants.h"
+#include "engine/GeneralFunctions.h"
+#include "engine/OptionsKeys.h"
+#include "engine/Registry.h"
+#include "engine/Translator.h"
+#include "gui/Hints.h"
+#include "gui/Prompt.h"
+#include "runtime/Application.h"
+#include "runtime/Exception.h"
+#include "runtime/Timer.h"
+#include "shell/Downloads.h"
+#include "shell/HandOff.h"
+#include "shell/InstanceManager.h"
+#include "shell/PartialFolderCleanUp.h"
+#include "shell/main.h"
+
+#include <functional>
+#include <memory>
+
+std::string ReadyStatusText = "Ready";
+std::string DefaultExtensions;
+bool FirstShow = false;
+
+namespace {
+
+constexpr const char* DefaultLanguage = "English <default>";
+constexpr uint32_t CommandLineDelayMs = 250;
+constexpr uint32_t StatusBarRefreshMs = 200;
+constexpr uint32_t TimeOutCheckMs = 1000;
+
+std::unique_ptr<TTimer> MakeTimer(uint32_t Interval, bool Enabled, std::function<void()> Work) {
+    auto timer = std::make_unique<TTimer>();
+    timer->SetEnabled(false);
+    timer->SetInterval(Interval);
+    timer->OnTimer = [work = std::move(Work)](TTimer*) { work(); };
+    timer->SetEnabled(Enabled);
+    return timer;
+}
+
+} // namespace
+
+void TMainForm::FormCreate(const std::string& Argument, TInstanceManager* Instance) {
+    Guarded("procedure TForm_Main.FormCreate", [&] {
+        FCommandLineArgument = Argument;
+        FInstance = Instance;
+        ListReady = false;
+        SetCaption(std::string(ProductName) + " 1.4");
+        FirstShow = true;
+
+        Translator = new TTranslator(TranslationsFolder);
+        if (ReadString(OptionsSection, "CurrentLanguage", DefaultLanguage) != DefaultLanguage)
+            Translator->LoadTranslation(ReadString(OptionsSection, "TranslationFile", ""));
+        SetDialogTranslation([](const std::string& Text) { return Translate(Text); });
+        TranslateConstants();
+        TranslateMenus();
+        TranslateButtons();
+        ReadyStatusText = Translate("Ready");
+        DefaultExtensions = BuiltInExtensions;
+
+        const std::string program = GetProgramFileName();
+        SetProgramPath(program);
+        SetDllPath(ProgramFolder);
+        if (ReadString(OptionsSection, "Extensions", "").empty())
+            WriteString(OptionsSection, "Extensions", DefaultExtensions);
+        CreateIERightClickEntry(ProgramFolder);
+
+        WriteBool(OptionsSection, "AfterDownloadsCompleted", false);
+        DrawProgressBars = ReadBool(OptionsSection, "DrawProgressBars", true);
+
+        OnShow = [this](TComponent*) { FormShow(); };
+        OnResize = [this](TComponent*) { UpdateStatusBar(); };
+        for (TMenuItem* item : {Exit1, Exit2}) {
+            item->OnClick = [this](TComponent*) { Exit2Click(); };
+            item->SetEnabled(true);
+        }
+        MainWindow1->OnClick = [this](TComponent*) { TrayIconClick(); };
+        MainWindow1->SetEnabled(true);
+        OnCloseQuery = [this](TComponent*, bool& CanClose) { FormCloseQuery(CanClose); };
+        StatusBar1->OnMouseDown = [this](TComponent*, TMouseButton, TShiftState, int X, int) {
+            StatusBarClick(X);
+        };
+        ApplicationHints().OnHint = [this](TComponent*) { ShowHintInStatusBar(); };
+        Timer1 = MakeTimer(CommandLineDelayMs, true, [this] { Timer1Timer(); });
+        Timer_DestroyUnusedObjects = MakeTimer(TimeOutCheckMs, true, [] {
+            if (DownloadSystem) DownloadSystem->CheckTimeOuts();
+        });
+        Timer_UpdateStatusBar =
+            MakeTimer(StatusBarRefreshMs, false, [this] { UpdateStatusBarFast(); });
+
+        WMMYMSG();
+    });
+}
+
+void TMainForm::WMMYMSG() {
+    Guarded("procedure TForm_Main.WMMYMSG", [&] {
+        LoadColorSettingsFromRegistry();
+        FCombiner = CreateThreadCombiner();
+        TDownloadSystemLinks links;
+        links.Rows = DownloadList.get();
+        links.Combiner = FCombiner.get();
+        links.CloseMainWindow = [this] { Close(); };
+        links.ShowMessage = [](const std::string& Text) { ShowMessage(Text); };
+        DownloadSystem = new TDownloadSystem(std::move(links));
+        DownloadList->SetSystem(DownloadSystem);
+
+        LoadPanelCategories();
+        TTreeNodes& views = TreeView_Categories->Items();
+        const int chosen = ReadInteger(OptionsSection, "ChoosenCategory", 0);
+        TTreeNode* selected =
+            chosen >= 0 && chosen < views.Count() ? views.Item(chosen) : views.GetFirstNode();
+        TreeView_Categories->SetSelected(selected);
+        ListReady = true;
+        TreeView_CategoriesChange(selected);
+
+        CleanUpTempDirectory();
+        UpdateStatusBar();
+        UpdateStatusBarFast();
+        SetButtonSize();
+
+        // Hand-offs that came while the coordinator did not exist waited for it.
+        if (FInstance)
+            FInstance->SetOnReceive([this](const std::string& Text) { CheckInstances(Text); });
+        FHookId = Application().HookMainWindow(
+            [this](UINT Message, WPARAM WParam, LPARAM, LRESULT& Result) {
+                return HookWndProc(Message, WParam, Result);
+            });
+
+        if (ReadBool(OptionsSection, "StartMinimized", false)) {
+            OnMinimizeApp();
+        } else {
+            Show();
+        }
+    });
+}
+
+void TMainForm::FormShow() {
+    Guarded("procedure TForm_Main.FormShow", [&] {
+        if (!FirstShow) return;
+        MakeStatusBarCaptionsFit();
+        FirstShow = false;
+        Timer_UpdateStatusBar->SetEnabled(true);
+    });
+}
+
+void TMainForm::Timer1Timer() {
+    Guarded("procedure TForm_Main.Timer1Timer", [&] {
+        Timer1->SetEnabled(false);
+        CheckInstances(FCommandLineArgument);
+    });
+}
+
+void TMainForm::CheckInstances(const std::string& Text) {
+    Guarded("procedure TForm_Main.CheckInstances", [&] {
+        if (!DownloadSystem || !IsDownloadUrl(Text)) return;
+        DownloadSystem->AddDownload(
+            std::make_unique<TLocalDownloadinfo>(std::make_unique<TUrl>(Text), ""));
+    });
+}
+
+bool TMainForm::HookWndProc(UINT Message, WPARAM WParam, LRESULT& Result) {
+    switch (Message) {
+    case WM_SIZE:
+        // A minimised main window lives only in the notification area.
+        if (WParam == SIZE_MINIMIZED) ShowWindow(Handle(), SW_HIDE);
+        return false;
+    case WM_QUERYENDSESSION:
+        // The session may end only when the program does.
+        Exit2Click();
+        Result = FExiting ? TRUE : FALSE;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The window lives only in the notification area until it is called back.
+void TMainForm::OnMinimizeApp() {
+    Hide();
+}
+
+void TMainForm::TrayIconClick() {
+    Guarded("procedure TForm_Main.TrayIconClick", [&] {
+        if (!Visible() || WindowState() == TWindowState::wsMinimized) {
+            SetWindowState(TWindowState::wsNormal);
+            Show();
+            SetForegroundWindow(Handle());
+        } else {
+            Hide();
+        }
+    });
+}
+
+void TMainForm::Exit2Click() {
+    Guarded("procedure TForm_Main.Exit2Click", [&] {
+        FExiting = false;
+        const bool running = DownloadSystem && !DownloadSystem->Downloaders.empty();
+        if (running &&
+            Prompt().MessageBox(Translate("Download(s) in progress. Exit anyway?"), ProductName,
+                                MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL) != IDYES)
+            return;
+        FExiting = true;
+        DoBeforeTerminate();
+        Application().Terminate();
+    });
+}
+
+void TMainForm::FormCloseQuery(bool& CanClose) {
+    CanClose = false;
+    Guarded("procedure TForm_Main.FormCloseQuery", [&] {
+        if (ReadBool(OptionsSection, "MinimizeToTray", false)) {
+            if (Visible()) TrayIconClick();
+            return;
+        }
+        Exit2Click();
+        CanClose = FExiting;
+    });
+}
+
+void TMainForm::DoBeforeTerminate() {
+    Guarded("procedure TForm_Main.DoBeforeTerminate", [&] {
+        Timer_UpdateStatusBar->SetEnabled(false);
+        if (FHookId) Application().UnhookMainWindow(std::exchange(FHookId, 0));
+        if (FInstance) FInstance->SetOnReceive(nullptr);
+        SaveVDTConfiguration();
+        if (TTreeNode* selected = SelectedViewNode())
+            WriteInteger(OptionsSection, "ChoosenCategory", selected->AbsoluteIndex());
+        WriteBool(OptionsSection, "ShowCategories", TreeView_Categories->Visible());
+    });
+}
+
+void TMainForm::FormDestroy() {
+    Guarded("procedure TForm_Main.FormDestroy", [&] {
+        if (DownloadSystem) DownloadSystem->CheckTimeOuts();
+    });
+}

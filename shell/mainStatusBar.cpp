@@ -1,0 +1,96 @@
+// The main window's status bar: the hint or "Ready", the hang-up and scheduler switches
+// (a click on their panel toggles them), the total rate and the longest time left.
+#include "engine/OptionsKeys.h"
+#include "engine/Registry.h"
+#include "engine/Translator.h"
+#include "gui/Hints.h"
+#include "runtime/Exception.h"
+#include "shell/Downloads.h"
+#include "shell/StatusBarTexts.h"
+#include "shell/main.h"
+
+#include <algorithm>
+
+namespace {
+
+enum TStatusPanelIndex { PanelHint, PanelHangUp, PanelScheduler, PanelRate, PanelTimeLeft };
+
+// Room for the panel's bevel and the text's margins.
+constexpr int PanelTextMargin = 16;
+// The window's border on both sides.
+constexpr int FrameAllowance = 8;
+
+bool HangUpEnabled() {
+    return ReadBool(OptionsSection, "DisconnectAfterDownload", false) &&
+           ReadBool(OptionsSection, "ConnectUsingDialUp", false);
+}
+
+// The longer of two translated texts, in characters.
+const std::string& Longer(const std::string& A, const std::string& B) {
+    return A.size() >= B.size() ? A : B;
+}
+
+} // namespace
+
+void TMainForm::UpdateStatusBar() {
+    Guarded("procedure TForm_Main.UpdateStatusBar", [&] {
+        int others = 0;
+        for (int i = PanelHangUp; i < StatusBar1->PanelCount(); ++i)
+            others += StatusBar1->Panels(i).Width;
+        StatusBar1->SetPanelWidth(PanelHint, std::max(0, Width() - others - FrameAllowance));
+        StatusBar1->SetPanelText(PanelHint, ReadyStatusText);
+        StatusBar1->SetPanelText(PanelHangUp, HangUpEnabled() ? Translate("Hang Up Enabled")
+                                                              : Translate("Hang Up Disabled"));
+        StatusBar1->SetPanelText(PanelScheduler, ReadBool(OptionsSection, "UseSchedule", false)
+                                                     ? Translate("Scheduler Enabled")
+                                                     : Translate("Scheduler Disabled"));
+    });
+}
+
+void TMainForm::ShowHintInStatusBar() {
+    const std::string& hint = ApplicationHints().Hint();
+    StatusBar1->SetPanelText(PanelHint, hint.empty() ? ReadyStatusText : hint);
+}
+
+void TMainForm::UpdateStatusBarFast() {
+    Guarded("procedure TForm_Main.UpdateStatusBarFast", [&] {
+        const auto samples =
+            DownloadSystem ? RateSamples(DownloadSystem->Downloaders) : std::vector<TRateSample>{};
+        StatusBar1->SetPanelText(PanelRate, TransferRateText(TotalTransferRate(samples)));
+        StatusBar1->SetPanelText(PanelTimeLeft, TotalTimeLeft(samples));
+    });
+}
+
+void TMainForm::MakeStatusBarCaptionsFit() {
+    Guarded("procedure TForm_Main.MakeStatusBarCaptionsFit", [&] {
+        TCanvas& canvas = StatusBar1->Canvas();
+        auto fit = [&](int Panel, const std::string& Text) {
+            StatusBar1->SetPanelWidth(Panel, canvas.TextWidth(Text) + PanelTextMargin);
+        };
+        fit(PanelHangUp, Longer(Translate("Hang Up Disabled"), Translate("Hang Up Enabled")));
+        fit(PanelScheduler,
+            Longer(Translate("Scheduler Disabled"), Translate("Scheduler Enabled")));
+        fit(PanelRate, "9999,9" + Translate("kB/s"));
+        fit(PanelTimeLeft, "00:00:00");
+        UpdateStatusBar();
+    });
+}
+
+void TMainForm::StatusBarClick(int X) {
+    Guarded("procedure TForm_Main.StatusBar1Click", [&] {
+        switch (StatusBar1->PanelAt(X)) {
+        case PanelHangUp:
+            // Toggled whatever the connection; the panel says "Enabled" only with dial-up.
+            WriteBool(OptionsSection, "DisconnectAfterDownload",
+                      !ReadBool(OptionsSection, "DisconnectAfterDownload", false));
+            break;
+        case PanelScheduler:
+            WriteBool(OptionsSection, "UseSchedule",
+                      !ReadBool(OptionsSection, "UseSchedule", false));
+            break;
+        default:
+            break;
+        }
+        UpdateStatusBar();
+    });
+}

@@ -1,0 +1,97 @@
+#include "tests/shell/ProgramRun.h"
+
+#include <utility>
+
+namespace {
+
+constexpr DWORD PollMs = 50;
+
+} // namespace
+
+std::string ProgramPath() {
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder(path, length);
+    folder.resize(folder.find_last_of("\\/") + 1);
+    return folder + "..\\..\\shell\\BrioDownloader.exe";
+}
+
+TProgramRun::TProgramRun(const std::string& Arguments) {
+    STARTUPINFOA startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    std::string commandLine = "\"" + ProgramPath() + "\"";
+    if (!Arguments.empty()) commandLine += " " + Arguments;
+    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+        return;
+    FProcess.Reset(process.hProcess);
+    CloseHandle(process.hThread);
+    FProcessId = process.dwProcessId;
+}
+
+TProgramRun::~TProgramRun() {
+    if (Running()) Kill();
+}
+
+bool TProgramRun::Running() const {
+    return FProcess && WaitForSingleObject(FProcess.Get(), 0) == WAIT_TIMEOUT;
+}
+
+DWORD TProgramRun::WaitForExit(DWORD TimeoutMs) {
+    if (!FProcess) return STILL_ACTIVE;
+    WaitForSingleObject(FProcess.Get(), TimeoutMs);
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(FProcess.Get(), &code);
+    return code;
+}
+
+void TProgramRun::Kill() {
+    if (!FProcess) return;
+    TerminateProcess(FProcess.Get(), 9);
+    WaitForSingleObject(FProcess.Get(), 10000);
+}
+
+HWND TProgramRun::FindOwnWindow(const char* ClassName, bool VisibleOnly) const {
+    struct TSearch {
+        DWORD ProcessId;
+        const char* ClassName;
+        bool VisibleOnly;
+        HWND Found;
+    } search{FProcessId, ClassName, VisibleOnly, nullptr};
+    EnumWindows(
+        [](HWND Window, LPARAM LParam) -> BOOL {
+            auto& s = *reinterpret_cast<TSearch*>(LParam);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(Window, &owner);
+            char name[64] = {};
+            GetClassNameA(Window, name, sizeof(name));
+            if (owner != s.ProcessId || std::string(name) != s.ClassName) return TRUE;
+            if (s.VisibleOnly && !IsWindowVisible(Window)) return TRUE;
+            s.Found = Window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.Found;
+}
+
+HWND TProgramRun::WaitForOwnWindow(const char* ClassName, DWORD TimeoutMs) const {
+    const ULONGLONG deadline = GetTickCount64() + TimeoutMs;
+    for (;;) {
+        if (HWND window = FindOwnWindow(ClassName, true)) return window;
+        if (!Running() || GetTickCount64() > deadline) return nullptr;
+        Sleep(PollMs);
+    }
+}
+
+HWND TProgramRun::WaitForMainWindow(DWORD TimeoutMs) const {
+    return WaitForOwnWindow("TForm_Main", TimeoutMs);
+}
+
+HWND TProgramRun::MainWindow() const {
+    return FindOwnWindow("TForm_Main", false);
+}
+
+HWND TProgramRun::WaitForQuestion(DWORD TimeoutMs) const {
+    return WaitForOwnWindow("#32770", TimeoutMs);
+}

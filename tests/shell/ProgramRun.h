@@ -1,0 +1,41 @@
+#pragma once
+// Runs the real program (BrioDownloader.exe, built beside the tests) as a process of its own
+// in the test's Wine prefix, and looks at it from outside: its main window, its exit, its
+// question boxes. The test process shares the registry with it.
+#include "runtime/Handle.h"
+#include "runtime/WinApi.h"
+
+#include <string>
+
+class TProgramRun {
+  public:
+    // Starts the program with the command-line text (already quoted as needed).
+    explicit TProgramRun(const std::string& Arguments);
+    // Ends it when it still runs.
+    ~TProgramRun();
+    TProgramRun(const TProgramRun&) = delete;
+    TProgramRun& operator=(const TProgramRun&) = delete;
+
+    bool Started() const { return FProcess.Valid(); }
+    bool Running() const;
+    // Waits for the end; its exit code, or STILL_ACTIVE when it did not end in time.
+    DWORD WaitForExit(DWORD TimeoutMs);
+    void Kill();
+
+    // The program's visible main window, waiting up to TimeoutMs; null when none shows.
+    HWND WaitForMainWindow(DWORD TimeoutMs) const;
+    // The main window whether visible or not; null when it has none.
+    HWND MainWindow() const;
+    // A question box of the program, waiting up to TimeoutMs; null when none shows.
+    HWND WaitForQuestion(DWORD TimeoutMs) const;
+
+  private:
+    HWND FindOwnWindow(const char* ClassName, bool VisibleOnly) const;
+    HWND WaitForOwnWindow(const char* ClassName, DWORD TimeoutMs) const;
+
+    THandle FProcess;
+    DWORD FProcessId = 0;
+};
+
+// The program file, beside the folder of the test executables.
+std::string ProgramPath();

@@ -1,0 +1,105 @@
+// The start-up benchmark (not a test; scripts/bench-startup.sh runs it under Wine): the
+// program is started with N records on disk, and timed from its process start to its main
+// window shown with its loop idle, which is the moment before the list's first paint. Its
+// private memory is read then, with N records and with none, for the memory per record.
+// Usage: startup_bench <records> <folder>
+#include "engine/OptionsKeys.h"
+#include "engine/Registry.h"
+#include "runtime/FileNames.h"
+#include "runtime/Files.h"
+#include "runtime/WinApi.h"
+#include "tests/shell/ProgramRun.h"
+
+#include <psapi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+
+// Records as the program writes them: a mix of statuses, sizes and ages.
+void WriteRecords(const std::string& Folder, int Count) {
+    static const char* const statuses[] = {"Done", "Paused", "Done", "Scheduled", "Done"};
+    for (int i = 0; i < Count; ++i) {
+        char base[16];
+        snprintf(base, sizeof(base), "B%07d", i);
+        std::ofstream dat(Folder + base + ".dat", std::ios::binary | std::ios::trunc);
+        dat << "[Options]\r\n"
+            << "URL=http://127.0.0.1:9/files/bench-" << i << ".zip\r\n"
+            << "LocalFileName=C:\\Download\\bench-" << i << ".zip\r\n"
+            << "Status=" << statuses[i % 5] << "\r\n"
+            << "FileSize=" << (int64_t(i) * 7919 % 5000000000LL) << "\r\n"
+            << "NumOfParts=4\r\n"
+            << "Category=\r\n"
+            << "LastActivity=12/" << (1 + i % 28) << "/2026 10:00:00 AM\r\n"
+            << "Created=11/" << (1 + i % 28) << "/2026 9:00:00 AM\r\n"
+            << "Description=\r\n";
+    }
+}
+
+struct TStartFigures {
+    double Seconds = -1;
+    double PrivateMiB = -1;
+};
+
+TStartFigures StartOnce() {
+    TStartFigures figures;
+    const ULONGLONG start = GetTickCount64();
+    TProgramRun program("");
+    HWND window = program.WaitForMainWindow(120000);
+    if (!window) return figures;
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_BLOCK, 60000, &answer);
+    figures.Seconds = double(GetTickCount64() - start) / 1000.0;
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    if (HANDLE process =
+            OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId)) {
+        // The committed private bytes (Wine leaves PrivateUsage at 0).
+        PROCESS_MEMORY_COUNTERS counters{};
+        counters.cb = sizeof(counters);
+        if (GetProcessMemoryInfo(process, &counters, sizeof(counters)))
+            figures.PrivateMiB = double(counters.PagefileUsage) / (1024.0 * 1024.0);
+        CloseHandle(process);
+    }
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    if (program.WaitForExit(30000) == STILL_ACTIVE) program.Kill();
+    return figures;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
+    const std::string folder =
+        IncludeTrailingBackslash(argc > 2 ? argv[2] : GetTempDirectory() + "bdm_bench_startup");
+    const std::string empty = folder + "empty\\";
+    const std::string full = folder + "records\\";
+    ForceDirectories(empty);
+    ForceDirectories(full);
+    WriteRecords(full, count);
+    WriteBool(OptionsSection, "ShowSaveDialog", false);
+    WriteBool(OptionsSection, "CheckForUpdates", false);
+    WriteBool(OptionsSection, "StartMinimized", false);
+    WriteBool(OptionsSection, "MinimizeToTray", false);
+    // The records' targets are not on disk; such "Done" records would be dropped at start.
+    WriteBool(OptionsSection, "RemoveUnexistingFilesFromList", false);
+
+    WriteString(OptionsSection, "PartialDownloadsDirectory", ExcludeTrailingBackslash(empty));
+    const TStartFigures none = StartOnce();
+    WriteString(OptionsSection, "PartialDownloadsDirectory", ExcludeTrailingBackslash(full));
+    const TStartFigures some = StartOnce();
+    if (none.Seconds < 0 || some.Seconds < 0) {
+        printf("the program did not show its window\n");
+        return 1;
+    }
+    printf("start-up with no records:       %.2f s, %.1f MiB private\n", none.Seconds,
+           none.PrivateMiB);
+    printf("start-up with %d records:    %.2f s, %.1f MiB private\n", count, some.Seconds,
+           some.PrivateMiB);
+    printf("memory per idle record:         %.1f KiB\n",
+           (some.PrivateMiB - none.PrivateMiB) * 1024.0 / count);
+    return 0;
+}
