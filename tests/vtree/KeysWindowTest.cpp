@@ -2,6 +2,7 @@
 // the thread's keyboard state: focus, selection and anchor; WM_GETDLGCODE; WM_CHAR; the
 // applications key's context menu, looked at from a timer inside the menu loop.
 #include "DrawTreeFixture.h"
+#include "SelectionState.h"
 #include "gui/Menus.h"
 #include "runtime/Timer.h"
 #include "tests/support/Pump.h"
@@ -26,33 +27,7 @@ struct TKeyScene : TTreeScene {
         PumpFor(30);
     }
 
-    int Number(PVirtualNode Node) { return Node ? *tree->GetNodeData<int>(Node) : 0; }
-    PVirtualNode Row(int Number) {
-        for (PVirtualNode n = tree->GetFirstNoInit(); n; n = tree->GetNextNoInit(n))
-            if (*tree->GetNodeData<int>(n) == Number) return n;
-        return nullptr;
-    }
-
-    std::string State() {
-        std::string sel;
-        int first = 0, last = 0;
-        auto flush = [&] {
-            if (first == 0) return;
-            sel += (sel.empty() ? "" : ",") + std::to_string(first);
-            if (last > first) sel += "-" + std::to_string(last);
-        };
-        for (PVirtualNode n = tree->GetFirstSelected(); n; n = tree->GetNextSelected(n)) {
-            if (first != 0 && Number(n) == last + 1) {
-                last = Number(n);
-                continue;
-            }
-            flush();
-            first = last = Number(n);
-        }
-        flush();
-        return "sel=" + sel + " focus=" + std::to_string(Number(tree->FocusedNode())) +
-               " anchor=" + std::to_string(Number(tree->RangeAnchor()));
-    }
+    std::string State() { return SelectionState(*tree); }
 
     // One press and release with Shift and Ctrl as given, held in the keyboard state.
     void Press(WORD Key, bool Shift, bool Ctrl) {

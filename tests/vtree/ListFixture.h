@@ -3,6 +3,7 @@
 // the selection, focus and anchor described as text, and keys and clicks given as text:
 // "Down", "S+End", "C+A", "CS+Home", "click 3", "C+click 4".
 #include "FakeWindow.h"
+#include "SelectionState.h"
 #include "vtree/VirtualTrees.h"
 
 #include <map>
@@ -38,35 +39,8 @@ class TestList {
     }
     ~TestList() { tree.AttachWindow(nullptr); }
 
-    PVirtualNode Row(int Number) {
-        for (PVirtualNode n = tree.GetFirstNoInit(); n; n = tree.GetNextNoInit(n))
-            if (*tree.GetNodeData<int>(n) == Number) return n;
-        return nullptr;
-    }
-    int Number(PVirtualNode Node) { return Node ? *tree.GetNodeData<int>(Node) : 0; }
-
-    // "sel=2-4,7 focus=3 anchor=2": runs of selected rows; 0 for no node.
-    std::string State() {
-        std::string sel;
-        int first = 0, last = 0;
-        auto flush = [&] {
-            if (first == 0) return;
-            sel += (sel.empty() ? "" : ",") + std::to_string(first);
-            if (last > first) sel += "-" + std::to_string(last);
-        };
-        for (PVirtualNode n = tree.GetFirstSelected(); n; n = tree.GetNextSelected(n)) {
-            int number = Number(n);
-            if (first != 0 && number == last + 1) {
-                last = number;
-                continue;
-            }
-            flush();
-            first = last = number;
-        }
-        flush();
-        return "sel=" + sel + " focus=" + std::to_string(Number(tree.FocusedNode())) +
-               " anchor=" + std::to_string(Number(tree.RangeAnchor()));
-    }
+    PVirtualNode Row(int Number) { return NumberedRow(tree, Number); }
+    std::string State() { return SelectionState(tree); }
 
     // A left press on a row as the mouse handling makes it: without modifiers the other
     // rows are deselected first; the row takes the focus and the click selection applies.
