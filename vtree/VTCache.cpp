@@ -172,7 +172,9 @@ bool TBaseVirtualTree::DoSetOffsetXY(TVTPoint Value) {
     offsetY_ = Value.Y;
     if (w && updateCount_ == 0) {
         w->ScrollContent(deltaX, deltaY);
-        w->UpdateScrollBars(true);
+        // A bar whose thumb is being dragged follows the thumb, not the offset.
+        if (!(deltaX && Has(tsHorzThumbTracking)) && !(deltaY && Has(tsVertThumbTracking)))
+            w->UpdateScrollBars(true);
     }
     DoScroll(deltaX, deltaY);
     return true;

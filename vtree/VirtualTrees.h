@@ -15,8 +15,10 @@
 // rectangles, offsets), VTFirers.cpp and VTProperties.cpp.
 #include "vtree/VTErrors.h"
 #include "vtree/VTHeader.h"
+#include "vtree/VTHitTest.h"
 #include "vtree/VTNode.h"
 #include "vtree/VTOptions.h"
+#include "vtree/VTScroll.h"
 #include "vtree/VTTypes.h"
 #include "vtree/VTWindow.h"
 
@@ -328,6 +330,61 @@ class TBaseVirtualTree {
     // Runs on the worker thread.
     void DoValidateCache();
 
+    // ---- Hit tests (VTHitTest.cpp) ----
+    // The node, column and cell part at (X, Y): client coordinates with Relative, else
+    // absolute tree coordinates.
+    void GetHitTestInfoAt(int32_t X, int32_t Y, bool Relative, THitInfo& HitInfo);
+    // Classify Offset within HitInfo's cell, both measured from the cell's left edge; Right
+    // is the cell's width.
+    void DetermineHitPositionLTR(THitInfo& HitInfo, int32_t Offset, int32_t Right,
+                                 TVTAlignment Alignment);
+    void DetermineHitPositionRTL(THitInfo& HitInfo, int32_t Offset, int32_t Right,
+                                 TVTAlignment Alignment);
+    // The width of an image the cell shows before its text, 0 for none; the window side
+    // knows the image lists. Check: the check images' width when the tree has them.
+    virtual int32_t GetHitImageWidth(PVirtualNode Node, TColumnIndex Column, TVTHitImage Image);
+    virtual bool ColumnIsRightToLeft(TColumnIndex Column);
+
+    // ---- Scrolling (VTScroll.cpp) ----
+    TScrollBarOptions& ScrollBarOptions() { return *scrollBarOptions_; }
+    void SetScrollBarOptions(const TScrollBarOptions& Value) { scrollBarOptions_->Assign(Value); }
+    void ScrollBarOptionsChanged();
+    uint32_t AutoScrollDelay() const { return autoScrollDelay_; }
+    void SetAutoScrollDelay(uint32_t Value) { autoScrollDelay_ = Value; }
+    uint32_t AutoScrollInterval() const { return autoScrollInterval_; }
+    void SetAutoScrollInterval(uint32_t Value) { autoScrollInterval_ = Value; }
+    // A scroll-bar request (WM_HSCROLL, WM_VSCROLL); TrackPos is the bar's track position
+    // for the thumb codes. Returns whether an offset changed.
+    bool HandleScrollRequest(bool Horizontal, TScrollCode Code, int32_t TrackPos);
+    // The wheel: Delta in 120ths of a notch, Shift held, the system's wheel scroll lines.
+    // Parts of a notch add up over messages. Returns whether an offset changed.
+    bool HandleMouseWheel(int32_t Delta, bool Shift, uint32_t WheelLines);
+    // Where auto scroll or panning would go at (X, Y) (client coordinates). Immediate: no
+    // delay applies (the point is outside the window and no OLE drag is over it); Now is a
+    // millisecond tick for the delay.
+    TScrollDirections DetermineScrollDirections(int32_t X, int32_t Y, bool Immediate, uint32_t Now);
+    // Mouse moves during drags and bands: arms or stops timer 4.
+    void DoAutoScroll(int32_t X, int32_t Y, bool Immediate, uint32_t Now);
+    void StopAutoScroll();
+    // Timer 4 expired with the mouse at Mouse (client coordinates).
+    void ScrollTimerExpired(TVTPoint Mouse);
+    // One step of auto scroll or panning; false when auto scrolling has ended.
+    bool TimedScrollStep(TVTPoint Mouse);
+    // Wheel panning's state; the window side owns its window, capture and timer.
+    void BeginPanning(TVTPoint Anchor);
+    void EndPanning();
+    bool Panning() const { return Has(tsWheelPanning | tsWheelScrolling); }
+    TVTPoint PanningAnchor() const { return panningAnchor_; }
+    TScrollDirections ScrollDirections() const { return scrollDirections_; }
+    bool ThumbTracking(bool Horizontal) const {
+        return Has(Horizontal ? tsHorzThumbTracking : tsVertThumbTracking);
+    }
+    TScrollBarInfo GetScrollBarInfo(bool Horizontal);
+    virtual bool CanAutoScroll();
+    // The window side's answers: no header drag or resize runs; an OLE drag is over the tree.
+    virtual bool HeaderIdle();
+    virtual bool OLEDropActive();
+
     // ---- Painting requests ----
     virtual TVTRect InvalidateNode(PVirtualNode Node);
     void InvalidateToBottom(PVirtualNode Node);
@@ -457,6 +514,22 @@ class TBaseVirtualTree {
         tsDrawSelecting = 1u << 12,
         tsIncrementalSearchPending = 1u << 13,
         tsKeyCheckPending = 1u << 14,
+        tsLeftButtonDown = 1u << 15,
+        tsMiddleButtonDown = 1u << 16,
+        tsRightButtonDown = 1u << 17,
+        tsHorzThumbTracking = 1u << 18,
+        tsVertThumbTracking = 1u << 19,
+        tsWheelPanning = 1u << 20,
+        tsWheelScrolling = 1u << 21,
+        tsScrollPending = 1u << 22,
+        tsScrolling = 1u << 23,
+        tsClearPending = 1u << 24,
+        tsOLEDragPending = 1u << 25,
+        tsOLEDragging = 1u << 26,
+        tsVCLDragPending = 1u << 27, // this tree armed a class-library drag
+        tsVCLDragging = 1u << 28,    // ... and it runs
+        tsVCLDragOver = 1u << 29,    // a class-library drag is over this tree
+        tsCheckBoxPressed = 1u << 30,
     };
     bool Has(uint32_t s) const { return (states_ & s) != 0; }
     void Set(uint32_t s) { states_ |= s; }
@@ -547,6 +620,15 @@ class TBaseVirtualTree {
                                bool Descending);
     void SortLevel(PVirtualNode Node, TColumnIndex Column, TSortDirection Direction, bool DoInit);
 
+    // Hit tests (VTHitTest.cpp): the left-to-right classification.
+    void DetermineHitPosition(THitInfo& HitInfo, int32_t Offset, int32_t Right,
+                              TVTAlignment Alignment);
+
+    // Scrolling (VTScroll.cpp).
+    TVTPoint ClientSize() const;
+    // Whole units of Delta x Factor / 120; the rest waits for the next message.
+    int64_t TakeWheelUnits(int32_t Delta, int64_t Factor, uint8_t Mode);
+
     // Position cache (VTCache.cpp).
     void MarkCacheStale();
     void ExpandAncestors(PVirtualNode Node);
@@ -596,6 +678,18 @@ class TBaseVirtualTree {
     int32_t offsetX_ = 0;
     int32_t offsetY_ = 0;
     int32_t nodeRangeX_ = 0;
+
+    // Scrolling.
+    std::unique_ptr<TScrollBarOptions> scrollBarOptions_ =
+        std::make_unique<TScrollBarOptions>(*this);
+    uint32_t autoScrollDelay_ = 1000;
+    uint32_t autoScrollInterval_ = 1;
+    TScrollDirections scrollDirections_;
+    bool autoScrollRequested_ = false;
+    uint32_t autoScrollRequestTime_ = 0;
+    TVTPoint panningAnchor_;
+    int64_t wheelRest_ = 0;
+    uint8_t wheelMode_ = 0;
 
     // Shared with the worker thread.
     std::vector<TCacheEntry> positionCache_; // read by the GUI thread only while valid

@@ -1,7 +1,9 @@
 // The cache worker under ThreadSanitizer: 10,000 nodes, 1,000 structure changes
-// interleaved with requeues while the worker runs, then every hit test matches a walk;
-// two trees made and destroyed leave no worker thread. A plain program (no GoogleTest):
+// interleaved with requeues while the worker runs, then every hit test matches a walk; the
+// 20,000-row scenario of changes around the cache's entries; two trees made and destroyed
+// leave no worker thread. A plain program (no GoogleTest):
 // it returns non-zero on the first mismatch, and the sanitizer stops on any race.
+#include "CacheScenario.h"
 #include "vtree/VTWorker.h"
 #include "vtree/VirtualTrees.h"
 
@@ -104,6 +106,8 @@ void WorkerEndsWithTheLastTree() {
 
 int main() {
     ChangesWhileValidating();
+    std::string mismatch = cache_scenario::Run(11, 3);
+    Expect(mismatch.empty(), ("changes around the cache entries: " + mismatch).c_str());
     WorkerEndsWithTheLastTree();
     std::printf(failures ? "vtree_tsan_test: %d failures\n" : "vtree_tsan_test: passed\n",
                 failures);
