@@ -264,7 +264,7 @@ void TBaseVirtualTree::ClearReferences(PVirtualNode Node) {
     // A freed node must leave no trace in the tree.
     for (PVirtualNode* reference : {&focusedNode_, &hotNode_, &dropTargetNode_, &rangeAnchor_,
                                     &lastClickedNode_, &lastChangedNode_, &lastStructureChangeNode_,
-                                    &editNode_, &lastSearchNode_, &keyCheckNode_})
+                                    &editNode_, &lastSearchNode_, &keyCheckNode_, &checkNode_})
         if (*reference == Node) *reference = nullptr;
     if (Selected(Node)) InternalRemoveFromSelection(Node);
 }

@@ -16,6 +16,7 @@
 #include "vtree/VTErrors.h"
 #include "vtree/VTHeader.h"
 #include "vtree/VTHitTest.h"
+#include "vtree/VTMouse.h"
 #include "vtree/VTNode.h"
 #include "vtree/VTOptions.h"
 #include "vtree/VTScroll.h"
@@ -345,6 +346,37 @@ class TBaseVirtualTree {
     virtual int32_t GetHitImageWidth(PVirtualNode Node, TColumnIndex Column, TVTHitImage Image);
     virtual bool ColumnIsRightToLeft(TColumnIndex Column);
 
+    // ---- Mouse buttons and hot tracking (VTMouse.cpp) ----
+    // The window side hit-tests a button message's point and calls these.
+    void HandleMouseDown(const TVTMouseMessage& Message, const THitInfo& HitInfo);
+    void HandleMouseUp(const TVTMouseMessage& Message, const THitInfo& HitInfo);
+    void HandleMouseDblClick(const TVTMouseMessage& Message, const THitInfo& HitInfo);
+    // The mouse is at client point (X, Y): the hot node follows it.
+    void HandleHotTracking(int32_t X, int32_t Y);
+    // Sets the hot node, reporting and repainting a change (nil when the mouse left).
+    void SetHotNodeAndRepaint(PVirtualNode Node);
+    std::function<void(TBaseVirtualTree* Sender, TColumnIndex Column, TVTShiftState Shift)>
+        OnColumnClick;
+    std::function<void(TBaseVirtualTree* Sender, TColumnIndex Column, TVTShiftState Shift)>
+        OnColumnDblClick;
+    TVTDragType DragType() const { return dragType_; }
+    void SetDragType(TVTDragType Value) { dragType_ = Value; }
+    uint32_t EditDelay() const { return editDelay_; }
+    void SetEditDelay(uint32_t Value) { editDelay_ = Value; }
+    TVTPoint LastClickPos() const { return lastClickPos_; }
+    // The tree's own drag is pending or running (the window side adds the class library's).
+    virtual bool Dragging() const;
+    // Arms the tree's own drag (the window side arms the class library's for dtVCL).
+    virtual void BeginDrag(bool Immediate, int Threshold);
+    // The window side's answers and actions for the click handling.
+    virtual bool DragAutomatic();
+    virtual bool HasInputFocus();
+    virtual void TakeInputFocus();
+    virtual void CaptureMouse(bool Capture);
+    virtual bool HasPopupMenu(PVirtualNode Node, TColumnIndex Column, TVTPoint Position);
+    virtual void StopWheelPanning();
+    virtual int32_t SystemDragThreshold();
+
     // ---- Scrolling (VTScroll.cpp) ----
     TScrollBarOptions& ScrollBarOptions() { return *scrollBarOptions_; }
     void SetScrollBarOptions(const TScrollBarOptions& Value) { scrollBarOptions_->Assign(Value); }
@@ -624,6 +656,9 @@ class TBaseVirtualTree {
     void DetermineHitPosition(THitInfo& HitInfo, int32_t Offset, int32_t Right,
                               TVTAlignment Alignment);
 
+    // Mouse buttons (VTMouse.cpp): shows a check box pressed until the button goes up.
+    void PressCheckBox(PVirtualNode Node);
+
     // Scrolling (VTScroll.cpp).
     TVTPoint ClientSize() const;
     // Whole units of Delta x Factor / 120; the rest waits for the next message.
@@ -678,6 +713,16 @@ class TBaseVirtualTree {
     int32_t offsetX_ = 0;
     int32_t offsetY_ = 0;
     int32_t nodeRangeX_ = 0;
+
+    // Mouse buttons.
+    bool pressOpen_ = false; // a press whose release the tree has not handled yet
+    TColumnIndex clickedColumn_ = NoColumn;
+    TVTPoint lastClickPos_;
+    int32_t dragThreshold_ = 5;
+    TVTDragType dragType_ = TVTDragType::dtOLE;
+    uint32_t editDelay_ = 1000;
+    PVirtualNode checkNode_ = nullptr;
+    TCheckState pendingCheckState_ = TCheckState::csUncheckedNormal;
 
     // Scrolling.
     std::unique_ptr<TScrollBarOptions> scrollBarOptions_ =

@@ -1,0 +1,294 @@
+// Mouse presses as the download list gets them (full-row select, extended focus,
+// multi-select, right-click select, a popup menu, automatic drags): selection, focus, band
+// and drag for each kind of press, the deferred clearing at release, and hot tracking.
+#include "FakeWindow.h"
+
+#include "vtree/VirtualTrees.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t RowHeight = 18;
+constexpr int32_t TextWidth = 60;
+
+class ClickTree : public TBaseVirtualTree {
+  public:
+    ClickTree() {
+        SetNodeDataSize(4);
+        TreeOptions().SetSelectionOptions(
+            {TVTSelectionOption::toFullRowSelect, TVTSelectionOption::toExtendedFocus,
+             TVTSelectionOption::toMultiSelect, TVTSelectionOption::toRightClickSelect});
+        TVTPaintOptions paint = TreeOptions().PaintOptions();
+        TreeOptions().SetPaintOptions(paint.Exclude(TVTPaintOption::toShowRoot));
+        SetRootNodeCount(6);
+        window_.Height = 200;
+        AttachWindow(&window_);
+    }
+    ~ClickTree() override { AttachWindow(nullptr); }
+
+    int32_t DoGetNodeWidth(PVirtualNode, TColumnIndex) override { return TextWidth; }
+    bool DragAutomatic() override { return true; }
+    bool HasPopupMenu(PVirtualNode, TColumnIndex, TVTPoint) override { return true; }
+    bool HasInputFocus() override { return focused_; }
+    void TakeInputFocus() override { focused_ = true; }
+    void CaptureMouse(bool Capture) override { Captured = Capture; }
+    void BeginDrag(bool Immediate, int Threshold) override {
+        DragArmed = true;
+        TBaseVirtualTree::BeginDrag(Immediate, Threshold);
+    }
+
+    PVirtualNode Row(int Index) {
+        PVirtualNode n = GetFirstNoInit();
+        while (Index-- > 0)
+            n = n->NextSibling;
+        return n;
+    }
+    void Press(TVTMouseButton Button, int32_t X, int32_t Y, TVTShiftState Shift = {}) {
+        SetButtonState(Button, true);
+        THitInfo hit;
+        GetHitTestInfoAt(X, Y, true, hit);
+        HandleMouseDown({Button, Shift, X, Y}, hit);
+    }
+    void Release(TVTMouseButton Button, int32_t X, int32_t Y) {
+        SetButtonState(Button, false);
+        THitInfo hit;
+        GetHitTestInfoAt(X, Y, true, hit);
+        HandleMouseUp({Button, {}, X, Y}, hit);
+    }
+    std::vector<int> Selection() const {
+        std::vector<int> rows;
+        for (PVirtualNode n : GetSortedSelection(false))
+            rows.push_back(int(n->Index));
+        return rows;
+    }
+    bool BandArmed() const { return BandSelectionPending(); }
+    void Select(const std::vector<int>& Rows) {
+        for (int r : Rows)
+            AddToSelection(Row(r));
+    }
+
+    bool DragArmed = false;
+    bool Captured = false;
+    FakeWindow window_;
+
+  private:
+    void SetButtonState(TVTMouseButton Button, bool Down) {
+        uint32_t bit = Button == TVTMouseButton::mbRight ? tsRightButtonDown : tsLeftButtonDown;
+        Down ? Set(bit) : Reset(bit);
+    }
+    bool focused_ = true;
+};
+
+int32_t OnText(int Row) {
+    return Row * RowHeight + 9;
+}
+constexpr int32_t TextX = 10;
+constexpr int32_t BesideX = TextWidth + 40;
+
+struct PressRow {
+    const char* Name;
+    std::vector<int> Before;
+    TVTMouseButton Button;
+    TVTShiftState Shift;
+    int32_t X, Y;
+    std::vector<int> AtPress; // the selection while the button is down
+    std::vector<int> AtRelease;
+    int Focus; // -1: unchanged (row 5 was focused before)
+    bool Band, Drag;
+    int FocusFirst = 5; // the focused row before the press
+};
+
+using B = TVTMouseButton;
+const TVTShiftState Ctrl{TVTShift::ssCtrl};
+const TVTShiftState ShiftKey{TVTShift::ssShift};
+
+const PressRow pressRows[] = {
+    {"text of an unselected row", {1}, B::mbLeft, {}, TextX, OnText(2), {2}, {2}, 2, false, true},
+    {"text of a selected row: the others go at release",
+     {1, 2, 3},
+     B::mbLeft,
+     {},
+     TextX,
+     OnText(2),
+     {1, 2, 3},
+     {2},
+     2,
+     false,
+     true},
+    {"beside the text of an unselected row",
+     {1},
+     B::mbLeft,
+     {},
+     BesideX,
+     OnText(2),
+     {2},
+     {2},
+     2,
+     true,
+     false},
+    {"beside the text of a selected row: at once",
+     {1, 2, 3},
+     B::mbLeft,
+     {},
+     BesideX,
+     OnText(2),
+     {2},
+     {2},
+     2,
+     true,
+     false},
+    {"right button beside the text of an unselected row",
+     {1},
+     B::mbRight,
+     {},
+     BesideX,
+     OnText(2),
+     {2},
+     {2},
+     2,
+     true,
+     false},
+    {"right button beside a selected row keeps the selection",
+     {1, 2, 3},
+     B::mbRight,
+     {},
+     BesideX,
+     OnText(2),
+     {1, 2, 3},
+     {1, 2, 3},
+     2,
+     true,
+     false},
+    {"below the last row clears, the focus stays",
+     {1, 2},
+     B::mbLeft,
+     {},
+     TextX,
+     150,
+     {},
+     {},
+     -1,
+     true,
+     false},
+    {"Ctrl below the last row keeps the selection",
+     {1, 2},
+     B::mbLeft,
+     Ctrl,
+     TextX,
+     150,
+     {1, 2},
+     {1, 2},
+     -1,
+     true,
+     false},
+    {"Ctrl on a text adds it",
+     {1},
+     B::mbLeft,
+     Ctrl,
+     TextX,
+     OnText(3),
+     {1, 3},
+     {1, 3},
+     3,
+     false,
+     true},
+    {"Shift on a text selects the range from the anchor",
+     {1},
+     B::mbLeft,
+     ShiftKey,
+     TextX,
+     OnText(3),
+     {1, 2, 3},
+     {1, 2, 3},
+     3,
+     false,
+     true,
+     1},
+};
+
+class Presses : public testing::TestWithParam<PressRow> {};
+
+TEST_P(Presses, SelectFocusAndArm) {
+    const PressRow& row = GetParam();
+    ClickTree t;
+    t.SetFocusedNode(t.Row(row.FocusFirst));
+    t.Select(row.Before);
+    PVirtualNode focusBefore = t.FocusedNode();
+    t.Press(row.Button, row.X, row.Y, row.Shift);
+    EXPECT_EQ(t.Selection(), row.AtPress);
+    EXPECT_EQ(t.FocusedNode(), row.Focus < 0 ? focusBefore : t.Row(row.Focus));
+    EXPECT_EQ(t.BandArmed(), row.Band);
+    EXPECT_EQ(t.Captured, row.Band) << "the band holds the mouse";
+    EXPECT_EQ(t.DragArmed, row.Drag);
+    t.Release(row.Button, row.X, row.Y);
+    EXPECT_EQ(t.Selection(), row.AtRelease);
+    EXPECT_FALSE(t.Captured) << "the band's capture goes at release";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Presses, testing::ValuesIn(pressRows),
+                         [](const testing::TestParamInfo<PressRow>& info) {
+                             std::string name;
+                             for (const char* c = info.param.Name; *c; ++c)
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return name;
+                         });
+
+TEST(Clicks, APressAfterAReleaseThatNeverCameDoesNotAssert) {
+    ClickTree t;
+    t.Select({1, 2, 3});
+    // A press on a selected text defers the clearing to its release; the release is lost
+    // (a drag that ended elsewhere). The next press starts a new click all the same.
+    t.Press(B::mbLeft, TextX, OnText(2));
+    EXPECT_NO_THROW(t.Press(B::mbLeft, TextX, 150));
+    EXPECT_TRUE(t.Selection().empty());
+    EXPECT_EQ(t.FocusedNode(), t.Row(2));
+}
+
+TEST(Clicks, ASecondReleaseOfOneClickChangesNothing) {
+    ClickTree t;
+    t.Select({1, 2, 3});
+    t.Press(B::mbLeft, TextX, OnText(2));
+    t.Release(B::mbLeft, TextX, OnText(2));
+    EXPECT_EQ(t.Selection(), std::vector<int>{2});
+    t.Select({4});
+    t.Release(B::mbLeft, TextX, OnText(2));
+    EXPECT_EQ(t.Selection(), (std::vector<int>{2, 4}));
+}
+
+TEST(Clicks, FocusChangedFiresOnEveryPressOnARow) {
+    ClickTree t;
+    int changes = 0;
+    t.OnFocusChanged = [&](TBaseVirtualTree*, PVirtualNode, TColumnIndex) { ++changes; };
+    t.Press(B::mbLeft, TextX, OnText(2));
+    t.Release(B::mbLeft, TextX, OnText(2));
+    t.Press(B::mbLeft, TextX, OnText(2));
+    t.Release(B::mbLeft, TextX, OnText(2));
+    EXPECT_EQ(changes, 2);
+}
+
+TEST(HotTracking, TheWholeRowWithFullRowSelectOnlyTheTextWithout) {
+    ClickTree t;
+    std::vector<std::pair<PVirtualNode, PVirtualNode>> changes;
+    t.OnHotChange = [&](TBaseVirtualTree*, PVirtualNode Old, PVirtualNode New) {
+        changes.push_back({Old, New});
+    };
+    t.HandleHotTracking(BesideX, OnText(2));
+    t.HandleHotTracking(TextX, OnText(2));
+    EXPECT_EQ(t.HotNode(), t.Row(2));
+    EXPECT_EQ(changes.size(), 1u) << "moving within the row reports nothing";
+    t.SetHotNodeAndRepaint(nullptr);
+    EXPECT_EQ(changes.back(), (std::pair<PVirtualNode, PVirtualNode>{t.Row(2), nullptr}));
+
+    t.TreeOptions().SetSelectionOptions({TVTSelectionOption::toMultiSelect});
+    t.HandleHotTracking(BesideX, OnText(3));
+    EXPECT_EQ(t.HotNode(), nullptr);
+    t.HandleHotTracking(TextX, OnText(3));
+    EXPECT_EQ(t.HotNode(), t.Row(3));
+}
+
+} // namespace
