@@ -41,7 +41,8 @@ bdm_start_xvfb() {
 # pipe of a caller's to inherit: started by the first test, they would keep CTest's output
 # open and CTest would wait for them.
 bdm_wine_start() {
-    wineserver -p
+    # One may already run for this prefix (an earlier run, the tests): use it.
+    wineserver -p 2>/dev/null || true
     wine cmd.exe /c exit >/dev/null 2>&1 </dev/null
     (wine explorer.exe /desktop >/dev/null 2>&1 </dev/null &)
 }

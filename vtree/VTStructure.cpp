@@ -40,7 +40,9 @@ PVirtualNode TBaseVirtualTree::InsertNode(PVirtualNode Node, TVTNodeAttachMode M
             Sort(result->Parent, header_->SortColumn(), header_->SortDirection(), true);
         ValidateCache();
         UpdateScrollBars(true);
-        InvalidateToBottom(Mode == TVTNodeAttachMode::amInsertBefore ? result : Node);
+        // The new node is not initialised, so its own row cannot start the repaint: its
+        // parent's can (the whole control for a top-level node).
+        InvalidateToBottom(Mode == TVTNodeAttachMode::amInsertBefore ? result->Parent : Node);
     }
     StructureChange(result, TChangeReason::crNodeAdded);
     return result;

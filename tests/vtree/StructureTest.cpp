@@ -1,9 +1,11 @@
 // Every structure change keeps the node model's invariants: sibling links, Index,
 // ChildCount, TotalCount, TotalHeight, the visible count and the selection count.
+#include "FakeWindow.h"
 #include "TreeFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -197,6 +199,17 @@ TEST(Structure, MisuseFails) {
     small.DeleteNode(nullptr);
     small.DeleteNode(small.RootNode());
     EXPECT_EQ(small.RootNodeCount(), 1u);
+}
+
+TEST(Structure, InsertingBeforeAShownRowRepaintsTheRowsItMovesDown) {
+    NamedTree t;
+    FakeWindow w;
+    t.AttachWindow(&w);
+    PVirtualNode a = t.Add(nullptr, "A");
+    t.Add(nullptr, "B");
+    w.Log.clear();
+    t.InsertNode(a, Mode::amInsertBefore, nullptr);
+    EXPECT_NE(std::find(w.Log.begin(), w.Log.end(), "Invalidate"), w.Log.end());
 }
 
 TEST(Structure, InsertNodeStoresUserDataPointerSized) {
