@@ -151,12 +151,13 @@ class TControl : public TComponent {
         OnMouseUp; // WM_xBUTTONUP
     std::function<void(TComponent* Sender, TShiftState Shift, int X, int Y)>
         OnMouseMove; // WM_MOUSEMOVE
-    std::function<void(TComponent* Sender, TShiftState Shift, int WheelDelta, POINT MousePos,
-                       bool& Handled)>
-        OnMouseWheel;          // WM_MOUSEWHEEL
-    TNotifyEvent OnMouseEnter; // first WM_MOUSEMOVE after leaving
-    TNotifyEvent OnMouseLeave; // WM_MOUSELEAVE
-    TNotifyEvent OnResize;     // WM_SIZE
+    using TMouseWheelEvent = std::function<void(TComponent* Sender, TShiftState Shift,
+                                                int WheelDelta, POINT MousePos, bool& Handled)>;
+    TMouseWheelEvent OnMouseWheel;  // WM_MOUSEWHEEL
+    TMouseWheelEvent OnMouseHWheel; // WM_MOUSEHWHEEL: a positive delta tilts to the right
+    TNotifyEvent OnMouseEnter;      // first WM_MOUSEMOVE after leaving
+    TNotifyEvent OnMouseLeave;      // WM_MOUSELEAVE
+    TNotifyEvent OnResize;          // WM_SIZE
     std::function<void(TComponent* Sender, TComponent* Source, int X, int Y, TDragState State,
                        bool& Accept)>
         OnDragOver; // CM_DRAG enter/leave/move

@@ -1,6 +1,7 @@
 #include "gui/Menus.h"
 
 #include "gui/Form.h"
+#include "gui/Hints.h"
 #include "gui/ImageList.h"
 #include "runtime/MessageWindow.h"
 #include "runtime/Strings.h"
@@ -37,7 +38,7 @@ TMenuItem* ItemOf(ULONG_PTR data) {
 // window, which a message-only window can never be: a hidden top-level window.
 HWND PopupOwner() {
     static const TMessageWindow window(
-        "TPopupOwner", "", [](UINT msg, WPARAM, LPARAM lParam, LRESULT& result) {
+        "TPopupOwner", "", [](UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
             if (msg == WM_DRAWITEM) {
                 result = MenuDrawItem(*reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
                 return true;
@@ -46,6 +47,7 @@ HWND PopupOwner() {
                 result = MenuMeasureItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
                 return true;
             }
+            if (msg == WM_MENUSELECT) MenuSelect(wParam, lParam);
             return false;
         });
     return window.Handle();
@@ -419,6 +421,21 @@ bool MenuCommand(WORD command) {
     if (found == Commands().end()) return false;
     found->second->Click();
     return true;
+}
+
+void MenuSelect(WPARAM wParam, LPARAM lParam) {
+    const UINT flags = HIWORD(wParam);
+    auto* menu = reinterpret_cast<HMENU>(lParam);
+    TMenuItem* item = nullptr;
+    if (menu && flags != 0xFFFF) {
+        // An item that opens a submenu is named by its position, any other by its command.
+        MENUITEMINFOA info{};
+        info.cbSize = sizeof(info);
+        info.fMask = MIIM_DATA;
+        if (GetMenuItemInfoA(menu, LOWORD(wParam), (flags & MF_POPUP) != 0, &info))
+            item = ItemOf(info.dwItemData);
+    }
+    ApplicationHints().SetHint(item ? GetLongHint(item->Hint()) : std::string());
 }
 
 LRESULT MenuDrawItem(const DRAWITEMSTRUCT& item) {

@@ -46,6 +46,9 @@ class TMenuItem : public TComponent {
     void SetDefault(bool value);
     int ImageIndex() const { return imageIndex_; }
     void SetImageIndex(int value);
+    // Becomes the application's hint (its long part) while the item is selected.
+    const std::string& Hint() const { return hint_; }
+    void SetHint(const std::string& value) { hint_ = value; }
 
     int Count() const { return static_cast<int>(items_.size()); }
     TMenuItem* Items(int index) const { return items_[index]; }
@@ -87,6 +90,7 @@ class TMenuItem : public TComponent {
     void ForgetHandles();
 
     std::string caption_;
+    std::string hint_;
     TShortCut shortCut_ = 0;
     bool checked_ = false, radioItem_ = false, enabled_ = true, visible_ = true;
     bool default_ = false;
@@ -173,5 +177,8 @@ class TPopupMenu : public TMenu {
 // The window procedures' hooks into the menus: a command chosen from a form's main menu,
 // and the drawing of owner-drawn items. Each returns true (or TRUE) when it handled it.
 bool MenuCommand(WORD command);
+// WM_MENUSELECT: the selected item's hint becomes the application's hint; a closed menu or
+// an item of another menu clears it.
+void MenuSelect(WPARAM wParam, LPARAM lParam);
 LRESULT MenuDrawItem(const DRAWITEMSTRUCT& item);
 LRESULT MenuMeasureItem(MEASUREITEMSTRUCT& item);

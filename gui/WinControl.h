@@ -33,6 +33,7 @@
 #include <vector>
 
 class TCanvas;
+struct IDropTarget;
 
 struct TCreateParams {
     std::string Caption;
@@ -105,6 +106,13 @@ class TWinControl : public TControl {
     void StartTimer(UINT_PTR id, UINT milliseconds);
     void StopTimer(UINT_PTR id);
 
+    // Makes the window an OLE drop target (nullptr: no more). The target is registered again
+    // whenever the window is made again, and revoked when it goes; it is not owned, and
+    // the caller sets nullptr before it goes. The window is made if need be; the result is
+    // that of the registration (or revocation).
+    HRESULT SetOleDropTarget(IDropTarget* target);
+    IDropTarget* OleDropTarget() const { return oleDropTarget_; }
+
     // Moves the client area's pixels by (dx, dy) (ScrollWindowEx): only what is uncovered is
     // repainted; child windows move along. scroll and clip default to the client area.
     void ScrollClient(int dx, int dy, const RECT* scroll = nullptr, const RECT* clip = nullptr);
@@ -161,6 +169,9 @@ class TWinControl : public TControl {
     // WM_MOUSEWHEEL: the default fires OnMouseWheel. wheelDelta comes in fractions of
     // WHEEL_DELTA from fine wheels: sum them with a TWheelAccumulator (gui/Scrolling.h).
     virtual bool MouseWheel(TShiftState shift, int wheelDelta, POINT screenPos);
+    // WM_MOUSEHWHEEL, the horizontal wheel (or tilt), alike: the default fires
+    // OnMouseHWheel; a positive delta scrolls to the right.
+    virtual bool MouseHWheel(TShiftState shift, int wheelDelta, POINT screenPos);
     // WM_TIMER of a timer started with StartTimer.
     virtual void Timer(UINT_PTR) {}
     // WM_THEMECHANGED: theme data opened for the window is to be closed and opened again.
@@ -227,4 +238,5 @@ class TWinControl : public TControl {
     bool mouseInside_ = false;
     std::vector<UINT_PTR> timers_; // ids started by StartTimer; the rest are the class's own
     TBrush brush_;
+    IDropTarget* oleDropTarget_ = nullptr; // not owned
 };

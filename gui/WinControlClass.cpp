@@ -1,6 +1,7 @@
 // Window classes and the making and unmaking of a control's window.
 #include "gui/WinControl.h"
 
+#include "gui/OleDragDrop.h"
 #include "runtime/Exception.h"
 
 #include <map>
@@ -96,6 +97,8 @@ void TWinControl::CreateWnd() {
     if (defWndProc_ != DefWindowProcA) HookInnerWindows();
     AssignFont();
     UpdateBoundsFromWindow();
+    // A new window is a new registration: OLE knows windows, not controls.
+    if (oleDropTarget_) RegisterDropTarget(handle_, oleDropTarget_);
     for (TControl* child : controls_)
         if (auto* w = dynamic_cast<TWinControl*>(child)) w->CreateHandle();
     Realign();
@@ -111,6 +114,20 @@ void TWinControl::DestroyWnd() {
 
 void TWinControl::DestroyingWnd() {
     TControl::SetTextCore(GetText());
+    // OLE holds a reference to the target until the window is revoked.
+    if (oleDropTarget_) RevokeDropTarget(handle_);
+}
+
+HRESULT TWinControl::SetOleDropTarget(IDropTarget* target) {
+    if (target == oleDropTarget_) return S_OK;
+    HRESULT result = S_OK;
+    if (oleDropTarget_ && handle_) result = RevokeDropTarget(handle_);
+    oleDropTarget_ = nullptr;
+    if (target && SUCCEEDED(result)) {
+        result = RegisterDropTarget(Handle(), target);
+        if (SUCCEEDED(result)) oleDropTarget_ = target;
+    }
+    return result;
 }
 
 void TWinControl::DestroyHandle() {

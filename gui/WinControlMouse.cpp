@@ -23,6 +23,12 @@ bool TWinControl::MouseWheel(TShiftState shift, int wheelDelta, POINT screenPos)
     return handled;
 }
 
+bool TWinControl::MouseHWheel(TShiftState shift, int wheelDelta, POINT screenPos) {
+    bool handled = false;
+    if (OnMouseHWheel) OnMouseHWheel(this, shift, wheelDelta, screenPos, handled);
+    return handled;
+}
+
 void TWinControl::HandleMouse(TMessage& message) {
     POINT p = MessagePoint(message.LParam);
     TShiftState shift = MouseShiftState(message.WParam);
@@ -102,10 +108,15 @@ bool TWinControl::MouseMessage(TMessage& message) {
         if (OnMouseLeave) OnMouseLeave(this);
         return true;
     case WM_MOUSEWHEEL:
-        if (!MouseWheel(MouseShiftState(LOWORD(message.WParam)),
-                        static_cast<short>(HIWORD(message.WParam)), MessagePoint(message.LParam)))
+    case WM_MOUSEHWHEEL: {
+        const TShiftState shift = MouseShiftState(LOWORD(message.WParam));
+        const int delta = static_cast<short>(HIWORD(message.WParam));
+        const POINT screen = MessagePoint(message.LParam);
+        if (message.Msg == WM_MOUSEWHEEL ? !MouseWheel(shift, delta, screen)
+                                         : !MouseHWheel(shift, delta, screen))
             DefaultHandler(message);
         return true;
+    }
     case WM_SETCURSOR:
         if (LOWORD(message.LParam) == HTCLIENT) {
             TCursor cursor = Screen.Cursor() != crDefault ? Screen.Cursor() : Cursor();

@@ -23,6 +23,10 @@ bool TWinControl::ReflectionMessage(TMessage& message) {
             DefaultHandler(message);
         }
         return true;
+    case WM_MENUSELECT:
+        MenuSelect(message.WParam, message.LParam);
+        DefaultHandler(message);
+        return true;
     case WM_NOTIFY:
         Reflect(message, reinterpret_cast<NMHDR*>(message.LParam)->hwndFrom, CN_NOTIFY);
         return true;

@@ -11,6 +11,7 @@
 #include "gui/Splitter.h"
 #include "gui/StringGrid.h"
 #include "gui/TreeView.h"
+#include "runtime/Strings.h"
 #include "tests/support/Pump.h"
 
 #include <commctrl.h>
@@ -28,6 +29,17 @@ struct TScene {
         form.Show();
     }
 };
+
+// The controls under test look as in the program: its manifest, linked in, takes the
+// side-by-side assembly of the common controls 6.
+TEST(Controls, AreThoseOfTheCommonControls6) {
+    TScene scene;
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(GetModuleHandleA("comctl32.dll"), path, MAX_PATH);
+    EXPECT_NE(LowerCase(std::string(path, length)).find("common-controls_6595b64144ccf1df_6.0."),
+              std::string::npos)
+        << std::string(path, length);
+}
 
 TEST(Controls, DigitsOnlyEditDropsOtherTypedCharacters) {
     TScene scene;

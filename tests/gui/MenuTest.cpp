@@ -1,8 +1,9 @@
 #include "gui/Form.h"
+#include "gui/Hints.h"
 #include "gui/ImageList.h"
 #include "gui/Menus.h"
 #include "runtime/Timer.h"
-#include "tests/support/Pump.h"
+#include "tests/support/Input.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,19 @@ struct TMenuScene {
         form.Show();
         PumpFor(50);
     }
+
+    // An item of the form's main menu (made on first use): on its bar, or under parent.
+    TMenuItem* MainItem(const char* caption, TMenuItem* parent = nullptr) {
+        if (!mainMenu) {
+            mainMenu = new TMainMenu(&form);
+            form.SetMenu(mainMenu);
+        }
+        auto* item = new TMenuItem(&form);
+        item->SetCaption(caption);
+        (parent ? parent : mainMenu->Items())->Add(item);
+        return item;
+    }
+    TMainMenu* mainMenu = nullptr;
 
     // Runs action from the menu loop once the menu is open.
     void WhileOpen(std::function<void()> action) {
@@ -115,13 +129,8 @@ TEST(Menu, AChosenItemFiresItsClick) {
     TMenuScene scene;
     scene.WhileOpen([&] {
         // The menu loop takes keys: down to the first item, Enter chooses it.
-        for (WORD key : {VK_DOWN, VK_RETURN}) {
-            INPUT input[2]{};
-            input[0].type = input[1].type = INPUT_KEYBOARD;
-            input[0].ki.wVk = input[1].ki.wVk = key;
-            input[1].ki.dwFlags = KEYEVENTF_KEYUP;
-            SendInput(2, input, sizeof(INPUT));
-        }
+        SendKey(VK_DOWN);
+        SendKey(VK_RETURN);
     });
     EXPECT_EQ(scene.clicked, (std::vector<std::string>{"&Open"}));
 }
@@ -153,18 +162,11 @@ TEST(Menu, AControlsPopupMenuOpensOnContextMenuWithItAsPopupComponent) {
 
 TEST(Menu, AShortCutOfTheFormsMenusClicksTheItem) {
     TMenuScene scene;
-    auto* menu = new TMainMenu(&scene.form);
-    auto* file = new TMenuItem(&scene.form);
-    file->SetCaption("&File");
-    auto* add = new TMenuItem(&scene.form);
-    add->SetCaption("&Add URL...");
+    TMenuItem* add = scene.MainItem("&Add URL...", scene.MainItem("&File"));
     add->SetShortCut(ShortCut('N', ssCtrl));
     int added = 0;
     add->OnClick = [&](TComponent*) { ++added; };
-    file->Add(add);
-    menu->Items()->Add(file);
-    scene.form.SetMenu(menu);
-    EXPECT_EQ(GetMenu(scene.form.Handle()), menu->Handle());
+    EXPECT_EQ(GetMenu(scene.form.Handle()), scene.mainMenu->Handle());
     EXPECT_TRUE(scene.form.IsShortCut('N', ssCtrl));
     EXPECT_EQ(added, 1);
     EXPECT_TRUE(scene.form.IsShortCut(VK_DELETE, 0)) << "the popup menus the form owns count";
@@ -176,13 +178,9 @@ TEST(Menu, AShortCutOfTheFormsMenusClicksTheItem) {
 
 TEST(Menu, AMainMenuCommandReachesItsItem) {
     TMenuScene scene;
-    auto* menu = new TMainMenu(&scene.form);
-    auto* item = new TMenuItem(&scene.form);
-    item->SetCaption("&Exit");
+    TMenuItem* item = scene.MainItem("&Exit");
     int clicks = 0;
     item->OnClick = [&](TComponent*) { ++clicks; };
-    menu->Items()->Add(item);
-    scene.form.SetMenu(menu);
     SendMessageA(scene.form.Handle(), WM_COMMAND, MAKEWPARAM(item->Command(), 0), 0);
     EXPECT_EQ(clicks, 1);
     item->SetCaption("E&xit now");
@@ -193,14 +191,8 @@ TEST(Menu, AMainMenuCommandReachesItsItem) {
 
 TEST(Menu, AnItemChangesInPlaceInTheBarAndInAnOpenPopup) {
     TMenuScene scene;
-    auto* menu = new TMainMenu(&scene.form);
-    auto* file = new TMenuItem(&scene.form);
-    file->SetCaption("&File");
-    auto* pause = new TMenuItem(&scene.form);
-    pause->SetCaption("&Pause");
-    file->Add(pause);
-    menu->Items()->Add(file);
-    scene.form.SetMenu(menu);
+    TMenuItem* file = scene.MainItem("&File");
+    TMenuItem* pause = scene.MainItem("&Pause", file);
     HMENU bar = GetMenu(scene.form.Handle());
     pause->SetEnabled(false);
     file->SetCaption("&Files");
@@ -275,6 +267,35 @@ TEST(Menu, APopupIsOwnedByAWindowInFrontAndClosesOnAClickElsewhere) {
     EXPECT_EQ(foreground, owner) << "a message-only owner never comes to the front";
     EXPECT_FALSE(gaveUp) << "the click elsewhere closed the menu";
     EXPECT_TRUE(scene.clicked.empty());
+}
+
+TEST(Menu, TheSelectedItemsHintBecomesTheApplicationsHint) {
+    TMenuScene scene;
+    TMenuItem* file = scene.MainItem("&File");
+    file->SetHint("File|Adds and removes downloads");
+    TMenuItem* add = scene.MainItem("&Add URL...", file);
+    add->SetHint("Add|Adds a URL to the list");
+    std::vector<std::string> hints;
+    ApplicationHints().OnHint = [&](TComponent*) { hints.push_back(ApplicationHints().Hint()); };
+    const HWND window = scene.form.Handle();
+    const HMENU bar = GetMenu(window);
+    // An item with a submenu comes by position, any other by command; 0xFFFF: closed.
+    SendMessageA(window, WM_MENUSELECT, MAKEWPARAM(0, MF_POPUP | MF_HILITE),
+                 reinterpret_cast<LPARAM>(bar));
+    SendMessageA(window, WM_MENUSELECT, MAKEWPARAM(add->Command(), MF_HILITE),
+                 reinterpret_cast<LPARAM>(GetSubMenu(bar, 0)));
+    SendMessageA(window, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+
+    // A popup's items, selected from the keyboard in the menu's own loop.
+    scene.popup->Items()->Items(0)->SetHint("Opens the file");
+    scene.WhileOpen([] {
+        SendKey(VK_DOWN);
+        SendKey(VK_ESCAPE);
+    });
+    ApplicationHints().OnHint = nullptr;
+    EXPECT_EQ(hints,
+              (std::vector<std::string>{"Adds and removes downloads", "Adds a URL to the list", "",
+                                        "Opens the file", ""}));
 }
 
 } // namespace

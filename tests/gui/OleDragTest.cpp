@@ -2,16 +2,12 @@
 #include "gui/Form.h"
 #include "gui/OleDragDrop.h"
 #include "tests/gui/OleFixture.h"
-#include "tests/support/Pump.h"
+#include "tests/support/Input.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -47,23 +43,6 @@ struct TRecordingTarget : TComObject<IDropTarget> {
     }
 };
 
-// Mouse input from a thread of its own: OLE's drag loop holds the main thread meanwhile.
-void SendMouse(DWORD flags, POINT p = {}) {
-    INPUT input{};
-    input.type = INPUT_MOUSE;
-    input.mi.dx = MulDiv(p.x, 65536, GetSystemMetrics(SM_CXSCREEN));
-    input.mi.dy = MulDiv(p.y, 65536, GetSystemMetrics(SM_CYSCREEN));
-    input.mi.dwFlags = flags;
-    SendInput(1, &input, sizeof(input));
-}
-
-// Waits (on the input thread) until the X server has given the input back.
-bool WaitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 400 && !done(); ++i)
-        Sleep(5);
-    return done();
-}
-
 TForm* MakeWindow(int left, TColor color) {
     auto* form = new TForm(nullptr);
     form->SetBorderStyle(TFormBorderStyle::bsNone);
@@ -89,35 +68,8 @@ TEST_F(OleDrag, TextDraggedWithTheMouseFromOneWindowIsDroppedOnTheOther) {
     };
     PumpFor(100);
 
-    const POINT from = source->ClientToScreen({110, 80});
-    const POINT to = target->ClientToScreen({110, 80});
-    std::atomic<bool> inputDone = false;
-    std::thread hand([&] {
-        auto at = [](POINT p) {
-            return [p] {
-                POINT cursor;
-                GetCursorPos(&cursor);
-                return std::abs(cursor.x - p.x) <= 1 && std::abs(cursor.y - p.y) <= 1;
-            };
-        };
-        SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, from);
-        WaitFor(at(from));
-        Sleep(50);
-        SendMouse(MOUSEEVENTF_LEFTDOWN);
-        WaitFor([] { return (GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0; });
-        Sleep(150); // the drag loop starts from the press's handler
-        for (int step = 1; step <= 8; ++step) {
-            const POINT p{from.x + (to.x - from.x) * step / 8, from.y + (to.y - from.y) * step / 8};
-            SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, p);
-            WaitFor(at(p));
-            Sleep(40);
-        }
-        Sleep(100);
-        SendMouse(MOUSEEVENTF_LEFTUP);
-        inputDone = true;
-    });
-    PumpUntil([&] { return inputDone && result != E_PENDING; }, 15000);
-    hand.join();
+    DragWithMouse(source->ClientToScreen({110, 80}), target->ClientToScreen({110, 80}),
+                  [&] { return result != E_PENDING; });
 
     EXPECT_EQ(result, DRAGDROP_S_DROP);
     EXPECT_EQ(effect, DWORD(DROPEFFECT_COPY));
@@ -127,6 +79,27 @@ TEST_F(OleDrag, TextDraggedWithTheMouseFromOneWindowIsDroppedOnTheOther) {
     EXPECT_EQ(recorder->calls.back(), "drop");
     EXPECT_EQ(RevokeDropTarget(target->Handle()), S_OK);
     EXPECT_EQ(RevokeDropTarget(target->Handle()), DRAGDROP_E_NOTREGISTERED);
+}
+
+// OLE knows windows: a control's target follows it to its next window.
+TEST_F(OleDrag, AControlsDropTargetIsRegisteredAgainWithItsNewWindow) {
+    std::unique_ptr<TForm> form(MakeWindow(80, clSilver));
+    auto recorder = MakeCom<TRecordingTarget>();
+    auto references = [&] {
+        recorder->AddRef();
+        return recorder->Release();
+    };
+    const ULONG alone = references();
+    ASSERT_EQ(form->SetOleDropTarget(recorder.Get()), S_OK);
+    EXPECT_EQ(references(), alone + 1) << "OLE holds the registration's reference";
+    const HWND old = form->Handle();
+    form->RecreateWnd();
+    ASSERT_NE(form->Handle(), old);
+    EXPECT_EQ(references(), alone + 1) << "the old window was revoked, the new one registered";
+    EXPECT_EQ(RegisterDropTarget(form->Handle(), recorder.Get()), DRAGDROP_E_ALREADYREGISTERED);
+    EXPECT_EQ(form->SetOleDropTarget(nullptr), S_OK);
+    EXPECT_EQ(references(), alone);
+    EXPECT_EQ(RevokeDropTarget(form->Handle()), DRAGDROP_E_NOTREGISTERED);
 }
 
 } // namespace

@@ -120,6 +120,29 @@ TEST(Scrolling, FineWheelDeltasAddUpToOneLine) {
     }
 }
 
+TEST(Scrolling, TheHorizontalWheelReachesItsOwnEvent) {
+    TViewScene scene;
+    int vertical = 0, horizontal = 0;
+    POINT where{};
+    scene.form.OnMouseWheel = [&](TComponent*, TShiftState, int delta, POINT, bool& handled) {
+        vertical += delta;
+        handled = true;
+    };
+    scene.form.OnMouseHWheel = [&](TComponent*, TShiftState, int delta, POINT at, bool& handled) {
+        horizontal += delta;
+        where = at;
+        handled = true;
+    };
+    const POINT at = scene.form.ClientToScreen({20, 30});
+    SendMessageA(scene.form.Handle(), WM_MOUSEHWHEEL, MAKEWPARAM(0, WHEEL_DELTA),
+                 MAKELPARAM(at.x, at.y));
+    SendMessageA(scene.form.Handle(), WM_MOUSEHWHEEL, MAKEWPARAM(0, -40), MAKELPARAM(at.x, at.y));
+    EXPECT_EQ(horizontal, WHEEL_DELTA - 40) << "a tilt to the right is positive";
+    EXPECT_EQ(vertical, 0);
+    EXPECT_EQ(where.x, at.x);
+    EXPECT_EQ(where.y, at.y);
+}
+
 TEST(Scrolling, ScrollCodesMoveWithinTheRange) {
     struct TRow {
         const char* name;
