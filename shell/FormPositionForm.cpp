@@ -1,0 +1,47 @@
+// Window positions applied to forms on the system's screen.
+#include "gui/Form.h"
+#include "shell/FormPosition.h"
+
+namespace {
+
+TScreenArea VirtualScreen() {
+    return {GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+            GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
+TFormPlacement PlacementOf(TForm& form) {
+    TFormPlacement placement{form.Left(), form.Top(), form.Width(), form.Height()};
+    switch (form.WindowState()) {
+    case TWindowState::wsMaximized:
+        placement.State = TPlacementState::Maximized;
+        break;
+    case TWindowState::wsMinimized:
+        placement.State = TPlacementState::Minimized;
+        break;
+    case TWindowState::wsNormal:
+        break;
+    }
+    return placement;
+}
+
+} // namespace
+
+void SavePosition(TForm& Form) {
+    SavePlacement(Form.Name(), PlacementOf(Form));
+}
+
+void LoadPosition(TForm& Form, int Left, int Top, int Height, int Width) {
+    const TFormPlacement placement =
+        LoadPlacement(Form.Name(), {Left, Top, Width, Height}, VirtualScreen());
+    Form.SetBounds(placement.Left, placement.Top, placement.Width, placement.Height);
+    Form.SetWindowState(placement.State == TPlacementState::Maximized ? TWindowState::wsMaximized
+                                                                      : TWindowState::wsNormal);
+}
+
+void MakeSureFormIsOnScreen(TForm& Form) {
+    TFormPlacement placement = PlacementOf(Form);
+    if (placement.State != TPlacementState::Normal) return;
+    if (RescuePlacement(placement, VirtualScreen(), GetSystemMetrics(SM_CXMINTRACK),
+                        GetSystemMetrics(SM_CYMINTRACK)))
+        Form.SetBounds(placement.Left, placement.Top, placement.Width, placement.Height);
+}

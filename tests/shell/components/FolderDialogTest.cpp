@@ -1,0 +1,168 @@
+// The folder picker under Wine and Xvfb, driven from its own callbacks: a folder chosen, the
+// new-folder step, a folder that cannot be made, and the captions of a language.
+#include "shell/components/FolderDialog.h"
+
+#include "gui/Prompt.h"
+#include "runtime/Files.h"
+#include "runtime/Timer.h"
+#include "tests/support/Pump.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+int escapes = 0;
+
+// Counts Escape presses that reach the system from any source.
+LRESULT CALLBACK CountEscapes(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
+    if (code == HC_ACTION && wParam == WM_KEYDOWN && key->vkCode == VK_ESCAPE) ++escapes;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+class FolderDialog : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char temp[MAX_PATH];
+        GetTempPathA(MAX_PATH, temp);
+        root = std::string(temp) + "bdm-folders-" + std::to_string(GetCurrentProcessId());
+        ASSERT_TRUE(ForceDirectories(root + "\\Music"));
+        prompt.OnDialog = [](TCommonDialog& dialog) { return dialog.ExecuteNative(); };
+        old = SetPrompt(&prompt);
+        dialog = std::make_unique<TFolderDialog>(nullptr);
+        dialog->SetLanguageID("0409");
+        dialog->SetFolder(root);
+    }
+    void TearDown() override {
+        dialog.reset();
+        SetPrompt(old);
+        RemoveTree(root);
+    }
+    static void RemoveTree(const std::string& folder) {
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            do {
+                const std::string name = found.cFileName;
+                if (name == "." || name == "..") continue;
+                const std::string path = folder + "\\" + name;
+                if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                    RemoveTree(path);
+                else
+                    DeleteFileA(path.c_str());
+            } while (FindNextFileA(search, &found));
+            FindClose(search);
+        }
+        RemoveDirectoryA(folder.c_str());
+    }
+    static void Press(HWND dialog, int id) {
+        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+    }
+
+    std::string root;
+    TScriptedPrompt prompt;
+    TPromptService* old = nullptr;
+    std::unique_ptr<TFolderDialog> dialog;
+};
+
+TEST_F(FolderDialog, IsDrivenToAFolder) {
+    const std::string music = root + "\\Music";
+    std::string shown;
+    dialog->OnInitialized = [&](TComponent*, HWND handle) {
+        char text[64] = "";
+        GetWindowTextA(dialog->NewFolderButton(), text, sizeof(text));
+        shown = text;
+        SendMessageA(handle, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(music.c_str()));
+    };
+    // Confirmed once the tree has selected it and the dialog shows.
+    TTimer confirm;
+    confirm.SetEnabled(false);
+    confirm.SetInterval(200);
+    confirm.OnTimer = [&](TTimer* sender) {
+        sender->SetEnabled(false);
+        HoldForScreenshot();
+        Press(dialog->DialogHandle(), IDOK);
+    };
+    dialog->OnSelectionChanged = [&](TComponent*, HWND, PCIDLIST_ABSOLUTE,
+                                     const std::string& path) {
+        if (path == music) confirm.SetEnabled(true);
+    };
+    ASSERT_TRUE(dialog->Execute());
+    EXPECT_EQ(dialog->Folder(), music);
+    EXPECT_EQ(shown, "New folder");
+    EXPECT_EQ(dialog->DialogHandle(), nullptr) << "closed";
+}
+
+TEST_F(FolderDialog, ANewFolderIsMadeAndTheDialogOpensAgainOnIt) {
+    const HHOOK hook =
+        SetWindowsHookExA(WH_KEYBOARD_LL, CountEscapes, GetModuleHandleA(nullptr), 0);
+    escapes = 0;
+    prompt.Inputs.push_back({true, "Downloads"});
+    int opened = 0;
+    std::string selectedOnReopen;
+    dialog->OnSelectionChanged = [&](TComponent*, HWND, PCIDLIST_ABSOLUTE,
+                                     const std::string& path) { selectedOnReopen = path; };
+    dialog->OnInitialized = [&](TComponent*, HWND handle) {
+        if (++opened == 1) {
+            Press(handle, TFolderDialog::NewFolderButtonId);
+            return;
+        }
+        // Let the selection made at opening arrive before confirming it.
+        PostMessageA(handle, WM_NULL, 0, 0);
+        Press(handle, IDOK);
+    };
+    ASSERT_TRUE(dialog->Execute());
+    if (hook) UnhookWindowsHookEx(hook);
+    const std::string made = root + "\\Downloads";
+    EXPECT_EQ(opened, 2) << "closed after making the folder and opened again";
+    EXPECT_TRUE(DirectoryExists(made));
+    EXPECT_EQ(selectedOnReopen, made);
+    EXPECT_EQ(dialog->Folder(), made);
+    // The prompt service ran the dialog, which asked for the name.
+    ASSERT_EQ(prompt.Asked.size(), 2u);
+    EXPECT_EQ(prompt.Asked[0].Kind, "TFolderDialog");
+    EXPECT_EQ(prompt.Asked[1].Kind, "input");
+    EXPECT_EQ(prompt.Asked[1].Caption, "New folder");
+    EXPECT_EQ(escapes, 0) << "no keystroke closes the dialog";
+}
+
+TEST_F(FolderDialog, AFolderThatCannotBeMadeIsReportedAndTheDialogComesBack) {
+    std::ofstream(root + "\\blocker") << "a file, not a folder";
+    prompt.Inputs.push_back({true, "blocker\\inside"});
+    prompt.Answers.push_back(IDOK);
+    int opened = 0;
+    dialog->OnInitialized = [&](TComponent*, HWND handle) {
+        Press(handle, ++opened == 1 ? TFolderDialog::NewFolderButtonId : IDCANCEL);
+    };
+    EXPECT_FALSE(dialog->Execute()) << "cancelled on the second opening";
+    EXPECT_EQ(opened, 2);
+    ASSERT_EQ(prompt.Asked.size(), 3u); // the dialog, the name, the report
+    EXPECT_EQ(prompt.Asked[2].Kind, "message");
+    EXPECT_EQ(prompt.Asked[2].Caption, "New folder");
+    EXPECT_TRUE(prompt.Asked[2].Flags & MB_ICONEXCLAMATION);
+    EXPECT_FALSE(DirectoryExists(root + "\\blocker\\inside"));
+}
+
+TEST_F(FolderDialog, TheCaptionsFollowTheLanguage) {
+    dialog->SetLanguageID("0407");
+    EXPECT_EQ(dialog->NewFolderCaption(), "Neuer Ordner");
+    EXPECT_EQ(dialog->Title(), "Ausgew\xE4hlter Ordner:");
+    std::string button;
+    dialog->OnInitialized = [&](TComponent*, HWND handle) {
+        char text[64] = "";
+        GetWindowTextA(dialog->NewFolderButton(), text, sizeof(text));
+        button = text;
+        Press(handle, IDCANCEL);
+    };
+    EXPECT_FALSE(dialog->Execute());
+    EXPECT_EQ(button, "Neuer Ordner");
+    dialog->SetLanguageID("0419");
+    EXPECT_EQ(dialog->NewFolderCaption(), "New folder") << "a language without captions";
+}
+
+} // namespace
