@@ -80,6 +80,17 @@ THintWindow* Shown() {
     return ApplicationHints().HintWindow();
 }
 
+// A window can be shown a moment before its first paint reaches the screen.
+bool ScreenTurns(POINT at, COLORREF colour) {
+    auto pixel = [at] {
+        HDC screen = GetDC(nullptr);
+        COLORREF value = GetPixel(screen, at.x, at.y);
+        ReleaseDC(nullptr, screen);
+        return value;
+    };
+    return PumpUntil([&] { return pixel() == colour; }, 1000);
+}
+
 TEST(Hints, AHintShowsAfterThePauseAndHidesAfterTheHidePause) {
     THintScene scene;
     POINT at = scene.button->ClientToScreen({30, 20});
@@ -95,10 +106,7 @@ TEST(Hints, AHintShowsAfterThePauseAndHidesAfterTheHidePause) {
     GetWindowRect(window->Handle(), &rect);
     EXPECT_GT(rect.top, at.y) << "below the cursor";
     EXPECT_EQ(GetForegroundWindow() == window->Handle(), false) << "never activated";
-    HDC screen = GetDC(nullptr);
-    COLORREF inside = GetPixel(screen, rect.left + 1, rect.top + 1);
-    ReleaseDC(nullptr, screen);
-    EXPECT_EQ(inside, ColorToRGB(clInfoBk)) << "painted in the hint colour";
+    EXPECT_TRUE(ScreenTurns({rect.left + 1, rect.top + 1}, ColorToRGB(clInfoBk))) << "painted in the hint colour";
     const ULONGLONG shown = GetTickCount64();
     ASSERT_TRUE(PumpUntil([] { return Shown() == nullptr; }, 3000));
     EXPECT_GE(GetTickCount64() - shown, 600u);
@@ -132,12 +140,10 @@ TEST(Hints, AControlChoosesItsHintAndWindowOrRefuses) {
     ASSERT_TRUE(PumpUntil([] { return Shown() != nullptr; }, 3000));
     EXPECT_EQ(Shown()->Caption(), "cell 2");
     ASSERT_NE(dynamic_cast<TGreenHint*>(Shown()), nullptr);
-    HDC screen = GetDC(nullptr);
     RECT rect;
     GetWindowRect(Shown()->Handle(), &rect);
-    COLORREF pixel = GetPixel(screen, (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
-    ReleaseDC(nullptr, screen);
-    EXPECT_EQ(pixel, RGB(0, 255, 0)) << "drawn by its own Paint";
+    EXPECT_TRUE(ScreenTurns({(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}, RGB(0, 255, 0)))
+        << "drawn by its own Paint";
     ApplicationHints().CancelHint();
     scene.deciding->refuse = true;
     MoveMouse(scene.deciding->ClientToScreen({20, 20}));
