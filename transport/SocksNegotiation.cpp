@@ -163,6 +163,9 @@ TSocksNegotiation::TStep TSocksNegotiation::MethodReply() {
     if (!IsV5()) return Fail(20001, "TWSocket logic error");
     if (held_.size() < 2) return {};
     if (Byte(held_, 0) != 0x05) return Fail(20002, "socks version error");
+    // The server speaks again only after our next request: bytes beyond the reply are a
+    // fault, not something to drop (read in another piece they would start the next reply).
+    if (held_.size() > 2) return Fail(20001, "too much data availaible");
     const uint8_t method = Byte(held_, 1);
     held_.clear();
     TStep step;

@@ -283,14 +283,26 @@ TEST(SocksNegotiationTest, EveryV5ReplyCodeHasItsError) {
     }
 }
 
-TEST(SocksNegotiationTest, LoginReplyWithExtraBytesIsTooMuchData) {
-    TSocksNegotiation negotiation(V5(socksAuthenticateUsercode));
-    negotiation.Start();
-    negotiation.Feed("\x05\x02"s);
-    const auto step = negotiation.Feed("\x01\x00\x00"s);
-    EXPECT_EQ(step.Outcome, TSocksNegotiation::Failed);
-    EXPECT_EQ(step.Error, 20001);
-    EXPECT_EQ(step.Message, "too much data availaible");
+TEST(SocksNegotiationTest, ReplyWithExtraBytesIsTooMuchData) {
+    struct TRow {
+        const char* name;
+        TSocksAuthentication authentication;
+        std::vector<std::string> replies;
+    };
+    const TRow rows[] = {
+        {"method reply", socksNoAuthentication, {"\x05\x00\x05"s}},
+        {"login reply", socksAuthenticateUsercode, {"\x05\x02"s, "\x01\x00\x00"s}},
+    };
+    for (const TRow& row : rows) {
+        TSocksNegotiation negotiation(V5(row.authentication));
+        negotiation.Start();
+        TSocksNegotiation::TStep step;
+        for (const std::string& reply : row.replies)
+            step = negotiation.Feed(reply);
+        EXPECT_EQ(step.Outcome, TSocksNegotiation::Failed) << row.name;
+        EXPECT_EQ(step.Error, 20001) << row.name;
+        EXPECT_EQ(step.Message, "too much data availaible") << row.name;
+    }
 }
 
 TEST(SocksNegotiationTest, ReadRoomStopsAtTheReply) {
