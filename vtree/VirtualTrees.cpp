@@ -2,6 +2,7 @@
 
 #include "vtree/VTWorker.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -339,5 +340,23 @@ void TBaseVirtualTree::ToggleNode(PVirtualNode Node) {
     }
     ValidateCache();
     UpdateScrollBars(true);
+    if (HasStates(Node, nsExpanded) &&
+        options_->AutoOptions().Contains(TVTAutoOption::toAutoScrollOnExpand) &&
+        ShowNewChildren(Node)) {
+        Invalidate();
+        return;
+    }
     InvalidateToBottom(Node);
+}
+
+bool TBaseVirtualTree::ShowNewChildren(PVirtualNode Node) {
+    // As many of the new rows as fit: down to the last child, or from the node itself.
+    TVTWindow* w = Window();
+    if (!w) return false;
+    PVirtualNode top = GetTopNode();
+    if (Node->TotalHeight <= static_cast<uint32_t>(std::max(w->ClientHeight(), 0)))
+        ScrollIntoView(GetLastChild(Node), false);
+    else
+        SetTopNode(Node);
+    return GetTopNode() != top;
 }

@@ -586,6 +586,8 @@ class TBaseVirtualTree {
     void InternalConnectNode(PVirtualNode Node, PVirtualNode Destination, TVTNodeAttachMode Mode);
     void InternalDisconnectNode(PVirtualNode Node, bool KeepFocus);
     bool ChildrenShown(PVirtualNode Node) const;
+    // Scrolls an expanded node's children into view; whether the top node changed.
+    bool ShowNewChildren(PVirtualNode Node);
     uint32_t VisibleHeightOfChildren(PVirtualNode Node) const;
     void ClearReferences(PVirtualNode Node);
     // Links Node as the last child of Parent; counts are the caller's.

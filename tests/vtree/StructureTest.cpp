@@ -255,4 +255,47 @@ TEST(Structure, UpdateBracketFiresItsStates) {
     EXPECT_EQ(t.OffsetY(), 0);
 }
 
+struct ExpandRow {
+    const char* Name;
+    bool AutoScroll;
+    const char* Expanded;
+    int32_t Offset; // in rows
+    const char* Top;
+};
+
+// Ten rows R0..R9 in a client of 100 pixels: R2 has ten children, R4 and R1 three.
+const ExpandRow expandRows[] = {
+    {"children already in view", true, "R1", 0, "R0"},
+    {"the last child is scrolled up to the bottom", true, "R4", -1, "R2"},
+    {"too many children: the node becomes the top row", true, "R2", -2, "R2"},
+    {"without the option nothing scrolls", false, "R4", 0, "R0"},
+};
+
+TEST(Structure, ExpandingScrollsTheNewChildrenIntoView) {
+    for (const ExpandRow& row : expandRows) {
+        SCOPED_TRACE(row.Name);
+        NamedTree t;
+        FakeWindow w;
+        t.AttachWindow(&w);
+        TVTAutoOptions options = t.TreeOptions().AutoOptions();
+        t.TreeOptions().SetAutoOptions(row.AutoScroll
+                                           ? options.Include(TVTAutoOption::toAutoScrollOnExpand)
+                                           : options.Exclude(TVTAutoOption::toAutoScrollOnExpand));
+        for (int i = 0; i < 10; ++i) {
+            const std::string name = "R" + std::to_string(i);
+            PVirtualNode node = t.Add(nullptr, name.c_str());
+            const int children = i == 2 ? 10 : i == 1 || i == 4 ? 3 : 0;
+            for (int c = 0; c < children; ++c)
+                t.Add(node, (name + "." + std::to_string(c)).c_str());
+        }
+        const int32_t h = static_cast<int32_t>(t.DefaultNodeHeight());
+        t.ToggleNode(t.Find(row.Expanded));
+        // The last child of R4 ends at 8 rows: scrolled by what passes the client's bottom.
+        const int32_t expected = row.Offset == -1 ? w.Height - 8 * h : row.Offset * h;
+        EXPECT_EQ(t.OffsetY(), expected);
+        EXPECT_EQ(t.GetTopNode(), t.Find(row.Top));
+        t.AttachWindow(nullptr);
+    }
+}
+
 } // namespace
