@@ -122,7 +122,7 @@ TVTRect TBaseVirtualTree::GetDisplayRect(PVirtualNode Node, TColumnIndex Column,
     const TVirtualTreeColumns& columns = header_->Columns();
     if (Column > NoColumn && columns.IsValidColumn(Column)) {
         int32_t left, right;
-        columns.GetColumnBounds(Column, left, right);
+        columns[Column].GetAbsoluteBounds(left, right);
         r.Left = left;
         r.Right = right - 1;
     }
@@ -139,7 +139,7 @@ TVTRect TBaseVirtualTree::GetDisplayRect(PVirtualNode Node, TColumnIndex Column,
         if (!Unclipped) {
             int32_t width = DoGetNodeWidth(Node, Column);
             TVTAlignment alignment =
-                columns.IsValidColumn(Column) ? columns[Column].Alignment : alignment_;
+                columns.IsValidColumn(Column) ? columns[Column].Alignment() : alignment_;
             switch (alignment) {
             case TVTAlignment::taLeftJustify:
                 r.Right = std::min(r.Right, r.Left + width);
@@ -266,5 +266,5 @@ void TBaseVirtualTree::InvalidateColumn(TColumnIndex Column) {
     if (!w || updateCount_ != 0 || !header_->Columns().IsValidColumn(Column)) return;
     int32_t left, right;
     header_->Columns().GetColumnBounds(Column, left, right);
-    w->InvalidateRect({left + offsetX_, 0, right + offsetX_, w->ClientHeight()}, false);
+    w->InvalidateRect({left, 0, right, w->ClientHeight()}, false);
 }

@@ -147,7 +147,7 @@ void TBaseVirtualTree::DoColumnResize(TColumnIndex Column) {
     TVTRect r{0, 0, w->ClientWidth(), w->ClientHeight()};
     if (!options_->AutoOptions().Contains(TVTAutoOption::toAutoSpanColumns) &&
         header_->Columns().IsValidColumn(Column))
-        r.Left = header_->Columns()[Column].Left + offsetX_;
+        r.Left = header_->Columns()[Column].GetLeft();
     w->InvalidateRect(r, false);
     w->InvalidateHeader();
     if (OnColumnResize) OnColumnResize(header_.get(), Column);

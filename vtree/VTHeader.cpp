@@ -1,56 +1,35 @@
+// The header's settings, the auto-size rule and the divider hit test.
 #include "vtree/VTHeader.h"
 
 #include "vtree/VirtualTrees.h"
 
 #include <algorithm>
 
-TVirtualTreeColumn& TVirtualTreeColumns::Add() {
-    items_.push_back(std::make_unique<TVirtualTreeColumn>());
-    positionToIndex_.push_back(Count() - 1);
-    UpdatePositions();
-    return *items_.back();
+int32_t TVTHeader::ClientWidth() const {
+    TVTWindow* w = owner_.Window();
+    return w ? w->ClientWidth() : 0;
 }
 
-TColumnIndex TVirtualTreeColumns::IndexFromPosition(int32_t Position) const {
-    if (Position < 0 || Position >= Count()) return InvalidColumn;
-    return positionToIndex_[Position];
+int32_t TVTHeader::OffsetX() const {
+    return owner_.OffsetX();
 }
 
-TColumnIndex TVirtualTreeColumns::GetFirstVisibleColumn() const {
-    for (TColumnIndex index : positionToIndex_)
-        if (items_[index]->Visible()) return index;
-    return NoColumn;
+void TVTHeader::Invalidate(bool Tree) const {
+    TVTWindow* w = owner_.Window();
+    if (!w) return;
+    if (Visible()) w->InvalidateHeader();
+    if (Tree) w->Invalidate();
 }
 
-TColumnIndex TVirtualTreeColumns::GetNextVisibleColumn(TColumnIndex Column) const {
-    if (!IsValidColumn(Column)) return NoColumn;
-    for (int32_t p = items_[Column]->Position + 1; p < Count(); ++p)
-        if (items_[positionToIndex_[p]]->Visible()) return positionToIndex_[p];
-    return NoColumn;
+void TVTHeader::ColumnResized(TColumnIndex Column) const {
+    owner_.DoColumnResize(Column);
 }
 
-void TVirtualTreeColumns::GetColumnBounds(TColumnIndex Column, int32_t& Left,
-                                          int32_t& Right) const {
-    const TVirtualTreeColumn& c = *items_.at(Column);
-    Left = c.Left;
-    Right = c.Left + (c.Visible() ? c.Width : 0);
-}
-
-int32_t TVirtualTreeColumns::TotalWidth() const {
-    int32_t width = 0;
-    for (const auto& c : items_)
-        if (c->Visible()) width += c->Width;
-    return width;
-}
-
-void TVirtualTreeColumns::UpdatePositions() {
-    int32_t left = 0;
-    for (int32_t p = 0; p < Count(); ++p) {
-        TVirtualTreeColumn& c = *items_[positionToIndex_[p]];
-        c.Position = p;
-        c.Left = left;
-        if (c.Visible()) left += c.Width;
-    }
+void TVTHeader::ColumnsChanged(bool Whole) const {
+    TVTWindow* w = owner_.Window();
+    if (!w) return;
+    if (Whole) w->UpdateScrollBars(true);
+    Invalidate(true);
 }
 
 TColumnIndex TVTHeader::MainColumn() const {
@@ -78,4 +57,94 @@ void TVTHeader::SetSortDirection(TSortDirection Value) {
     if (Value == sortDirection_) return;
     sortDirection_ = Value;
     owner_.SortKeyChanged();
+}
+
+void TVTHeader::SetAutoSizeIndex(TColumnIndex Value) {
+    if (StoreChanged(autoSizeIndex_, Value) && Has(TVTHeaderOption::hoAutoResize)) AdjustAutoSize();
+}
+
+void TVTHeader::SetHeight(uint32_t Value) {
+    if (!StoreChanged(height_, Value)) return;
+    if (TVTWindow* w = owner_.Window()) w->RecalculateHeader();
+}
+
+void TVTHeader::SetStyle(TVTHeaderStyle Value) {
+    if (StoreChanged(style_, Value)) Invalidate();
+}
+
+void TVTHeader::SetBackground(TVTColor Value) {
+    if (StoreChanged(background_, Value)) Invalidate();
+}
+
+void TVTHeader::SetOptions(TVTHeaderOptions Value) {
+    TVTHeaderOptions old = options_;
+    if (!StoreChanged(options_, Value)) return;
+    bool autoResize = Has(TVTHeaderOption::hoAutoResize);
+    if (old.Contains(TVTHeaderOption::hoAutoResize) != autoResize && columns_.Count() > 0)
+        AdjustAutoSize();
+    TVTWindow* w = owner_.Window();
+    if (!w) return;
+    w->UpdateScrollBars(true);
+    if (old.Contains(TVTHeaderOption::hoVisible) != Visible()) w->RecalculateHeader();
+    w->InvalidateHeader();
+    w->Invalidate();
+}
+
+TColumnIndex TVTHeader::AutoSizeColumn() const {
+    return columns_.IsValidColumn(autoSizeIndex_) ? autoSizeIndex_ : columns_.Count() - 1;
+}
+
+void TVTHeader::AdjustAutoSize(TColumnIndex Column, bool Force) {
+    if (columns_.Count() == 0 || !owner_.Window()) return;
+    TColumnIndex autoSize = AutoSizeColumn();
+    if (columns_.IsValidColumn(Column) &&
+        columns_[Column].Position() >= columns_[autoSize].Position()) {
+        autoSize = columns_.GetNextVisibleColumn(Column);
+        if (autoSize < 0) return;
+    }
+    int32_t width = ClientWidth();
+    for (TVirtualTreeColumn* c : columns_.GetVisibleColumns())
+        if (c->Index() != autoSize) width -= c->Width();
+    TVirtualTreeColumn& target = columns_[autoSize];
+    width = std::max(std::min(width, target.MaxWidth()), target.MinWidth());
+    if (!Force && width == target.Width()) return;
+    target.lastWidth_ = target.width_;
+    target.width_ = width;
+    columns_.UpdatePositions(true);
+    ColumnResized(autoSize);
+}
+
+bool TVTHeader::DetermineSplitterIndex(TVTPoint P) {
+    TVTColumnMarks& marks = columns_.Marks;
+    marks.SplitColumn = NoColumn;
+    if (columns_.Count() == 0) return false;
+    int32_t x = OffsetX() + columns_.TotalWidth();
+    std::vector<TVirtualTreeColumn*> visible = columns_.GetVisibleColumns();
+    for (auto it = visible.rbegin(); it != visible.rend(); ++it) {
+        TVirtualTreeColumn& c = **it;
+        if (x - 3 < P.X && P.X < x + 5) {
+            if (!c.Options().Contains(TVTColumnOption::coResizable)) return false;
+            marks.SplitColumn = c.Index();
+            trackOrigin_ = x - c.Width();
+            return true;
+        }
+        x -= c.Width();
+    }
+    return false;
+}
+
+void TVTHeader::AutoFitColumns() {
+    for (TVirtualTreeColumn* c : columns_.GetVisibleColumns()) {
+        if (!c->Options().Contains(TVTColumnOption::coResizable)) continue;
+        int32_t widest = 0;
+        for (PVirtualNode n = owner_.GetFirstVisible(); n; n = owner_.GetNextVisible(n))
+            widest = std::max(widest, owner_.DoGetNodeWidth(n, c->Index()));
+        c->SetWidth(widest + 2 * owner_.TextMargin());
+    }
+}
+
+void TVTHeader::RestoreColumns() {
+    std::vector<TVirtualTreeColumn*> visible = columns_.GetVisibleColumns();
+    for (auto it = visible.rbegin(); it != visible.rend(); ++it)
+        if ((*it)->Options().Contains(TVTColumnOption::coResizable)) (*it)->RestoreLastWidth();
 }

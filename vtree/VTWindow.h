@@ -16,6 +16,8 @@ class TVTWindow {
     virtual void InvalidateRect(const TVTRect& R, bool Erase) = 0;
     virtual void UpdateWindow() = 0;
     virtual void InvalidateHeader() = 0;
+    // The header's height or visibility changed: the non-client frame is computed again.
+    virtual void RecalculateHeader() { InvalidateHeader(); }
     // Scroll bars from the tree's ranges and offsets.
     virtual void UpdateScrollBars(bool DoRepaint) = 0;
     // Moves the window's pixels after the offsets changed by (DeltaX, DeltaY).

@@ -577,6 +577,7 @@ class TBaseVirtualTree {
 
   private:
     friend class TWorkerThread;
+    friend class TVTHeader;
 
     // Nodes and counts (VirtualTrees.cpp).
     PVirtualNode MakeNewNode();

@@ -1,0 +1,53 @@
+#pragma once
+// Paints the header's column buttons (caption, sort glyph, drop mark, hot and pressed looks)
+// in the four header styles or the system's visual style, into one reused off-screen bitmap
+// that is then copied to the target. GUI thread; Windows only.
+#include "gui/Bitmap.h"
+#include "gui/Themes.h"
+#include "vtree/VTHeader.h"
+
+// What the painter needs of the tree besides the header.
+struct TVTHeaderPaintContext {
+    TFont* Font = nullptr;        // the header's font
+    HTHEME Theme = nullptr;       // the "header" theme data when the tree uses themes
+    TBitmap* Utilities = nullptr; // the utility tiles (16 x 16, magenta key), or none
+    bool Enabled = true;          // the tree is enabled
+};
+
+// Utility tiles the header draws.
+enum TVTUtilityTile : int {
+    utDropMarkLeft = 0,
+    utDropMarkRight = 1,
+    utSortDescending = 2,
+    utSortAscending = 3,
+    utThemedSortDescending = 4,
+    utThemedSortAscending = 5,
+    utHotUnderlineLeft = 6,
+    utHotUnderlineMiddle = 7,
+    utHotUnderlineRight = 8,
+};
+constexpr int UtilityTileSize = 16;
+
+class TVTHeaderPainter {
+  public:
+    explicit TVTHeaderPainter(TVTHeader& Header) : header_(Header) {}
+    // Paints the header area R (header pixels: x from the header's left, y from its top)
+    // onto DC at R's place; the columns start at HOffset.
+    void PaintHeader(HDC DC, const RECT& R, int HOffset, const TVTHeaderPaintContext& Context);
+
+  private:
+    struct Button;
+    void PaintButton(TCanvas& Canvas, const Button& B, const TVTHeaderPaintContext& Context);
+    void PaintBackground(TCanvas& Canvas, const Button& B, const TVTHeaderPaintContext& Context);
+    void DrawButtonText(TCanvas& Canvas, const std::wstring& Caption, RECT Bounds, bool Enabled,
+                        bool Hot, UINT Format);
+    void DrawXPStyleButton(TCanvas& Canvas, const RECT& R, bool DrawDivider, bool Pressed, bool Hot,
+                           TBitmap* Utilities);
+
+    TVTHeader& header_;
+    TBitmap bitmap_;
+};
+
+// Draws one utility tile with its magenta parts left out.
+void DrawUtilityTile(HDC DC, TBitmap& Utilities, int Tile, int X, int Y,
+                     int Height = UtilityTileSize);
