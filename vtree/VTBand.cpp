@@ -76,10 +76,10 @@ bool TBaseVirtualTree::BandWalk(const TVTRect& Old, const TVTRect& New,
     const TVirtualTreeColumns& columns = header_->Columns();
     TColumnIndex main = header_->MainColumn();
     bool withColumns = columns.IsValidColumn(main);
-    TVTAlignment alignment = withColumns ? columns[main].Alignment : alignment_;
+    TVTAlignment alignment = withColumns ? columns[main].Alignment() : alignment_;
     int32_t startX = 0;
     int32_t columnLimit = Window() ? Window()->ClientWidth() : 0;
-    if (withColumns) columns.GetColumnBounds(main, startX, columnLimit);
+    if (withColumns) columns[main].GetAbsoluteBounds(startX, columnLimit);
     bool autoSpan =
         withColumns && options_->AutoOptions().Contains(TVTAutoOption::toAutoSpanColumns);
     bool toggle = bandShift_.Contains(TVTShift::ssCtrl);
@@ -98,7 +98,7 @@ bool TBaseVirtualTree::BandWalk(const TVTRect& Old, const TVTRect& New,
                  columns.IsValidColumn(c) && ColumnIsEmpty(node, c);
                  c = columns.GetNextVisibleColumn(c)) {
                 int32_t columnLeft;
-                columns.GetColumnBounds(c, columnLeft, limit);
+                columns[c].GetAbsoluteBounds(columnLeft, limit);
             }
 
         int32_t right = limit;

@@ -38,9 +38,10 @@ TEST(Selection, TheFocusTakesAShownColumn) {
             TestList list(3);
             for (bool visible : c.Visible) {
                 TVirtualTreeColumn& column = list.tree.Header().Columns().Add();
-                if (!visible) column.Options.Exclude(TVTColumnOption::coVisible);
+                if (!visible)
+                    column.SetOptions(column.Options() -
+                                      TVTColumnOptions{TVTColumnOption::coVisible});
             }
-            list.tree.Header().Columns().UpdatePositions();
             list.tree.Header().SetMainColumn(c.Main);
             if (bySelection)
                 list.tree.SetSelected(list.Row(2), true);
