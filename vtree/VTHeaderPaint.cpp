@@ -12,7 +12,6 @@ constexpr COLORREF XPFace = 0xDBEAEB, XPHotFace = 0xF3F8FA, XPPressedFace = 0xD8
 constexpr COLORREF XPDivider = 0xB2C5C7;
 constexpr COLORREF XPPressedFrame[] = {0x97A5A5, 0xB8C2C1, 0xC9D1D0};
 constexpr COLORREF XPBottomLines[] = {0xCFDEE0, 0xC3D2D5, 0xB8C7CB};
-constexpr COLORREF UtilityKey = RGB(255, 0, 255);
 
 void Fill(HDC DC, const RECT& R, COLORREF Color) {
     SetDCBrushColor(DC, Color);
@@ -29,9 +28,12 @@ void Line(HDC DC, int X1, int Y1, int X2, int Y2, COLORREF Color) {
 
 } // namespace
 
-void DrawUtilityTile(HDC DC, TBitmap& Utilities, int Tile, int X, int Y, int Height) {
-    GdiTransparentBlt(DC, X, Y, UtilityTileSize, Height, Utilities.Canvas().Handle(),
-                      Tile * UtilityTileSize, 0, UtilityTileSize, Height, UtilityKey);
+void DrawUtilityTile(TCanvas& Canvas, TImageList& Utilities, int Tile, int X, int Y, int Height) {
+    HDC dc = Canvas.Handle();
+    int saved = SaveDC(dc);
+    IntersectClipRect(dc, X, Y, X + UtilityTileSize, Y + Height);
+    Utilities.Draw(Canvas, X, Y, Tile);
+    RestoreDC(dc, saved);
 }
 
 struct TVTHeaderPainter::Button {
@@ -178,16 +180,16 @@ void TVTHeaderPainter::PaintButton(TCanvas& Canvas, const Button& B,
         bool ascending = header_.SortDirection() == TSortDirection::sdAscending;
         int tile = ascending ? utSortAscending : utSortDescending;
         if (Context.Theme) tile += utThemedSortDescending - utSortDescending;
-        DrawUtilityTile(dc, *Context.Utilities, tile, layout.SortGlyphPos.X + shift,
+        DrawUtilityTile(Canvas, *Context.Utilities, tile, layout.SortGlyphPos.X + shift,
                         layout.SortGlyphPos.Y + shift);
     }
     if (B.DropMark && Context.Utilities) {
         int y = (inner.top + inner.bottom - UtilityTileSize) / 2;
         if (B.DropLeft)
-            DrawUtilityTile(dc, *Context.Utilities, utDropMarkLeft, inner.left, y);
+            DrawUtilityTile(Canvas, *Context.Utilities, utDropMarkLeft, inner.left, y);
         else
-            DrawUtilityTile(dc, *Context.Utilities, utDropMarkRight, inner.right - UtilityTileSize,
-                            y);
+            DrawUtilityTile(Canvas, *Context.Utilities, utDropMarkRight,
+                            inner.right - UtilityTileSize, y);
     }
     RestoreDC(dc, saved);
 }
@@ -219,7 +221,7 @@ void TVTHeaderPainter::DrawButtonText(TCanvas& Canvas, const std::wstring& Capti
 }
 
 void TVTHeaderPainter::DrawXPStyleButton(TCanvas& Canvas, const RECT& R, bool DrawDivider,
-                                         bool Pressed, bool Hot, TBitmap* Utilities) {
+                                         bool Pressed, bool Hot, TImageList* Utilities) {
     HDC dc = Canvas.Handle();
     Fill(dc, R, Pressed ? XPPressedFace : Hot ? XPHotFace : XPFace);
     if (Pressed) {
@@ -236,19 +238,21 @@ void TVTHeaderPainter::DrawXPStyleButton(TCanvas& Canvas, const RECT& R, bool Dr
         const int y = R.bottom - 3;
         const int w = R.right - R.left;
         if (w > 32) {
-            DrawUtilityTile(dc, *Utilities, utHotUnderlineLeft, R.left, y, 3);
+            DrawUtilityTile(Canvas, *Utilities, utHotUnderlineLeft, R.left, y, 3);
             int x = R.left + UtilityTileSize;
             for (; x + 2 * UtilityTileSize <= R.right; x += UtilityTileSize)
-                DrawUtilityTile(dc, *Utilities, utHotUnderlineMiddle, x, y, 3);
-            DrawUtilityTile(dc, *Utilities, utHotUnderlineRight, R.right - UtilityTileSize, y, 3);
+                DrawUtilityTile(Canvas, *Utilities, utHotUnderlineMiddle, x, y, 3);
+            DrawUtilityTile(Canvas, *Utilities, utHotUnderlineRight, R.right - UtilityTileSize, y,
+                            3);
         } else {
             int saved = SaveDC(dc);
             IntersectClipRect(dc, R.left, y, R.left + w / 2, R.bottom);
-            DrawUtilityTile(dc, *Utilities, utHotUnderlineLeft, R.left, y, 3);
+            DrawUtilityTile(Canvas, *Utilities, utHotUnderlineLeft, R.left, y, 3);
             RestoreDC(dc, saved);
             saved = SaveDC(dc);
             IntersectClipRect(dc, R.left + w / 2, y, R.right, R.bottom);
-            DrawUtilityTile(dc, *Utilities, utHotUnderlineRight, R.right - UtilityTileSize, y, 3);
+            DrawUtilityTile(Canvas, *Utilities, utHotUnderlineRight, R.right - UtilityTileSize, y,
+                            3);
             RestoreDC(dc, saved);
         }
     } else {

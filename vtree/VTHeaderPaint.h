@@ -3,15 +3,16 @@
 // in the four header styles or the system's visual style, into one reused off-screen bitmap
 // that is then copied to the target. GUI thread; Windows only.
 #include "gui/Bitmap.h"
+#include "gui/ImageList.h"
 #include "gui/Themes.h"
 #include "vtree/VTHeader.h"
 
 // What the painter needs of the tree besides the header.
 struct TVTHeaderPaintContext {
-    TFont* Font = nullptr;        // the header's font
-    HTHEME Theme = nullptr;       // the "header" theme data when the tree uses themes
-    TBitmap* Utilities = nullptr; // the utility tiles (16 x 16, magenta key), or none
-    bool Enabled = true;          // the tree is enabled
+    TFont* Font = nullptr;           // the header's font
+    HTHEME Theme = nullptr;          // the "header" theme data when the tree uses themes
+    TImageList* Utilities = nullptr; // the tree's utility tiles, or none
+    bool Enabled = true;             // the tree is enabled
 };
 
 // Utility tiles the header draws.
@@ -42,12 +43,12 @@ class TVTHeaderPainter {
     void DrawButtonText(TCanvas& Canvas, const std::wstring& Caption, RECT Bounds, bool Enabled,
                         bool Hot, UINT Format);
     void DrawXPStyleButton(TCanvas& Canvas, const RECT& R, bool DrawDivider, bool Pressed, bool Hot,
-                           TBitmap* Utilities);
+                           TImageList* Utilities);
 
     TVTHeader& header_;
     TBitmap bitmap_;
 };
 
-// Draws one utility tile with its magenta parts left out.
-void DrawUtilityTile(HDC DC, TBitmap& Utilities, int Tile, int X, int Y,
+// Draws one utility tile, or only its top Height rows.
+void DrawUtilityTile(TCanvas& Canvas, TImageList& Utilities, int Tile, int X, int Y,
                      int Height = UtilityTileSize);

@@ -186,17 +186,17 @@ void TCustomVirtualDrawTree::PaintCells(TPaintCycle& Cycle, const RECT& R) {
     const TColumnIndex mainColumn = Header().MainColumn();
 
     TColumnIndex column = Cycle.UseColumns ? columns.GetFirstVisibleColumn() : NoColumn;
-    if (Cycle.UseColumns && column == NoColumn) return;
+    if (Cycle.UseColumns && column < 0) return;
     for (;;) {
         info.CellRect = R;
         if (Cycle.UseColumns) {
             int32_t left, right;
-            columns.GetColumnBounds(column, left, right);
+            columns[column].GetAbsoluteBounds(left, right);
             info.CellRect.left = left;
             info.CellRect.right = right;
             info.Column = column;
-            info.Position = uint32_t(columns[column].Position);
-            info.Alignment = columns[column].Alignment;
+            info.Position = uint32_t(columns[column].Position());
+            info.Alignment = columns[column].Alignment();
         } else {
             info.Column = NoColumn;
             info.Position = 0;
@@ -238,7 +238,7 @@ void TCustomVirtualDrawTree::PaintCells(TPaintCycle& Cycle, const RECT& R) {
             if (Cycle.UseColumns && info.PaintOptions.Contains(I::poGridLines) &&
                 treePaint.Contains(P::toShowVertGridLines) &&
                 !(Header().Options().Contains(TVTHeaderOption::hoAutoResize) &&
-                  columns[column].Position == columns.Count() - 1)) {
+                  columns[column].Position() == columns.Count() - 1)) {
                 DrawDottedLine(canvas, colors_->GridLineColor(), info.CellRect.right - 1,
                                info.CellRect.top, info.CellRect.right - 1, info.CellRect.bottom);
                 --info.CellRect.right;
@@ -260,7 +260,7 @@ void TCustomVirtualDrawTree::PaintCells(TPaintCycle& Cycle, const RECT& R) {
         }
         if (!Cycle.UseColumns) break;
         column = columns.GetNextVisibleColumn(column);
-        if (column == NoColumn) break;
+        if (column < 0) break;
     }
 }
 

@@ -18,7 +18,9 @@
 #include "gui/CustomControl.h"
 #include "gui/Themes.h"
 #include "vtree/VTColors.h"
+#include "vtree/VTDragImage.h"
 #include "vtree/VTGlobals.h"
+#include "vtree/VTHeaderPaint.h"
 #include "vtree/VirtualTrees.h"
 
 #include <array>
@@ -180,8 +182,7 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
     void WndProc(TMessage& Message) override;
     void Paint() override;
 
-    // ---- Header and non-client area (VTHeaderMessages.cpp) ----
-    bool TreeHeaderMessage(TMessage& Message);
+    // ---- Header and non-client area: see the header section below ----
 
     // ---- Mouse (VTMouseMessages.cpp) ----
     bool TreeMouseMessage(TMessage& Message);
@@ -294,6 +295,63 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
     TThemeData treeTheme_, buttonTheme_;
     bool useThemes_ = false;
     bool paintFocused_ = false; // the focus as it was when the running paint began
+
+    // ---- Header (VTHeaderMessages.cpp; VTHeaderPaint.*, VTDragImage.* draw it) ----
+  public:
+    // Header events; X and Y are header pixels (x as in the client area, y from the
+    // header's top). A double click fires OnHeaderDblClick and then OnHeaderClick with
+    // ssDouble in Shift (the release after it fires no click).
+    using THeaderMouseEvent = std::function<void(TVTHeader* Sender, TColumnIndex Column,
+                                                 TMouseButton Button, TShiftState Shift, int X,
+                                                 int Y)>;
+    THeaderMouseEvent OnHeaderClick;     // press and release on one column (WM_*BUTTONUP)
+    THeaderMouseEvent OnHeaderDblClick;  // WM_NC*BUTTONDBLCLK
+    THeaderMouseEvent OnHeaderMouseDown; // WM_NC*BUTTONDOWN
+    THeaderMouseEvent OnHeaderMouseUp;   // WM_NC*BUTTONUP, or WM_*BUTTONUP while captured
+    std::function<void(TVTHeader* Sender, TShiftState Shift, int X, int Y)>
+        OnHeaderMouseMove; // WM_NCMOUSEMOVE
+    std::function<void(TVTHeader* Sender, TColumnIndex Column, bool& Allowed)>
+        OnHeaderDragging; // a column drag passes the drag threshold
+    std::function<void(TVTHeader* Sender, TColumnIndex Column, int32_t OldPosition)>
+        OnHeaderDragged; // a dragged column was dropped at a new place
+    std::function<void(TVTHeader* Sender, HCURSOR& Cursor)> OnGetHeaderCursor; // WM_SETCURSOR
+    TFont& HeaderFont() { return headerFont_; }
+    // The header band in window pixels: above the client area, across it and the vertical
+    // scroll bar; empty while the header is hidden or there is no window.
+    RECT HeaderRect();
+    // Paints the header area R (header pixels) onto DC at R's place; columns start at HOffset.
+    void PaintHeader(HDC DC, const RECT& R, int HOffset);
+    void RecalculateHeader() override;
+    TVTDragImage& HeaderDragImage() { return headerDragImage_; }
+    static HCURSOR HeaderSplitCursor();
+
+  protected:
+    bool TreeHeaderMessage(TMessage& Message);
+    void NCCalcSize(RECT& Client) override;
+    void NCHitTest(POINT P, LRESULT& Result) override;
+    void PaintNonClient(TCanvas& Canvas) override;
+
+  private:
+    POINT HeaderPoint(POINT Screen);
+    bool InHeader(POINT P);
+    TColumnIndex HeaderColumnAt(POINT P);
+    void SetHeaderMark(TColumnIndex& Mark, TColumnIndex Value);
+    void HeaderButtonDown(TMouseButton Button, POINT P);
+    void HeaderButtonUp(TMouseButton Button, POINT P);
+    void HeaderDoubleClick(TMouseButton Button, POINT P);
+    void HeaderHandleClick(TMouseButton Button, POINT P, bool Force, bool DblClick);
+    void HeaderMouseMove(POINT P, bool Captured);
+    void HeaderHoverTimer();
+    bool HeaderSetCursor(TMessage& Message);
+    void CancelHeaderInteraction();
+    void HeaderPrepareDrag(TColumnIndex Column);
+    bool HeaderDragTo(POINT P, POINT Screen);
+    void EndHeaderDrag(bool Drop);
+
+    TFont headerFont_;
+    TThemeData headerTheme_;
+    TVTHeaderPainter headerPainter_{Header()};
+    TVTDragImage headerDragImage_;
 };
 
 class TVirtualDrawTree : public TCustomVirtualDrawTree {

@@ -47,7 +47,7 @@ struct TTreeScene {
 
     void AddColumns(int Count, int Width) {
         for (int i = 0; i < Count; ++i)
-            tree->Header().Columns().Add().Width = Width;
+            tree->Header().Columns().Add().SetWidth(Width);
     }
     void IncludePaint(std::initializer_list<TVTPaintOption> Options) {
         TVTPaintOptions paint = tree->TreeOptions().PaintOptions();

@@ -90,7 +90,7 @@ TEST(DrawTree, ChangingAColumnWhileDrawingCausesNoRecursionAndOneExtraPaint) {
     scene.tree->OnDrawNode = [&](TBaseVirtualTree* sender, const TVTPaintInfo& info) {
         if (resized) return;
         resized = true;
-        scene.tree->Header().Columns()[1].Width = 150;
+        scene.tree->Header().Columns()[1].SetWidth(150);
         sender->InvalidateColumn(1);
         sender->RepaintNode(info.Node);
         sender->UpdateScrollBars(true);
@@ -118,7 +118,7 @@ TEST(DrawTree, NineColumnListWithGridSelectionAndFocus) {
         tree->SetParent(&form);
         tree->SetNodeDataSize(sizeof(int));
         for (int i = 0; i < 9; ++i)
-            tree->Header().Columns().Add().Width = i == 0 ? 100 : 62;
+            tree->Header().Columns().Add().SetWidth(i == 0 ? 100 : 62);
         TVTPaintOptions paint = tree->TreeOptions().PaintOptions();
         paint.Include(TVTPaintOption::toShowHorzGridLines)
             .Include(TVTPaintOption::toShowVertGridLines)

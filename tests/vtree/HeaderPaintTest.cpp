@@ -4,6 +4,7 @@
 #include "TreeFixture.h"
 #include "gui/Bitmap.h"
 #include "vtree/VTDragImage.h"
+#include "vtree/VTGlobals.h"
 #include "vtree/VTHeaderPaint.h"
 #include "vtree/VTText.h"
 
@@ -19,14 +20,14 @@ constexpr int HeaderHeight = 17;
 struct HeaderPicture {
     NamedTree Tree;
     TVTHeaderPainter Painter{Tree.Header()};
-    TBitmap Utilities;
+    TImageList Utilities{nullptr};
     TFont Font;
     TBitmap Picture;
 
     HeaderPicture() {
         for (int w : {100, 60, 50})
             Columns().Add().SetWidth(w);
-        Utilities.LoadFromResourceName(GetModuleHandleA(nullptr), "VT_UTILITIES");
+        LoadInternalImage(Utilities, "VT_UTILITIES", true);
         Picture.SetSize(260, HeaderHeight);
     }
     TVirtualTreeColumns& Columns() { return Tree.Header().Columns(); }
@@ -65,7 +66,10 @@ struct HeaderPicture {
 uint32_t Rgb(COLORREF c) {
     return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
 }
-constexpr uint32_t GlyphGrey = 0x808080;
+// The classic sort glyph takes the button shadow colour.
+uint32_t GlyphGrey() {
+    return Rgb(GetSysColor(COLOR_BTNSHADOW));
+}
 constexpr uint32_t Black = 0x000000;
 
 } // namespace
@@ -96,17 +100,17 @@ TEST(HeaderPaint, SortGlyphOnlyOnTheSortColumn) {
     header.SetOptions(header.Options() + TVTHeaderOptions{TVTHeaderOption::hoShowSortGlyphs});
     header.SetSortColumn(1);
     h.Paint();
-    EXPECT_EQ(h.Count(3, 97, 2, 15, GlyphGrey), 0) << "column 0";
-    EXPECT_GT(h.Count(103, 157, 2, 15, GlyphGrey), 10) << "column 1, the sort column";
-    EXPECT_EQ(h.Count(163, 207, 2, 15, GlyphGrey), 0) << "column 2";
-    const int ascending = h.Count(103, 157, 2, 9, GlyphGrey);
+    EXPECT_EQ(h.Count(3, 97, 2, 15, GlyphGrey()), 0) << "column 0";
+    EXPECT_GT(h.Count(103, 157, 2, 15, GlyphGrey()), 10) << "column 1, the sort column";
+    EXPECT_EQ(h.Count(163, 207, 2, 15, GlyphGrey()), 0) << "column 2";
+    const int ascending = h.Count(103, 157, 2, 9, GlyphGrey());
     header.SetSortDirection(TSortDirection::sdDescending);
     h.Paint();
-    EXPECT_NE(h.Count(103, 157, 2, 9, GlyphGrey), ascending) << "the glyph turns over";
+    EXPECT_NE(h.Count(103, 157, 2, 9, GlyphGrey()), ascending) << "the glyph turns over";
 
     header.SetOptions(header.Options() - TVTHeaderOptions{TVTHeaderOption::hoShowSortGlyphs});
     h.Paint();
-    EXPECT_EQ(h.Count(103, 157, 2, 15, GlyphGrey), 0) << "sort glyphs switched off";
+    EXPECT_EQ(h.Count(103, 157, 2, 15, GlyphGrey()), 0) << "sort glyphs switched off";
 }
 
 TEST(HeaderPaint, DropMark) {

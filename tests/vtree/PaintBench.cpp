@@ -22,7 +22,7 @@ void Run(uint32_t Rows, bool Text) {
     tree->SetParent(&form);
     tree->SetNodeDataSize(sizeof(int));
     for (int i = 0; i < 9; ++i)
-        tree->Header().Columns().Add().Width = ListWidth / 9;
+        tree->Header().Columns().Add().SetWidth(ListWidth / 9);
     TVTPaintOptions paint = tree->TreeOptions().PaintOptions();
     paint.Include(TVTPaintOption::toShowHorzGridLines).Include(TVTPaintOption::toShowVertGridLines);
     tree->TreeOptions().SetPaintOptions(paint);

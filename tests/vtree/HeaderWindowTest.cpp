@@ -1,0 +1,259 @@
+// The header of a real tree window under Wine and Xvfb, driven by the messages the system
+// sends it: divider drags, clicks, column drags and Esc, hover and the cursor; and its
+// pixels as WM_PRINT gives them, classic and themed.
+#include "gui/Bitmap.h"
+#include "gui/Form.h"
+#include "tests/support/Pump.h"
+#include "vtree/VirtualDrawTree.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using O = TVTHeaderOption;
+
+// A 400 x 200 tree of three columns (100, 60, 80) with 40 rows, in a borderless form.
+struct HeaderScene {
+    TForm Form{nullptr};
+    TVirtualDrawTree* Tree = new TVirtualDrawTree(&Form);
+    std::vector<std::string> Log;
+
+    explicit HeaderScene(bool Themed = false) {
+        Form.SetBorderStyle(TFormBorderStyle::bsNone);
+        Form.SetBounds(50, 50, 440, 240);
+        Tree->SetBounds(20, 20, 400, 200);
+        TVirtualTreeOptions& options = Tree->TreeOptions();
+        TVTPaintOptions paint = options.PaintOptions();
+        if (Themed)
+            paint.Include(TVTPaintOption::toThemeAware);
+        else
+            paint.Exclude(TVTPaintOption::toThemeAware);
+        options.SetPaintOptions(paint);
+        TVTHeader& header = Tree->Header();
+        const wchar_t* captions[] = {L"Name", L"Size", L"Status"};
+        const int widths[] = {100, 60, 80};
+        for (int i = 0; i < 3; ++i) {
+            TVirtualTreeColumn& c = header.Columns().Add();
+            c.SetWidth(widths[i]);
+            c.SetText(captions[i]);
+        }
+        header.SetOptions(
+            {O::hoColumnResize, O::hoDrag, O::hoHotTrack, O::hoShowSortGlyphs, O::hoVisible});
+        Tree->SetRootNodeCount(40);
+        Tree->OnHeaderClick = [this](TVTHeader*, TColumnIndex Column, TMouseButton,
+                                     TShiftState Shift, int, int) {
+            Log.push_back("click " + std::to_string(Column) + (Shift & ssDouble ? " double" : ""));
+        };
+        Tree->OnHeaderDblClick = [this](TVTHeader*, TColumnIndex Column, TMouseButton, TShiftState,
+                                        int, int) {
+            Log.push_back("dblclick " + std::to_string(Column));
+        };
+        Tree->OnColumnResize = [this](TVTHeader*, TColumnIndex Column) {
+            Log.push_back("resize " + std::to_string(Column));
+        };
+        Tree->SetParent(&Form);
+        Form.Show();
+        PumpFor(50);
+    }
+    HWND Handle() { return Tree->Handle(); }
+    TVirtualTreeColumns& Columns() { return Tree->Header().Columns(); }
+    // A point of the header (x as in the client area, y from the header's top) on the screen.
+    POINT Screen(int X, int Y) {
+        POINT p{X, Y - static_cast<int>(Tree->Header().Height())};
+        ClientToScreen(Handle(), &p);
+        return p;
+    }
+    LPARAM ScreenParam(int X, int Y) {
+        POINT p = Screen(X, Y);
+        return MAKELPARAM(p.x, p.y);
+    }
+    // The header point as a client point of a captured mouse message.
+    LPARAM ClientParam(int X, int Y) {
+        return MAKELPARAM(X, Y - static_cast<int>(Tree->Header().Height()));
+    }
+    void Send(UINT Msg, WPARAM W, LPARAM L) { SendMessageA(Handle(), Msg, W, L); }
+    void Press(int X, int Y) { Send(WM_NCLBUTTONDOWN, HTBORDER, ScreenParam(X, Y)); }
+    void Move(int X, int Y) { Send(WM_MOUSEMOVE, MK_LBUTTON, ClientParam(X, Y)); }
+    void Release(int X, int Y) { Send(WM_LBUTTONUP, 0, ClientParam(X, Y)); }
+    std::string Order() {
+        std::string s;
+        for (int p = 0; p < Columns().Count(); ++p)
+            s += (p ? " " : "") + std::to_string(Columns().IndexFromPosition(p));
+        return s;
+    }
+    // The window with its frame and header, as WM_PRINT draws it.
+    void Print(TBitmap& Shot) {
+        RECT r;
+        GetWindowRect(Handle(), &r);
+        Shot.SetSize(r.right - r.left, r.bottom - r.top);
+        Send(WM_PRINT, reinterpret_cast<WPARAM>(Shot.Canvas().Handle()),
+             PRF_NONCLIENT | PRF_CLIENT);
+    }
+};
+
+uint32_t At(TBitmap& Shot, int X, int Y) {
+    return Shot.ScanLine(Y)[X] & 0xFFFFFF;
+}
+uint32_t Rgb(COLORREF C) {
+    return (GetRValue(C) << 16) | (GetGValue(C) << 8) | GetBValue(C);
+}
+
+} // namespace
+
+TEST(HeaderWindow, DraggingADividerResizes) {
+    HeaderScene s;
+    s.Press(100, 8); // the divider right of column 0
+    EXPECT_EQ(GetCapture(), s.Handle());
+    s.Move(130, 8);
+    EXPECT_EQ(s.Columns()[0].Width(), 130);
+    s.Move(5, 8);
+    EXPECT_EQ(s.Columns()[0].Width(), 10) << "down to its minimum";
+    s.Move(150, 30);
+    s.Release(150, 30);
+    EXPECT_EQ(s.Columns()[0].Width(), 150);
+    EXPECT_EQ(s.Columns()[1].Left(), 150);
+    EXPECT_NE(GetCapture(), s.Handle());
+    EXPECT_TRUE(s.Tree->Header().States.Empty());
+    EXPECT_FALSE(s.Log.empty());
+    for (const std::string& e : s.Log)
+        EXPECT_EQ(e, "resize 0") << "a divider drag is no click";
+}
+
+TEST(HeaderWindow, AClickGivesOneHeaderClick) {
+    HeaderScene s;
+    s.Press(130, 8);
+    EXPECT_EQ(s.Columns().Marks.PressedColumn, 1);
+    s.Release(131, 9);
+    EXPECT_EQ(s.Log, std::vector<std::string>{"click 1"});
+    EXPECT_EQ(s.Columns().Marks.PressedColumn, NoColumn);
+    // Press on one column, release on another: no click.
+    s.Log.clear();
+    s.Press(130, 8);
+    s.Release(200, 8);
+    EXPECT_TRUE(s.Log.empty());
+    // A double click: the first press's click, then one click marked as double, which the
+    // release after it does not repeat.
+    s.Log.clear();
+    s.Press(20, 8);
+    s.Release(20, 8);
+    s.Send(WM_NCLBUTTONDBLCLK, HTBORDER, s.ScreenParam(20, 8));
+    s.Send(WM_NCLBUTTONUP, HTBORDER, s.ScreenParam(20, 8));
+    EXPECT_EQ(s.Log, (std::vector<std::string>{"click 0", "dblclick 0", "click 0 double"}));
+}
+
+TEST(HeaderWindow, AColumnDraggedPastTheThresholdMovesAndEscCancels) {
+    HeaderScene s;
+    s.Press(20, 8);
+    s.Move(23, 9); // within the drag threshold
+    EXPECT_FALSE(s.Tree->Header().States.Contains(TVTHeaderState::hsDragging));
+    s.Move(220, 8); // over the right half of column 2
+    EXPECT_TRUE(s.Tree->Header().States.Contains(TVTHeaderState::hsDragging));
+    EXPECT_TRUE(s.Tree->HeaderDragImage().IsVisible());
+    EXPECT_EQ(s.Columns().Marks.DropColumn, 2);
+    EXPECT_FALSE(s.Columns().Marks.DropLeftSide);
+    s.Release(220, 8);
+    EXPECT_EQ(s.Order(), "1 2 0");
+    EXPECT_TRUE(s.Log.empty()) << "a drag is no click";
+    EXPECT_FALSE(s.Tree->HeaderDragImage().IsVisible());
+
+    s.Press(20, 8); // column 1 now
+    s.Move(150, 8);
+    ASSERT_TRUE(s.Tree->Header().States.Contains(TVTHeaderState::hsDragging));
+    s.Send(WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_TRUE(s.Tree->Header().States.Empty());
+    EXPECT_NE(GetCapture(), s.Handle());
+    EXPECT_EQ(s.Columns().Marks.DropColumn, NoColumn);
+    EXPECT_FALSE(s.Tree->HeaderDragImage().IsVisible());
+    s.Release(150, 8);
+    EXPECT_EQ(s.Order(), "1 2 0") << "Esc leaves the order";
+    EXPECT_TRUE(s.Log.empty());
+}
+
+TEST(HeaderWindow, HoverTimerResetsTheMarks) {
+    HeaderScene s;
+    POINT over = s.Screen(130, 8);
+    SetCursorPos(over.x, over.y);
+    s.Send(WM_NCMOUSEMOVE, HTBORDER, MAKELPARAM(over.x, over.y));
+    EXPECT_EQ(s.Columns().Marks.HotColumn, 1);
+    s.Send(WM_TIMER, HeaderTimer, 0);
+    EXPECT_EQ(s.Columns().Marks.HotColumn, 1) << "the mouse is still there";
+    s.Columns().Marks.DropColumn = 2;
+    POINT away = s.Screen(130, 120);
+    SetCursorPos(away.x, away.y);
+    s.Send(WM_TIMER, HeaderTimer, 0);
+    EXPECT_EQ(s.Columns().Marks.HotColumn, NoColumn);
+    EXPECT_EQ(s.Columns().Marks.PressedColumn, NoColumn);
+    EXPECT_EQ(s.Columns().Marks.DropColumn, NoColumn);
+}
+
+TEST(HeaderWindow, SplitCursorOverADivider) {
+    HeaderScene s;
+    POINT divider = s.Screen(161, 8);
+    SetCursorPos(divider.x, divider.y);
+    s.Send(WM_SETCURSOR, reinterpret_cast<WPARAM>(s.Handle()), MAKELPARAM(HTBORDER, WM_MOUSEMOVE));
+    HCURSOR split = GetCursor();
+    POINT button = s.Screen(130, 8);
+    SetCursorPos(button.x, button.y);
+    s.Send(WM_SETCURSOR, reinterpret_cast<WPARAM>(s.Handle()), MAKELPARAM(HTBORDER, WM_MOUSEMOVE));
+    HCURSOR arrow = GetCursor();
+    EXPECT_NE(split, arrow);
+    EXPECT_EQ(arrow, LoadCursor(nullptr, IDC_ARROW));
+    EXPECT_EQ(split, s.Tree->HeaderSplitCursor());
+}
+
+TEST(HeaderWindow, PrintedHeaderClassic) {
+    HeaderScene s;
+    s.Tree->Header().SetSortColumn(1);
+    TBitmap shot;
+    s.Print(shot);
+    RECT h = s.Tree->HeaderRect();
+    ASSERT_EQ(h.bottom - h.top, 17);
+    const uint32_t light = Rgb(GetSysColor(COLOR_BTNHIGHLIGHT));
+    const uint32_t dark = Rgb(GetSysColor(COLOR_3DDKSHADOW));
+    EXPECT_EQ(At(shot, h.left, h.top + 8), light) << "left edge of the first button";
+    EXPECT_EQ(At(shot, h.left + 99, h.top + 8), dark) << "right edge of the first button";
+    // The corner above the vertical scroll bar is the header's too.
+    RECT client;
+    GetClientRect(s.Handle(), &client);
+    ASSERT_GT(h.right - h.left, client.right) << "a vertical scroll bar is shown";
+    EXPECT_EQ(At(shot, h.right - 3, h.top + 8), Rgb(GetSysColor(COLOR_BTNFACE)));
+    // The sort glyph of column 1: pixels of the button shadow colour that come and go with it.
+    auto shadowPixels = [&](TBitmap& Shot) {
+        int n = 0;
+        for (int y = h.top + 2; y < h.bottom - 2; ++y)
+            for (int x = h.left + 102; x < h.left + 158; ++x)
+                n += At(Shot, x, y) == Rgb(GetSysColor(COLOR_BTNSHADOW));
+        return n;
+    };
+    s.Tree->Header().SetSortColumn(NoColumn);
+    TBitmap unsorted;
+    s.Print(unsorted);
+    EXPECT_GT(shadowPixels(shot), shadowPixels(unsorted) + 10);
+    HoldForScreenshot();
+}
+
+TEST(HeaderWindow, PrintedHeaderThemed) {
+    HeaderScene s(true);
+    if (!s.Tree->UseThemes()) GTEST_SKIP() << "no visual style active";
+    s.Tree->Header().SetSortColumn(1);
+    TBitmap themed, classic;
+    s.Print(themed);
+    TVirtualTreeOptions& options = s.Tree->TreeOptions();
+    options.SetPaintOptions(options.PaintOptions() - TVTPaintOptions{TVTPaintOption::toThemeAware});
+    ASSERT_FALSE(s.Tree->UseThemes());
+    s.Print(classic);
+    options.SetPaintOptions(options.PaintOptions() + TVTPaintOptions{TVTPaintOption::toThemeAware});
+    RECT h = s.Tree->HeaderRect();
+    int differ = 0, blue = 0;
+    for (int y = h.top; y < h.bottom; ++y)
+        for (int x = h.left; x < h.left + 240; ++x) {
+            differ += At(classic, x, y) != At(themed, x, y);
+            blue += At(themed, x, y) == 0x286EC8; // the themed sort glyph
+        }
+    EXPECT_GT(differ, 100) << "the theme draws the buttons";
+    EXPECT_GT(blue, 10) << "the themed sort glyph";
+    HoldForScreenshot();
+}
