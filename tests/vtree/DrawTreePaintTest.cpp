@@ -51,12 +51,16 @@ TEST(DrawTreePaint, TheLastColumnHasNoVerticalLineWithAutoResize) {
     scene.IncludePaint({TVTPaintOption::toShowVertGridLines});
     TVTHeaderOptions header = scene.tree->Header().Options();
     header.Include(TVTHeaderOption::hoAutoResize);
+    // The last column takes the rest of the client width.
+    scene.tree->Header().SetAutoSizeIndex(1);
     scene.tree->Header().SetOptions(header);
     scene.tree->SetRootNodeCount(1);
     TBitmap shot;
     scene.Print(shot);
+    const int right = scene.tree->Header().Columns().TotalWidth() - 1;
+    ASSERT_EQ(right, scene.tree->ClientWidth() - 1);
     EXPECT_EQ(shot.ScanLine(5)[49], Pixel(clRed)) << "the first column keeps its line";
-    EXPECT_EQ(shot.ScanLine(5)[99], Pixel(clWhite)) << "the last one has none";
+    EXPECT_EQ(shot.ScanLine(5)[right], Pixel(clWhite)) << "the last one has none";
 }
 
 struct TSelectionCase {
