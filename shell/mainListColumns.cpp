@@ -17,7 +17,7 @@ constexpr const char* ColumnTitles[DownloadListColumns] = {
 
 void ShowColumn(TVirtualTreeColumn& Column, bool Visible) {
     const TVTColumnOptions visible{TVTColumnOption::coVisible};
-    Column.Options = Visible ? Column.Options + visible : Column.Options - visible;
+    Column.SetOptions(Visible ? Column.Options() + visible : Column.Options() - visible);
 }
 
 } // namespace
@@ -40,7 +40,7 @@ void TMainForm::LoadListConfiguration() {
         columns.Add();
     GetImages();
     for (int i = 0; i < DownloadListColumns; ++i) {
-        columns[i].Width = ReadInteger(OptionsSection, ColumnWidthKey(i), ColumnWidthDefault(i));
+        columns[i].SetWidth(ReadInteger(OptionsSection, ColumnWidthKey(i), ColumnWidthDefault(i)));
         ShowColumn(columns[i],
                    ReadBool(OptionsSection, ColumnVisibleKey(i), ColumnVisibleDefault(i)));
     }
@@ -61,8 +61,8 @@ void TMainForm::SaveVDTConfiguration() {
     const TVTHeader& header = VDT_Downloads->Header();
     const TVirtualTreeColumns& columns = header.Columns();
     for (int i = 0; i < std::min(columns.Count(), DownloadListColumns); ++i) {
-        WriteInteger(OptionsSection, ColumnWidthKey(i), columns[i].Width);
-        WriteInteger(OptionsSection, ColumnPositionKey(i), columns[i].Position);
+        WriteInteger(OptionsSection, ColumnWidthKey(i), columns[i].Width());
+        WriteInteger(OptionsSection, ColumnPositionKey(i), columns[i].Position());
         WriteBool(OptionsSection, ColumnVisibleKey(i), columns[i].Visible());
     }
     WriteInteger(OptionsSection, "VDT_Downloads_SortByColumn", header.SortColumn());
