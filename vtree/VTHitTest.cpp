@@ -42,12 +42,12 @@ void TBaseVirtualTree::GetHitTestInfoAt(int32_t X, int32_t Y, bool Relative, THi
     int32_t right = std::max(RangeX(), clientWidth);
     if (columns.Count() > 0) {
         std::vector<TColumnIndex> shown;
-        for (TColumnIndex c = columns.GetFirstVisibleColumn(); c != NoColumn;
+        for (TColumnIndex c = columns.GetFirstVisibleColumn(); c >= 0;
              c = columns.GetNextVisibleColumn(c))
             shown.push_back(c);
         auto at = std::find_if(shown.begin(), shown.end(), [&](TColumnIndex c) {
             int32_t l, r;
-            columns.GetColumnBounds(c, l, r);
+            columns[c].GetAbsoluteBounds(l, r);
             return X >= l && X < r;
         });
         // Right of the last column there is no cell.
@@ -61,14 +61,14 @@ void TBaseVirtualTree::GetHitTestInfoAt(int32_t X, int32_t Y, bool Relative, THi
                 ++last;
         }
         int32_t unused;
-        columns.GetColumnBounds(*first, left, unused);
-        columns.GetColumnBounds(*last, unused, right);
+        columns[*first].GetAbsoluteBounds(left, unused);
+        columns[*last].GetAbsoluteBounds(unused, right);
     }
     if (!HitInfo.HitNode) return;
 
     positions.Include(THitPosition::hiOnItem);
     TVTAlignment alignment = columns.IsValidColumn(HitInfo.HitColumn)
-                                 ? columns[HitInfo.HitColumn].Alignment
+                                 ? columns[HitInfo.HitColumn].Alignment()
                                  : alignment_;
     // Offsets and the right end are measured from the cell's (or span's) left edge.
     if (ColumnIsRightToLeft(HitInfo.HitColumn))

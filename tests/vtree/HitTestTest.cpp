@@ -31,8 +31,8 @@ class HitTree : public TBaseVirtualTree {
         if (s.Columns) {
             for (int32_t width : {100, 80, 120}) {
                 TVirtualTreeColumn& c = Header().Columns().Add();
-                c.Width = width;
-                c.Alignment = s.Alignment;
+                c.SetWidth(width);
+                c.SetAlignment(s.Alignment);
             }
             Header().Columns().UpdatePositions();
             Header().SetMainColumn(0);

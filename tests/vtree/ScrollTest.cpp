@@ -23,7 +23,7 @@ class ScrollTree : public TBaseVirtualTree {
         SetNodeDataSize(4);
         if (Columns) {
             for (int32_t width : {200, 150, 150})
-                Header().Columns().Add().Width = width;
+                Header().Columns().Add().SetWidth(width);
             Header().Columns().UpdatePositions();
         }
         SetRootNodeCount(Rows);
