@@ -204,7 +204,9 @@ void TControl::DblClick() {
 }
 
 void TControl::Resize() {
-    if (OnResize) OnResize(this);
+    // A form loses its menu bar while its owned controls are being freed: the handler would
+    // find them gone.
+    if (OnResize && !(ComponentState() & csDestroying)) OnResize(this);
 }
 
 void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {

@@ -163,9 +163,20 @@ void TForm::SetWindowRegion(HRGN region) {
 }
 
 void TForm::SetMenu(TMainMenu* value) {
+    if (menu_ && menu_ != value) RemoveFreeNotification(menu_);
     menu_ = value;
-    if (value) value->SetForm(this);
+    if (value) {
+        value->SetForm(this);
+        FreeNotification(value);
+    }
     if (handle_) ::SetMenu(handle_, value ? value->Handle() : nullptr);
+}
+
+void TForm::Notification(TComponent* component, TOperation operation) {
+    TCustomControl::Notification(component, operation);
+    if (operation != TOperation::opRemove || component != menu_) return;
+    menu_ = nullptr;
+    if (handle_) ::SetMenu(handle_, nullptr);
 }
 
 void TForm::SetActiveControl(TWinControl* value) {

@@ -109,6 +109,8 @@ class TForm : public TCustomControl {
     bool IsShortCut(WORD key, TShiftState shift);
 
   protected:
+    // A freed main menu leaves the window's bar.
+    void Notification(TComponent* component, TOperation operation) override;
     void DoCreate();
     void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;

@@ -1,5 +1,6 @@
 // The main window's frame: its size and the placing of the toolbar, the categories tree, the
 // splitter, the place of the download list and the status bar.
+#include "gui/Hints.h"
 #include "shell/main.h"
 
 TMainForm* Form_Main = nullptr;
@@ -49,6 +50,8 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
 }
 
 TMainForm::~TMainForm() {
+    // The application's hints outlive the window and its status bar.
+    ApplicationHints().OnHint = nullptr;
     // The rows go before the nodes that hold them.
     DownloadList.reset();
     if (Form_Main == this) Form_Main = nullptr;

@@ -70,6 +70,7 @@ void TCustomVirtualDrawTree::CreateWnd() {
 void TCustomVirtualDrawTree::DestroyingWnd() {
     treeTheme_.Close();
     buttonTheme_.Close();
+    headerTheme_.Close();
     TCustomControl::DestroyingWnd();
 }
 

@@ -1,7 +1,10 @@
 #include "gui/Form.h"
+#include "gui/Bars.h"
 #include "gui/Buttons.h"
 #include "gui/Edit.h"
 #include "gui/ListControls.h"
+#include "gui/Menus.h"
+#include "gui/Panel.h"
 #include "gui/Screen.h"
 #include "runtime/Application.h"
 #include "runtime/Exception.h"
@@ -373,3 +376,45 @@ TEST(Form, ConstraintsKeepTheMinimumSize) {
 }
 
 } // namespace
+
+// A form with a menu bar, a status bar and a client panel, as a program's main window.
+struct TMenuForm {
+    TForm* form = new TForm(nullptr);
+    TMainMenu* menu = new TMainMenu(form);
+    TStatusBar* bar = new TStatusBar(form);
+    TMenuForm() {
+        auto* item = new TMenuItem(form);
+        item->SetCaption("&File");
+        menu->Items()->Add(item);
+        form->SetMenu(menu);
+        bar->AddPanel("Ready", 100);
+        bar->SetParent(form);
+        auto* panel = new TPanel(form);
+        panel->SetAlign(TAlign::alClient);
+        panel->SetParent(form);
+        form->SetBounds(100, 100, 300, 200);
+        form->Show();
+        PumpFor(50);
+    }
+};
+
+TEST(Form, AFormBeingFreedFiresNoResizeWhenItsMenuBarGoes) {
+    TMenuForm scene;
+    // The handler reaches a control the form owns, as the main window's status bar does.
+    int resizes = 0;
+    scene.form->OnResize = [&](TComponent*) {
+        ++resizes;
+        scene.bar->SetPanelText(0, "Ready");
+    };
+    delete scene.form;
+    EXPECT_EQ(resizes, 0);
+}
+
+TEST(Form, AFreedMenuLeavesTheFormsBar) {
+    TMenuForm scene;
+    delete scene.menu;
+    EXPECT_EQ(scene.form->Menu(), nullptr);
+    EXPECT_EQ(GetMenu(scene.form->Handle()), nullptr);
+    EXPECT_FALSE(scene.form->IsShortCut('F', ssAlt)) << "no freed menu is asked";
+    delete scene.form;
+}
