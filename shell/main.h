@@ -152,6 +152,14 @@ class TMainForm : public TForm {
     void GetImages();
     void VDT_DownloadsDrawNode(const TVTPaintInfo& PaintInfo);
     int32_t VDT_DownloadsGetNodeWidth(TCanvas& Canvas, PVirtualNode Node, TColumnIndex Column);
+    // The header (mainListHeader.cpp): a click sorts by the column or turns the order round,
+    // a double click fits the column; the sort column is painted light grey.
+    void ConnectListHeader();
+    void VDT_DownloadsHeaderClick(TColumnIndex Column);
+    void FitListColumn(TColumnIndex Column);
+    void MarkSortColumn(TColumnIndex Previous);
+    // The widest visible column takes the room the others leave.
+    void MakeWidestColumnAutoSize();
     // False until start-up has made the coordinator and selected the first view.
     bool ListReady = false;
     // The focused row's record, or null.

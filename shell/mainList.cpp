@@ -74,6 +74,7 @@ void TMainForm::BuildList() {
         else if (Key == VK_F3 && ViewAsText1->Enabled())
             ViewAsText1->Click();
     };
+    ConnectListHeader();
     VDT_Downloads->SetParent(Panel_List);
     LoadListConfiguration();
 }

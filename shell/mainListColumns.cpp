@@ -3,13 +3,18 @@
 #include "engine/OptionsKeys.h"
 #include "engine/Registry.h"
 #include "engine/Translator.h"
+#include "runtime/WideText.h"
 #include "shell/main.h"
 
 #include <shellapi.h>
 
 #include <algorithm>
+#include <array>
+#include <numeric>
 
 namespace {
+
+constexpr int ColumnMinWidth = 20;
 
 constexpr const char* ColumnTitles[DownloadListColumns] = {
     "File Name", "Status",     "Completed", "Total",      "Time Left",
@@ -36,24 +41,38 @@ void TMainForm::LoadListConfiguration() {
     VDT_Downloads->Clear();
     TVTHeader& header = VDT_Downloads->Header();
     TVirtualTreeColumns& columns = header.Columns();
-    while (columns.Count() < DownloadListColumns)
-        columns.Add();
+    columns.Clear();
     GetImages();
+    std::array<int32_t, DownloadListColumns> positions;
     for (int i = 0; i < DownloadListColumns; ++i) {
-        columns[i].SetWidth(ReadInteger(OptionsSection, ColumnWidthKey(i), ColumnWidthDefault(i)));
-        ShowColumn(columns[i],
-                   ReadBool(OptionsSection, ColumnVisibleKey(i), ColumnVisibleDefault(i)));
+        TVirtualTreeColumn& column = columns.Add();
+        column.SetText(AnsiToWide(Translate(ColumnTitles[i])));
+        column.SetMinWidth(ColumnMinWidth);
+        column.SetWidth(ReadInteger(OptionsSection, ColumnWidthKey(i), ColumnWidthDefault(i)));
+        ShowColumn(column, ReadBool(OptionsSection, ColumnVisibleKey(i), ColumnVisibleDefault(i)));
+        positions[i] = ReadInteger(OptionsSection, ColumnPositionKey(i), ColumnPositionDefault(i));
     }
-    columns.UpdatePositions();
+    // Leftmost first: each move then leaves the columns already placed where they are, so
+    // the stored order comes back whole.
+    std::array<TColumnIndex, DownloadListColumns> order;
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](TColumnIndex a, TColumnIndex b) { return positions[a] < positions[b]; });
+    for (TColumnIndex i : order)
+        columns[i].SetPosition(positions[i]);
     BuildColumnsMenu();
     DrawGridLines(ReadBool(OptionsSection, "GridLines", false));
     VDT_Downloads->SetDrawSelectionMode(TVTDrawSelectionMode::smBlendedRectangle);
     VDT_Downloads->SetButtonStyle(TVTButtonStyle::bsRectangle);
     header.SetMainColumn(ColFileName);
+    using O = TVTHeaderOption;
+    header.SetOptions({O::hoAutoResize, O::hoColumnResize, O::hoDrag, O::hoHotTrack,
+                       O::hoShowSortGlyphs, O::hoVisible});
     header.SetSortColumn(ReadInteger(OptionsSection, "VDT_Downloads_SortByColumn", 0));
     header.SetSortDirection(ReadBool(OptionsSection, "VDT_Downloads_SortDirectionAscending", true)
                                 ? TSortDirection::sdAscending
                                 : TSortDirection::sdDescending);
+    MarkSortColumn(NoColumn);
     ListConfigurationLoading = false;
 }
 

@@ -113,6 +113,7 @@ void TMainForm::VDT_DownloadsDrawNode(const TVTPaintInfo& PaintInfo) {
             RebuildColumnsMenu = false;
             BuildColumnsMenu();
         }
+        if (!ListConfigurationLoading) MakeWidestColumnAutoSize();
         const PrNode row = DownloadList->Row(PaintInfo.Node);
         if (!row || !row->LDI) return;
         TLocalDownloadinfo& info = *row->LDI;

@@ -234,6 +234,14 @@ void TCustomVirtualDrawTree::HeaderDoubleClick(TMouseButton Button, POINT P) {
     TVTHeader& header = Header();
     TColumnIndex column = HeaderColumnAt(P);
     const TShiftState shift = KeyboardShiftState() | ssDouble;
+    // On a divider the double click belongs to the column the divider sizes (the owner fits
+    // it there) and is no click on a button.
+    if (Button == TMouseButton::mbLeft && header.Has(TVTHeaderOption::hoColumnResize) &&
+        header.DetermineSplitterIndex({P.x, P.y})) {
+        if (OnHeaderDblClick)
+            OnHeaderDblClick(&header, header.Columns().Marks.SplitColumn, Button, shift, P.x, P.y);
+        return;
+    }
     if (OnHeaderDblClick) OnHeaderDblClick(&header, column, Button, shift, P.x, P.y);
     // The double click is a click of its own, marked ssDouble, so that the owner can fit the
     // column there; the release that follows it fires nothing, and the first press of the

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -321,3 +322,150 @@ TEST_F(MainWindowTest, DeleteAsksForUnfinishedDownloadsAndNoKeepsThem) {
 }
 
 } // namespace
+
+// ---- The list's header ----
+
+namespace {
+
+// The download list's records in row order, by file name.
+std::vector<std::string> RowNames(TMainForm& Form) {
+    std::vector<std::string> names;
+    TVirtualDrawTree& list = *Form.VDT_Downloads;
+    for (PVirtualNode node = list.GetFirst(); node; node = list.GetNext(node))
+        names.push_back(ExtractFileName(Form.DownloadList->Row(node)->LDI->LocalFileName));
+    return names;
+}
+
+// Mouse messages on the header at X (as in the list's client area), as the system sends
+// them for its non-client band.
+void HeaderMouse(TVirtualDrawTree& List, UINT Msg, int X) {
+    POINT p{X, 5 - static_cast<int>(List.Header().Height())};
+    ClientToScreen(List.Handle(), &p);
+    SendMessageA(List.Handle(), Msg, HTBORDER, MAKELPARAM(p.x, p.y));
+}
+void HeaderClick(TVirtualDrawTree& List, int X) {
+    HeaderMouse(List, WM_NCLBUTTONDOWN, X);
+    HeaderMouse(List, WM_NCLBUTTONUP, X);
+}
+void HeaderDoubleClick(TVirtualDrawTree& List, int X) {
+    HeaderClick(List, X);
+    HeaderMouse(List, WM_NCLBUTTONDBLCLK, X);
+    HeaderMouse(List, WM_NCLBUTTONUP, X);
+}
+int Middle(TVirtualDrawTree& List, TColumnIndex Column) {
+    const TVirtualTreeColumn& c = List.Header().Columns()[Column];
+    return c.GetLeft() + c.Width() / 2;
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, ListHeaderShowsTheTitlesInTheirDefaultPlaces) {
+    TVTHeader& header = Form->VDT_Downloads->Header();
+    TVirtualTreeColumns& columns = header.Columns();
+    ASSERT_EQ(columns.Count(), 9);
+    EXPECT_TRUE(header.Visible());
+    const wchar_t* titles[] = {L"File Name",  L"Status",    L"Completed",
+                               L"Total",      L"Time Left", L"kB/s",
+                               L"Time Added", L"Save Path", L"Description"};
+    for (TColumnIndex i = 0; i < 9; ++i)
+        EXPECT_EQ(columns[i].Text(), titles[i]);
+    // Save Path comes before the hidden Time Added and Description.
+    std::vector<TColumnIndex> order;
+    for (int p = 0; p < 9; ++p)
+        order.push_back(columns.IndexFromPosition(p));
+    EXPECT_EQ(order, (std::vector<TColumnIndex>{0, 1, 2, 3, 4, 5, 7, 6, 8}));
+    EXPECT_FALSE(columns[ColTimeAdded].Visible());
+    EXPECT_FALSE(columns[ColDescription].Visible());
+    EXPECT_EQ(header.SortColumn(), ColFileName);
+    EXPECT_EQ(columns[ColFileName].Color(), 0xF7F7F7);
+    // The list's width is shared out: the columns end at its right edge.
+    EXPECT_EQ(columns.TotalWidth(), Form->VDT_Downloads->ClientWidth());
+}
+
+TEST_F(MainWindowTest, HeaderClicksSortTheListAndTurnTheOrderRound) {
+    StartDownloads();
+    TVirtualDrawTree& list = *Form->VDT_Downloads;
+    TVTHeader& header = list.Header();
+    HeaderClick(list, Middle(list, ColStatus));
+    EXPECT_EQ(header.SortColumn(), ColStatus);
+    EXPECT_EQ(header.SortDirection(), TSortDirection::sdAscending);
+    EXPECT_EQ(RowNames(*Form), (std::vector<std::string>{"a.zip", "b.bin", "c.bin"}));
+    EXPECT_EQ(header.Columns()[ColStatus].Color(), 0xF7F7F7);
+    EXPECT_EQ(header.Columns()[ColFileName].Color(), list.Color()) << "the old sort column";
+
+    HeaderClick(list, Middle(list, ColStatus));
+    EXPECT_EQ(header.SortDirection(), TSortDirection::sdDescending);
+    EXPECT_EQ(RowNames(*Form), (std::vector<std::string>{"c.bin", "b.bin", "a.zip"}));
+
+    HeaderClick(list, Middle(list, ColTotal));
+    EXPECT_EQ(header.SortColumn(), ColTotal);
+    EXPECT_EQ(header.SortDirection(), TSortDirection::sdAscending) << "another column starts up";
+    HoldForScreenshot();
+}
+
+TEST_F(MainWindowTest, DoubleClickFitsTheColumnOrTheDividersColumnAndSortsOnce) {
+    StartDownloads();
+    TVirtualDrawTree& list = *Form->VDT_Downloads;
+    TVTHeader& header = list.Header();
+    TVirtualTreeColumns& columns = header.Columns();
+    TCanvas& canvas = list.Canvas();
+
+    // On a button: the first click of the pair sorts, the double click only fits.
+    HeaderDoubleClick(list, Middle(list, ColTotal));
+    EXPECT_EQ(header.SortColumn(), ColTotal);
+    EXPECT_EQ(header.SortDirection(), TSortDirection::sdAscending) << "sorted once";
+    EXPECT_EQ(columns[ColTotal].Width(), canvas.TextWidth(std::wstring(L"Total")) + 15 + 30)
+        << "the title and the sort glyph's room";
+
+    // On the divider right of Status: Status is fitted to its widest cell, nothing sorts.
+    const int divider = columns[ColStatus].GetLeft() + columns[ColStatus].Width();
+    HeaderMouse(list, WM_NCLBUTTONDBLCLK, divider + 1);
+    HeaderMouse(list, WM_NCLBUTTONUP, divider + 1);
+    EXPECT_EQ(header.SortColumn(), ColTotal);
+    EXPECT_EQ(columns[ColStatus].Width(), std::max(canvas.TextWidth(std::string("Scheduled")) + 5,
+                                                   canvas.TextWidth(std::wstring(L"Status")) + 15));
+}
+
+TEST_F(MainWindowTest, ColumnWidthsOrderVisibilityAndSortSurviveARestart) {
+    TVirtualTreeColumns& columns = Form->VDT_Downloads->Header().Columns();
+    columns[ColTotal].SetWidth(90);
+    columns[ColSavePath].SetPosition(1);
+    Form->Columns1->Items(ColTimeLeft)->Click();
+    Form->VDT_DownloadsHeaderClick(ColCompleted);
+    Form->VDT_DownloadsHeaderClick(ColCompleted);
+    std::vector<TColumnIndex> order;
+    for (int p = 0; p < 9; ++p)
+        order.push_back(columns.IndexFromPosition(p));
+    Form->SaveVDTConfiguration();
+
+    Form.reset();
+    Form = std::make_unique<TMainForm>(nullptr);
+    TVTHeader& header = Form->VDT_Downloads->Header();
+    TVirtualTreeColumns& again = header.Columns();
+    EXPECT_EQ(again[ColTotal].Width(), 90);
+    for (int p = 0; p < 9; ++p)
+        EXPECT_EQ(again.IndexFromPosition(p), order[p]) << "position " << p;
+    EXPECT_FALSE(again[ColTimeLeft].Visible());
+    EXPECT_FALSE(Form->Columns1->Items(ColTimeLeft)->Checked());
+    EXPECT_EQ(header.SortColumn(), ColCompleted);
+    EXPECT_EQ(header.SortDirection(), TSortDirection::sdDescending);
+    EXPECT_EQ(again[ColCompleted].Color(), 0xF7F7F7);
+}
+
+TEST_F(MainWindowTest, StoredColumnPositionsOutOfRangeStillGiveEveryColumnOnePlace) {
+    const int stored[] = {-5, 99, 3, 3, 0, 8, 8, 42, -1};
+    for (int i = 0; i < 9; ++i)
+        WriteInteger(OptionsSection, ColumnPositionKey(i), stored[i]);
+    WriteInteger(OptionsSection, "VDT_Downloads_SortByColumn", 42);
+    Form.reset();
+    Form = std::make_unique<TMainForm>(nullptr);
+    TVTHeader& header = Form->VDT_Downloads->Header();
+    std::vector<int> seen(9, 0);
+    for (int p = 0; p < 9; ++p) {
+        const TColumnIndex i = header.Columns().IndexFromPosition(p);
+        ASSERT_TRUE(header.Columns().IsValidColumn(i));
+        EXPECT_EQ(++seen[i], 1) << "column " << i;
+        EXPECT_EQ(header.Columns()[i].Position(), p);
+    }
+    EXPECT_EQ(header.SortColumn(), 8) << "a stored sort column is clamped";
+}

@@ -142,6 +142,11 @@ TEST(HeaderWindow, AClickGivesOneHeaderClick) {
     s.Send(WM_NCLBUTTONDBLCLK, HTBORDER, s.ScreenParam(20, 8));
     s.Send(WM_NCLBUTTONUP, HTBORDER, s.ScreenParam(20, 8));
     EXPECT_EQ(s.Log, (std::vector<std::string>{"click 0", "dblclick 0", "click 0 double"}));
+    // On a divider: the double click names the column left of it, and no click follows.
+    s.Log.clear();
+    s.Send(WM_NCLBUTTONDBLCLK, HTBORDER, s.ScreenParam(101, 8));
+    s.Send(WM_NCLBUTTONUP, HTBORDER, s.ScreenParam(101, 8));
+    EXPECT_EQ(s.Log, std::vector<std::string>{"dblclick 0"});
 }
 
 TEST(HeaderWindow, AColumnDraggedPastTheThresholdMovesAndEscCancels) {

@@ -1,0 +1,83 @@
+// The download list's header: a click sorts the list by the column (a second click the other
+// way), a double click fits the column to its title and its widest cell, and the sort column
+// stands out in a light grey.
+#include "runtime/Exception.h"
+#include "shell/main.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr TColor SortColumnColor = 0xF7F7F7;
+// Room beside a fitted column's title, and more beside the sort column's for its glyph.
+constexpr int TitleRoom = 15;
+constexpr int SortGlyphRoom = 30;
+
+} // namespace
+
+void TMainForm::ConnectListHeader() {
+    VDT_Downloads->OnHeaderClick = [this](TVTHeader*, TColumnIndex Column, TMouseButton Button,
+                                          TShiftState Shift, int, int) {
+        // A double click brings a click of its own after OnHeaderDblClick; the first click of
+        // the pair has sorted already.
+        if (Button == TMouseButton::mbLeft && !(Shift & ssDouble)) VDT_DownloadsHeaderClick(Column);
+    };
+    VDT_Downloads->OnHeaderDblClick = [this](TVTHeader*, TColumnIndex Column, TMouseButton Button,
+                                             TShiftState, int, int) {
+        if (Button == TMouseButton::mbLeft) FitListColumn(Column);
+    };
+}
+
+void TMainForm::VDT_DownloadsHeaderClick(TColumnIndex Column) {
+    Guarded("procedure TForm_Main.VDT_DownloadsHeaderClick", [&] {
+        TVTHeader& header = VDT_Downloads->Header();
+        const TColumnIndex previous = header.SortColumn();
+        if (!header.Columns().IsValidColumn(Column)) {
+            header.SetSortColumn(NoColumn);
+        } else if (Column == previous) {
+            header.SetSortDirection(header.SortDirection() == TSortDirection::sdAscending
+                                        ? TSortDirection::sdDescending
+                                        : TSortDirection::sdAscending);
+        } else {
+            header.SetSortColumn(Column);
+            header.SetSortDirection(TSortDirection::sdAscending);
+        }
+        MarkSortColumn(previous);
+        if (header.SortColumn() > NoColumn)
+            VDT_Downloads->SortTree(header.SortColumn(), header.SortDirection());
+    });
+}
+
+void TMainForm::MarkSortColumn(TColumnIndex Previous) {
+    const TVTHeader& header = VDT_Downloads->Header();
+    TVirtualTreeColumns& columns = VDT_Downloads->Header().Columns();
+    if (columns.IsValidColumn(Previous) && Previous != header.SortColumn()) {
+        TVirtualTreeColumn& column = columns[Previous];
+        column.SetOptions(column.Options() + TVTColumnOptions{TVTColumnOption::coParentColor});
+        column.ParentColorChanged(VDT_Downloads->Color());
+    }
+    if (columns.IsValidColumn(header.SortColumn()))
+        columns[header.SortColumn()].SetColor(SortColumnColor);
+}
+
+void TMainForm::FitListColumn(TColumnIndex Column) {
+    Guarded("procedure TForm_Main.FitListColumn", [&] {
+        TVirtualTreeColumns& columns = VDT_Downloads->Header().Columns();
+        if (!columns.IsValidColumn(Column)) return;
+        TCanvas& canvas = VDT_Downloads->Canvas();
+        int32_t width = canvas.TextWidth(columns[Column].Text()) + TitleRoom;
+        if (Column == VDT_Downloads->Header().SortColumn()) width += SortGlyphRoom;
+        for (PVirtualNode node = VDT_Downloads->GetFirst(); node;
+             node = VDT_Downloads->GetNext(node))
+            width = std::max(width, VDT_DownloadsGetNodeWidth(canvas, node, Column));
+        columns[Column].SetWidth(width);
+    });
+}
+
+void TMainForm::MakeWidestColumnAutoSize() {
+    TVTHeader& header = VDT_Downloads->Header();
+    const TVirtualTreeColumn* widest = nullptr;
+    for (const TVirtualTreeColumn* column : header.Columns().GetVisibleColumns())
+        if (!widest || column->Width() > widest->Width()) widest = column;
+    if (widest) header.SetAutoSizeIndex(widest->Index());
+}
