@@ -286,6 +286,8 @@ void TBaseVirtualTree::CommandKey(uint16_t CharCode, TVTShiftState Shift) {
             if (focused && !HasStates(focused, nsExpanded)) ToggleNode(focused);
         } else if (shift) {
             FullExpand(nullptr);
+        } else {
+            header_->AutoFitColumns();
         }
         return;
     case VkSubtract:
@@ -294,6 +296,8 @@ void TBaseVirtualTree::CommandKey(uint16_t CharCode, TVTShiftState Shift) {
             if (focused && HasStates(focused, nsExpanded)) ToggleNode(focused);
         } else if (shift) {
             FullCollapse(nullptr);
+        } else {
+            header_->RestoreColumns();
         }
         return;
     case VkMultiply:

@@ -193,4 +193,27 @@ TEST(KeysCommands, PlusAndMinusExpandAndCollapseTheFocusedNode) {
     EXPECT_FALSE(HasStates(parent, nsExpanded));
 }
 
+TEST(KeysCommands, CtrlPlusFitsTheColumnsAndCtrlMinusRestoresThem) {
+    TestList list(3);
+    TVirtualTreeColumns& columns = list.tree.Header().Columns();
+    for (int i = 0; i < 4; ++i)
+        columns.Add().SetWidth(100);
+    columns[2].SetOptions(columns[2].Options() - TVTColumnOptions{TVTColumnOption::coResizable});
+    columns[3].SetOptions(columns[3].Options() - TVTColumnOptions{TVTColumnOption::coVisible});
+    const int32_t fitted = list.tree.ContentWidth + 2 * list.tree.TextMargin();
+    const std::pair<const char*, const char*> keys[] = {{"C+Plus", "C+Minus"},
+                                                        {"C+OemPlus", "C+OemMinus"}};
+    for (const auto& [plus, minus] : keys) {
+        list.Run(plus);
+        EXPECT_EQ(columns[0].Width(), fitted) << plus;
+        EXPECT_EQ(columns[1].Width(), fitted) << plus;
+        EXPECT_EQ(columns[2].Width(), 100) << plus << ": not resizable";
+        EXPECT_EQ(columns[3].Width(), 100) << plus << ": hidden";
+        list.Run(minus);
+        for (TColumnIndex i = 0; i < 4; ++i)
+            EXPECT_EQ(columns[i].Width(), 100) << minus << " column " << i;
+    }
+    EXPECT_EQ(list.State(), "sel= focus=0 anchor=0") << "the keys touch no row";
+}
+
 } // namespace

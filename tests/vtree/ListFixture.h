@@ -55,9 +55,10 @@ class TestList {
     // Runs blank-separated inputs.
     void Run(const std::string& Inputs) {
         static const std::map<std::string, uint16_t> keys{
-            {"Back", 8}, {"Tab", 9},   {"Esc", 27},   {"Space", 32},  {"PgUp", 33},  {"PgDn", 34},
-            {"End", 35}, {"Home", 36}, {"Left", 37},  {"Up", 38},     {"Right", 39}, {"Down", 40},
-            {"A", 65},   {"Apps", 93}, {"Plus", 107}, {"Minus", 109}, {"F5", 116},   {"Null", 0}};
+            {"Back", 8},    {"Tab", 9},   {"Esc", 27},  {"Space", 32},    {"PgUp", 33},
+            {"PgDn", 34},   {"End", 35},  {"Home", 36}, {"Left", 37},     {"Up", 38},
+            {"Right", 39},  {"Down", 40}, {"A", 65},    {"Apps", 93},     {"Plus", 107},
+            {"Minus", 109}, {"F5", 116},  {"Null", 0},  {"OemPlus", 187}, {"OemMinus", 189}};
         std::istringstream in(Inputs);
         std::string word;
         while (in >> word) {
