@@ -15,6 +15,7 @@
 #include "engine/PartJoiner.h"
 #include "runtime/Timer.h"
 #include "shell/DownloadList.h"
+#include "vtree/VTHeaderPopupMenu.h"
 #include "vtree/VirtualDrawTree.h"
 
 #include <cstdint>
@@ -155,6 +156,8 @@ class TMainForm : public TForm {
     // The header (mainListHeader.cpp): a click sorts by the column or turns the order round,
     // a double click fits the column; the sort column is painted light grey.
     void ConnectListHeader();
+    // Lists the columns to show or hide on a right click on the header.
+    TVTHeaderPopupMenu* VTHeaderPopupMenu1;
     void VDT_DownloadsHeaderClick(TColumnIndex Column);
     void FitListColumn(TColumnIndex Column);
     void MarkSortColumn(TColumnIndex Previous);

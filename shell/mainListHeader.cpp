@@ -1,6 +1,6 @@
 // The download list's header: a click sorts the list by the column (a second click the other
-// way), a double click fits the column to its title and its widest cell, and the sort column
-// stands out in a light grey.
+// way), a double click fits the column to its title and its widest cell, the sort column
+// stands out in a light grey, and a right click lists the columns to show or hide.
 #include "runtime/Exception.h"
 #include "shell/main.h"
 
@@ -16,6 +16,15 @@ constexpr int SortGlyphRoom = 30;
 } // namespace
 
 void TMainForm::ConnectListHeader() {
+    VTHeaderPopupMenu1 = new TVTHeaderPopupMenu(this);
+    VTHeaderPopupMenu1->Options = {TVTHeaderPopupOption::poOriginalOrder};
+    VTHeaderPopupMenu1->OnPopup = [this](TComponent*) { RebuildColumnsMenu = true; };
+    // View > Columns shows at once what the menu changed (a paint during the menu may have
+    // rebuilt it before the change).
+    VTHeaderPopupMenu1->OnColumnChange = [this](TBaseVirtualTree*, TColumnIndex, bool) {
+        BuildColumnsMenu();
+    };
+    VDT_Downloads->SetHeaderPopupMenu(VTHeaderPopupMenu1);
     VDT_Downloads->OnHeaderClick = [this](TVTHeader*, TColumnIndex Column, TMouseButton Button,
                                           TShiftState Shift, int, int) {
         // A double click brings a click of its own after OnHeaderDblClick; the first click of

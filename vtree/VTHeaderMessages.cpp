@@ -5,6 +5,7 @@
 // takes only those of its own interactions.
 #include "vtree/VirtualDrawTree.h"
 
+#include "gui/Menus.h"
 #include "gui/Screen.h"
 
 namespace {
@@ -286,6 +287,20 @@ void TCustomVirtualDrawTree::HeaderButtonUp(TMouseButton Button, POINT P) {
     }
     if (OnHeaderMouseUp)
         OnHeaderMouseUp(&header, HeaderColumnAt(P), Button, KeyboardShiftState(), P.x, P.y);
+    if (Button == TMouseButton::mbRight && headerPopupMenu_) {
+        StopTimer(ScrollTimer);
+        StopTimer(HeaderTimer);
+        POINT screen{P.x, P.y - static_cast<LONG>(header.Height())};
+        ::ClientToScreen(handle_, &screen);
+        headerPopupMenu_->SetPopupComponent(this);
+        headerPopupMenu_->Popup(screen.x, screen.y);
+    }
+}
+
+void TCustomVirtualDrawTree::SetHeaderPopupMenu(TPopupMenu* Value) {
+    if (headerPopupMenu_) RemoveFreeNotification(headerPopupMenu_);
+    headerPopupMenu_ = Value;
+    if (Value) FreeNotification(Value);
 }
 
 void TCustomVirtualDrawTree::HeaderMouseMove(POINT P, bool Captured) {

@@ -2,6 +2,8 @@
 // change link and a free notification), the check image kind and the background picture.
 #include "vtree/VirtualDrawTree.h"
 
+#include "gui/Menus.h"
+
 void TCustomVirtualDrawTree::HookImageList(TImageList*& Field, TChangeLink& Link,
                                            TImageList* Value) {
     if (Field) {
@@ -76,4 +78,5 @@ void TCustomVirtualDrawTree::Notification(TComponent* Component, TOperation Oper
     if (Component == images_) images_ = nullptr;
     if (Component == stateImages_) stateImages_ = nullptr;
     if (Component == customCheckImages_) customCheckImages_ = nullptr;
+    if (Component == headerPopupMenu_) headerPopupMenu_ = nullptr;
 }

@@ -323,6 +323,10 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
     void PaintHeader(HDC DC, const RECT& R, int HOffset);
     void RecalculateHeader() override;
     TVTDragImage& HeaderDragImage() { return headerDragImage_; }
+    // Pops up on a right click on the header, with this tree as its popup component; not
+    // owned, forgotten when freed.
+    TPopupMenu* HeaderPopupMenu() const { return headerPopupMenu_; }
+    void SetHeaderPopupMenu(TPopupMenu* Value);
     static HCURSOR HeaderSplitCursor();
 
   protected:
@@ -352,6 +356,7 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
     TThemeData headerTheme_;
     TVTHeaderPainter headerPainter_{Header()};
     TVTDragImage headerDragImage_;
+    TPopupMenu* headerPopupMenu_ = nullptr;
 };
 
 class TVirtualDrawTree : public TCustomVirtualDrawTree {

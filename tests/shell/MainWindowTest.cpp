@@ -469,3 +469,28 @@ TEST_F(MainWindowTest, StoredColumnPositionsOutOfRangeStillGiveEveryColumnOnePla
     }
     EXPECT_EQ(header.SortColumn(), 8) << "a stored sort column is clamped";
 }
+
+TEST_F(MainWindowTest, HeaderPopupHidesAColumnAndViewColumnsFollows) {
+    StartDownloads();
+    TVirtualDrawTree& list = *Form->VDT_Downloads;
+    TVTHeaderPopupMenu& menu = *Form->VTHeaderPopupMenu1;
+    std::vector<std::string> captions;
+    const TNotifyEvent window = menu.OnPopup;
+    menu.OnPopup = [&](TComponent* Sender) {
+        window(Sender);
+        for (int i = 0; i < menu.Items()->Count(); ++i)
+            captions.push_back(menu.Items()->Items(i)->Caption());
+        CloseMenuSoon();
+    };
+    HeaderMouse(list, WM_NCRBUTTONDOWN, Middle(list, ColStatus));
+    HeaderMouse(list, WM_NCRBUTTONUP, Middle(list, ColStatus));
+    EXPECT_EQ(captions,
+              (std::vector<std::string>{"File Name", "Status", "Completed", "Total", "Time Left",
+                                        "kB/s", "Time Added", "Save Path", "Description"}))
+        << "every column, in index order";
+    menu.Items()->Items(ColKbps)->Click();
+    PumpFor(100);
+    EXPECT_FALSE(list.Header().Columns()[ColKbps].Visible());
+    EXPECT_FALSE(Form->Columns1->Items(ColKbps)->Checked()) << "rebuilt at the next paint";
+    EXPECT_EQ(list.Header().Columns().TotalWidth(), list.ClientWidth());
+}

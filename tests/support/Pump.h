@@ -29,3 +29,11 @@ inline void PumpFor(DWORD ms) {
 inline void HoldForScreenshot() {
     if (const char* hold = std::getenv("BDM_GUI_HOLD_MS")) PumpFor(std::atoi(hold));
 }
+
+// Ends the menu about to open (a popup's modal loop) from inside its own loop.
+inline void CloseMenuSoon() {
+    SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR Id, DWORD) {
+        KillTimer(nullptr, Id);
+        EndMenu();
+    });
+}

@@ -4,6 +4,7 @@
 #include "gui/Bitmap.h"
 #include "gui/Form.h"
 #include "tests/support/Pump.h"
+#include "vtree/VTHeaderPopupMenu.h"
 #include "vtree/VirtualDrawTree.h"
 
 #include <gtest/gtest.h>
@@ -261,4 +262,50 @@ TEST(HeaderWindow, PrintedHeaderThemed) {
     EXPECT_GT(differ, 100) << "the theme draws the buttons";
     EXPECT_GT(blue, 10) << "the themed sort glyph";
     HoldForScreenshot();
+}
+
+TEST(HeaderWindow, ARightClickListsTheColumnsToShowOrHide) {
+    HeaderScene s;
+    TVTHeaderPopupMenu menu(&s.Form);
+    s.Tree->SetHeaderPopupMenu(&menu);
+    // Each popup's items as "caption+" (shown) or "caption-", marked when disabled; the menu
+    // is closed from inside its loop.
+    std::vector<std::string> items;
+    menu.OnPopup = [&](TComponent*) {
+        items.clear();
+        for (int i = 0; i < menu.Items()->Count(); ++i) {
+            const TMenuItem* item = menu.Items()->Items(i);
+            items.push_back(item->Caption() + (item->Checked() ? "+" : "-") +
+                            (item->Enabled() ? "" : " disabled"));
+        }
+        CloseMenuSoon();
+    };
+    auto rightClick = [&] {
+        s.Send(WM_NCRBUTTONDOWN, HTBORDER, s.ScreenParam(20, 8));
+        s.Send(WM_NCRBUTTONUP, HTBORDER, s.ScreenParam(20, 8));
+        PumpFor(50);
+    };
+    s.Columns()[2].SetPosition(0); // shown as Status, Name, Size
+    rightClick();
+    EXPECT_EQ(items, (std::vector<std::string>{"Status+", "Name+", "Size+"}));
+    EXPECT_EQ(menu.PopupComponent(), s.Tree);
+    std::vector<std::string> changes;
+    menu.OnColumnChange = [&](TBaseVirtualTree*, TColumnIndex Column, bool Visible) {
+        changes.push_back(std::to_string(Column) + (Visible ? "+" : "-"));
+    };
+    menu.Items()->Items(0)->Click();
+    menu.Items()->Items(2)->Click();
+    EXPECT_EQ(changes, (std::vector<std::string>{"2-", "1-"}));
+    EXPECT_FALSE(s.Columns()[2].Visible());
+    EXPECT_FALSE(s.Columns()[1].Visible());
+    rightClick();
+    EXPECT_EQ(items, (std::vector<std::string>{"Status-", "Name+ disabled", "Size-"}))
+        << "the last shown column cannot be hidden";
+    menu.Options = {TVTHeaderPopupOption::poOriginalOrder, TVTHeaderPopupOption::poAllowHideAll};
+    menu.OnAddHeaderPopupItem = [](TBaseVirtualTree*, TColumnIndex Column, TAddPopupItemType& Cmd) {
+        if (Column == 1) Cmd = TAddPopupItemType::apHidden;
+    };
+    rightClick();
+    EXPECT_EQ(items, (std::vector<std::string>{"Name+", "Status-"}));
+    s.Tree->SetHeaderPopupMenu(nullptr);
 }
