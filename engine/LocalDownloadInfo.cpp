@@ -153,10 +153,17 @@ bool TLocalDownloadinfo::IsPartFileName(const std::string& Name) const {
 
 void TLocalDownloadinfo::DeletePartFiles() {
     Guarded("procedure TLocalDownloadinfo.DeletePartFiles", [&] {
+        if (TPartFileSystem* files = PartFiles())
+            DeletePartFiles(files->Names(ExtractFilePath(TempFileName)));
+    });
+}
+
+void TLocalDownloadinfo::DeletePartFiles(const std::vector<std::string>& Names) {
+    Guarded("procedure TLocalDownloadinfo.DeletePartFiles", [&] {
         TPartFileSystem* files = PartFiles();
         if (!files) return;
         const std::string folder = ExtractFilePath(TempFileName);
-        for (const std::string& name : files->Names(folder))
+        for (const std::string& name : Names)
             if (IsPartFileName(name)) files->Remove(folder + name);
     });
 }

@@ -48,6 +48,8 @@ class TLocalDownloadinfo {
     // Deletes the part files "<base>.<digits>" through the part-file service; other files are
     // left alone.
     void DeletePartFiles();
+    // The same among the names of its folder listed already.
+    void DeletePartFiles(const std::vector<std::string>& Names);
     // A busy status that was not already set marks the last activity.
     void SetStatus(const std::string& Value);
 

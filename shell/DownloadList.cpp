@@ -9,10 +9,12 @@
 #include "runtime/FormatSettings.h"
 #include "runtime/Strings.h"
 #include "shell/Downloads.h"
+#include "shell/PartListing.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -113,8 +115,13 @@ void TDownloadList::SetNodeData(rNode& Data, TLocalDownloadinfo& LDI) {
         Data.Completed = Data.Total;
         Data.CompletedBytes = LDI.FileSize;
     } else {
-        Data.CompletedBytes = downloader ? downloader->TransferCount()
-                                         : TDownloadSystem::BytesDownloaded(LDI.TempFileName);
+        if (downloader)
+            Data.CompletedBytes = downloader->TransferCount();
+        else if (const auto onDisk =
+                     FPartListing ? FPartListing->BytesOf(LDI.TempFileName) : std::nullopt)
+            Data.CompletedBytes = *onDisk;
+        else
+            Data.CompletedBytes = TDownloadSystem::BytesDownloaded(LDI.TempFileName);
         Data.Completed = BytesToPresentableString(Data.CompletedBytes);
     }
     if (!downloader) {
@@ -232,6 +239,18 @@ void TDownloadList::PopulateGrid(const TLDIList& LDIList) {
         FRows.clear();
         for (TLocalDownloadinfo* record : LDIList.FItems)
             FRows[record] = FTree.InsertNode(nullptr, TVTNodeAttachMode::amAddChildLast, record);
+        if (!LDIList.FItems.empty()) {
+            // The rows are filled now, from one listing of the part files rather than one
+            // listing per row.
+            const TPartListing listing(ExtractFilePath(LDIList.FItems.front()->TempFileName));
+            FPartListing = &listing;
+            struct TForget {
+                const TPartListing*& Listing;
+                ~TForget() { Listing = nullptr; }
+            } forget{FPartListing};
+            for (PVirtualNode node = FTree.GetFirstNoInit(); node; node = FTree.GetNextNoInit(node))
+                Row(node);
+        }
         FTree.EndUpdate();
         const TVTHeader& header = FTree.Header();
         if (header.SortColumn() > NoColumn)

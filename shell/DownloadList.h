@@ -18,6 +18,7 @@
 #include <utility>
 
 class TDownloadSystem;
+class TPartListing;
 
 // Whether the name ends in the text, letter case ignored (".exe", ".zip").
 bool FileNameEndsWith(const std::string& FileName, std::string_view Ending);
@@ -149,6 +150,8 @@ class TDownloadList : public TDownloadRows {
     TBaseVirtualTree& FTree;
     TRowIcons* FIcons;                  // not owned
     TDownloadSystem* FSystem = nullptr; // not owned
+    // The partial-downloads folder while a fill has its listing at hand.
+    const TPartListing* FPartListing = nullptr;
     TDownloadView FView;
     std::unordered_map<const TLocalDownloadinfo*, PVirtualNode> FRows;
 };

@@ -14,6 +14,7 @@
 #include "runtime/Exception.h"
 #include "runtime/FileNames.h"
 #include "runtime/Strings.h"
+#include "shell/PartListing.h"
 
 #include <algorithm>
 #include <utility>
@@ -24,14 +25,6 @@ bool ShutdownAfterDownloads = false;
 namespace {
 
 constexpr uint32_t FreeInterval = 100;
-
-bool HasPartFiles(const TLocalDownloadinfo& Info) {
-    TPartFileSystem* files = PartFiles();
-    if (!files) return false;
-    const auto names = files->Names(ExtractFilePath(Info.TempFileName));
-    return std::any_of(names.begin(), names.end(),
-                       [&](const std::string& Name) { return Info.IsPartFileName(Name); });
-}
 
 // A URL naming no file (a folder, a site) is saved under the name a server gives its index.
 constexpr const char* IndexFileName = "index.html";
@@ -82,9 +75,13 @@ TLocalDownloadinfo* TDownloadSystem::Own(std::unique_ptr<TLocalDownloadinfo> Inf
     return FRecords.back().get();
 }
 
-std::vector<std::string> TDownloadSystem::GetDatFileNames() const {
-    const std::string folder = IncludeTrailingBackslash(
+std::string TDownloadSystem::PartialDownloadsFolder() {
+    return IncludeTrailingBackslash(
         ReadString(OptionsSection, "PartialDownloadsDirectory", DefaultPartialDownloadsDirectory));
+}
+
+std::vector<std::string> TDownloadSystem::GetDatFileNames() const {
+    const std::string folder = PartialDownloadsFolder();
     std::vector<std::string> names;
     for (const std::string& name : Files().FileNames(folder))
         if (SameText(ExtractFileExt(name), ".dat")) names.push_back(folder + name);
@@ -95,14 +92,22 @@ void TDownloadSystem::UpdateGridInfo() {
     Guarded("procedure TDownloadSystem.UpdateGridInfo", [&] {
         const bool removeMissing = ReadBool(OptionsSection, "RemoveUnexistingFilesFromList", true);
         TPartFileSystem* parts = PartFiles();
+        // One listing of the folder serves every record.
+        const TPartListing listing(PartialDownloadsFolder());
         for (const std::string& dat : GetDatFileNames()) {
             auto info =
                 std::make_unique<TLocalDownloadinfo>(nullptr, dat.substr(0, dat.size() - 4));
             // Kept aside and reported; its part files stay for whoever mends it.
             if (info->Unreadable) continue;
+            const std::vector<std::string> files =
+                listing.NamesOf(info->TempFileName).value_or(std::vector<std::string>());
             // A download whose save-as dialog was still open keeps the bytes it has: it
             // asks for its target again when it starts.
-            const bool unnamed = info->LocalFileName.empty() && !(info->Url && HasPartFiles(*info));
+            const bool unnamed =
+                info->LocalFileName.empty() &&
+                !(info->Url && std::any_of(files.begin(), files.end(), [&](const auto& name) {
+                      return info->IsPartFileName(name);
+                  }));
             const bool gone = unnamed ||
                               (removeMissing && info->Status == StatusDone &&
                                !Files().Exists(info->LocalFileName)) ||
@@ -111,7 +116,7 @@ void TDownloadSystem::UpdateGridInfo() {
             if (gone) {
                 // Its part files go with it: nothing would ever find them again.
                 info->DeleteDatFile();
-                info->DeletePartFiles();
+                info->DeletePartFiles(files);
                 continue;
             }
             if (info->Status == StatusDownloading || info->Status == StatusQueued) {
@@ -255,15 +260,7 @@ bool TDownloadSystem::RecordUsesFile(const std::string& FileName) const {
 }
 
 int64_t TDownloadSystem::BytesDownloaded(const std::string& TempFileName) {
-    TPartFileSystem* files = PartFiles();
-    if (!files) return 0;
-    const std::string folder = ExtractFilePath(TempFileName);
-    const std::string stem = ExtractFileName(TempFileName) + ".";
-    int64_t bytes = 0;
-    for (const std::string& name : files->Names(folder))
-        if (StartsText(stem, name) && LowerCase(name).find(".dat") == std::string::npos)
-            bytes += std::max<int64_t>(files->Size(folder + name), 0);
-    return bytes;
+    return TPartListing(ExtractFilePath(TempFileName)).BytesOf(TempFileName).value_or(0);
 }
 
 TDownloadForms* TDownloadSystem::GetDownloadForms(const TDownloader* Downloader) const {

@@ -104,6 +104,7 @@ class TDownloadSystem {
 
   private:
     void UpdateGridInfo();
+    static std::string PartialDownloadsFolder();
     std::vector<std::string> GetDatFileNames() const;
     void ChooseTarget(TLocalDownloadinfo& Info);
     void ConnectEvents(TDownloader& Downloader);

@@ -7,11 +7,16 @@
 #include "engine/OptionsKeys.h"
 #include "engine/Registry.h"
 #include "engine/RunFile.h"
+#include "runtime/FileNames.h"
+#include "runtime/Strings.h"
 #include "shell/CommandStates.h"
 #include "shell/Downloads.h"
 #include "shell/main.h"
 
 #include <shellapi.h>
+
+#include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -20,8 +25,15 @@ namespace {
 class TShellRowIcons : public TRowIcons {
   public:
     explicit TShellRowIcons(TImageList& ProgramIcons) : FProgramIcons(ProgramIcons) {}
+    // Asked by the name alone, the shell answers by the type: one question per extension,
+    // not one per row.
     int32_t FileIconIndex(const std::string& FileName) override {
-        return GetFileIconIndex(FileName);
+        const std::string extension = LowerCase(ExtractFileExt(FileName));
+        const auto known = FTypeIcons.find(extension);
+        if (known != FTypeIcons.end()) return known->second;
+        const int32_t index = GetFileIconIndex(FileName);
+        FTypeIcons.emplace(extension, index);
+        return index;
     }
     int32_t ProgramIconIndex(const std::string& FileName) override {
         HICON small = nullptr;
@@ -33,6 +45,7 @@ class TShellRowIcons : public TRowIcons {
 
   private:
     TImageList& FProgramIcons;
+    std::unordered_map<std::string, int32_t> FTypeIcons; // by lower-case extension
 };
 
 } // namespace

@@ -184,6 +184,8 @@ void TBaseVirtualTree::BeginUpdate() {
         if (updateCount_ == 0) {
             DoUpdating(TVTUpdateState::usBegin);
             SetUpdateState(true);
+            // A change waiting for its timer is reported when the update ends.
+            if (Has(tsStructureChangePending)) StopTimer(StructureChangeTimer);
         } else {
             DoUpdating(TVTUpdateState::usUpdate);
         }
@@ -219,10 +221,12 @@ void TBaseVirtualTree::SetUpdateState(bool Updating) {
 }
 
 void TBaseVirtualTree::StructureChange(PVirtualNode Node, TChangeReason Reason) {
-    if (Has(tsStructureChangePending))
-        StopTimer(StructureChangeTimer);
-    else
+    // No timer runs during an update, and stopping one costs a trip to the system: an
+    // update that adds thousands of nodes would pay it for each.
+    if (!Has(tsStructureChangePending))
         Set(tsStructureChangePending);
+    else if (updateCount_ == 0)
+        StopTimer(StructureChangeTimer);
     lastStructureChangeNode_ = Node;
     if (lastStructureChangeReason_ == TChangeReason::crIgnore)
         lastStructureChangeReason_ = Reason;

@@ -76,6 +76,7 @@ int64_t TMemoryPartFiles::Size(const std::string& Path) {
 }
 
 std::vector<std::string> TMemoryPartFiles::Names(const std::string& Folder) {
+    ++Listings;
     const std::string folder = Key(IncludeTrailingBackslash(Folder));
     std::vector<std::string> names;
     for (const auto& [path, length] : Lengths)

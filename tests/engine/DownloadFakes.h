@@ -48,6 +48,7 @@ class TMemoryPartFiles : public TPartFileSystem {
 
     void Append(const std::string& Path, int64_t Bytes) { Lengths[Key(Path)] += Bytes; }
     std::map<std::string, int64_t> Lengths; // by lower-case path
+    int Listings = 0;                       // calls of Names
     static std::string Key(const std::string& Path);
 };
 

@@ -78,8 +78,9 @@ class DownloadListTest : public RecordsFixture {
         return CategoryList->AddCategory(std::move(category), false);
     }
     // A stored record, loaded when the coordinator starts.
-    void StoreRecord(const std::string& Name, const std::string& Status, TCategory* Category,
-                     double DaysAgo, int64_t FileSize = 1000) {
+    // Its base name (with folder) is returned.
+    std::string StoreRecord(const std::string& Name, const std::string& Status, TCategory* Category,
+                            double DaysAgo, int64_t FileSize = 1000) {
         auto info = std::make_unique<TLocalDownloadinfo>(
             std::make_unique<TUrl>("http://127.0.0.1:8080/" + Name), "");
         info->LocalFileName = Download + Name;
@@ -91,6 +92,7 @@ class DownloadListTest : public RecordsFixture {
         info->LastActivity = Now() - DaysAgo;
         info->SaveToDatFile();
         if (Status == StatusDone) Store->Write(info->LocalFileName, "x");
+        return info->TempFileName;
     }
     void Start() {
         for (int i = ColFileName; i <= ColDescription; ++i)
@@ -225,6 +227,40 @@ TEST_F(DownloadListTest, NextViewShowsOnlyItsOwnRecordsWhenRowsWereNeverInitiali
     TLocalDownloadinfo* done = Record("row1001.bin");
     ASSERT_NE(done, nullptr);
     EXPECT_EQ(List->AssociatedRow(*done), nullptr) << "a record not shown has no row";
+}
+
+TEST_F(DownloadListTest, StartWithManyRecordsListsTheirFolderOnceNotOncePerRecord) {
+    WriteBool("Options", "RemoveUnexistingFilesFromList", true);
+    constexpr int Count = 300;
+    std::vector<std::string> paused, gone;
+    for (int i = 0; i < Count; ++i) {
+        const std::string name = "row" + std::to_string(1000 + i) + ".bin";
+        if (i % 3) {
+            paused.push_back(StoreRecord(name, StatusPaused, nullptr, 1));
+            Services->Files->Append(paused.back() + ".0", i);
+            Services->Files->Append(paused.back() + ".5000", 7);
+        } else {
+            // Finished, and its file deleted since: dropped at start with its parts.
+            gone.push_back(StoreRecord(name, StatusDone, nullptr, 1));
+            Store->Remove(Download + name);
+            Services->Files->Append(gone.back() + ".0", 1);
+        }
+    }
+    Services->Files->Listings = 0;
+    Start();
+    Tree.Header().SetSortColumn(NoColumn);
+    List->ShowAll();
+    ASSERT_EQ(Tree.RootNodeCount(), paused.size());
+    for (int i = 0; i < Count; ++i) {
+        if (i % 3 == 0) continue;
+        const PrNode row =
+            List->Row(List->AssociatedRow(*Record("row" + std::to_string(1000 + i) + ".bin")));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->CompletedBytes, i + 7) << row->FileName;
+    }
+    EXPECT_LE(Services->Files->Listings, 2) << "listings of the partial-downloads folder";
+    for (const std::string& base : gone)
+        EXPECT_EQ(Services->Files->Size(base + ".0"), -1) << base;
 }
 
 TEST_F(DownloadListTest, DownloadingViewKeepsBusyAndCountingDownRowsAndDropsPausedOnes) {

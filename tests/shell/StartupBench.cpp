@@ -19,8 +19,11 @@
 
 namespace {
 
-// Records as the program writes them: a mix of statuses, sizes and ages.
+// Records as the program writes them: a mix of statuses, sizes and ages. The records of an
+// earlier run with more of them go first.
 void WriteRecords(const std::string& Folder, int Count) {
+    for (TFileSearch search(Folder + "*"); search.Found(); search.Next())
+        if (!search.Current().IsDirectory()) DeleteFile(Folder + search.Current().Name);
     static const char* const statuses[] = {"Done", "Paused", "Done", "Scheduled", "Done"};
     for (int i = 0; i < Count; ++i) {
         char base[16];

@@ -238,6 +238,28 @@ TEST(Structure, ChangesAreReportedAndAccumulated) {
     EXPECT_EQ(reasons, std::vector{TChangeReason::crAccumulated});
 }
 
+TEST(Structure, AnUpdateOfManyNodesAsksTheWindowForNoTimerWorkPerNode) {
+    NamedTree t;
+    FakeWindow w;
+    t.AttachWindow(&w);
+    t.SetChangeDelay(50);
+    std::vector<TChangeReason> reasons;
+    t.OnStructureChange = [&](TBaseVirtualTree*, PVirtualNode, TChangeReason r) {
+        reasons.push_back(r);
+    };
+    t.Add(nullptr, "waiting for its timer");
+    w.Log.clear();
+    t.BeginUpdate();
+    for (int i = 0; i < 1000; ++i)
+        t.InsertNode(nullptr, Mode::amAddChildLast, nullptr);
+    t.EndUpdate();
+    const auto timerCalls = std::count_if(w.Log.begin(), w.Log.end(), [](const std::string& l) {
+        return l.starts_with("StopTimer") || l.starts_with("StartTimer");
+    });
+    EXPECT_LE(timerCalls, 2) << "the waiting timer is stopped once, not once per node";
+    EXPECT_EQ(reasons, std::vector{TChangeReason::crAccumulated}) << "reported once, at the end";
+}
+
 TEST(Structure, UpdateBracketFiresItsStates) {
     NamedTree t;
     std::vector<TVTUpdateState> states;
