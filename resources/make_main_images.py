@@ -8,7 +8,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from make_images import (BLACK, BLUE, DARK_BLUE, GREEN, GREY, KEY, LIGHT_BLUE, SILVER, WHITE,
-                         Image, write_bmp)
+                         Image, app_icon, write_bmp, write_icon)
 
 RED, DARK_RED = (210, 40, 40), (130, 20, 20)
 LIGHT_GREEN, DARK_GREEN = (90, 190, 90), (20, 90, 30)
@@ -164,6 +164,16 @@ def views():
     return strip
 
 
+# The tray icon while the browsers hand over no downloads: the program's icon in light greys.
+def tray_disabled():
+    img = app_icon(16)
+    for row in img.px:
+        for x, (r, g, b, a) in enumerate(row):
+            grey = 110 + (r * 30 + g * 59 + b * 11) // 200
+            row[x] = (grey, grey, grey, a)
+    return img
+
+
 def main():
     out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "images")
     os.makedirs(out, exist_ok=True)
@@ -171,6 +181,7 @@ def main():
     write_bmp("main_buttons_small.bmp", button_strip(16))
     write_bmp("main_arrows.bmp", arrows())
     write_bmp("main_views.bmp", views())
+    write_icon("tray_disabled.ico", [tray_disabled()])
 
 
 if __name__ == "__main__":

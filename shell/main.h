@@ -4,6 +4,7 @@
 // in code by its constructor; start-up, the status bar's contents, the timers and shut-down
 // are added by their own files. The window owns its controls through the component owner
 // list. GUI thread only.
+#include "engine/PartJoiner.h"
 #include "gui/Bars.h"
 #include "gui/Buttons.h"
 #include "gui/Form.h"
@@ -12,7 +13,6 @@
 #include "gui/Panel.h"
 #include "gui/Splitter.h"
 #include "gui/TreeView.h"
-#include "engine/PartJoiner.h"
 #include "runtime/Timer.h"
 #include "shell/DownloadList.h"
 #include "vtree/VTHeaderPopupMenu.h"
@@ -24,7 +24,12 @@
 #include <vector>
 
 class TDownloadSystem;
+class TDropURLTarget;
 class TInstanceManager;
+class TTrayIcon;
+
+// The toolbar's buttons, large and small, in this order.
+enum TButtonIndex { btAdd, btDelete, btPause, btResume, btScheduler, btHangUp, btOptions };
 
 // The captions of the views tree's fixed nodes are the translated view texts; these are
 // their image indexes in ImageList_Categories.
@@ -120,7 +125,7 @@ class TMainForm : public TForm {
     TSpeedButton* SpeedButton_Down;
     TPanel* Panel_LargeButtons;
     TPanel* Panel_SmallButtons;
-    // Add, Delete, Pause, Resume, Scheduler, Hang Up, Options..., in this order.
+    // By TButtonIndex.
     std::vector<TSpeedButton*> LargeButtons;
     std::vector<TSpeedButton*> SmallButtons;
 
@@ -248,6 +253,22 @@ class TMainForm : public TForm {
     // A click at client x toggles the hang-up or the scheduler switch under it.
     void StatusBarClick(int X);
     void ShowHintInStatusBar();
+    // The Hang Up button: toggles the hang-up after the last download; without a dial-up
+    // connection it only says so.
+    void SpeedButton_HangUpClick();
+
+    // ---- The window on the desktop (mainDesktop.cpp) ----
+    // URLs dropped on the window (or on the list, which takes no drops of its own).
+    TDropURLTarget* DropURLTarget1 = nullptr;
+    void CreateDropTarget();
+    // An http or ftp URL of a file becomes a download; anything else is ignored.
+    void DropURLTarget1Drop();
+    // The icon in the notification area with the tray menu; its click is TrayIconClick.
+    TImageList* ImageList_Tray = nullptr;
+    TTrayIcon* TrayIcon1 = nullptr;
+    void CreateTrayIcon();
+    // The program's icon, or its greyed image while the browsers hand nothing over.
+    void SetTrayIconImage();
 
   private:
     void BuildMenus();

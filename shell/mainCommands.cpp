@@ -19,8 +19,6 @@
 
 namespace {
 
-enum TButtonIndex { btAdd, btDelete, btPause, btResume, btScheduler, btHangUp, btOptions };
-
 void TranslateItems(TMenuItem* Item) {
     for (int i = 0; i < Item->Count(); ++i) {
         TMenuItem* child = Item->Items(i);

@@ -66,7 +66,9 @@ void TMainForm::BuildList() {
     options.SetSelectionOptions(options.SelectionOptions() +
                                 TVTSelectionOptions{TVTSelectionOption::toFullRowSelect,
                                                     TVTSelectionOption::toMultiSelect});
-    options.SetMiscOptions(options.MiscOptions() + TVTMiscOptions{TVTMiscOption::toReportMode});
+    // URLs dropped on the list go to the window's drop target: the list takes no OLE drops.
+    options.SetMiscOptions(options.MiscOptions() + TVTMiscOptions{TVTMiscOption::toReportMode} -
+                           TVTMiscOptions{TVTMiscOption::toAcceptOLEDrop});
     DownloadList = std::make_unique<TDownloadList>(*VDT_Downloads, rowIcons_.get());
     VDT_Downloads->OnFocusChanged = [this](TBaseVirtualTree*, PVirtualNode, TColumnIndex) {
         VDT_DownloadsFocusChanged();

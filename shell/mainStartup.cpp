@@ -13,6 +13,7 @@
 #include "runtime/Exception.h"
 #include "runtime/Timer.h"
 #include "shell/Downloads.h"
+#include "shell/FormPosition.h"
 #include "shell/HandOff.h"
 #include "shell/InstanceManager.h"
 #include "shell/PartialFolderCleanUp.h"
@@ -48,8 +49,10 @@ void TMainForm::FormCreate(const std::string& Argument, TInstanceManager* Instan
         FCommandLineArgument = Argument;
         FInstance = Instance;
         ListReady = false;
+        CreateDropTarget();
         SetCaption(std::string(ProductName) + " 1.4");
         FirstShow = true;
+        LoadPosition(*this, Left(), Top(), Height(), Width());
 
         Translator = new TTranslator(TranslationsFolder);
         if (ReadString(OptionsSection, "CurrentLanguage", DefaultLanguage) != DefaultLanguage)
@@ -67,6 +70,7 @@ void TMainForm::FormCreate(const std::string& Argument, TInstanceManager* Instan
         if (ReadString(OptionsSection, "Extensions", "").empty())
             WriteString(OptionsSection, "Extensions", DefaultExtensions);
         CreateIERightClickEntry(ProgramFolder);
+        CreateTrayIcon();
 
         WriteBool(OptionsSection, "AfterDownloadsCompleted", false);
         DrawProgressBars = ReadBool(OptionsSection, "DrawProgressBars", true);
@@ -79,6 +83,10 @@ void TMainForm::FormCreate(const std::string& Argument, TInstanceManager* Instan
         }
         MainWindow1->OnClick = [this](TComponent*) { TrayIconClick(); };
         MainWindow1->SetEnabled(true);
+        for (TSpeedButton* button : {LargeButtons[btHangUp], SmallButtons[btHangUp]}) {
+            button->OnClick = [this](TComponent*) { SpeedButton_HangUpClick(); };
+            button->SetEnabled(true);
+        }
         OnCloseQuery = [this](TComponent*, bool& CanClose) { FormCloseQuery(CanClose); };
         StatusBar1->OnMouseDown = [this](TComponent*, TMouseButton, TShiftState, int X, int) {
             StatusBarClick(X);
@@ -141,6 +149,7 @@ void TMainForm::FormShow() {
     Guarded("procedure TForm_Main.FormShow", [&] {
         if (!FirstShow) return;
         MakeStatusBarCaptionsFit();
+        MakeSureFormIsOnScreen(*this);
         FirstShow = false;
         Timer_UpdateStatusBar->SetEnabled(true);
     });
@@ -164,6 +173,10 @@ void TMainForm::CheckInstances(const std::string& Text) {
 bool TMainForm::HookWndProc(UINT Message, WPARAM WParam, LRESULT& Result) {
     switch (Message) {
     case WM_SIZE:
+        if (WParam != SIZE_RESTORED && WParam != SIZE_MAXIMIZED && WParam != SIZE_MINIMIZED)
+            return false;
+        // Minimised, only the state is stored: the last normal place stays.
+        SavePosition(*this);
         // A minimised main window lives only in the notification area.
         if (WParam == SIZE_MINIMIZED) ShowWindow(Handle(), SW_HIDE);
         return false;
@@ -185,11 +198,14 @@ void TMainForm::OnMinimizeApp() {
 void TMainForm::TrayIconClick() {
     Guarded("procedure TForm_Main.TrayIconClick", [&] {
         if (!Visible() || WindowState() == TWindowState::wsMinimized) {
+            // Shown normal first: a minimised window cannot take its stored place.
             SetWindowState(TWindowState::wsNormal);
             Show();
+            LoadPosition(*this, Left(), Top(), Height(), Width());
             SetForegroundWindow(Handle());
         } else {
-            Hide();
+            // Minimised, the hook sends it to the notification area.
+            SetWindowState(TWindowState::wsMinimized);
         }
     });
 }
@@ -226,6 +242,7 @@ void TMainForm::DoBeforeTerminate() {
         if (FHookId) Application().UnhookMainWindow(std::exchange(FHookId, 0));
         if (FInstance) FInstance->SetOnReceive(nullptr);
         SaveVDTConfiguration();
+        SavePosition(*this);
         if (TTreeNode* selected = SelectedViewNode())
             WriteInteger(OptionsSection, "ChoosenCategory", selected->AbsoluteIndex());
         WriteBool(OptionsSection, "ShowCategories", TreeView_Categories->Visible());

@@ -4,6 +4,7 @@
 #include "engine/Registry.h"
 #include "engine/Translator.h"
 #include "gui/Hints.h"
+#include "gui/Prompt.h"
 #include "runtime/Exception.h"
 #include "shell/Downloads.h"
 #include "shell/StatusBarTexts.h"
@@ -91,6 +92,19 @@ void TMainForm::StatusBarClick(int X) {
         default:
             break;
         }
+        UpdateStatusBar();
+    });
+}
+
+void TMainForm::SpeedButton_HangUpClick() {
+    Guarded("procedure TForm_Main.SpeedButton_HangUpClick", [&] {
+        if (!ReadBool(OptionsSection, "ConnectUsingDialUp", false)) {
+            ShowMessage(Translate("This feature is only available for non permanent connections.") +
+                        "\r" + Translate("You can change you connection in the options section."));
+            return;
+        }
+        WriteBool(OptionsSection, "DisconnectAfterDownload",
+                  !ReadBool(OptionsSection, "DisconnectAfterDownload", false));
         UpdateStatusBar();
     });
 }

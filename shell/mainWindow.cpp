@@ -1,6 +1,7 @@
 // The main window's frame: its size and the placing of the toolbar, the categories tree, the
 // splitter, the place of the download list and the status bar.
 #include "gui/Hints.h"
+#include "runtime/Application.h"
 #include "shell/main.h"
 
 TMainForm* Form_Main = nullptr;
@@ -52,6 +53,8 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
 TMainForm::~TMainForm() {
     // The application's hints outlive the window and its status bar.
     ApplicationHints().OnHint = nullptr;
+    // A window freed before its shut-down ran leaves the application's hook too.
+    if (FHookId) Application().UnhookMainWindow(FHookId);
     // The rows go before the nodes that hold them.
     DownloadList.reset();
     if (Form_Main == this) Form_Main = nullptr;

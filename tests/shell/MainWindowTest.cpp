@@ -13,6 +13,7 @@
 #include "shell/main.h"
 #include "tests/engine/DownloadFakes.h"
 #include "tests/engine/RecordsFixture.h"
+#include "tests/shell/MainWindowSettings.h"
 #include "tests/support/Pump.h"
 
 #include <gtest/gtest.h>
@@ -37,13 +38,7 @@ class MainWindowTest : public RecordsFixture {
         RecordsFixture::SetUp();
         OldPrompt = SetPrompt(&Answers);
         TranslateConstants();
-        WriteString(OptionsSection, "PartialDownloadsDirectory", "C:\\Partial");
-        WriteString(OptionsSection, "DefaultDownloadDirectory", "C:\\Download");
-        WriteBool(OptionsSection, "ShowSaveDialog", false);
-        WriteBool(OptionsSection, "ShowDownloadWindow", false);
-        WriteBool(OptionsSection, "TryLocalMirrorlist", false);
-        Store->MakeFolder("C:\\Partial");
-        Store->MakeFolder("C:\\Download");
+        WriteMainWindowTestSettings(*Store);
         WriteBool(OptionsSection, "LargeButtons", true);
         Form = std::make_unique<TMainForm>(nullptr);
         Form->SetBounds(10, 10, 623, 432);

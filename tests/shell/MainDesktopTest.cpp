@@ -1,0 +1,274 @@
+// The main window as the program starts it, under Wine and Xvfb: its stored place, its icon
+// in the notification area, URLs dropped on it and the Hang Up button.
+#include "engine/OptionsKeys.h"
+#include "engine/Registry.h"
+#include "engine/Translator.h"
+#include "gui/DataFormats.h"
+#include "gui/DataObject.h"
+#include "gui/OleDragDrop.h"
+#include "gui/OleSession.h"
+#include "gui/Prompt.h"
+#include "runtime/Application.h"
+#include "runtime/FileNames.h"
+#include "shell/Downloads.h"
+#include "shell/FormPosition.h"
+#include "shell/components/DropURLTarget.h"
+#include "shell/components/TrayIcon.h"
+#include "shell/main.h"
+#include "tests/engine/DownloadFakes.h"
+#include "tests/engine/RecordsFixture.h"
+#include "tests/shell/MainWindowSettings.h"
+#include "tests/support/Input.h"
+#include "tests/support/Pump.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string Section = PositionSection("Form_Main");
+
+TComPtr<TDataObject> UrlData(const std::string& Url) {
+    auto data = MakeCom<TDataObject>();
+    FORMATETC etc = MakeFormatEtc(RegisteredClipboardFormat("UniformResourceLocator"));
+    STGMEDIUM medium{};
+    medium.tymed = TYMED_HGLOBAL;
+    medium.hGlobal = GlobalFromText(Url);
+    data->SetData(&etc, &medium, TRUE);
+    return data;
+}
+
+class MainDesktopTest : public RecordsFixture {
+  protected:
+    static void SetUpTestSuite() { Ole = std::make_unique<TOleSession>(); }
+    static void TearDownTestSuite() { Ole.reset(); }
+
+    void SetUp() override {
+        RecordsFixture::SetUp();
+        Application().Initialize();
+        OldPrompt = SetPrompt(&Answers);
+        OldNotify = TTrayIcon::SetShellNotify([this](DWORD Message, NOTIFYICONDATAA& Data) {
+            Tray.push_back({Message, Data});
+            return TRUE;
+        });
+        Services = std::make_unique<DownloadServices>();
+        WriteMainWindowTestSettings(*Store);
+    }
+    void TearDown() override {
+        if (Form) {
+            Form->DoBeforeTerminate();
+            Form.reset();
+        }
+        SetMainForm(nullptr);
+        delete DownloadSystem;
+        DownloadSystem = nullptr;
+        delete Translator;
+        Translator = nullptr;
+        Services.reset();
+        TTrayIcon::SetShellNotify(OldNotify);
+        SetPrompt(OldPrompt);
+        RecordsFixture::TearDown();
+    }
+
+    // Start-up as the program runs it, with the first argument given.
+    void Start(const std::string& Argument = "") {
+        Form = std::make_unique<TMainForm>(nullptr);
+        SetMainForm(Form.get());
+        Form->FormCreate(Argument, nullptr);
+        PumpFor(50);
+    }
+    RECT Bounds() const {
+        RECT r{};
+        GetWindowRect(Form->Handle(), &r);
+        return r;
+    }
+    bool Shown() const { return IsWindowVisible(Form->Handle()) && !IsIconic(Form->Handle()); }
+    void ClickTrayIcon() {
+        for (UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP})
+            PostMessageA(Form->TrayIcon1->Handle(), TTrayIcon::WM_TRAYNOTIFY, 1, message);
+        PumpFor(100);
+    }
+    std::vector<std::string> Urls() const {
+        std::vector<std::string> urls;
+        for (TLocalDownloadinfo* info : DownloadSystem->Downloads.FItems)
+            urls.push_back(info->Url ? info->Url->FUrl : "");
+        return urls;
+    }
+
+    struct TShellCall {
+        DWORD Message;
+        NOTIFYICONDATAA Data;
+    };
+    std::vector<TShellCall> Tray;
+    TScriptedPrompt Answers;
+    std::unique_ptr<DownloadServices> Services;
+    std::unique_ptr<TMainForm> Form;
+
+  private:
+    static inline std::unique_ptr<TOleSession> Ole;
+    TPromptService* OldPrompt = nullptr;
+    TTrayIcon::TShellNotify OldNotify;
+};
+
+TEST_F(MainDesktopTest, StoredPlaceIsTakenAtStartAndKeptAsItChanges) {
+    WriteInteger(Section, "Left", 40);
+    WriteInteger(Section, "Top", 50);
+    WriteInteger(Section, "Width", 500);
+    WriteInteger(Section, "Height", 300);
+    Start();
+    ASSERT_TRUE(Shown());
+    const RECT started = Bounds();
+    EXPECT_EQ(started.left, 40);
+    EXPECT_EQ(started.top, 50);
+    EXPECT_EQ(started.right - started.left, 500);
+    EXPECT_EQ(started.bottom - started.top, 300);
+
+    SetWindowPos(Form->Handle(), nullptr, 60, 70, 520, 310, SWP_NOZORDER);
+    PumpFor(50);
+    EXPECT_EQ(ReadInteger(Section, "Width", 0), 520);
+    ShowWindow(Form->Handle(), SW_MAXIMIZE);
+    PumpFor(50);
+    EXPECT_TRUE(ReadBool(Section, "Maximized", false));
+    EXPECT_EQ(ReadInteger(Section, "Width", 0), 520) << "the normal place stays stored";
+    ShowWindow(Form->Handle(), SW_RESTORE);
+    PumpFor(50);
+    EXPECT_FALSE(ReadBool(Section, "Maximized", true));
+    Form->DoBeforeTerminate();
+    EXPECT_EQ(ReadInteger(Section, "Left", 0), 60);
+    EXPECT_EQ(ReadInteger(Section, "Top", 0), 70);
+    EXPECT_EQ(ReadInteger(Section, "Height", 0), 310);
+}
+
+TEST_F(MainDesktopTest, StoredMaximisedOrOffTheScreenPlaceShowsUsably) {
+    struct Row {
+        const char* Name;
+        int Left;
+        bool Maximized;
+        bool Zoomed;
+        int ShownLeft;
+    };
+    const Row rows[] = {
+        {"maximised", 40, true, true, -1},
+        {"right of every screen", 3000, false, false, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        WriteInteger(Section, "Left", row.Left);
+        WriteInteger(Section, "Top", 50);
+        WriteInteger(Section, "Width", 500);
+        WriteInteger(Section, "Height", 300);
+        WriteBool(Section, "Maximized", row.Maximized);
+        Start();
+        EXPECT_EQ(IsZoomed(Form->Handle()) != 0, row.Zoomed);
+        if (row.ShownLeft >= 0) {
+            EXPECT_EQ(Bounds().left, row.ShownLeft);
+            EXPECT_EQ(Bounds().top, 1);
+        }
+        Form->DoBeforeTerminate();
+        Form.reset();
+        delete DownloadSystem;
+        DownloadSystem = nullptr;
+    }
+}
+
+TEST_F(MainDesktopTest, MinimisingLeavesOnlyTheTrayIconWhoseClickBringsTheWindowBack) {
+    Start();
+    ASSERT_FALSE(Tray.empty());
+    EXPECT_EQ(Tray.front().Message, DWORD(NIM_ADD));
+    EXPECT_NE(Tray.front().Data.hIcon, nullptr);
+    EXPECT_EQ(Tray.front().Data.hWnd, Form->TrayIcon1->Handle());
+    EXPECT_STREQ(Tray.front().Data.szTip, "") << "the main window's icon shows no tip";
+    ASSERT_TRUE(Shown());
+    const RECT before = Bounds();
+
+    ShowWindow(Form->Handle(), SW_MINIMIZE);
+    PumpFor(100);
+    EXPECT_FALSE(IsWindowVisible(Form->Handle()));
+    ClickTrayIcon();
+    EXPECT_TRUE(Shown());
+    EXPECT_EQ(Bounds().left, before.left);
+    EXPECT_EQ(Bounds().right, before.right);
+    EXPECT_EQ(GetForegroundWindow(), Form->Handle());
+    ClickTrayIcon();
+    EXPECT_FALSE(IsWindowVisible(Form->Handle())) << "a click on a shown window sends it away";
+    ClickTrayIcon();
+    EXPECT_TRUE(Shown());
+}
+
+TEST_F(MainDesktopTest, DroppedUrlOfAFileBecomesADownload) {
+    Start();
+    struct Row {
+        const char* Url;
+        bool Added;
+    };
+    const Row rows[] = {
+        {"http://127.0.0.1:9/files/dropped.zip", true},
+        {"ftp://127.0.0.1:9/pub/dropped.iso", true},
+        {"http://127.0.0.1:9/", false},
+        {"file:///C:/windows/notepad.exe", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Url);
+        const auto before = Urls().size();
+        TComPtr<TDataObject> data = UrlData(row.Url);
+        const POINT screen = Form->VDT_Downloads->ClientToScreen({40, 40});
+        DWORD effect = DROPEFFECT_LINK;
+        Form->DropURLTarget1->DragEnter(data.Get(), 0, {screen.x, screen.y}, &effect);
+        effect = DROPEFFECT_LINK;
+        Form->DropURLTarget1->Drop(data.Get(), 0, {screen.x, screen.y}, &effect);
+        PumpFor(20);
+        const auto urls = Urls();
+        EXPECT_EQ(urls.size(), before + (row.Added ? 1 : 0));
+        if (row.Added && !urls.empty()) {
+            EXPECT_EQ(urls.back(), row.Url);
+        }
+    }
+}
+
+TEST_F(MainDesktopTest, UrlDraggedWithTheMouseOntoTheListIsAdded) {
+    Start();
+    auto source = std::make_unique<TForm>(nullptr);
+    source->SetBorderStyle(TFormBorderStyle::bsNone);
+    source->SetBounds(700, 100, 200, 150);
+    source->Show();
+    TComPtr<TDataObject> data = UrlData("http://127.0.0.1:9/files/dragged.zip");
+    HRESULT result = E_PENDING;
+    DWORD effect = DROPEFFECT_NONE;
+    source->OnMouseDown = [&](TComponent*, TMouseButton, TShiftState, int, int) {
+        auto dropSource = MakeCom<TDropSource>();
+        result = DoOleDrag(data.Get(), dropSource.Get(), DROPEFFECT_COPY | DROPEFFECT_LINK, effect);
+    };
+    PumpFor(100);
+    DragWithMouse(source->ClientToScreen({100, 75}), Form->VDT_Downloads->ClientToScreen({60, 60}),
+                  [&] { return result != E_PENDING; });
+    EXPECT_EQ(result, DRAGDROP_S_DROP);
+    EXPECT_EQ(effect, DWORD(DROPEFFECT_LINK));
+    EXPECT_EQ(Urls(), std::vector<std::string>{"http://127.0.0.1:9/files/dragged.zip"});
+}
+
+TEST_F(MainDesktopTest, HangUpTogglesOnlyWithADialUpConnection) {
+    Start();
+    TSpeedButton* large = Form->LargeButtons[btHangUp];
+    TSpeedButton* small = Form->SmallButtons[btHangUp];
+    ASSERT_TRUE(large->Enabled());
+    large->Click();
+    ASSERT_EQ(Answers.Asked.size(), 1u);
+    EXPECT_EQ(Answers.Asked[0].Text,
+              "This feature is only available for non permanent connections.\rYou can change "
+              "you connection in the options section.");
+    EXPECT_FALSE(ReadBool(OptionsSection, "DisconnectAfterDownload", false));
+
+    WriteBool(OptionsSection, "ConnectUsingDialUp", true);
+    large->Click();
+    EXPECT_TRUE(ReadBool(OptionsSection, "DisconnectAfterDownload", false));
+    EXPECT_EQ(Form->StatusBar1->Panels(1).Text, "Hang Up Enabled");
+    small->Click();
+    EXPECT_FALSE(ReadBool(OptionsSection, "DisconnectAfterDownload", true));
+    EXPECT_EQ(Form->StatusBar1->Panels(1).Text, "Hang Up Disabled");
+    EXPECT_EQ(Answers.Asked.size(), 1u);
+}
+
+} // namespace
