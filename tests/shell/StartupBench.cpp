@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -72,6 +73,18 @@ TStartFigures StartOnce() {
     return figures;
 }
 
+// The prefix is shared with scripts/run.sh: the settings the benchmark changed go back to
+// their defaults, so the program does not find its records again.
+void DeleteSettings(std::initializer_list<const char*> Names) {
+    HKEY key = nullptr;
+    const std::string path = std::string(SettingsKey + 1) + OptionsSection;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+        return;
+    for (const char* name : Names)
+        RegDeleteValueA(key, name);
+    RegCloseKey(key);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -94,6 +107,8 @@ int main(int argc, char** argv) {
     const TStartFigures none = StartOnce();
     WriteString(OptionsSection, "PartialDownloadsDirectory", ExcludeTrailingBackslash(full));
     const TStartFigures some = StartOnce();
+    DeleteSettings({"ShowSaveDialog", "CheckForUpdates", "StartMinimized", "MinimizeToTray",
+                    "RemoveUnexistingFilesFromList", "PartialDownloadsDirectory"});
     if (none.Seconds < 0 || some.Seconds < 0) {
         printf("the program did not show its window\n");
         return 1;
