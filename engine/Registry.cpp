@@ -205,8 +205,11 @@ void WriteNSRegistrySettings() {
 
 void SetLaunchOnStartup(bool Launch, const std::string& ProgramFileName) {
     Guarded("procedure SetLaunchOnStartup(Launch: boolean)", [&] {
+        // Quoted: Windows splits an unquoted Run command at its first blank, so a path such
+        // as "C:\Program Files\..." would start "C:\Program" instead.
         if (Launch)
-            Backend().WriteValue(RunKey, "Brio Downloader", TRegValue::String(ProgramFileName));
+            Backend().WriteValue(RunKey, "Brio Downloader",
+                                 TRegValue::String("\"" + ProgramFileName + "\""));
         else
             Backend().DeleteValue(RunKey, "Brio Downloader");
     });

@@ -146,9 +146,10 @@ TEST_F(SettingsStoreTest, SystemEntries) {
               TRegValue::String("BrioDownloaderNS.ProtocolHandler"));
 
     const std::string run = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-    SetLaunchOnStartup(true, "C:\\Prog\\brio.exe");
-    EXPECT_EQ(Registry->ReadValue(run, "Brio Downloader"), TRegValue::String("C:\\Prog\\brio.exe"));
-    SetLaunchOnStartup(false, "C:\\Prog\\brio.exe");
+    SetLaunchOnStartup(true, "C:\\Program Files\\Brio\\brio.exe");
+    EXPECT_EQ(Registry->ReadValue(run, "Brio Downloader"),
+              TRegValue::String("\"C:\\Program Files\\Brio\\brio.exe\""));
+    SetLaunchOnStartup(false, "C:\\Program Files\\Brio\\brio.exe");
     EXPECT_FALSE(Registry->ReadValue(run, "Brio Downloader"));
 }
 
