@@ -1,0 +1,128 @@
+// The version check against nginx serving one version file per case: what the user is asked,
+// what the status bar says and what is downloaded or opened.
+#include "shell/VersionCheck.h"
+
+#include "engine/OptionsKeys.h"
+#include "engine/Registry.h"
+#include "engine/RunFile.h"
+#include "gui/Prompt.h"
+#include "runtime/Files.h"
+#include "tests/support/NginxTestEnv.h"
+#include "tests/support/Pump.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TCheckRow {
+    const char* Name;
+    // The version file's text ("{site}" stands for the test's site address), or nothing for
+    // no file at all (nginx answers 404 with its error page).
+    std::optional<std::string> File;
+    bool Asked;
+    std::string Status;              // the status-bar text, "" for none
+    std::vector<std::string> Opened; // what the shell was asked to open
+    std::vector<std::string> Downloaded;
+};
+
+const std::string Latest = "You are using the latest version of Brio Downloader";
+
+std::vector<TCheckRow> Rows() {
+    return {
+        {"NewerSetupIsDownloaded",
+         "1.5#{site}setup.exe#Faster parts#x#\r\nmore",
+         true,
+         "",
+         {},
+         {"{site}setup.exe"}},
+        {"NewerPageIsOpened",
+         "2.0#{site}news.html#New look#",
+         true,
+         "",
+         {"open {site}news.html"},
+         {}},
+        {"EqualIsCurrent", "1.40#{site}setup.exe#Same#", false, Latest, {}, {}},
+        {"OlderIsCurrent", "1.3#{site}setup.exe#Old#", false, Latest, {}, {}},
+        {"EmptyFileSaysNothing", "", false, "", {}, {}},
+        {"NotFoundPageSaysNothing", std::nullopt, false, "", {}, {}},
+        {"UncPathIsNeverOpened", "1.5#\\\\127.0.0.1\\share\\setup.bat#t#", false, "", {}, {}},
+        {"OtherHostIsNeverOpened", "1.5#http://127.0.0.2/run.bat#t#", false, "", {}, {}},
+    };
+}
+
+std::string Expand(std::string Text, const std::string& Site) {
+    for (size_t at; (at = Text.find("{site}")) != std::string::npos;)
+        Text.replace(at, 6, Site);
+    return Text;
+}
+
+class VersionCheck : public ::testing::TestWithParam<TCheckRow> {
+  protected:
+    VersionCheck() : Env("version-") {}
+    ~VersionCheck() override {
+        SetPrompt(FOldPrompt);
+        SetSystemActions(std::move(FOldActions));
+    }
+
+    TNginxTestEnv Env;
+    TScriptedPrompt Prompt;
+    TPromptService* FOldPrompt = SetPrompt(&Prompt);
+    TRecordingSystemActions* Actions = new TRecordingSystemActions;
+    std::unique_ptr<TSystemActions> FOldActions =
+        SetSystemActions(std::unique_ptr<TSystemActions>(Actions));
+};
+
+TEST_P(VersionCheck, AnswersTheVersionFile) {
+    const TCheckRow& row = GetParam();
+    const std::string site = "http://127.0.0.1:" + Env.Port + "/ver/" + row.Name + "/";
+    const std::string folder = Env.Root + "ver\\" + row.Name + "\\";
+    Files().MakeFolder(Env.Root + "ver");
+    Files().MakeFolder(folder);
+    Files().Remove(folder + "bd_ver.txt");
+    if (row.File) ASSERT_TRUE(Files().Write(folder + "bd_ver.txt", Expand(*row.File, site)));
+    WriteString(OptionsSection, UpdateSiteKey, site);
+    EXPECT_EQ(VersionFileAddress(), site + "bd_ver.txt");
+
+    TVersionChecker checker;
+    std::string status;
+    std::vector<std::string> downloaded;
+    checker.OnStatusText = [&](const std::string& Text) { status = Text; };
+    checker.OnDownload = [&](const std::string& Url) { downloaded.push_back(Url); };
+    Prompt.Answers.push_back(IDYES);
+    checker.CheckNewVersions();
+    ASSERT_TRUE(checker.Busy());
+    ASSERT_TRUE(PumpUntil([&] { return !checker.Busy(); }));
+
+    EXPECT_EQ(!Prompt.Asked.empty(), row.Asked);
+    EXPECT_EQ(status, row.Status);
+    std::vector<std::string> opened, expectedOpened, expectedDownloads;
+    for (const std::string& call : row.Opened)
+        expectedOpened.push_back(Expand(call, site));
+    for (const std::string& url : row.Downloaded)
+        expectedDownloads.push_back(Expand(url, site));
+    EXPECT_EQ(Actions->Calls, expectedOpened);
+    EXPECT_EQ(downloaded, expectedDownloads);
+    if (row.Asked) {
+        ASSERT_EQ(Prompt.Asked.size(), 1u);
+        EXPECT_EQ(Prompt.Asked[0].Caption, "Brio Downloader");
+        EXPECT_EQ(Prompt.Asked[0].Flags, UINT(MB_YESNO | MB_ICONINFORMATION | MB_SYSTEMMODAL));
+        EXPECT_NE(Prompt.Asked[0].Text.find(" of Brio Downloader has been released.\r"
+                                            "New in this version:\r"),
+                  std::string::npos)
+            << Prompt.Asked[0].Text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, VersionCheck, ::testing::ValuesIn(Rows()),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST(VersionCheckSite, DefaultsToTheMakersSite) {
+    TNginxTestEnv env("version-");
+    EXPECT_EQ(VersionFileAddress(), std::string(DefaultHomePageAddress) + "bd_ver.txt");
+}
+
+} // namespace
