@@ -13,6 +13,7 @@
 #include "runtime/Files.h"
 #include "runtime/WinApi.h"
 #include "shell/Downloads.h"
+#include "shell/PartialFolderMove.h"
 #include "tests/shell/ShellFakes.h"
 #include "tests/support/NginxTestEnv.h"
 #include "tests/support/Pump.h"
@@ -282,6 +283,48 @@ TEST_F(DownloadSystemE2E, FreedWhileJoiningKeepsThePartsAndReportsNothingMore) {
     EXPECT_EQ(Recording.Log.size(), logged) << LogText();
     EXPECT_TRUE(Files().Read(base + ".0") == bytes);
     EXPECT_EQ(Files().FileNames(TargetFolder).size(), 0u);
+}
+
+TEST_F(DownloadSystemE2E, APausedDownloadMovedWithItsFolderResumesWhereItStopped) {
+    const std::string bytes = TestBytes(2048 * KiB, 11);
+    const size_t kept = 700 * KiB;
+    ASSERT_TRUE(Files().Write(Root + "moved.bin", bytes));
+    const std::string base = PartialFolder + "MOVE0001";
+    {
+        TLocalDownloadinfo record(std::make_unique<TUrl>("http://127.0.0.1:" + Port + "/moved.bin"),
+                                  base);
+        record.LocalFileName = TargetFolder + "moved.bin";
+        record.SetStatus(StatusPaused);
+        record.FileSize = static_cast<int64_t>(bytes.size());
+        record.NumOfParts = 1;
+        record.SaveToDatFile();
+    }
+    ASSERT_TRUE(Files().Write(base + ".0", bytes.substr(0, kept)));
+    Start();
+    ASSERT_EQ(System->Downloads.Count(), 1);
+
+    const std::string moved = Env.Folder + "Moved Parts";
+    TNginxTestEnv::EmptyFolder(moved + "\\");
+    const TPartialMoveResult result =
+        MovePartialDownloads(PartialFolder, moved, System->Downloads.FItems);
+    ASSERT_TRUE(result.Moved);
+    WriteString(OptionsSection, "PartialDownloadsDirectory", moved);
+    TLocalDownloadinfo& info = *System->Downloads.Get(0);
+    EXPECT_EQ(info.TempFileName, moved + "\\MOVE0001");
+
+    System->AddDownload(info);
+    ASSERT_TRUE(RunUntil(
+        [&] { return AllRecordsHave(StatusDone) && System->DownloadForms.empty(); }, 60000, [] {}))
+        << Statuses();
+    EXPECT_TRUE(Files().Read(TargetFolder + "moved.bin") == bytes);
+    EXPECT_TRUE(Files().FileNames(PartialFolder).empty());
+    const TIniDocument dat(Files().Read(moved + "\\MOVE0001.dat").value_or(""));
+    EXPECT_EQ(dat.ReadString(DatSection, "Status", ""), "Done");
+    // Only the bytes that were missing were fetched.
+    const std::string log = Files().Read(ServerEnv("BDM_NGINX_ACCESS_LOG")).value_or("");
+    EXPECT_NE(log.find("/moved.bin HTTP/1.0\" 206 " + std::to_string(bytes.size() - kept)),
+              std::string::npos)
+        << log;
 }
 
 } // namespace

@@ -1,0 +1,67 @@
+#include "shell/PartialFolderMove.h"
+
+#include "engine/FileStore.h"
+#include "runtime/FileNames.h"
+#include "runtime/Strings.h"
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+bool AllDigits(const std::string& Text) {
+    return !Text.empty() &&
+           std::all_of(Text.begin(), Text.end(), [](char C) { return C >= '0' && C <= '9'; });
+}
+
+} // namespace
+
+std::vector<std::string> PartialFilesToMove(const std::vector<std::string>& Names) {
+    std::set<std::string> upper;
+    for (const std::string& name : Names)
+        upper.insert(UpperCase(name));
+    std::vector<std::string> moved;
+    for (const std::string& name : Names) {
+        const size_t firstDot = name.find('.');
+        const size_t lastDot = name.rfind('.');
+        const bool record = UpperCase(name).find(".DAT") != std::string::npos;
+        const bool part = firstDot != std::string::npos && AllDigits(name.substr(lastDot + 1)) &&
+                          upper.count(UpperCase(name.substr(0, firstDot) + ".dat")) > 0;
+        if (record || part) moved.push_back(name);
+    }
+    return moved;
+}
+
+TPartialMoveResult MovePartialDownloads(const std::string& OldFolder, const std::string& NewFolder,
+                                        const std::vector<TLocalDownloadinfo*>& Records) {
+    TPartialMoveResult result;
+    const std::string from = IncludeTrailingBackslash(OldFolder);
+    const std::string to = IncludeTrailingBackslash(NewFolder);
+    if (SameText(from, to)) return result;
+    TFileStore& files = Files();
+    const std::vector<std::string> names = PartialFilesToMove(files.FileNames(from));
+    if (!names.empty() && !files.MakeFolder(to)) {
+        result.Moved = false;
+        result.Failed.push_back(to);
+        return result;
+    }
+    std::vector<std::string> done;
+    for (const std::string& name : names) {
+        if (files.Rename(from + name, to + name)) {
+            done.push_back(name);
+            continue;
+        }
+        result.Moved = false;
+        result.Failed.push_back(from + name);
+        break;
+    }
+    if (!result.Moved) {
+        for (const std::string& name : done)
+            if (!files.Rename(to + name, from + name)) result.Failed.push_back(to + name);
+        return result;
+    }
+    for (TLocalDownloadinfo* info : Records)
+        if (SameText(ExtractFilePath(info->TempFileName), from))
+            info->TempFileName = to + ExtractFileName(info->TempFileName);
+    return result;
+}
