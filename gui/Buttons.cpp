@@ -79,7 +79,8 @@ void TButtonControl::WndProc(TMessage& message) {
 void TCheckBox::CreateParams(TCreateParams& params) {
     TButtonControl::CreateParams(params);
     CreateSubClass(params, "BUTTON");
-    params.Style |= BS_AUTOCHECKBOX;
+    // A caption longer than the box wraps onto a second line instead of being cut.
+    params.Style |= BS_AUTOCHECKBOX | BS_MULTILINE;
 }
 
 void TRadioButton::CreateParams(TCreateParams& params) {

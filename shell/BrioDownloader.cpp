@@ -11,6 +11,7 @@
 #include "runtime/Application.h"
 #include "runtime/Exception.h"
 #include "runtime/FormatSettings.h"
+#include "shell/BrowserIntegration.h"
 #include "shell/InstanceManager.h"
 #include "shell/main.h"
 
@@ -68,9 +69,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     case TInstanceRole::Alone:
         break;
     }
-    // Uninstalling removes what the browser integration put in place; this build puts
-    // nothing there, so it only ends, before any window shows.
-    if (argument == "/uninstall") return 0;
+    // Uninstalling removes what the browser integration put in place and ends before any
+    // window shows.
+    if (argument == "/uninstall") {
+        SetProgramFolders(GetProgramFileName());
+        TBrowserIntegration(ProgramFolder).UninstallBD();
+        return 0;
+    }
     int status = 1;
     Guarded("program BrioDownloader", [&] { status = RunProgram(argument, *instance); });
     return status;

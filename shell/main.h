@@ -220,6 +220,13 @@ class TMainForm : public TForm {
     // and Warn is set.
     void DeleteItems(const TLDIList& Records, bool Warn);
 
+    // ---- Options and the version check (mainOptions.cpp) ----
+    // The options dialog; after OK the list, its colours and the status bar follow the
+    // settings.
+    void ShowOptions();
+    // Starts a check for a newer release; the answer asks or shows in the status bar.
+    void CheckForNewVersion();
+
     // ---- Start-up, shut-down and timers (mainStartup.cpp) ----
     // Start-up's first half (translation, system entries, the event handlers and timers)
     // ending in the second (WMMYMSG: the coordinator, the views and the list, the clean-up,

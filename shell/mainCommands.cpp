@@ -148,6 +148,9 @@ void TMainForm::ConnectCommands() {
                 ServerStats->Clear();
         },
         DeleteStatistics1);
+    Connect([this](TComponent*) { ShowOptions(); }, Options1, Configuration2,
+            LargeButtons[btOptions], SmallButtons[btOptions]);
+    Connect([this](TComponent*) { CheckForNewVersion(); }, Checkfornewversion1);
     ConnectCategoryCommands();
 }
 

@@ -12,6 +12,7 @@
 #include "runtime/Application.h"
 #include "runtime/Exception.h"
 #include "runtime/Timer.h"
+#include "shell/BrowserIntegration.h"
 #include "shell/Downloads.h"
 #include "shell/FormPosition.h"
 #include "shell/HandOff.h"
@@ -70,6 +71,9 @@ void TMainForm::FormCreate(const std::string& Argument, TInstanceManager* Instan
         if (ReadString(OptionsSection, "Extensions", "").empty())
             WriteString(OptionsSection, "Extensions", DefaultExtensions);
         CreateIERightClickEntry(ProgramFolder);
+        TBrowserIntegration integration(ProgramFolder);
+        integration.RegisterExtDll();
+        integration.UpdateBrowserIntegrationSettings();
         CreateTrayIcon();
 
         WriteBool(OptionsSection, "AfterDownloadsCompleted", false);

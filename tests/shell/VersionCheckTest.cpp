@@ -83,7 +83,9 @@ TEST_P(VersionCheck, AnswersTheVersionFile) {
     Files().MakeFolder(Env.Root + "ver");
     Files().MakeFolder(folder);
     Files().Remove(folder + "bd_ver.txt");
-    if (row.File) ASSERT_TRUE(Files().Write(folder + "bd_ver.txt", Expand(*row.File, site)));
+    if (row.File) {
+        ASSERT_TRUE(Files().Write(folder + "bd_ver.txt", Expand(*row.File, site)));
+    }
     WriteString(OptionsSection, UpdateSiteKey, site);
     EXPECT_EQ(VersionFileAddress(), site + "bd_ver.txt");
 

@@ -1,0 +1,56 @@
+// The main window's File commands that reach the settings: the options dialog, whose
+// settings the window applies after OK, and the check for a newer version.
+#include "engine/Constants.h"
+#include "engine/GeneralFunctions.h"
+#include "engine/OptionsKeys.h"
+#include "engine/Registry.h"
+#include "runtime/Exception.h"
+#include "shell/BrowserIntegration.h"
+#include "shell/Configuration.h"
+#include "shell/Downloads.h"
+#include "shell/VersionCheck.h"
+#include "shell/main.h"
+
+#include <memory>
+
+namespace {
+
+// The program's version checker, made by the first check.
+std::unique_ptr<TVersionChecker> TheVersionChecker;
+
+} // namespace
+
+void TMainForm::ShowOptions() {
+    Guarded("procedure TForm_Main.Options1Click", [&] {
+        TForm_Configuration dialog(this);
+        dialog.ProgramFileName = GetProgramFileName();
+        dialog.AnyDownloadRunning = [] {
+            return DownloadSystem && !DownloadSystem->Downloaders.empty();
+        };
+        dialog.Records = []() -> std::vector<TLocalDownloadinfo*> {
+            return DownloadSystem ? DownloadSystem->Downloads.FItems
+                                  : std::vector<TLocalDownloadinfo*>{};
+        };
+        if (dialog.ShowModal() != mrOk) return;
+        TBrowserIntegration(ProgramFolder).UpdateBrowserIntegrationSettings();
+        DrawGridLines(ReadBool(OptionsSection, "GridLines", false));
+        DrawProgressBars = ReadBool(OptionsSection, "DrawProgressBars", true);
+        LoadColorSettingsFromRegistry();
+        VDT_Downloads->Invalidate();
+        UpdateStatusBar();
+    });
+}
+
+void TMainForm::CheckForNewVersion() {
+    Guarded("procedure TForm_Main.Checkfornewversion1Click", [&] {
+        if (!TheVersionChecker) {
+            TheVersionChecker = std::make_unique<TVersionChecker>();
+            VersionChecker = TheVersionChecker.get();
+            TheVersionChecker->OnStatusText = [this](const std::string& Text) {
+                StatusBar1->SetPanelText(0, Text);
+            };
+            TheVersionChecker->OnDownload = [this](const std::string& Url) { CheckInstances(Url); };
+        }
+        TheVersionChecker->CheckNewVersions();
+    });
+}
