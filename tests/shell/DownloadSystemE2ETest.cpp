@@ -91,6 +91,17 @@ class DownloadSystemE2E : public ::testing::Test {
         System->AddDownload(std::make_unique<TLocalDownloadinfo>(std::make_unique<TUrl>(Url), ""));
     }
 
+    // A paused one-part record of nginx's file Name, to be saved as TargetFolder + Name.
+    void SavePausedRecord(const std::string& Base, const std::string& Name, size_t Size) {
+        TLocalDownloadinfo record(std::make_unique<TUrl>("http://127.0.0.1:" + Port + "/" + Name),
+                                  Base);
+        record.LocalFileName = TargetFolder + Name;
+        record.SetStatus(StatusPaused);
+        record.FileSize = static_cast<int64_t>(Size);
+        record.NumOfParts = 1;
+        record.SaveToDatFile();
+    }
+
     // Pumps until Done, calling CheckTimeOuts once a second as the main window's timer does
     // and Watch after every message, so a state between two messages is never missed.
     bool RunUntil(const std::function<bool()>& Done, DWORD Ms, const std::function<void()>& Watch) {
@@ -261,15 +272,7 @@ TEST_F(DownloadSystemE2E, UnreachableDownloadFailsAfterTwoRestartsAndTheEndActio
 TEST_F(DownloadSystemE2E, FreedWhileJoiningKeepsThePartsAndReportsNothingMore) {
     const std::string bytes = TestBytes(8 * 1024 * KiB, 9);
     const std::string base = PartialFolder + "JOIN0001";
-    {
-        TLocalDownloadinfo record(std::make_unique<TUrl>("http://127.0.0.1:" + Port + "/j.bin"),
-                                  base);
-        record.LocalFileName = TargetFolder + "j.bin";
-        record.SetStatus(StatusPaused);
-        record.FileSize = static_cast<int64_t>(bytes.size());
-        record.NumOfParts = 1;
-        record.SaveToDatFile();
-    }
+    SavePausedRecord(base, "j.bin", bytes.size());
     ASSERT_TRUE(Files().Write(base + ".0", bytes));
     Start();
     ASSERT_EQ(System->Downloads.Count(), 1);
@@ -290,15 +293,7 @@ TEST_F(DownloadSystemE2E, APausedDownloadMovedWithItsFolderResumesWhereItStopped
     const size_t kept = 700 * KiB;
     ASSERT_TRUE(Files().Write(Root + "moved.bin", bytes));
     const std::string base = PartialFolder + "MOVE0001";
-    {
-        TLocalDownloadinfo record(std::make_unique<TUrl>("http://127.0.0.1:" + Port + "/moved.bin"),
-                                  base);
-        record.LocalFileName = TargetFolder + "moved.bin";
-        record.SetStatus(StatusPaused);
-        record.FileSize = static_cast<int64_t>(bytes.size());
-        record.NumOfParts = 1;
-        record.SaveToDatFile();
-    }
+    SavePausedRecord(base, "moved.bin", bytes.size());
     ASSERT_TRUE(Files().Write(base + ".0", bytes.substr(0, kept)));
     Start();
     ASSERT_EQ(System->Downloads.Count(), 1);
