@@ -10,8 +10,9 @@
 
 namespace {
 
+// Generous: the worker shares a loaded machine; a passing run waits only for the walk.
 bool WaitForCache(TBaseVirtualTree& t) {
-    for (int i = 0; i < 1000 && !t.PositionCacheValid(); ++i)
+    for (int i = 0; i < 6000 && !t.PositionCacheValid(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return t.PositionCacheValid();
 }
@@ -83,9 +84,20 @@ TEST(Worker, StructureChangeTakesTheTreeBack) {
     TBaseVirtualTree t;
     t.SetNodeDataSize(1);
     t.SetRootNodeCount(50000);
-    // Deleting a leaf and inserting a node both leave the worker no tree to walk.
+    // Deleting a leaf and inserting a node both take the tree back from the worker, which may
+    // be walking it now. Outside an update bracket each change queues the tree again, so the
+    // worker may rebuild the cache at once: only the bracket keeps it stale long enough to see.
+    t.BeginUpdate();
     t.DeleteNode(t.GetFirstNoInit());
     EXPECT_FALSE(t.PositionCacheValid());
+    t.InsertNode(nullptr, TVTNodeAttachMode::amInsertBefore);
+    EXPECT_FALSE(t.PositionCacheValid());
+    EXPECT_FALSE(t.InterruptValidation()) << "the worker still had the tree";
+    t.EndUpdate();
+    ASSERT_TRUE(WaitForCache(t));
+    ExpectHitsMatchWalk(t);
+    // The same changes with the worker queued after each: the cache follows the last one.
+    t.DeleteNode(t.GetFirstNoInit());
     t.InsertNode(nullptr, TVTNodeAttachMode::amInsertBefore);
     ASSERT_TRUE(WaitForCache(t));
     ExpectHitsMatchWalk(t);
