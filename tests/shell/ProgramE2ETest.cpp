@@ -288,8 +288,14 @@ TEST_F(ProgramE2E, KilledAt40PercentResumesFromItsPartFiles) {
     ASSERT_TRUE(WaitFor(
         [&] { return OnlyRecordStatus() == "Downloading" || OnlyRecordStatus() == "Paused"; },
         2000));
-    // Downloads > Resume All.
-    ASSERT_TRUE(PressKeys(window, {VK_CONTROL, VK_MENU, 'R'}));
+    // Downloads > Resume All. Another test's window can take the foreground between the
+    // check and the keys, which then reach that window: press them again while the part
+    // files stay as they were (only paused downloads resume, so a second press changes
+    // nothing once the first arrived).
+    const auto resumed = [&] { return PartBytes() > kept || OnlyRecordStatus() == "Done"; };
+    for (int attempt = 0; attempt < 5 && !resumed(); ++attempt)
+        if (PressKeys(window, {VK_CONTROL, VK_MENU, 'R'})) WaitFor(resumed, 15000);
+    ASSERT_TRUE(resumed()) << "the program never took the keys";
     ASSERT_TRUE(WaitFor([&] { return OnlyRecordStatus() == "Done"; }, 120000))
         << OnlyRecordStatus();
     ExpectDoneAndIdentical();
