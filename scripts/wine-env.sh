@@ -45,6 +45,17 @@ bdm_wine_start() {
     wineserver -p 2>/dev/null || true
     wine cmd.exe /c exit >/dev/null 2>&1 </dev/null
     (wine explorer.exe /desktop >/dev/null 2>&1 </dev/null &)
+    # Wine ends the desktop process a moment after the last process on the desktop ends; the
+    # next test to use a window would start it again, holding that test's output for as long
+    # as other tests keep the desktop busy. A console waiting for ever on input (a FIFO it
+    # holds both ends of) keeps the desktop in use until the wineserver ends.
+    local hold fd
+    hold=$(mktemp -u "${TMPDIR:-/tmp}/bdm-desktop.XXXXXX")
+    mkfifo "$hold" || return 0
+    exec {fd}<>"$hold"
+    rm -f "$hold"
+    (wine cmd.exe <&"$fd" >/dev/null 2>&1 &)
+    exec {fd}<&-
 }
 
 # Runs the rest of the calling script on an Xvfb display and a wineserver of its own; both
