@@ -65,10 +65,19 @@ void TMainForm::BuildList() {
                                             TVTPaintOption::toShowTreeLines});
     options.SetSelectionOptions(options.SelectionOptions() +
                                 TVTSelectionOptions{TVTSelectionOption::toFullRowSelect,
-                                                    TVTSelectionOption::toMultiSelect});
+                                                    TVTSelectionOption::toMultiSelect,
+                                                    TVTSelectionOption::toExtendedFocus,
+                                                    TVTSelectionOption::toRightClickSelect});
     // URLs dropped on the list go to the window's drop target: the list takes no OLE drops.
     options.SetMiscOptions(options.MiscOptions() + TVTMiscOptions{TVTMiscOption::toReportMode} -
                            TVTMiscOptions{TVTMiscOption::toAcceptOLEDrop});
+    // Rows are dragged onto the views tree with the class library's drag; a drag or a band
+    // near a border scrolls the list at once.
+    options.SetAutoOptions(options.AutoOptions() + TVTAutoOptions{TVTAutoOption::toAutoScroll});
+    VDT_Downloads->SetDragMode(TDragMode::dmAutomatic);
+    VDT_Downloads->SetDragType(TVTDragType::dtVCL);
+    VDT_Downloads->SetAutoScrollDelay(0);
+    VDT_Downloads->SetAutoScrollInterval(100);
     DownloadList = std::make_unique<TDownloadList>(*VDT_Downloads, rowIcons_.get());
     VDT_Downloads->OnFocusChanged = [this](TBaseVirtualTree*, PVirtualNode, TColumnIndex) {
         VDT_DownloadsFocusChanged();

@@ -183,6 +183,7 @@ bool TBaseVirtualTree::DoSetOffsetXY(TVTPoint Value) {
 void TBaseVirtualTree::UpdateScrollBars(bool DoRepaint) {
     TVTWindow* w = Window();
     if (!w || updateCount_ != 0) return;
+    if (header_->Columns().Count() == 0) nodeRangeX_ = GetMaxRightExtend();
     // The ranges may have shrunk under the offsets.
     DoSetOffsetXY({offsetX_, offsetY_});
     w->UpdateScrollBars(DoRepaint);

@@ -1,8 +1,7 @@
 // The tree's picture properties: the image lists it draws from (each followed through a
 // change link and a free notification), the check image kind and the background picture.
-#include "vtree/VirtualDrawTree.h"
-
 #include "gui/Menus.h"
+#include "vtree/VirtualDrawTree.h"
 
 void TCustomVirtualDrawTree::HookImageList(TImageList*& Field, TChangeLink& Link,
                                            TImageList* Value) {
@@ -49,6 +48,33 @@ TImageList* TCustomVirtualDrawTree::CheckImages() {
     return &globals_->CheckImages(checkImageKind_);
 }
 
+int32_t TCustomVirtualDrawTree::GetHitImageWidth(PVirtualNode Node, TColumnIndex Column,
+                                                 TVTHitImage Image) {
+    TImageList* list = Image == TVTHitImage::Check   ? CheckImages()
+                       : Image == TVTHitImage::State ? stateImages_
+                                                     : images_;
+    if (!list) return 0;
+    if (Image == TVTHitImage::Check) return list->Width();
+    bool ghosted = false;
+    int32_t index = -1;
+    DoGetImageIndex(Node,
+                    Image == TVTHitImage::State ? TVTImageKind::ikState : TVTImageKind::ikNormal,
+                    Column, ghosted, index);
+    return index >= 0 ? list->Width() : 0;
+}
+
+int32_t TCustomVirtualDrawTree::ImagesWidth(PVirtualNode Node, TColumnIndex Column) {
+    int32_t width = 0;
+    bool checks = Column == Header().MainColumn() &&
+                  TreeOptions().MiscOptions().Contains(TVTMiscOption::toCheckSupport) &&
+                  Node->CheckType != TCheckType::ctNone;
+    for (TVTHitImage image : {TVTHitImage::Check, TVTHitImage::State, TVTHitImage::Normal}) {
+        if (image == TVTHitImage::Check && !checks) continue;
+        if (int32_t w = GetHitImageWidth(Node, Column, image)) width += w + 2;
+    }
+    return width;
+}
+
 void TCustomVirtualDrawTree::SetBackground(TBitmap& Value) {
     background_.Assign(Value);
     Invalidate();
@@ -74,9 +100,19 @@ void TCustomVirtualDrawTree::TileBackground(TCanvas& Target, POINT Origin, const
 void TCustomVirtualDrawTree::Notification(TComponent* Component, TOperation Operation) {
     TCustomControl::Notification(Component, Operation);
     if (Operation != TOperation::opRemove) return;
-    // A list being freed: forget it without touching it any more.
-    if (Component == images_) images_ = nullptr;
-    if (Component == stateImages_) stateImages_ = nullptr;
-    if (Component == customCheckImages_) customCheckImages_ = nullptr;
+    // A component being freed: forget it without touching it any more. Only the one that
+    // goes is forgotten; the others stay.
+    bool repaint = false;
+    if (Component == images_ || Component == stateImages_) {
+        (Component == images_ ? images_ : stateImages_) = nullptr;
+        repaint = true;
+    }
+    if (Component == customCheckImages_) {
+        customCheckImages_ = nullptr;
+        checkImageKind_ = TCheckImageKind::ckLightCheck;
+        repaint = true;
+    }
+    if (Component == PopupMenu()) SetPopupMenu(nullptr);
     if (Component == headerPopupMenu_) headerPopupMenu_ = nullptr;
+    if (repaint && !TBaseVirtualTree::Destroying()) Invalidate();
 }

@@ -7,6 +7,10 @@
 
 void TCustomVirtualDrawTree::Paint() {
     PaintWindow(Canvas(), WindowPaintOptions);
+    // Without columns the range is the widest initialised row: rows this paint initialised
+    // may reach further than the bar shows.
+    if (Header().Columns().Count() == 0 && GetMaxRightExtend() > RangeX())
+        TBaseVirtualTree::UpdateScrollBars(true);
 }
 
 void TCustomVirtualDrawTree::PaintWindow(TCanvas& Canvas, TVTInternalPaintOptions Options) {

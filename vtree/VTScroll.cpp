@@ -243,6 +243,25 @@ void TBaseVirtualTree::EndPanning() {
     Reset(tsWheelPanning | tsWheelScrolling);
 }
 
+int32_t TBaseVirtualTree::GetMaxRightExtend() {
+    TVTWindow* w = Window();
+    int32_t height = w ? w->ClientHeight() : 0;
+    int32_t levelOffset = options_->PaintOptions().Contains(TVTPaintOption::toShowRoot) ? 1 : 0;
+    int32_t top = 0, widest = 0;
+    int32_t nodeTop = 0;
+    // Nodes not initialised yet are left out: this runs inside insertions, before the owner
+    // has filled a new node's data; they count once painted and scrolled.
+    for (PVirtualNode node = GetNodeAt(0, 0, true, nodeTop); node && top < height;
+         node = GetNextVisibleNoInit(node)) {
+        top += int32_t(node->NodeHeight);
+        if (!HasStates(node, nsInitialized)) continue;
+        int32_t indentation = (int32_t(GetNodeLevel(node)) + levelOffset) * int32_t(indent_);
+        widest = std::max(widest, DoGetNodeWidth(node, NoColumn) + ImagesWidth(node, NoColumn) +
+                                      indentation);
+    }
+    return widest + 2 * margin_;
+}
+
 TScrollBarInfo TBaseVirtualTree::GetScrollBarInfo(bool Horizontal) {
     TVTPoint client = ClientSize();
     TScrollBarInfo info;

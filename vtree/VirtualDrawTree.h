@@ -151,6 +151,9 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
     bool Enabled() const { return TControl::Enabled(); }
     void SetEnabled(bool Value) override;
     int32_t DoGetNodeWidth(PVirtualNode Node, TColumnIndex Column) override;
+    // The images a cell shows before its text, for hit tests and the band.
+    int32_t GetHitImageWidth(PVirtualNode Node, TColumnIndex Column, TVTHitImage Image) override;
+    int32_t ImagesWidth(PVirtualNode Node, TColumnIndex Column) override;
 
     // ---- TVTWindow ----
     bool HandleAllocated() const override { return handle_ != nullptr; }
@@ -186,7 +189,30 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
 
     // ---- Mouse (VTMouseMessages.cpp) ----
     bool TreeMouseMessage(TMessage& Message);
+    // The wheel after OnMouseWheel left it: the model scrolls by lines or pages.
+    bool MouseWheel(TShiftState Shift, int WheelDelta, POINT ScreenPos) override;
+    // The click handling's questions to the window and its actions on it.
+    bool DragAutomatic() override;
+    bool HasInputFocus() override;
+    void TakeInputFocus() override;
+    void CaptureMouse(bool Capture) override;
+    bool HasPopupMenu(PVirtualNode Node, TColumnIndex Column, TVTPoint Position) override;
+    int32_t SystemDragThreshold() override;
+    // The tree arms its drags itself, from its click handling.
+    void BeginAutoDrag() override {}
+    // A class-library drag of the tree ended, however it ended: the click it began with ends
+    // as a click does, once.
+    void DoEndDrag(TComponent* Target, int X, int Y) override;
 
+  public:
+    // dtVCL arms the class library's drag; dtOLE the tree's own.
+    void BeginDrag(bool Immediate, int Threshold = -1) override;
+    bool Dragging() const override;
+    // The row under the mouse shows this cursor with toHotTrack (crDefault: the tree's own).
+    TCursor HotCursor() const { return hotCursor_; }
+    void SetHotCursor(TCursor Value) { hotCursor_ = Value; }
+
+  protected:
     // ---- Keyboard (VTKeysMessages.cpp) ----
     bool TreeKeyMessage(TMessage& Message);
     // The key path's last step: OnKeyDown has seen the key; then the tree's keys.
@@ -211,6 +237,41 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
   protected:
     // ---- Scrolling (VTScrollMessages.cpp) ----
     bool TreeScrollMessage(TMessage& Message);
+    // Wheel panning: the anchor window, the capture and timer 4.
+    void StartWheelPanning(TVTPoint Position);
+    void StopWheelPanning() override;
+    // The cursor during panning: which way the content moves from the anchor.
+    void UpdatePanningCursor(int32_t X, int32_t Y);
+
+    // ---- Drags over the tree (VTDragTarget.cpp) ----
+  public:
+    // A class-library drag over the tree: OnDragOver decides (Accept preset false), OnDragDrop
+    // receives the drop. They stand in for the class library's events of the same names and
+    // add the drop mode and the effect.
+    std::function<void(TBaseVirtualTree* Sender, TComponent* Source, TVTShiftState Shift,
+                       TDragState State, POINT Pt, TVTDropMode Mode, uint32_t& Effect,
+                       bool& Accept)>
+        OnDragOver;
+    std::function<void(TBaseVirtualTree* Sender, TComponent* Source, TVTShiftState Shift, POINT Pt,
+                       uint32_t& Effect, TVTDropMode Mode)>
+        OnDragDrop;
+    TVTDropMode LastDropMode() const { return lastDropMode_; }
+    uint32_t AutoExpandDelay() const { return autoExpandDelay_; }
+    void SetAutoExpandDelay(uint32_t Value) { autoExpandDelay_ = Value; }
+    // The effect to offer a drag from Source with the keys Shift: copy from elsewhere, move
+    // within the tree, changed by Ctrl, Shift and Alt as the system's drags are.
+    virtual uint32_t SuggestDropEffect(TComponent* Source, TVTShiftState Shift, POINT Pt,
+                                       uint32_t AllowedEffects);
+
+  protected:
+    // A drag entering, moving over or leaving client point Pt: finds the drop target and its
+    // mode, the effect, and asks OnDragOver. Entering and moving take the same path.
+    bool DragOver(TComponent* Source, TVTShiftState Shift, TDragState State, POINT Pt,
+                  uint32_t& Effect);
+    virtual bool DoDragOver(TComponent* Source, TVTShiftState Shift, TDragState State, POINT Pt,
+                            TVTDropMode Mode, uint32_t& Effect);
+    virtual void DoDragDrop(TComponent* Source, TVTShiftState Shift, POINT Pt, uint32_t& Effect,
+                            TVTDropMode Mode);
 
     // ---- Painting (VTPaintMessages.cpp, VTPaint*.cpp) ----
     bool TreePaintMessage(TMessage& Message);
@@ -357,6 +418,31 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
     TVTHeaderPainter headerPainter_{Header()};
     TVTDragImage headerDragImage_;
     TPopupMenu* headerPopupMenu_ = nullptr;
+
+  private:
+    // Mouse, scrolling and drags (VTMouseMessages.cpp, VTScrollMessages.cpp,
+    // VTDragTarget.cpp).
+    void PressButton(const TMessage& Message, TVTMouseButton Button, bool DoubleClick);
+    void ReleaseButton(TVTMouseButton Button, POINT At, TVTShiftState Shift);
+    void TreeMouseMove(int32_t X, int32_t Y);
+    void MoveBand(int32_t X, int32_t Y);
+    void ScrollTimerTick();
+    bool TreeSetCursor(TMessage& Message);
+    void CancelMouseModes();
+    void VCLDragStarted();
+    POINT CursorClientPos();
+    void UpdateScrollBar(bool Horizontal, bool DoRepaint);
+    bool TreeDragMessage(TMessage& Message);
+    TVTDropMode DropTargetAt(POINT Pt, PVirtualNode& Node);
+    void ExpandTimerExpired();
+
+    TVTMouseButton pressButton_ = TVTMouseButton::mbLeft; // the button of the last press
+    TCursor hotCursor_ = crDefault;
+    HCURSOR panningCursor_ = nullptr; // shared, loaded from the resources
+    HWND panningWindow_ = nullptr;    // marks the anchor while panning; owned by the tree's window
+    uint32_t autoExpandDelay_ = 1000;
+    bool updatingScrollBars_ = false;
+    bool scrollBarsAgain_ = false; // a bar changed the client area during an update
 };
 
 class TVirtualDrawTree : public TCustomVirtualDrawTree {

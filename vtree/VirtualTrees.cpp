@@ -277,8 +277,11 @@ void TBaseVirtualTree::SetChildCount(PVirtualNode Node, uint32_t NewCount) {
     if (NewCount == Node->ChildCount) return;
     InterruptValidation();
     if (NewCount < Node->ChildCount) {
+        // One update of the scroll bars and the window for all of them, not one per node.
+        BeginUpdate();
         while (Node->ChildCount > NewCount)
             DeleteNode(Node->LastChild);
+        EndUpdate();
     } else {
         SetNodeStates(Node, nsHasChildren);
         uint32_t added = NewCount - Node->ChildCount;

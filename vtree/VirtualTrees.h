@@ -320,8 +320,9 @@ class TBaseVirtualTree {
     void SetOffsetY(int32_t Value) { DoSetOffsetXY({offsetX_, Value}); }
     int32_t RangeX() const;
     int32_t RangeY() const { return int32_t(root_->TotalHeight) - root_->NodeHeight; }
-    // Horizontal range without columns (the widest node), kept by the window side.
-    void SetNodeRangeX(int32_t Value) { nodeRangeX_ = Value; }
+    // The right edge of the widest node in the client area's rows (images, indentation and
+    // margins included): the horizontal range of a tree without columns.
+    int32_t GetMaxRightExtend();
     bool PositionCacheValid() const { return cacheValid_.load(std::memory_order_acquire); }
     // Queues the position cache for building when it is needed and out of date.
     void ValidateCache();

@@ -1,12 +1,12 @@
 // The rubber band on the tree window: a band dragged through the last row and on below it
 // selects exactly the rows whose content it touches, deselects the rows it leaves, and is
 // painted as the blend colour at alpha 64 over whatever lies under it, framed.
+#include "BandPixels.h"
 #include "DrawTreeFixture.h"
 #include "tests/support/Pump.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -39,21 +39,6 @@ struct TBandScene : TTreeScene {
         if (tree->UpdateBandRect(X, Y)) tree->HandleDrawSelection();
     }
 };
-
-// Colour c under the band: (c x 192 + blend x 64) / 256 per channel.
-uint32_t Blended(uint32_t Under, uint32_t Blend) {
-    uint32_t result = 0;
-    for (int shift : {0, 8, 16})
-        result |= ((((Under >> shift) & 0xFF) * 192 + ((Blend >> shift) & 0xFF) * 64) / 256)
-                  << shift;
-    return result;
-}
-
-void ExpectNear(uint32_t Actual, uint32_t Expected, const char* Where) {
-    for (int shift : {0, 8, 16})
-        EXPECT_LE(std::abs(int((Actual >> shift) & 0xFF) - int((Expected >> shift) & 0xFF)), 1)
-            << Where << " channel " << shift;
-}
 
 TEST(BandWindow, ThroughTheLastRowSelectsTheRowsUnderItAndIsBlended) {
     TBandScene scene;

@@ -2,19 +2,16 @@
 // multi-select, right-click select, a popup menu, automatic drags): selection, focus, band
 // and drag for each kind of press, the deferred clearing at release, and hot tracking.
 #include "FakeWindow.h"
+#include "PressTable.h"
 
 #include "vtree/VirtualTrees.h"
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 #include <vector>
 
 namespace {
-
-constexpr int32_t RowHeight = 18;
-constexpr int32_t TextWidth = 60;
 
 class ClickTree : public TBaseVirtualTree {
   public:
@@ -84,133 +81,6 @@ class ClickTree : public TBaseVirtualTree {
     bool focused_ = true;
 };
 
-int32_t OnText(int Row) {
-    return Row * RowHeight + 9;
-}
-constexpr int32_t TextX = 10;
-constexpr int32_t BesideX = TextWidth + 40;
-
-struct PressRow {
-    const char* Name;
-    std::vector<int> Before;
-    TVTMouseButton Button;
-    TVTShiftState Shift;
-    int32_t X, Y;
-    std::vector<int> AtPress; // the selection while the button is down
-    std::vector<int> AtRelease;
-    int Focus; // -1: unchanged (row 5 was focused before)
-    bool Band, Drag;
-    int FocusFirst = 5; // the focused row before the press
-};
-
-using B = TVTMouseButton;
-const TVTShiftState Ctrl{TVTShift::ssCtrl};
-const TVTShiftState ShiftKey{TVTShift::ssShift};
-
-const PressRow pressRows[] = {
-    {"text of an unselected row", {1}, B::mbLeft, {}, TextX, OnText(2), {2}, {2}, 2, false, true},
-    {"text of a selected row: the others go at release",
-     {1, 2, 3},
-     B::mbLeft,
-     {},
-     TextX,
-     OnText(2),
-     {1, 2, 3},
-     {2},
-     2,
-     false,
-     true},
-    {"beside the text of an unselected row",
-     {1},
-     B::mbLeft,
-     {},
-     BesideX,
-     OnText(2),
-     {2},
-     {2},
-     2,
-     true,
-     false},
-    {"beside the text of a selected row: at once",
-     {1, 2, 3},
-     B::mbLeft,
-     {},
-     BesideX,
-     OnText(2),
-     {2},
-     {2},
-     2,
-     true,
-     false},
-    {"right button beside the text of an unselected row",
-     {1},
-     B::mbRight,
-     {},
-     BesideX,
-     OnText(2),
-     {2},
-     {2},
-     2,
-     true,
-     false},
-    {"right button beside a selected row keeps the selection",
-     {1, 2, 3},
-     B::mbRight,
-     {},
-     BesideX,
-     OnText(2),
-     {1, 2, 3},
-     {1, 2, 3},
-     2,
-     true,
-     false},
-    {"below the last row clears, the focus stays",
-     {1, 2},
-     B::mbLeft,
-     {},
-     TextX,
-     150,
-     {},
-     {},
-     -1,
-     true,
-     false},
-    {"Ctrl below the last row keeps the selection",
-     {1, 2},
-     B::mbLeft,
-     Ctrl,
-     TextX,
-     150,
-     {1, 2},
-     {1, 2},
-     -1,
-     true,
-     false},
-    {"Ctrl on a text adds it",
-     {1},
-     B::mbLeft,
-     Ctrl,
-     TextX,
-     OnText(3),
-     {1, 3},
-     {1, 3},
-     3,
-     false,
-     true},
-    {"Shift on a text selects the range from the anchor",
-     {1},
-     B::mbLeft,
-     ShiftKey,
-     TextX,
-     OnText(3),
-     {1, 2, 3},
-     {1, 2, 3},
-     3,
-     false,
-     true,
-     1},
-};
-
 class Presses : public testing::TestWithParam<PressRow> {};
 
 TEST_P(Presses, SelectFocusAndArm) {
@@ -232,10 +102,7 @@ TEST_P(Presses, SelectFocusAndArm) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Presses, testing::ValuesIn(pressRows),
                          [](const testing::TestParamInfo<PressRow>& info) {
-                             std::string name;
-                             for (const char* c = info.param.Name; *c; ++c)
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             return name;
+                             return PressRowName(info.param.Name);
                          });
 
 TEST(Clicks, APressAfterAReleaseThatNeverCameDoesNotAssert) {

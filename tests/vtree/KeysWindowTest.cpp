@@ -5,6 +5,7 @@
 #include "SelectionState.h"
 #include "gui/Menus.h"
 #include "runtime/Timer.h"
+#include "tests/support/MenuWindow.h"
 #include "tests/support/Pump.h"
 
 #include <gtest/gtest.h>
@@ -61,22 +62,6 @@ struct TKeyScene : TTreeScene {
         }
     }
 };
-
-// The menu window this thread shows, if any: other tests may show menus on the same display.
-HWND OwnMenuWindow() {
-    HWND found = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND Window, LPARAM Found) -> BOOL {
-            char name[16] = "";
-            GetClassNameA(Window, name, sizeof(name));
-            if (std::string(name) != "#32768" || !IsWindowVisible(Window)) return TRUE;
-            *reinterpret_cast<HWND*>(Found) = Window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
-}
 
 struct WindowKeyCase {
     const char* Name;

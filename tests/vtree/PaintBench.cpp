@@ -2,41 +2,21 @@
 // with grid lines, a selection and the focus, each cell drawing its text in OnDrawNode; at
 // 10,000 and 100,000 rows and scrolled to the middle, to show that a paint costs the
 // same whatever the total row count.
-#include "gui/Form.h"
-#include "vtree/VirtualDrawTree.h"
+#include "BenchList.h"
 
 #include <chrono>
 #include <cstdio>
 
 namespace {
 
-constexpr int ListWidth = 1280, ListHeight = 1000, Paints = 50;
+constexpr int Paints = 50;
 
 void Run(uint32_t Rows, bool Text) {
     TForm form(nullptr);
-    form.SetBorderStyle(TFormBorderStyle::bsNone);
-    form.SetBounds(0, 0, ListWidth, ListHeight);
-    auto* tree = new TVirtualDrawTree(&form);
-    tree->SetBorderStyle(TVTBorderStyle::bsNone);
-    tree->SetBounds(0, 0, ListWidth, ListHeight);
-    tree->SetParent(&form);
-    tree->SetNodeDataSize(sizeof(int));
-    for (int i = 0; i < 9; ++i)
-        tree->Header().Columns().Add().SetWidth(ListWidth / 9);
+    TVirtualDrawTree* tree = MakeBenchList(form, Rows, Text);
     TVTPaintOptions paint = tree->TreeOptions().PaintOptions();
     paint.Include(TVTPaintOption::toShowHorzGridLines).Include(TVTPaintOption::toShowVertGridLines);
     tree->TreeOptions().SetPaintOptions(paint);
-    tree->TreeOptions().SetSelectionOptions(
-        tree->TreeOptions().SelectionOptions().Include(TVTSelectionOption::toFullRowSelect));
-    tree->OnDrawNode = [Text](TBaseVirtualTree*, const TVTPaintInfo& info) {
-        if (!Text) return;
-        info.Canvas->Brush().SetStyle(TBrushStyle::bsClear);
-        info.Canvas->TextOut(info.ContentRect.left + 2, 2,
-                             "download-" + std::to_string(info.Node->Index) + ".zip");
-    };
-    tree->OnGetNodeWidth = [](TBaseVirtualTree*, TCanvas*, PVirtualNode, TColumnIndex,
-                              int32_t& width) { width = 80; };
-    tree->SetRootNodeCount(Rows);
     tree->SetOffsetY(-int32_t(Rows / 2) * 18);
     PVirtualNode top = tree->GetTopNode();
     tree->SetSelected(top, true);

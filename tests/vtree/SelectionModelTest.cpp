@@ -350,7 +350,8 @@ class SelectionModel {
         for (int move = 0; move < 6; ++move) {
             int32_t mx = Pick(window_.Width + 40) - 20, my = Pick(window_.Height + 200) - 20;
             TVTRect band = start;
-            band.Right = std::clamp(mx - tree_.OffsetX(), 0, window_.Width);
+            band.Right =
+                std::clamp(mx - tree_.OffsetX(), 0, std::max(tree_.RangeX(), window_.Width));
             band.Bottom =
                 std::clamp(my - tree_.OffsetY(), 0, std::max(tree_.RangeY(), window_.Height));
             if (move == 0) {

@@ -1,0 +1,146 @@
+// The tree as the target of a class-library drag (CM_DRAG): the drop target node and its
+// drop mode, the suggested effect, auto scroll while a drag hovers near a border, the
+// expand timer, and the drop. A drag entering and a drag moving find the drop target by the
+// same rule (DropTargetAt).
+#include "gui/Drag.h"
+#include "vtree/VirtualDrawTree.h"
+
+namespace {
+
+TVTShiftState KeyboardShift() {
+    TVTShiftState shift;
+    if (GetKeyState(VK_SHIFT) < 0) shift.Include(TVTShift::ssShift);
+    if (GetKeyState(VK_MENU) < 0) shift.Include(TVTShift::ssAlt);
+    if (GetKeyState(VK_CONTROL) < 0) shift.Include(TVTShift::ssCtrl);
+    return shift;
+}
+
+// What a drag offers unless the target says otherwise: copy or move.
+constexpr uint32_t OfferedEffects = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+
+} // namespace
+
+TVTDropMode TCustomVirtualDrawTree::DropTargetAt(POINT Pt, PVirtualNode& Node) {
+    THitInfo hit;
+    GetHitTestInfoAt(Pt.x, Pt.y, true, hit);
+    Node = hit.HitNode;
+    bool onLabel = hit.HitPositions.Contains(THitPosition::hiOnItemLabel);
+    // In report mode only the main column's text takes a drop.
+    if (Node && TreeOptions().MiscOptions().Contains(TVTMiscOption::toReportMode) &&
+        !(onLabel && hit.HitColumn == Header().MainColumn()))
+        Node = nullptr;
+    if (!Node) return TVTDropMode::dmNowhere;
+    if (onLabel || !TreeOptions().PaintOptions().Contains(TVTPaintOption::toShowDropmark))
+        return TVTDropMode::dmOnNode;
+    TVTRect r = GetDisplayRect(Node, NoColumn, false, true);
+    return Pt.y < (r.Top + r.Bottom) / 2 ? TVTDropMode::dmAbove : TVTDropMode::dmBelow;
+}
+
+uint32_t TCustomVirtualDrawTree::SuggestDropEffect(TComponent* Source, TVTShiftState Shift, POINT,
+                                                   uint32_t AllowedEffects) {
+    uint32_t result = AllowedEffects;
+    uint32_t preferred = Source == this ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
+    if (AllowedEffects & preferred) result = preferred;
+    bool ctrl = Shift.Contains(TVTShift::ssCtrl), shift = Shift.Contains(TVTShift::ssShift);
+    uint32_t wanted = ctrl && shift                     ? DROPEFFECT_LINK
+                      : ctrl                            ? DROPEFFECT_COPY
+                      : shift                           ? DROPEFFECT_MOVE
+                      : Shift.Contains(TVTShift::ssAlt) ? DROPEFFECT_LINK
+                                                        : 0;
+    if (wanted & AllowedEffects) result = wanted;
+    return result;
+}
+
+bool TCustomVirtualDrawTree::DoDragOver(TComponent* Source, TVTShiftState Shift, TDragState State,
+                                        POINT Pt, TVTDropMode Mode, uint32_t& Effect) {
+    bool accept = false;
+    if (OnDragOver) OnDragOver(this, Source, Shift, State, Pt, Mode, Effect, accept);
+    return accept;
+}
+
+void TCustomVirtualDrawTree::DoDragDrop(TComponent* Source, TVTShiftState Shift, POINT Pt,
+                                        uint32_t& Effect, TVTDropMode Mode) {
+    if (OnDragDrop) OnDragDrop(this, Source, Shift, Pt, Effect, Mode);
+}
+
+bool TCustomVirtualDrawTree::DragOver(TComponent* Source, TVTShiftState Shift, TDragState State,
+                                      POINT Pt, uint32_t& Effect) {
+    PVirtualNode node = nullptr;
+    TVTDropMode mode = DropTargetAt(Pt, node);
+    if (node != DropTargetNode() || mode != lastDropMode_) {
+        lastDropMode_ = mode;
+        if (node != DropTargetNode()) {
+            StopTimer(ExpandTimer);
+            if (FocusedColumn() == NoColumn) SetFocusedColumn(Header().MainColumn());
+            InvalidateNode(DropTargetNode());
+            SetDropTargetNode(node);
+            if (node && TreeOptions().AutoOptions().Contains(TVTAutoOption::toAutoDropExpand) &&
+                HasStates(node, nsHasChildren) && !HasStates(node, nsExpanded))
+                StartTimer(ExpandTimer, autoExpandDelay_);
+        }
+        // The drop mark moves within the row.
+        InvalidateNode(node);
+    }
+    Effect = SuggestDropEffect(Source, Shift, Pt, Effect);
+    bool accept = DoDragOver(Source, Shift, State, Pt, mode, Effect);
+    if (!accept) Effect = DROPEFFECT_NONE;
+    return accept;
+}
+
+void TCustomVirtualDrawTree::ExpandTimerExpired() {
+    StopTimer(ExpandTimer);
+    PVirtualNode node = DropTargetNode();
+    if (!node || !HasStates(node, nsHasChildren) || HasStates(node, nsExpanded)) return;
+    ToggleNode(node);
+    UpdateWindow();
+}
+
+bool TCustomVirtualDrawTree::TreeDragMessage(TMessage& Message) {
+    auto* rec = reinterpret_cast<TDragRec*>(Message.LParam);
+    TComponent* source = rec->Source ? rec->Source->SourceComponent() : nullptr;
+    POINT p = ScreenToClient(rec->Pos);
+    auto message = static_cast<TDragMessage>(Message.WParam);
+    switch (message) {
+    case TDragMessage::dmDragEnter:
+    case TDragMessage::dmDragMove:
+    case TDragMessage::dmDragLeave: {
+        TDragState state = message == TDragMessage::dmDragEnter  ? TDragState::dsDragEnter
+                           : message == TDragMessage::dmDragMove ? TDragState::dsDragMove
+                                                                 : TDragState::dsDragLeave;
+        if (message == TDragMessage::dmDragEnter) Set(tsVCLDragOver);
+        if (message == TDragMessage::dmDragMove) DoAutoScroll(p.x, p.y, false, GetTickCount());
+        uint32_t effect = OfferedEffects;
+        DragOver(source, KeyboardShift(), state, p, effect);
+        if (message == TDragMessage::dmDragLeave) {
+            Reset(tsVCLDragOver);
+            StopAutoScroll();
+            StopTimer(ExpandTimer);
+            InvalidateNode(DropTargetNode());
+            SetDropTargetNode(nullptr);
+        }
+        // The class library takes anything but 0 as acceptance: a view that scrolls under
+        // the drag keeps it alive.
+        if (Has(tsScrolling)) effect |= DROPEFFECT_SCROLL;
+        Message.Result = LRESULT(effect);
+        return true;
+    }
+    case TDragMessage::dmDragDrop: {
+        StopTimer(ExpandTimer);
+        StopAutoScroll();
+        Reset(tsVCLDragOver);
+        uint32_t effect = OfferedEffects;
+        DoDragDrop(source, KeyboardShift(), p, effect, lastDropMode_);
+        InvalidateNode(DropTargetNode());
+        SetDropTargetNode(nullptr);
+        return true;
+    }
+    case TDragMessage::dmFindTarget:
+        // The first search for a target means the drag has left its threshold.
+        if (Has(tsVCLDragPending)) VCLDragStarted();
+        Message.Result = reinterpret_cast<LRESULT>(static_cast<TControl*>(this));
+        return true;
+    case TDragMessage::dmDragCancel:
+        return true;
+    }
+    return false;
+}
