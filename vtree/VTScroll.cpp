@@ -161,7 +161,7 @@ bool TBaseVirtualTree::CanAutoScroll() {
 }
 
 bool TBaseVirtualTree::HeaderIdle() {
-    return true;
+    return header_->States.Empty();
 }
 
 bool TBaseVirtualTree::OLEDropActive() {

@@ -414,8 +414,9 @@ class TBaseVirtualTree {
     }
     TScrollBarInfo GetScrollBarInfo(bool Horizontal);
     virtual bool CanAutoScroll();
-    // The window side's answers: no header drag or resize runs; an OLE drag is over the tree.
+    // No header drag, resize or press runs.
     virtual bool HeaderIdle();
+    // The window side's answer: an OLE drag is over the tree.
     virtual bool OLEDropActive();
 
     // ---- Painting requests ----
