@@ -7,13 +7,16 @@
 #include "engine/Registry.h"
 #include "engine/RegistryBackend.h"
 #include "engine/RunFile.h"
+#include "gui/Menus.h"
 #include "gui/Prompt.h"
 #include "runtime/FileNames.h"
+#include "runtime/Timer.h"
 #include "shell/Downloads.h"
 #include "shell/main.h"
 #include "tests/engine/DownloadFakes.h"
 #include "tests/engine/RecordsFixture.h"
 #include "tests/shell/MainWindowSettings.h"
+#include "tests/support/MenuWindow.h"
 #include "tests/support/Pump.h"
 
 #include <gtest/gtest.h>
@@ -267,6 +270,54 @@ TEST_F(MainWindowTest, DoubleClickStartsOpensOrLeavesTheRow) {
     form.VDT_DownloadsDblClick();
     Services->Loop->Run();
     EXPECT_NE(System->AssociatedDownloader(*record("b.bin")), nullptr) << "paused: started";
+    SetSystemActions(std::move(old));
+}
+
+TEST_F(MainWindowTest, TheListsMouseSelectsOpensAndShowsItsMenu) {
+    StoreRecord("notes.txt", StatusDone);
+    StartDownloads(false);
+    auto actions = std::make_unique<TRecordingSystemActions>();
+    TRecordingSystemActions* calls = actions.get();
+    auto old = SetSystemActions(std::move(actions));
+    TVirtualDrawTree& list = *Form->VDT_Downloads;
+    HWND window = list.Handle();
+    PVirtualNode row = RowOf("notes.txt");
+    ASSERT_NE(row, nullptr);
+    TVTRect cell = list.GetDisplayRect(row, 1, false);
+    const LPARAM inRow = MAKELPARAM(cell.Left + 10, (cell.Top + cell.Bottom) / 2);
+    const auto click = [&](UINT Down, UINT Up) {
+        SendMessageA(window, Down, Down == WM_RBUTTONDOWN ? MK_RBUTTON : MK_LBUTTON, inRow);
+        SendMessageA(window, Up, 0, inRow);
+    };
+    list.ClearSelection();
+    list.SetFocusedNode(nullptr);
+    click(WM_LBUTTONDOWN, WM_LBUTTONUP);
+    EXPECT_EQ(list.FocusedNode(), row);
+    EXPECT_TRUE(list.Selected(row));
+
+    // The list's menu opens on the right button's release, with the row under the mouse
+    // selected; a timer inside the menu's loop looks at it and closes it.
+    list.ClearSelection();
+    bool menuShown = false;
+    bool selectedAtMenu = false;
+    TTimer closer;
+    closer.SetInterval(100);
+    closer.OnTimer = [&](TTimer*) {
+        if (!OwnMenuWindow()) return;
+        menuShown = true;
+        selectedAtMenu = list.Selected(row);
+        EndMenu();
+    };
+    closer.SetEnabled(true);
+    click(WM_RBUTTONDOWN, WM_RBUTTONUP);
+    PumpUntil([&] { return menuShown; }, 2000);
+    EXPECT_TRUE(menuShown);
+    EXPECT_TRUE(selectedAtMenu);
+
+    // A double click opens the finished file.
+    SendMessageA(window, WM_LBUTTONDBLCLK, MK_LBUTTON, inRow);
+    SendMessageA(window, WM_LBUTTONUP, 0, inRow);
+    EXPECT_EQ(calls->Calls, (std::vector<std::string>{"open C:\\Download\\notes.txt"}));
     SetSystemActions(std::move(old));
 }
 

@@ -220,14 +220,20 @@ TEST(WindowNotification, OnlyTheComponentThatGoesIsForgotten) {
     auto* menu = new TPopupMenu(&s.form);
     auto* images = new TImageList(&s.form);
     auto* otherMenu = new TPopupMenu(&s.form);
+    auto* headerMenu = new TPopupMenu(&s.form);
     s.tree->SetPopupMenu(menu);
+    s.tree->SetHeaderPopupMenu(headerMenu);
     s.tree->SetImages(images);
     delete otherMenu;
     delete images;
     EXPECT_EQ(s.tree->Images(), nullptr);
     EXPECT_EQ(s.tree->PopupMenu(), menu) << "an image list going takes no menu with it";
+    EXPECT_EQ(s.tree->HeaderPopupMenu(), headerMenu);
     delete menu;
     EXPECT_EQ(s.tree->PopupMenu(), nullptr);
+    EXPECT_EQ(s.tree->HeaderPopupMenu(), headerMenu);
+    delete headerMenu;
+    EXPECT_EQ(s.tree->HeaderPopupMenu(), nullptr);
     // A right click now opens nothing and fails nothing.
     POINT at = s.tree->ClientToScreen({20, 20});
     SendMessageA(s.Handle(), WM_CONTEXTMENU, WPARAM(s.Handle()), MAKELPARAM(at.x, at.y));
