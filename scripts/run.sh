@@ -33,6 +33,19 @@ else
 fi
 mkdir -p "$records"
 before=$(ls "$records")
+# Nobody can answer a save-as window on a display of its own: for this run the default
+# folder takes the download, as with the save-as window switched off.
+options='HKCU\Software\Brio Downloader\Options'
+save_dialog=$(wine reg query "$options" /v ShowSaveDialog 2>/dev/null | tr -d '\r' |
+    sed -n 's/.*REG_DWORD[[:space:]]*//p' || true)
+restore_save_dialog() {
+    if [[ -n $save_dialog ]]; then
+        wine reg add "$options" /v ShowSaveDialog /t REG_DWORD /d "$save_dialog" /f >/dev/null 2>&1
+    else
+        wine reg delete "$options" /v ShowSaveDialog /f >/dev/null 2>&1
+    fi
+}
+wine reg add "$options" /v ShowSaveDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
 echo "Running on its own display $DISPLAY."
 wine "$program" "$@" >/dev/null 2>&1 &
 program_pid=$!
@@ -53,7 +66,11 @@ if [[ -n $url ]]; then
     record=
     for _ in $(seq 1200); do
         record=$(done_record) && break
-        kill -0 "$program_pid" 2>/dev/null || { echo "The program ended early." >&2; exit 1; }
+        kill -0 "$program_pid" 2>/dev/null || {
+            echo "The program ended early." >&2
+            restore_save_dialog
+            exit 1
+        }
         sleep 0.5
     done
     if [[ -z $record ]]; then
@@ -67,5 +84,6 @@ if [[ -n $url ]]; then
 else
     sleep 5
 fi
+restore_save_dialog
 xwd -root -display "$DISPLAY" -silent | convert xwd:- "$shot"
 echo "Screenshot: $shot"

@@ -178,7 +178,8 @@ void TDownloadSystem::OnFilesCombined(TDownloadId Id, bool Combined) {
                 const bool show = info.Category
                                       ? info.Category->ShowCompleteDialog
                                       : ReadBool(OptionsSection, "ShowCompletedDialog", true);
-                if (show)
+                // A program without a completion window has nothing to show.
+                if (show && forms->CompleteForm)
                     forms->CompleteForm->Show();
                 else
                     AllowFree(*forms);

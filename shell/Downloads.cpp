@@ -406,6 +406,37 @@ void TDownloadSystem::FileInfoStart(TDownloadId Id) {
     });
 }
 
+void TDownloadSystem::FileInfoSchedule(TDownloadId Id) {
+    Guarded("procedure TForm_DownloadFileInfo.Button_ScheduleClick(Sender: TObject)", [&] {
+        TDownloadForms* forms = FindDownloadForms(Id);
+        if (!forms) return;
+        forms->FileInfoAnswered = true;
+        TDownloader* downloader = forms->Downloader.get();
+        TLocalDownloadinfo& info = *downloader->FInfo;
+        info.SetStatus(StatusScheduled);
+        info.State = StateScheduled;
+        // The pause keeps a scheduled status and releases the entry; one that paused itself
+        // at the limit is released here.
+        if (downloader->FPaused)
+            AllowFree(*forms);
+        else
+            downloader->Pause();
+        info.SaveToDatFile();
+        const auto& listed = Downloads.FItems;
+        if (std::find(listed.begin(), listed.end(), &info) == listed.end()) Downloads.Add(&info);
+        UpdateRow(info);
+    });
+}
+
+void TDownloadSystem::FileInfoAbort(TDownloadId Id) {
+    Guarded("procedure TForm_DownloadFileInfo.Button_AbortClick(Sender: TObject)", [&] {
+        TDownloadForms* forms = FindDownloadForms(Id);
+        if (!forms) return;
+        forms->FileInfoAnswered = true;
+        forms->Downloader->Abort();
+    });
+}
+
 void TDownloadSystem::SlotAuthenticated(TDownloadId Id, TPartDownloadSlot* Slot) {
     Guarded("procedure TDownloadSystem.SlotAuthenticated", [&] {
         TDownloadForms* forms = FindDownloadForms(Id);
@@ -434,7 +465,7 @@ void TDownloadSystem::ShowDownloadForm(TDownloader* Downloader) {
         if (!forms || !FLinks.Windows) return;
         if (!forms->DownloadForm)
             forms->DownloadForm = FLinks.Windows->CreateDownloadWindow(forms->Id, *Downloader);
-        forms->DownloadForm->Show();
+        if (forms->DownloadForm) forms->DownloadForm->Show();
     });
 }
 

@@ -81,6 +81,11 @@ class TDownloadSystem {
 
     // The save-as dialog's Start: its target is set in the record.
     void FileInfoStart(TDownloadId Id);
+    // The save-as dialog's Schedule: the download stops and its record, with the target
+    // set, waits listed as "Scheduled".
+    void FileInfoSchedule(TDownloadId Id);
+    // The save-as dialog was closed without a start: the download is aborted.
+    void FileInfoAbort(TDownloadId Id);
     // The login dialog of a slot was confirmed (the login is stored) or cancelled.
     void SlotAuthenticated(TDownloadId Id, TPartDownloadSlot* Slot);
     void AbortSlotAuthenticated(TDownloadId Id, TPartDownloadSlot* Slot);

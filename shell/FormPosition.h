@@ -47,3 +47,6 @@ bool RescuePlacement(TFormPlacement& placement, const TScreenArea& virtualScreen
 void SavePosition(TForm& Form);
 void LoadPosition(TForm& Form, int Left, int Top, int Height, int Width);
 void MakeSureFormIsOnScreen(TForm& Form);
+// Dialogs restore only a stored position: LoadPosition with the form's own bounds as
+// defaults, when its section holds a "Height" (read with the default 2, which means none).
+void LoadStoredPosition(TForm& Form);

@@ -1,5 +1,6 @@
 // Window positions applied to forms on the system's screen.
 #include "gui/Form.h"
+#include "engine/Registry.h"
 #include "shell/FormPosition.h"
 
 namespace {
@@ -44,4 +45,9 @@ void MakeSureFormIsOnScreen(TForm& Form) {
     if (RescuePlacement(placement, VirtualScreen(), GetSystemMetrics(SM_CXMINTRACK),
                         GetSystemMetrics(SM_CYMINTRACK)))
         Form.SetBounds(placement.Left, placement.Top, placement.Width, placement.Height);
+}
+
+void LoadStoredPosition(TForm& Form) {
+    if (ReadInteger(PositionSection(Form.Name()), "Height", 2) == 2) return;
+    LoadPosition(Form, Form.Left(), Form.Top(), Form.Height(), Form.Width());
 }

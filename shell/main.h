@@ -14,6 +14,7 @@
 #include "gui/Splitter.h"
 #include "gui/TreeView.h"
 #include "runtime/Timer.h"
+#include "shell/DownloadDialogs.h"
 #include "shell/DownloadList.h"
 #include "vtree/VTHeaderPopupMenu.h"
 #include "vtree/VirtualDrawTree.h"
@@ -226,6 +227,25 @@ class TMainForm : public TForm {
     void ShowOptions();
     // Starts a check for a newer release; the answer asks or shows in the status bar.
     void CheckForNewVersion();
+    // ---- Dialogs (mainDialogs.cpp) ----
+    // The windows around the downloads: those the coordinator makes for each download, the
+    // login windows, the add-URL and properties windows.
+    std::unique_ptr<TDownloadDialogs> DownloadDialogs;
+    // Wires the commands that open windows.
+    void ConnectDialogCommands();
+    // Hands the coordinator the windows of its downloads.
+    void LinkDialogs(TDownloadSystemLinks& Links);
+    // Asks for a URL and adds it as a download.
+    void AddURLClick();
+    // Shows the record's properties modally; OK takes the new target (unless the download is
+    // done or joining) and description, when the record is still listed.
+    void ShowProperties(TLocalDownloadinfo* Info);
+    // A new category under the selected category node (or under "Categories").
+    void AddCategoryClick();
+    // The category of the selected node, edited.
+    void EditCategoryClick();
+    // The views tree built again after the categories changed, the selected view kept.
+    void CategoriesChanged();
 
     // ---- Start-up, shut-down and timers (mainStartup.cpp) ----
     // Start-up's first half (translation, system entries, the event handlers and timers)

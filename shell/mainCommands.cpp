@@ -152,6 +152,7 @@ void TMainForm::ConnectCommands() {
             LargeButtons[btOptions], SmallButtons[btOptions]);
     Connect([this](TComponent*) { CheckForNewVersion(); }, Checkfornewversion1);
     ConnectCategoryCommands();
+    ConnectDialogCommands();
 }
 
 void TMainForm::DeleteItems(const TLDIList& Records, bool Warn) {

@@ -116,6 +116,7 @@ void TMainForm::WMMYMSG() {
         links.Combiner = FCombiner.get();
         links.CloseMainWindow = [this] { Close(); };
         links.ShowMessage = [](const std::string& Text) { ShowMessage(Text); };
+        LinkDialogs(links);
         DownloadSystem = new TDownloadSystem(std::move(links));
         DownloadList->SetSystem(DownloadSystem);
 

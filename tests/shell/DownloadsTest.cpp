@@ -11,6 +11,7 @@
 #include "engine/RunFile.h"
 #include "engine/SiteManager.h"
 #include "runtime/FileNames.h"
+#include "shell/LoginAnswer.h"
 #include "tests/engine/DownloadFakes.h"
 #include "tests/engine/RecordsFixture.h"
 #include "tests/shell/ShellFakes.h"
@@ -599,3 +600,115 @@ TEST_F(DownloadsTest, ConfirmedLoginStartsTheSlotAgainAndACancelledOneFailsIt) {
 }
 
 } // namespace
+
+// ---- The login windows' answers (shell/LoginAnswer.h) ----
+
+TEST_F(DownloadsTest, OneConfirmedLoginRestartsTheWaitingPartsOfEveryDownloadThroughItsOwn) {
+    Start();
+    TLocalDownloadinfo* first = Add("one.bin");
+    TLocalDownloadinfo* second = Add("two.bin");
+    for (TLocalDownloadinfo* info : {first, second})
+        Part(info)->Answer(0, true, 401);
+    Services->Loop->Run();
+    ASSERT_EQ(Links.Count("login 1"), 1);
+    ASSERT_EQ(Links.Count("login 2"), 1);
+    TPartDownloadSlot* firstSlot = Forms(first)->Downloader->FSlots.GetSlot(0);
+    const TLoginRequest request = MakeLoginRequest(1, *firstSlot);
+    EXPECT_EQ(request.Url.FHost, "127.0.0.1");
+
+    ConfirmLogin(*System, request, "joe", "secret");
+    Services->Loop->Run();
+    for (TLocalDownloadinfo* info : {first, second}) {
+        SCOPED_TRACE(info->LocalFileName);
+        TPartDownloadSlot* slot = Forms(info)->Downloader->FSlots.GetSlot(0);
+        EXPECT_TRUE(slot->FCredentialsGiven);
+        ASSERT_NE(Part(info), nullptr);
+        EXPECT_TRUE(Part(info)->Running);
+        EXPECT_EQ(slot->FMirror->FUrl.FUser, "joe");
+        EXPECT_EQ(slot->FMirror->FUrl.FPassword, "secret");
+    }
+    EXPECT_EQ(SiteManager->GetUser(request.Url, request.Realm), "joe");
+    EXPECT_EQ(SiteManager->GetPassword(request.Url, request.Realm), "secret");
+}
+
+TEST_F(DownloadsTest, ACancelledLoginFailsEveryWaitingPartOfTheRealm) {
+    Start();
+    TLocalDownloadinfo* first = Add("one.bin");
+    TLocalDownloadinfo* second = Add("two.bin");
+    for (TLocalDownloadinfo* info : {first, second})
+        Part(info)->Answer(0, true, 401);
+    Services->Loop->Run();
+    const TLoginRequest request =
+        MakeLoginRequest(2, *Forms(second)->Downloader->FSlots.GetSlot(0));
+    CancelLogin(*System, request);
+    Services->Loop->Run();
+    EXPECT_EQ(first->State, StateFailed);
+    EXPECT_EQ(second->State, StateFailed);
+    EXPECT_EQ(SiteManager->FAuthInfos[0]->WaitingCount(), 0);
+}
+
+TEST_F(DownloadsTest, ALoginAnsweredAfterItsDownloadWentAwayServesTheOthers) {
+    Start();
+    TLocalDownloadinfo* first = Add("one.bin");
+    TLocalDownloadinfo* second = Add("two.bin");
+    for (TLocalDownloadinfo* info : {first, second})
+        Part(info)->Answer(0, true, 401);
+    Services->Loop->Run();
+    const TLoginRequest request = MakeLoginRequest(1, *Forms(first)->Downloader->FSlots.GetSlot(0));
+    System->DeleteItems({first});
+    Services->Loop->Run();
+    Tick();
+    ConfirmLogin(*System, request, "joe", "secret");
+    Services->Loop->Run();
+    ASSERT_NE(Part(second), nullptr);
+    EXPECT_TRUE(Part(second)->Running);
+}
+
+// ---- The save-as window's other answers ----
+
+TEST_F(DownloadsTest, ScheduleFromTheSaveDialogListsTheRecordAsScheduled) {
+    struct Row {
+        const char* Name;
+        bool AtLimit;
+    };
+    for (const Row& row : {Row{"running", false}, Row{"paused itself at the limit", true}}) {
+        SCOPED_TRACE(row.Name);
+        WriteInteger("Options", "MaxSimultaneousDownloads", row.AtLimit ? 0 : 3);
+        WriteBool("Options", "ShowSaveDialog", true);
+        Start();
+        TLocalDownloadinfo* info = Add("file.bin");
+        TFakePartDownloader* part = Part(info);
+        ASSERT_NE(part, nullptr);
+        part->Connect();
+        part->Answer(Size);
+        Services->Loop->Run();
+        info->LocalFileName = Download + "\\file.bin";
+        System->FileInfoSchedule(1);
+        Services->Loop->Run();
+        EXPECT_EQ(info->Status, StatusScheduled);
+        EXPECT_EQ(info->State, StateScheduled);
+        EXPECT_TRUE(Listed(info));
+        EXPECT_EQ(Forms(info), nullptr) << "the download stopped";
+        EXPECT_NE(Store->Read(info->TempFileName + ".dat").value_or("").find("Status=Scheduled"),
+                  std::string::npos);
+        Tick();
+        EXPECT_TRUE(System->DownloadForms.empty());
+        System.reset();
+        Links.Log.clear();
+    }
+}
+
+TEST_F(DownloadsTest, AbortFromTheSaveDialogRemovesTheNewRecord) {
+    WriteBool("Options", "ShowSaveDialog", true);
+    Start();
+    TLocalDownloadinfo* info = Add("file.bin");
+    const std::string dat = info->TempFileName + ".dat";
+    ASSERT_TRUE(Store->Exists(dat));
+    System->FileInfoAbort(1);
+    Services->Loop->Run();
+    EXPECT_FALSE(Store->Exists(dat));
+    EXPECT_EQ(Forms(info), nullptr);
+    System->FileInfoAbort(1); // a second answer finds nothing
+    Tick();
+    EXPECT_TRUE(System->DownloadForms.empty());
+}

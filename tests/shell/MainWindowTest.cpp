@@ -159,13 +159,12 @@ TEST_F(MainWindowTest, MakeTextFitShortensWithAnEllipsis) {
 
 TEST_F(MainWindowTest, CommandsWithNothingToRunAreDisabled) {
     TMainForm& form = *Form;
-    for (TMenuItem* item : {form.AddURL1, form.AddURL2, form.About1, form.Properties1,
-                            form.ViewAsText1, form.Extract1, form.AddCategory1})
-        EXPECT_FALSE(item->Enabled()) << item->Caption();
     for (TMenuItem* item : {form.Options1, form.Configuration2, form.Checkfornewversion1})
         EXPECT_TRUE(item->Enabled()) << item->Caption();
     EXPECT_TRUE(form.LargeButtons[6]->Enabled()) << "Options...";
-    EXPECT_FALSE(form.LargeButtons[0]->Enabled()) << "Add needs its window";
+    EXPECT_TRUE(form.AddURL1->Enabled());
+    EXPECT_TRUE(form.AddURL2->Enabled());
+    EXPECT_TRUE(form.LargeButtons[0]->Enabled()) << "Add";
     EXPECT_TRUE(form.LargeButtons[1]->Enabled()) << "Delete";
     EXPECT_TRUE(form.Buttons1->Enabled());
     EXPECT_TRUE(form.DeleteAll1->Enabled());
@@ -187,7 +186,6 @@ TEST_F(MainWindowTest, CommandsFollowTheFocusedRow) {
         EXPECT_EQ(form.Pause2->Enabled(), row.Pause);
         EXPECT_EQ(form.Resume1->Enabled(), row.Pause);
         EXPECT_EQ(form.Redownload1->Enabled(), row.Redownload);
-        EXPECT_FALSE(form.ViewAsText1->Enabled()) << "no viewer window in the program";
     }
     form.VDT_Downloads->SetFocusedNode(nullptr);
     EXPECT_FALSE(form.Pause1->Enabled());

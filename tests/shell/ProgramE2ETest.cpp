@@ -258,6 +258,46 @@ TEST_F(ProgramE2E, CommandLineUrlArrivesWholeInFourPartsAndIsDone) {
     CloseProgram(program);
 }
 
+// A visible window of the program's own class (the class library names window classes after
+// the control's class), waiting up to TimeoutMs.
+HWND WaitForWindowOfClass(const char* ClassName, DWORD TimeoutMs) {
+    HWND found = nullptr;
+    WaitFor(
+        [&] {
+            found = FindWindowA(ClassName, nullptr);
+            return found && IsWindowVisible(found);
+        },
+        TimeoutMs);
+    return found && IsWindowVisible(found) ? found : nullptr;
+}
+
+TEST_F(ProgramE2E, AddUrlWindowAndSaveAsWindowStartTheDownloadToDone) {
+    WriteBool(OptionsSection, "ShowSaveDialog", true);
+    const std::string url = Serve("", "program-add-url.bin", 4 * MiB);
+    TProgramRun program("");
+    ASSERT_TRUE(program.Started());
+    HWND main = program.WaitForMainWindow(20000);
+    ASSERT_NE(main, nullptr);
+    // Downloads > Add URL... by its shortcut.
+    ASSERT_TRUE(PressKeys(main, {VK_CONTROL, VK_MENU, 'A'}));
+    HWND addUrl = WaitForWindowOfClass("TForm_AddURL", 10000);
+    ASSERT_NE(addUrl, nullptr);
+    HWND combo = FindWindowExA(addUrl, nullptr, "TComboBox", nullptr);
+    ASSERT_NE(combo, nullptr);
+    SendMessageA(combo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(url.c_str()));
+    ASSERT_TRUE(PressKeys(addUrl, {VK_RETURN}));
+    HWND saveAs = WaitForWindowOfClass("TForm_DownloadFileInfo", 10000);
+    ASSERT_NE(saveAs, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(addUrl); }, 5000));
+    ASSERT_TRUE(PressKeys(saveAs, {VK_RETURN}));
+    ASSERT_TRUE(WaitFor([&] { return OnlyRecordStatus() == "Done"; }, 60000)) << OnlyRecordStatus();
+    ExpectDoneAndIdentical();
+    // The program folder's recent URLs end with it.
+    const std::string recent = ReadWhole(ExtractFilePath(ProgramPath()) + "LastURLs");
+    EXPECT_TRUE(recent.ends_with(url + "\r\n")) << recent;
+    CloseProgram(program);
+}
+
 TEST_F(ProgramE2E, KilledAt40PercentResumesFromItsPartFiles) {
     const std::string url = Serve("paced\\", "program-resume.bin", BigFileSize);
     {

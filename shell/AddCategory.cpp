@@ -1,0 +1,188 @@
+#include "shell/AddCategory.h"
+
+#include "engine/Categories.h"
+#include "engine/Constants.h"
+#include "engine/OptionsKeys.h"
+#include "engine/Registry.h"
+#include "engine/Translator.h"
+#include "gui/Prompt.h"
+#include "runtime/FileNames.h"
+#include "runtime/Files.h"
+#include "runtime/Strings.h"
+#include "shell/CategoryChecks.h"
+#include "shell/FormPosition.h"
+#include "shell/components/FolderDialog.h"
+
+namespace {
+
+constexpr int DesignWidth = 360;
+constexpr int DesignHeight = 262;
+constexpr int Margin = 8;
+constexpr int EditHeight = 21;
+constexpr int ButtonWidth = 75;
+constexpr int ButtonHeight = 25;
+constexpr int BrowseWidth = 25;
+
+std::string Joined(const std::vector<std::string>& Words) {
+    std::string text;
+    for (const std::string& word : Words)
+        text += word + " ";
+    return Trim(text);
+}
+
+} // namespace
+
+TForm_AddCategory::TForm_AddCategory(TComponent* AOwner) : TForm(AOwner) {
+    SetName("Form_AddCategory");
+    SetCaption(Translate("Add Category"));
+    SetBounds(0, 0, DesignWidth, DesignHeight);
+    SetPosition(TPosition::poMainFormCenter);
+    SetKeyPreview(true);
+    Constraints().MinWidth = 200;
+    Constraints().MinHeight = 225;
+    int top = Margin;
+    const auto label = [&](TLabel*& Label, const char* Text) {
+        Label = new TLabel(this);
+        Label->SetCaption(Translate(Text));
+        Label->SetBounds(Margin, top, DesignWidth - 2 * Margin, 13);
+        Label->SetParent(this);
+        top += 16;
+    };
+    const auto edit = [&](TEdit*& Edit) {
+        Edit = new TEdit(this);
+        Edit->SetBounds(Margin, top, DesignWidth - 2 * Margin, EditHeight);
+        Edit->SetParent(this);
+        top += EditHeight + 8;
+    };
+    const auto box = [&](TCheckBox*& Box, const char* Text) {
+        Box = new TCheckBox(this);
+        Box->SetCaption(Translate(Text));
+        Box->SetBounds(Margin, top, DesignWidth - 2 * Margin, 17);
+        Box->SetParent(this);
+        top += 21;
+    };
+    label(Label_Name, "Category Name:");
+    edit(Edit_Name);
+    label(Label_Extensions, "Extensions: (Separate with space. Ex: \"mp3 wav raw\")");
+    edit(Edit_Extensions);
+    label(Label_Folder, "Default Folder:");
+    edit(Edit_Folder);
+    {
+        Button_Browse = new TButton(this);
+        Button_Browse->SetCaption("...");
+        Button_Browse->SetBounds(0, Edit_Folder->Top() - 1, BrowseWidth, EditHeight + 2);
+        Button_Browse->OnClick = [this](TComponent*) { Button_BrowseClick(); };
+        Button_Browse->SetParent(this);
+    }
+    box(CheckBox_AutoSave, "Auto-save these extensions without Save As dialog");
+    box(CheckBox_ShowComplete, "Show Download Complete dialog");
+    {
+        SpeedButton_OK = new TButton(this);
+        SpeedButton_OK->SetCaption(Translate("OK"));
+        SpeedButton_OK->SetDefault(true);
+        SpeedButton_OK->OnClick = [this](TComponent*) { SpeedButton_OKClick(); };
+        SpeedButton_OK->SetParent(this);
+    }
+    {
+        SpeedButton_Cancel = new TButton(this);
+        SpeedButton_Cancel->SetCaption(Translate("Cancel"));
+        SpeedButton_Cancel->SetCancel(true);
+        SpeedButton_Cancel->SetModalResult(mrCancel);
+        SpeedButton_Cancel->SetParent(this);
+    }
+    OnResize = [this](TComponent*) { FormResize(); };
+    OnShow = [this](TComponent*) { Edit_Name->SetFocus(); };
+    OnClose = [this](TComponent*, TCloseAction&) { SavePosition(*this); };
+    LoadStoredPosition(*this);
+    FormResize();
+}
+
+void TForm_AddCategory::FormResize() {
+    const int width = ClientWidth();
+    const int height = ClientHeight();
+    for (TControl* control :
+         std::initializer_list<TControl*>{Label_Name, Edit_Name, Label_Extensions, Edit_Extensions,
+                                          Label_Folder, CheckBox_AutoSave, CheckBox_ShowComplete})
+        control->SetBounds(Margin, control->Top(), width - 2 * Margin, control->Height());
+    Edit_Folder->SetBounds(Margin, Edit_Folder->Top(), width - 3 * Margin - BrowseWidth + 4,
+                           EditHeight);
+    Button_Browse->SetLeft(width - Margin - BrowseWidth);
+    const int top = height - Margin - ButtonHeight;
+    SpeedButton_Cancel->SetBounds(width - Margin - ButtonWidth, top, ButtonWidth, ButtonHeight);
+    SpeedButton_OK->SetBounds(width - Margin - 2 * ButtonWidth - 6, top, ButtonWidth, ButtonHeight);
+}
+
+void TForm_AddCategory::ClearForm() {
+    Edit_Name->SetText("");
+    Edit_Extensions->SetText("");
+    Edit_Folder->SetText("");
+    CheckBox_AutoSave->SetChecked(false);
+}
+
+void TForm_AddCategory::UpdateForm(const TCategory& Category) {
+    ClearForm();
+    Edit_Name->SetText(Category.Name);
+    Edit_Extensions->SetText(Joined(Category.Extensions));
+    CheckBox_AutoSave->SetChecked(Category.AutoSave);
+    CheckBox_ShowComplete->SetChecked(Category.ShowCompleteDialog);
+    Edit_Folder->SetText(ExcludeTrailingBackslash(Category.SaveFolder));
+}
+
+void TForm_AddCategory::UpdateCategory(TCategory& Category) {
+    Category.SetName(Trim(Edit_Name->Text()));
+    Category.SetExtensions(Edit_Extensions->Text());
+    Category.SetSaveFolder(Edit_Folder->Text());
+    Category.SetAutoSave(CheckBox_AutoSave->Checked());
+    Category.SetShowCompleteDialog(CheckBox_ShowComplete->Checked());
+    if (CategoryList) CategoryList->SaveToFile();
+}
+
+void TForm_AddCategory::Button_BrowseClick() {
+    TFolderDialog dialog(this);
+    dialog.SetTitle(Translate("Default Folder:"));
+    dialog.SetFolder(Edit_Folder->Text());
+    if (Prompt().Execute(dialog)) Edit_Folder->SetText(dialog.Folder());
+}
+
+bool TForm_AddCategory::FolderReady() {
+    std::string folder = Edit_Folder->Text();
+    if (DirectoryExists(folder)) return true;
+    folder = FullCategoryFolder(
+        folder, ReadString(OptionsSection, "DefaultDownloadDirectory", "C:\\Download"));
+    if (Prompt().MessageBox(Translate("The directory") + " " + folder + " " +
+                                Translate("doesn't exist. Do you want to create it?"),
+                            ProductName, MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL) != IDYES)
+        return false;
+    if (!ForceDirectories(folder)) {
+        Edit_Folder->SetText(Translate("The directory couldn't be created."));
+        return false;
+    }
+    Edit_Folder->SetText(folder);
+    return true;
+}
+
+void TForm_AddCategory::SpeedButton_OKClick() {
+    bool verdict = true;
+    const std::string name = Trim(Edit_Name->Text());
+    // The hints go into the edits themselves, so every missing entry shows at once.
+    if (Edit_Name->Text().empty()) {
+        Edit_Name->SetText(Translate("Please type a category name."));
+        verdict = false;
+    } else if (NewCategory && CategoryList && CategoryList->GetByName(name)) {
+        Prompt().MessageBox(Translate("A category named") + " " + name + " " +
+                                Translate("already exists."),
+                            ProductName, MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
+        verdict = false;
+    }
+    if (Edit_Folder->Text().empty()) {
+        Edit_Folder->SetText(Translate("Please choose a directory."));
+        verdict = false;
+    } else if (verdict && !FolderReady()) {
+        verdict = false;
+    }
+    if (!verdict) return;
+    WriteString(OptionsSection, "Extensions",
+                MergeExtensions(ReadString(OptionsSection, "Extensions", BuiltInExtensions),
+                                Edit_Extensions->Text()));
+    SetModalResult(mrOk);
+}

@@ -1,0 +1,61 @@
+#include "shell/TargetChecks.h"
+
+#include "engine/Constants.h"
+#include "engine/IndependentGeneralFunctions.h"
+#include "engine/Translator.h"
+#include "runtime/FileNames.h"
+#include "runtime/Strings.h"
+
+namespace {
+
+std::string Quoted(const std::string& Text) {
+    return "\"" + Text + "\"";
+}
+
+} // namespace
+
+TTargetCheck CheckTargetPath(std::string& Path, TTargetFileSystem& Files,
+                             const TTargetPrompts& Prompts,
+                             const std::function<bool(const std::string&)>& InUse) {
+    Path = Trim(Path);
+    const bool exists = Files.FileExists(Path);
+    if (exists && !Prompts.Ask(Translate("The file") + " " + Quoted(Path) + " " +
+                               Translate("already exists. Do you want to overwrite it?")))
+        return {};
+    // Going on would offer to make folders and test writing for a file another download
+    // owns.
+    if (InUse && InUse(Path)) {
+        Prompts.Refuse(Translate("This file name is in use by another downloading process. "
+                                 "Please choose another file name."));
+        return {};
+    }
+    const std::string folder = ExtractFileDir(Path);
+    if (ExtractFileName(Path).empty() || folder.empty()) {
+        Prompts.Refuse(Translate("Please enter a valid filepath."));
+        return {false, true};
+    }
+    if (!Files.FolderExists(folder)) {
+        if (!Prompts.Ask(Translate("The directory") + " " + Quoted(folder) + " " +
+                         Translate("doesn't exist. Do you want to create it?")))
+            return {};
+        if (!Files.MakeFolder(folder)) {
+            Prompts.Refuse(Translate("The directory couldn't be created."));
+            return {false, true};
+        }
+    }
+    // The download writes a new file there when it ends; an existing one (the user agreed to
+    // replace it) must open for writing too. Neither test may change what the user has.
+    if (!Files.CanCreateFileIn(folder) || (exists && !Files.CanWriteFile(Path))) {
+        Prompts.Refuse(Translate("The file") + " " + Quoted(Path) + " " +
+                       Translate("couldn't be opened for writing."));
+        return {false, true};
+    }
+    return {true, false};
+}
+
+std::string ProposedTargetPath(const TUrl& Url, const std::string& Folder) {
+    const std::string folder = IncludeTrailingBackslash(Folder);
+    const std::string name = SafeFileNameFromUrl(Url);
+    if (name.empty()) return folder + TextUnknown;
+    return MakeUniqueFileName(folder + name);
+}

@@ -1,0 +1,43 @@
+#include "shell/TargetDialog.h"
+
+#include "engine/Constants.h"
+#include "engine/IndependentGeneralFunctions.h"
+#include "engine/OptionsKeys.h"
+#include "engine/Registry.h"
+#include "engine/Url.h"
+#include "gui/Dialogs.h"
+#include "gui/Prompt.h"
+#include "runtime/FileNames.h"
+
+TTargetPrompts TargetPrompts() {
+    TTargetPrompts prompts;
+    prompts.Ask = [](const std::string& Question) {
+        return Prompt().MessageBox(Question, ProductName,
+                                   MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL) == IDYES;
+    };
+    prompts.Refuse = [](const std::string& Text) {
+        Prompt().MessageBox(Text, ProductName, MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
+    };
+    return prompts;
+}
+
+std::string ChooseTargetFile(TComponent* Owner, const TUrl& Url, const std::string& CurrentPath,
+                             std::string& LastFolder) {
+    const std::string urlName = SafeFileNameFromUrl(Url);
+    const std::string name = urlName.empty() ? TextUnknown : urlName;
+    std::string folder = ExtractFilePath(CurrentPath);
+    if (folder.empty()) folder = LastFolder;
+    if (folder.empty())
+        folder = ReadString(OptionsSection, "DefaultDownloadDirectory", "C:\\Download");
+    TSaveDialog dialog(Owner);
+    dialog.SetFileName(name);
+    dialog.SetInitialDir(folder);
+    const std::string ext = ExtractFileExt(name);
+    if (!ext.empty()) {
+        dialog.SetFilter("(*" + ext + ")|*" + ext + "|All files (*.*)|*.*");
+        dialog.SetDefaultExt(ext.substr(1));
+    }
+    if (!Prompt().Execute(dialog)) return "";
+    LastFolder = ExtractFilePath(dialog.FileName());
+    return dialog.FileName();
+}

@@ -1,0 +1,61 @@
+// The about box (Enter and Esc close it) and the text viewer (a file shown as text, Esc
+// closes it and it is freed).
+#include "engine/EngineLoop.h"
+#include "engine/FileStore.h"
+#include "gui/Screen.h"
+#include "shell/AboutBox.h"
+#include "shell/DownloadDialogs.h"
+#include "shell/Viewer.h"
+#include "tests/support/Input.h"
+#include "tests/support/NginxTestEnv.h"
+#include "tests/support/Pump.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class AboutViewerTest : public ::testing::Test {
+  protected:
+    TNginxTestEnv Env{"bdm-about-"};
+    TDownloadDialogs Dialogs;
+};
+
+TEST_F(AboutViewerTest, EnterOrEscClosesTheAboutBox) {
+    for (WORD key : {VK_RETURN, VK_ESCAPE}) {
+        bool seen = false;
+        EngineLoop()->Post([&] {
+            PumpUntil([&] { return Dialogs.AboutBox() && Dialogs.AboutBox()->Visible(); });
+            TForm_AboutBox& about = *Dialogs.AboutBox();
+            seen = true;
+            EXPECT_EQ(about.ProductName->Caption(), "Brio Downloader 1.4");
+            EXPECT_TRUE(about.OKButton->Default());
+            HoldForScreenshot();
+            SetForegroundWindow(about.Handle());
+            Key(key);
+        });
+        Dialogs.ShowAbout();
+        EXPECT_TRUE(seen);
+        EXPECT_FALSE(Dialogs.AboutBox()->Visible());
+    }
+}
+
+TEST_F(AboutViewerTest, TheViewerShowsTheFileAsTextAndIsFreedWhenClosed) {
+    const int forms = Screen.FormCount();
+    const std::string file = Env.Folder + "notes.txt";
+    ASSERT_TRUE(Files().Write(file, std::string("first line\r\nsecond\0line", 23)));
+    ASSERT_TRUE(Dialogs.ViewFile(file, 0xE0FFFF));
+    ASSERT_EQ(Dialogs.Viewers().size(), 1u);
+    TForm_Viewer& viewer = *Dialogs.Viewers().front();
+    EXPECT_TRUE(viewer.Visible());
+    EXPECT_EQ(viewer.Caption(), "notes.txt");
+    EXPECT_EQ(viewer.RichEdit1->Text(), "first line\r\nsecond line");
+    EXPECT_FALSE(Dialogs.ViewFile(Env.Folder + "missing.txt", 0));
+    HoldForScreenshot();
+    SetForegroundWindow(viewer.Handle());
+    viewer.RichEdit1->SetFocus();
+    Key(VK_ESCAPE);
+    EXPECT_TRUE(
+        PumpUntil([&] { return Dialogs.Viewers().empty() && Screen.FormCount() == forms; }));
+}
+
+} // namespace

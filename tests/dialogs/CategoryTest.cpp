@@ -1,0 +1,156 @@
+// The add-category window: hints in the edits for what is missing, a relative folder made
+// under the default folder when the user agrees, the new extensions merged into the
+// monitored ones, duplicate names refused for new categories only, and the save-as
+// window's "New..." button.
+#include "engine/Categories.h"
+#include "engine/EngineLoop.h"
+#include "gui/Screen.h"
+#include "runtime/Files.h"
+#include "shell/AddCategory.h"
+#include "tests/dialogs/DialogsFixture.h"
+#include "tests/support/Input.h"
+
+namespace {
+
+class CategoryTest : public DialogsFixture {
+  protected:
+    void SetUp() override {
+        DialogsFixture::SetUp();
+        WriteString(OptionsSection, "Extensions", "zip mp3");
+        List = std::make_unique<TCategoryList>(Env.Folder + "cat.dat");
+        CategoryList = List.get();
+        Dialogs.OnCategoriesChanged = [this] { ++Changes; };
+        RemoveDir(TargetFolder + "Music");
+    }
+    void TearDown() override {
+        CategoryList = nullptr;
+        DialogsFixture::TearDown();
+    }
+    // Work runs from the modal loop of the window the call opens.
+    template <class TCall>
+    auto WithWindow(TCall Call, std::function<void(TForm_AddCategory&)> Work) {
+        EngineLoop()->Post([this, Work] {
+            PumpUntil(
+                [this] { return Dialogs.CategoryWindow() && Dialogs.CategoryWindow()->Visible(); });
+            Work(*Dialogs.CategoryWindow());
+        });
+        return Call();
+    }
+    void Fill(TForm_AddCategory& Form, const std::string& Name, const std::string& Extensions,
+              const std::string& Folder) {
+        Form.Edit_Name->SetText(Name);
+        Form.Edit_Extensions->SetText(Extensions);
+        Form.Edit_Folder->SetText(Folder);
+    }
+
+    std::unique_ptr<TCategoryList> List;
+    int Changes = 0;
+};
+
+TEST_F(CategoryTest, MissingEntriesShowHintsInTheirEditsWithoutAMessage) {
+    TCategory* made =
+        WithWindow([&] { return Dialogs.NewCategory(nullptr); },
+                   [&](TForm_AddCategory& form) {
+                       form.SpeedButton_OK->Click();
+                       EXPECT_TRUE(form.Visible());
+                       EXPECT_EQ(form.Edit_Name->Text(), "Please type a category name.");
+                       EXPECT_EQ(form.Edit_Folder->Text(), "Please choose a directory.");
+                       SetForegroundWindow(form.Handle());
+                       form.Edit_Name->SetFocus();
+                       Key(VK_ESCAPE);
+                   });
+    EXPECT_EQ(made, nullptr);
+    EXPECT_TRUE(Answers.Asked.empty());
+    EXPECT_EQ(List->Count(), 0);
+    EXPECT_EQ(Changes, 0);
+}
+
+TEST_F(CategoryTest, ARelativeFolderIsMadeUnderTheDefaultFolderAndTheExtensionsMerged) {
+    Answers.Answers = {IDYES};
+    TCategory* made = WithWindow([&] { return Dialogs.NewCategory(nullptr); },
+                                 [&](TForm_AddCategory& form) {
+                                     EXPECT_TRUE(form.CheckBox_AutoSave->Checked() == false);
+                                     Fill(form, "Music", "mp3 OGG", "Music");
+                                     HoldForScreenshot();
+                                     SetForegroundWindow(form.Handle());
+                                     form.Edit_Name->SetFocus();
+                                     Key(VK_RETURN);
+                                 });
+    ASSERT_NE(made, nullptr);
+    const std::string folder = TargetFolder + "Music";
+    ASSERT_EQ(Answers.Asked.size(), 1u);
+    EXPECT_EQ(Answers.Asked[0].Text,
+              "The directory " + folder + " doesn't exist. Do you want to create it?");
+    EXPECT_TRUE(DirectoryExists(folder));
+    EXPECT_EQ(made->Name, "Music");
+    EXPECT_EQ(made->SaveFolder, folder + "\\");
+    EXPECT_EQ(made->Extensions, (std::vector<std::string>{"mp3", "OGG"}));
+    EXPECT_EQ(ReadString(OptionsSection, "Extensions", ""), "zip mp3 ogg");
+    ASSERT_NE(List->FindNode("Music"), nullptr);
+    EXPECT_EQ(List->FindNode("Music")->Parent, &List->Tree());
+    EXPECT_NE(Files().Read(Env.Folder + "cat.dat").value_or("").find("Music"), std::string::npos);
+    EXPECT_EQ(Changes, 1);
+}
+
+TEST_F(CategoryTest, ADuplicateNameIsRefusedOnlyForANewCategory) {
+    ForceDirectories(TargetFolder + "Music");
+    auto existing = std::make_unique<TCategory>();
+    existing->SetName("Music");
+    existing->SetSaveFolder(TargetFolder + "Music");
+    TCategory* music = List->AddCategory(std::move(existing), false);
+    TCategoryList::AddCategoryNode(List->Tree(), "Music");
+    Answers.Answers = {IDOK};
+    TCategory* made = WithWindow([&] { return Dialogs.NewCategory(nullptr); },
+                                 [&](TForm_AddCategory& form) {
+                                     Fill(form, " music ", "", TargetFolder + "Music");
+                                     form.SpeedButton_OK->Click();
+                                     EXPECT_TRUE(form.Visible());
+                                     form.SpeedButton_Cancel->Click();
+                                 });
+    EXPECT_EQ(made, nullptr);
+    ASSERT_EQ(Answers.Asked.size(), 1u);
+    EXPECT_EQ(Answers.Asked[0].Text, "A category named music already exists.");
+    EXPECT_EQ(Answers.Asked[0].Flags, UINT(MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL));
+
+    const bool edited = WithWindow([&] { return Dialogs.EditCategory(*music); },
+                                   [&](TForm_AddCategory& form) {
+                                       EXPECT_EQ(form.Edit_Name->Text(), "Music");
+                                       EXPECT_EQ(form.Edit_Folder->Text(), TargetFolder + "Music");
+                                       form.Edit_Extensions->SetText("flac");
+                                       form.SpeedButton_OK->Click();
+                                   });
+    EXPECT_TRUE(edited);
+    EXPECT_EQ(music->Extensions, std::vector<std::string>{"flac"});
+    EXPECT_EQ(Answers.Asked.size(), 1u) << "no second message";
+}
+
+TEST_F(CategoryTest, TheSaveAsWindowsNewButtonAddsUnderTheChosenCategory) {
+    ForceDirectories(TargetFolder + "Music");
+    auto existing = std::make_unique<TCategory>();
+    existing->SetName("Music");
+    existing->SetSaveFolder(TargetFolder + "Music");
+    List->AddCategory(std::move(existing), false);
+    TCategoryList::AddCategoryNode(List->Tree(), "Music");
+    ForceDirectories(TargetFolder + "Rock");
+    Start();
+    Add(Serve("song.ogg", "x"));
+    TForm_DownloadFileInfo* saveAs = SaveAs(1);
+    ASSERT_NE(saveAs, nullptr);
+    saveAs->ComboBox_Category->SetItemIndex(1);
+    ASSERT_TRUE(saveAs->Button_NewCategory->Enabled());
+    EngineLoop()->Post([this] {
+        PumpUntil(
+            [this] { return Dialogs.CategoryWindow() && Dialogs.CategoryWindow()->Visible(); });
+        TForm_AddCategory& form = *Dialogs.CategoryWindow();
+        Fill(form, "Rock", "ogg", TargetFolder + "Rock");
+        form.SpeedButton_OK->Click();
+    });
+    saveAs->Button_NewCategory->Click();
+    ASSERT_NE(List->FindNode("Rock"), nullptr);
+    EXPECT_EQ(List->FindNode("Rock")->Parent, List->FindNode("Music"));
+    ASSERT_EQ(saveAs->ComboBox_Category->Count(), 3);
+    EXPECT_EQ(saveAs->ComboBox_Category->Strings(saveAs->ComboBox_Category->ItemIndex()), "Rock");
+    EXPECT_EQ(saveAs->Edit_SaveAs->Text(), TargetFolder + "Rock\\song.ogg");
+}
+
+} // namespace

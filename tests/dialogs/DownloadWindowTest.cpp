@@ -1,0 +1,155 @@
+// The window of a real 4-part download from nginx (paced, so it runs a few seconds): a line
+// per part, progress, rate and time left updating, Pause, and Abort asked first, also when
+// the download changed while the question was open.
+#include "engine/FileStore.h"
+#include "engine/SiteManager.h"
+#include "tests/dialogs/DialogsFixture.h"
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+namespace {
+
+constexpr size_t FileSize = 12 * 1024 * 1024;
+
+// Scripted answers that run Meanwhile before answering, as a user busy elsewhere while a
+// question is open.
+class TBusyPrompt : public TScriptedPrompt {
+  public:
+    int MessageBox(const std::string& text, const std::string& caption, UINT flags) override {
+        if (Meanwhile) Meanwhile();
+        return TScriptedPrompt::MessageBox(text, caption, flags);
+    }
+    std::function<void()> Meanwhile;
+};
+
+class DownloadWindowTest : public DialogsFixture {
+  protected:
+    void SetUp() override {
+        DialogsFixture::SetUp();
+        WriteBool(OptionsSection, "ShowSaveDialog", false);
+        WriteBool(OptionsSection, "ShowDownloadWindow", true);
+        WriteInteger(OptionsSection, "SplitParts", 4);
+        SetPrompt(&Busy);
+        Start();
+        Info = Add(Serve("paced\\window.bin", DialogTestBytes(FileSize)));
+    }
+    TForm_Download* Window() const {
+        TDownloadForms* forms = System->FindDownloadForms(1);
+        auto* link =
+            forms ? dynamic_cast<TDownloadWindowLink*>(forms->DownloadForm.get()) : nullptr;
+        return link ? &link->Form() : nullptr;
+    }
+    // The window of the running download, shown with its four parts.
+    TForm_Download* WaitForFourParts() {
+        TForm_Download* form = nullptr;
+        PumpUntil([&] {
+            form = Window();
+            return form && form->Visible() &&
+                   form->StringGrid_SimultaneousDownloads->RowCount() == 5 &&
+                   Info->Status == StatusDownloading;
+        });
+        return form;
+    }
+    int PartFileCount() const {
+        int count = 0;
+        for (const std::string& name : Files().FileNames(PartialFolder))
+            if (!name.ends_with(".dat")) ++count;
+        return count;
+    }
+
+    TBusyPrompt Busy;
+    TLocalDownloadinfo* Info = nullptr;
+};
+
+TEST_F(DownloadWindowTest, ShowsALinePerPartAndProgressUntilDone) {
+    TForm_Download* form = WaitForFourParts();
+    ASSERT_NE(form, nullptr);
+    TStringGrid& grid = *form->StringGrid_SimultaneousDownloads;
+    EXPECT_EQ(grid.Cells(0, 0), "#");
+    EXPECT_EQ(grid.Cells(3, 0), "Location");
+    for (int row = 1; row <= 4; ++row) {
+        EXPECT_EQ(grid.Cells(0, row), std::to_string(row));
+        EXPECT_EQ(grid.Cells(3, row), "127.0.0.1");
+    }
+    EXPECT_EQ(form->Edit_SavePath->Text(), TargetFolder + "window.bin");
+    EXPECT_EQ(form->Label_Resume->Caption(), TextYes);
+    EXPECT_TRUE(form->SpeedButton_Pause->Enabled());
+    std::set<int> positions;
+    std::set<std::string> sizes, rates, captions, timesLeft;
+    bool held = false;
+    const bool done = PumpUntil(
+        [&] {
+            // Looked up each time: the window goes with the download's entry once done.
+            TForm_Download* shown = Window();
+            if (!shown || Info->Status == StatusCombiningFiles || Info->Status == StatusDone)
+                return true;
+            positions.insert(shown->ProgressBar_DownloadProgress->Position());
+            sizes.insert(shown->Label_FileSize->Caption());
+            rates.insert(shown->Label_TransferRate->Caption());
+            timesLeft.insert(shown->Label_TimeLeft->Caption());
+            captions.insert(shown->Caption());
+            if (positions.size() == 4 && !std::exchange(held, true)) HoldForScreenshot();
+            return false;
+        },
+        60000);
+    ASSERT_TRUE(done) << Info->Status;
+    EXPECT_GE(positions.size(), 3u) << "the bar moves";
+    EXPECT_GE(sizes.size(), 3u);
+    EXPECT_GE(captions.size(), 3u);
+    EXPECT_TRUE(std::any_of(rates.begin(), rates.end(),
+                            [](const std::string& rate) { return rate.ends_with(" kB/sec"); }));
+    EXPECT_LT(rates.size(), sizes.size()) << "the rate changes only every ninth refresh";
+    EXPECT_TRUE(std::any_of(timesLeft.begin(), timesLeft.end(), [](const std::string& left) {
+        return left.size() == 8 && left[2] == ':' && left[5] == ':';
+    })) << "hh:mm:ss";
+    ASSERT_TRUE(WaitForStatus(Info, StatusDone));
+}
+
+TEST_F(DownloadWindowTest, PauseStopsTheDownloadAndKeepsItsParts) {
+    TForm_Download* form = WaitForFourParts();
+    ASSERT_NE(form, nullptr);
+    form->SpeedButton_Pause->Click();
+    ASSERT_TRUE(WaitForStatus(Info, StatusPaused));
+    EXPECT_FALSE(form->Visible());
+    EXPECT_GT(PartFileCount(), 0);
+}
+
+TEST_F(DownloadWindowTest, AbortIsAskedFirst) {
+    TForm_Download* form = WaitForFourParts();
+    ASSERT_NE(form, nullptr);
+    Busy.Answers = {IDNO};
+    form->SpeedButton_Abort->Click();
+    ASSERT_EQ(Busy.Asked.size(), 1u);
+    EXPECT_EQ(Busy.Asked[0].Text, "Are you sure you want to abort the download?");
+    EXPECT_EQ(Busy.Asked[0].Flags, UINT(MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL));
+    EXPECT_EQ(Info->Status, StatusDownloading);
+    Busy.Answers = {IDYES};
+    const std::string dat = Info->TempFileName + ".dat";
+    form->SpeedButton_Abort->Click();
+    EXPECT_FALSE(form->Visible());
+    ASSERT_TRUE(PumpUntil([&] { return System->DownloadForms.empty(); }));
+    EXPECT_FALSE(Files().Exists(dat));
+    EXPECT_EQ(PartFileCount(), 0);
+}
+
+TEST_F(DownloadWindowTest, AbortAnsweredAfterTheDownloadPausedLeavesItAlone) {
+    TForm_Download* form = WaitForFourParts();
+    ASSERT_NE(form, nullptr);
+    TLocalDownloadinfo* info = Info;
+    Busy.Meanwhile = [&] {
+        // The user paused it in the main window while the question waited.
+        System->PauseDownload(*info, StatusPaused, StateStopped);
+        PumpUntil([&] { return System->FindDownloadForms(1) == nullptr; });
+    };
+    Busy.Answers = {IDYES};
+    form->SpeedButton_Abort->Click();
+    PumpFor(300);
+    EXPECT_EQ(info->Status, StatusPaused);
+    EXPECT_EQ(System->Downloads.Count(), 1);
+    EXPECT_TRUE(Files().Exists(info->TempFileName + ".dat"));
+    EXPECT_GT(PartFileCount(), 0) << "the paused download keeps its parts";
+}
+
+} // namespace

@@ -1,0 +1,96 @@
+// The properties window of a record: filled from it, its status in the status colour,
+// the target fixed once done, and a changed target held to the save-as window's checks.
+#include "shell/Properties.h"
+#include "engine/EngineLoop.h"
+#include "engine/IndependentGeneralFunctions.h"
+#include "tests/dialogs/DialogsFixture.h"
+#include "tests/support/Input.h"
+
+namespace {
+
+constexpr size_t FileSize = 100 * 1024;
+
+class PropertiesTest : public DialogsFixture {
+  protected:
+    void SetUp() override {
+        DialogsFixture::SetUp();
+        WriteBool(OptionsSection, "ShowSaveDialog", false);
+        ColorDone = 0x00AA00;
+        ColorPaused = 0x0000AA;
+        Start();
+    }
+    // The window shown modally for the record while Work runs from its loop; whether OK
+    // closed it.
+    bool Edit(TLocalDownloadinfo& Info, const std::function<void(TForm_Properties&)>& Work) {
+        EngineLoop()->Post([this, Work] {
+            PumpUntil([this] {
+                return Dialogs.PropertiesWindow() && Dialogs.PropertiesWindow()->Visible();
+            });
+            Work(*Dialogs.PropertiesWindow());
+        });
+        return Dialogs.EditProperties(Info, Target, Description);
+    }
+
+    std::string Target, Description;
+};
+
+TEST_F(PropertiesTest, ADoneDownloadShowsItsSizeAndKeepsItsTarget) {
+    TLocalDownloadinfo* info = Add(Serve("props-done.bin", DialogTestBytes(FileSize)));
+    ASSERT_TRUE(WaitForStatus(info, StatusDone));
+    info->Description = "notes";
+    const bool ok = Edit(*info, [&](TForm_Properties& form) {
+        EXPECT_EQ(form.Caption(), "Properties - props-done.bin");
+        EXPECT_EQ(form.Edit_URL->Text(), Url("props-done.bin"));
+        EXPECT_EQ(form.Edit_SaveTo->Text(), TargetFolder + "props-done.bin");
+        EXPECT_EQ(form.Edit_Description->Text(), "notes");
+        EXPECT_EQ(form.Label_Status->Caption(), StatusDone);
+        EXPECT_EQ(form.Label_Status->Font().Color(), TColor(ColorDone));
+        EXPECT_EQ(form.Label_Size->Caption(), BytesToPresentableString(FileSize));
+        EXPECT_TRUE(form.Edit_SaveTo->ReadOnly());
+        EXPECT_FALSE(form.Button_SaveTo->Enabled());
+        EXPECT_TRUE(form.SpeedButton_OK->Default());
+        HoldForScreenshot();
+        SetForegroundWindow(form.Handle());
+        form.Edit_Description->SetFocus();
+        form.Edit_Description->SetText("new notes");
+        Key(VK_RETURN);
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(Description, "new notes");
+    EXPECT_TRUE(Answers.Asked.empty());
+}
+
+TEST_F(PropertiesTest, ANewTargetMustPassTheSaveAsChecks) {
+    WriteInteger(OptionsSection, "MaxSimultaneousDownloads", 0);
+    TLocalDownloadinfo* info = Add(Serve("props-paused.bin", DialogTestBytes(FileSize)));
+    ASSERT_TRUE(PumpUntil([&] { return info->Status == StatusQueued; }));
+    const std::string mine = TargetFolder + "mine.bin";
+    ASSERT_TRUE(Files().Write(mine, "the user's file"));
+    Answers.Answers = {IDNO};
+    const bool refused = Edit(*info, [&](TForm_Properties& form) {
+        EXPECT_EQ(form.Label_Status->Caption(), StatusQueued);
+        EXPECT_FALSE(form.Edit_SaveTo->ReadOnly());
+        EXPECT_TRUE(form.Button_SaveTo->Enabled());
+        form.Edit_SaveTo->SetText(mine);
+        form.SpeedButton_OK->Click();
+        EXPECT_TRUE(form.Visible()) << "kept open after No";
+        form.SpeedButton_Abort->Click();
+    });
+    EXPECT_FALSE(refused);
+    ASSERT_EQ(Answers.Asked.size(), 1u);
+    EXPECT_EQ(Answers.Asked[0].Text,
+              "The file \"" + mine + "\" already exists. Do you want to overwrite it?");
+
+    const std::string fresh = TargetFolder + "elsewhere\\fresh.bin";
+    Answers.Answers = {IDYES};
+    const bool accepted = Edit(*info, [&](TForm_Properties& form) {
+        form.Edit_SaveTo->SetText("  " + fresh);
+        form.SpeedButton_OK->Click();
+    });
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(Target, fresh);
+    EXPECT_TRUE(DirectoryExists(TargetFolder + "elsewhere"));
+    EXPECT_EQ(Files().Read(mine).value_or(""), "the user's file");
+}
+
+} // namespace

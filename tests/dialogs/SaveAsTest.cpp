@@ -1,0 +1,247 @@
+// The save-as window of a new download, shown by the coordinator against nginx: its size
+// label filled by the server's answer, Enter and Esc, the checks with scripted answers, the
+// category combo, Schedule and Ignore; and the checks' real file system.
+#include "engine/Categories.h"
+#include "engine/IndependentGeneralFunctions.h"
+#include "runtime/Files.h"
+#include "shell/TargetChecks.h"
+#include "tests/dialogs/DialogsFixture.h"
+#include "tests/support/Input.h"
+
+#include <commctrl.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+constexpr size_t FileSize = 300 * 1024;
+
+std::string ReadWhole(const std::string& Path) {
+    std::ifstream in(Path, std::ios::binary);
+    std::stringstream data;
+    data << in.rdbuf();
+    return data.str();
+}
+
+class SaveAsTest : public DialogsFixture {};
+
+TEST_F(SaveAsTest, ShowsTheSizeFromTheServerAndEnterStartsTheDownloadToDone) {
+    const std::string data = DialogTestBytes(FileSize);
+    Start();
+    TLocalDownloadinfo* info = Add(Serve("saveas.bin", data));
+    TForm_DownloadFileInfo* form = SaveAs(1);
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->Visible());
+    EXPECT_EQ(form->Edit_URL->Text(), Url("saveas.bin"));
+    EXPECT_EQ(form->Edit_SaveAs->Text(), TargetFolder + "saveas.bin");
+    EXPECT_TRUE(form->Button_Start->Default());
+    ASSERT_TRUE(PumpUntil([&] {
+        return form->Label_Size->Caption() == BytesToPresentableString(FileSize);
+    })) << form->Label_Size->Caption();
+    HoldForScreenshot();
+
+    SetForegroundWindow(form->Handle());
+    form->Edit_Description->SetFocus();
+    form->Edit_Description->SetText("from the test");
+    Key(VK_RETURN);
+    ASSERT_TRUE(WaitForStatus(info, StatusDone)) << info->Status;
+    EXPECT_FALSE(form->Visible());
+    EXPECT_EQ(info->LocalFileName, TargetFolder + "saveas.bin");
+    EXPECT_EQ(info->Description, "from the test");
+    EXPECT_EQ(ReadWhole(info->LocalFileName), data);
+    EXPECT_TRUE(Answers.Asked.empty());
+}
+
+TEST_F(SaveAsTest, EscAbortsTheNewDownload) {
+    Start();
+    TLocalDownloadinfo* info = Add(Serve("esc.bin", DialogTestBytes(FileSize)));
+    const std::string dat = info->TempFileName + ".dat";
+    TForm_DownloadFileInfo* form = SaveAs(1);
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(FileExists(dat));
+    SetForegroundWindow(form->Handle());
+    form->Edit_SaveAs->SetFocus();
+    Key(VK_ESCAPE);
+    ASSERT_TRUE(PumpUntil([&] { return System->DownloadForms.empty(); }));
+    EXPECT_FALSE(FileExists(dat));
+    EXPECT_TRUE(System->Downloads.FItems.empty());
+}
+
+TEST_F(SaveAsTest, ClosingWithoutAnAnswerAbortsTheDownload) {
+    Start();
+    Add(Serve("close.bin", DialogTestBytes(FileSize)));
+    TForm_DownloadFileInfo* form = SaveAs(1);
+    ASSERT_NE(form, nullptr);
+    SendMessageA(form->Handle(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return System->DownloadForms.empty(); }));
+}
+
+TEST_F(SaveAsTest, ReplacingAnExistingFileLeavesItUntouchedUntilTheDownloadEnds) {
+    const std::string mine = TargetFolder + "keep.bin";
+    ASSERT_TRUE(Files().Write(mine, "the user's own file"));
+    Start();
+    TLocalDownloadinfo* info = Add(Serve("keep.bin", DialogTestBytes(FileSize)));
+    TForm_DownloadFileInfo* form = SaveAs(1);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->Edit_SaveAs->Text(), TargetFolder + "keep(1).bin") << "proposed unique";
+
+    form->Edit_SaveAs->SetText(mine);
+    Answers.Answers = {IDNO};
+    form->Button_Start->Click();
+    EXPECT_TRUE(form->Visible()) << "kept: the window stays open";
+    Answers.Answers = {IDYES};
+    form->Button_Start->Click();
+    ASSERT_EQ(Answers.Asked.size(), 2u);
+    EXPECT_EQ(Answers.Asked[1].Text,
+              "The file \"" + mine + "\" already exists. Do you want to overwrite it?");
+    EXPECT_EQ(Answers.Asked[1].Caption, "Brio Downloader");
+    EXPECT_EQ(Answers.Asked[1].Flags, UINT(MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL));
+    EXPECT_FALSE(form->Visible());
+    EXPECT_EQ(ReadWhole(mine), "the user's own file") << "the write test left it alone";
+    ASSERT_TRUE(WaitForStatus(info, StatusDone)) << info->Status;
+    EXPECT_EQ(Files().FileNames(TargetFolder).size(), 2u);
+}
+
+TEST_F(SaveAsTest, AMissingFolderIsMadeOnlyWhenTheUserAgrees) {
+    Start();
+    TLocalDownloadinfo* info = Add(Serve("deep.bin", DialogTestBytes(FileSize)));
+    TForm_DownloadFileInfo* form = SaveAs(1);
+    ASSERT_NE(form, nullptr);
+    const std::string folder = TargetFolder + "new\\sub";
+    // Left by an earlier run.
+    for (const std::string& name : Files().FileNames(folder))
+        DeleteFile(folder + "\\" + name);
+    RemoveDir(folder);
+    RemoveDir(TargetFolder + "new");
+    form->Edit_SaveAs->SetText(folder + "\\deep.bin");
+    Answers.Answers = {IDNO};
+    form->Button_Start->Click();
+    EXPECT_FALSE(DirectoryExists(folder));
+    EXPECT_TRUE(form->Visible());
+    Answers.Answers = {IDYES};
+    form->Button_Start->Click();
+    EXPECT_EQ(Asked(), std::vector<std::string>(2, "The directory \"" + folder +
+                                                       "\" doesn't exist. Do you want to create "
+                                                       "it?"));
+    EXPECT_TRUE(DirectoryExists(folder));
+    ASSERT_TRUE(WaitForStatus(info, StatusDone)) << info->Status;
+    EXPECT_TRUE(FileExists(folder + "\\deep.bin"));
+}
+
+TEST_F(SaveAsTest, AnEmptyNameIsRefusedAndThePathTakesTheFocus) {
+    Start();
+    Add(Serve("empty.bin", DialogTestBytes(FileSize)));
+    TForm_DownloadFileInfo* form = SaveAs(1);
+    ASSERT_NE(form, nullptr);
+    SetForegroundWindow(form->Handle());
+    PumpFor(50);
+    form->Edit_SaveAs->SetText(TargetFolder);
+    form->Button_Start->Click();
+    EXPECT_EQ(Asked(), std::vector<std::string>{"Please enter a valid filepath."});
+    EXPECT_EQ(Answers.Asked[0].Flags, UINT(MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL));
+    EXPECT_TRUE(form->Visible());
+    EXPECT_TRUE(form->Edit_SaveAs->Focused());
+}
+
+TEST_F(SaveAsTest, ScheduleStopsTheDownloadAndListsItScheduled) {
+    Start();
+    TLocalDownloadinfo* info = Add(Serve("later.bin", DialogTestBytes(FileSize)));
+    TForm_DownloadFileInfo* form = SaveAs(1);
+    ASSERT_NE(form, nullptr);
+    form->Button_Schedule->Click();
+    EXPECT_FALSE(form->Visible());
+    EXPECT_EQ(info->Status, StatusScheduled);
+    EXPECT_EQ(info->LocalFileName, TargetFolder + "later.bin");
+    ASSERT_TRUE(PumpUntil([&] { return System->DownloadForms.empty(); }));
+    ASSERT_EQ(System->Downloads.Count(), 1);
+    EXPECT_EQ(info->Status, StatusScheduled);
+}
+
+TEST_F(SaveAsTest, IgnoreRecordsTheLinkWithoutItsPasswordAndAbortsTheDownload) {
+    Start();
+    Serve("ignored.bin", "x");
+    const std::string url = "http://joe:secret@127.0.0.1:" + Env.Port + "/ignored.bin";
+    Add(url);
+    TForm_DownloadFileInfo* form = SaveAs(1);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->Edit_URL->Text(), "http://joe@127.0.0.1:" + Env.Port + "/ignored.bin");
+    bool ended = false;
+    form->OnEndProgram = [&] { ended = true; };
+    form->CommandLineArgument = url;
+    form->Button_Ignore->Click();
+    EXPECT_EQ(ReadInteger("IgnoreLinks", "count", 0), 1);
+    EXPECT_EQ(ReadString("IgnoreLinks", "1", ""), form->Edit_URL->Text());
+    EXPECT_TRUE(ended) << "the program was started for this link";
+    ASSERT_TRUE(PumpUntil([&] { return System->DownloadForms.empty(); }));
+}
+
+TEST_F(SaveAsTest, CategoriesAreIndentedByTheirLevelAndChooseTheFolder) {
+    TCategoryList list(Env.Folder + "cat.dat");
+    for (const char* name : {"Music", "Rock", "Video"}) {
+        auto category = std::make_unique<TCategory>();
+        category->SetName(name);
+        category->SetSaveFolder(TargetFolder + name);
+        list.AddCategory(std::move(category), false);
+    }
+    TCategoryNode* music = TCategoryList::AddCategoryNode(list.Tree(), "Music");
+    TCategoryList::AddCategoryNode(*music, "Rock");
+    TCategoryList::AddCategoryNode(list.Tree(), "Video");
+    CategoryList = &list;
+    Start();
+    Add(Serve("song.bin", DialogTestBytes(FileSize)));
+    TForm_DownloadFileInfo* form = SaveAs(1);
+    ASSERT_NE(form, nullptr);
+    TComboBoxEx& combo = *form->ComboBox_Category;
+    ASSERT_EQ(combo.Count(), 4);
+    const char* names[] = {"", "Music", "Rock", "Video"};
+    const int indents[] = {0, 2, 4, 2};
+    for (int i = 0; i < 4; ++i) {
+        COMBOBOXEXITEMA item{};
+        item.mask = CBEIF_INDENT;
+        item.iItem = i;
+        ASSERT_TRUE(
+            SendMessageA(combo.Handle(), CBEM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+        EXPECT_EQ(combo.Strings(i), names[i]);
+        EXPECT_EQ(item.iIndent, indents[i]) << names[i];
+    }
+    EXPECT_EQ(combo.ItemIndex(), 0) << "no category for .bin";
+    combo.SetItemIndex(2);
+    combo.OnChange(&combo);
+    EXPECT_EQ(form->Edit_SaveAs->Text(), TargetFolder + "Rock\\song.bin");
+    HoldForScreenshot();
+    Answers.Answers = {IDYES};
+    form->Button_Start->Click();
+    EXPECT_EQ(System->FindDownloadForms(1)->Downloader->FInfo->Category, list.GetByName("Rock"));
+    CategoryList = nullptr;
+}
+
+TEST(TargetFileSystem, TestsWritingWithoutChangingAnyFile) {
+    const std::string folder = GetTempDirectory() + "bdm-target-files\\";
+    ForceDirectories(folder);
+    for (TFileSearch search(folder + "*"); search.Found(); search.Next())
+        DeleteFile(folder + search.Current().Name);
+    const std::string mine = folder + "mine.txt";
+    const std::string locked = folder + "locked.txt";
+    Files().Write(mine, "mine");
+    Files().Write(locked, "locked");
+    // Another program holds it open and lets nobody else write.
+    HANDLE holder = CreateFileA(locked.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    auto files = CreateWindowsTargetFileSystem();
+    EXPECT_TRUE(files->CanCreateFileIn(folder));
+    EXPECT_TRUE(files->CanWriteFile(mine));
+    EXPECT_FALSE(files->CanWriteFile(locked));
+    EXPECT_FALSE(files->CanCreateFileIn(folder + "missing"));
+    EXPECT_EQ(ReadWhole(mine), "mine");
+    EXPECT_EQ(ReadWhole(locked), "locked");
+    std::vector<std::string> names;
+    for (TFileSearch search(folder + "*"); search.Found(); search.Next())
+        names.push_back(search.Current().Name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"locked.txt", "mine.txt"}));
+    CloseHandle(holder);
+}
+
+} // namespace
