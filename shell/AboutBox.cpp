@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int ClientW = 300;
+constexpr int ClientW = 340;
 constexpr int ClientH = 170;
 constexpr int Margin = 12;
 constexpr int TextLeft = Margin + 32 + 14;
@@ -50,8 +50,7 @@ TForm_AboutBox::TForm_AboutBox(TComponent* AOwner) : TForm(AOwner) {
     WebAddress->Font().SetStyle(fsUnderline);
     WebAddress->SetCursor(crHandPoint);
     WebAddress->OnClick = [this](TComponent*) { Callbrowser(WebAddress->Caption()); };
-    label(Comments, Translate("A download manager that fetches each file in several parts."), 0);
-    Comments->SetWordWrap(true);
+    label(Comments, Translate("Downloads each file in several parts at once."), 0);
     {
         OKButton = new TButton(this);
         OKButton->SetCaption(Translate("OK"));

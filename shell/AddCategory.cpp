@@ -19,8 +19,6 @@ constexpr int DesignWidth = 360;
 constexpr int DesignHeight = 262;
 constexpr int Margin = 8;
 constexpr int EditHeight = 21;
-constexpr int ButtonWidth = 75;
-constexpr int ButtonHeight = 25;
 constexpr int BrowseWidth = 25;
 
 std::string Joined(const std::vector<std::string>& Words) {
@@ -76,20 +74,9 @@ TForm_AddCategory::TForm_AddCategory(TComponent* AOwner) : TForm(AOwner) {
     }
     box(CheckBox_AutoSave, "Auto-save these extensions without Save As dialog");
     box(CheckBox_ShowComplete, "Show Download Complete dialog");
-    {
-        SpeedButton_OK = new TButton(this);
-        SpeedButton_OK->SetCaption(Translate("OK"));
-        SpeedButton_OK->SetDefault(true);
-        SpeedButton_OK->OnClick = [this](TComponent*) { SpeedButton_OKClick(); };
-        SpeedButton_OK->SetParent(this);
-    }
-    {
-        SpeedButton_Cancel = new TButton(this);
-        SpeedButton_Cancel->SetCaption(Translate("Cancel"));
-        SpeedButton_Cancel->SetCancel(true);
-        SpeedButton_Cancel->SetModalResult(mrCancel);
-        SpeedButton_Cancel->SetParent(this);
-    }
+    FButtons = MakeDialogButtons(*this, [this] { SpeedButton_OKClick(); });
+    SpeedButton_OK = FButtons.OK;
+    SpeedButton_Cancel = FButtons.Cancel;
     OnResize = [this](TComponent*) { FormResize(); };
     OnShow = [this](TComponent*) { Edit_Name->SetFocus(); };
     OnClose = [this](TComponent*, TCloseAction&) { SavePosition(*this); };
@@ -99,7 +86,6 @@ TForm_AddCategory::TForm_AddCategory(TComponent* AOwner) : TForm(AOwner) {
 
 void TForm_AddCategory::FormResize() {
     const int width = ClientWidth();
-    const int height = ClientHeight();
     for (TControl* control :
          std::initializer_list<TControl*>{Label_Name, Edit_Name, Label_Extensions, Edit_Extensions,
                                           Label_Folder, CheckBox_AutoSave, CheckBox_ShowComplete})
@@ -107,9 +93,7 @@ void TForm_AddCategory::FormResize() {
     Edit_Folder->SetBounds(Margin, Edit_Folder->Top(), width - 3 * Margin - BrowseWidth + 4,
                            EditHeight);
     Button_Browse->SetLeft(width - Margin - BrowseWidth);
-    const int top = height - Margin - ButtonHeight;
-    SpeedButton_Cancel->SetBounds(width - Margin - ButtonWidth, top, ButtonWidth, ButtonHeight);
-    SpeedButton_OK->SetBounds(width - Margin - 2 * ButtonWidth - 6, top, ButtonWidth, ButtonHeight);
+    FButtons.Place(*this);
 }
 
 void TForm_AddCategory::ClearForm() {

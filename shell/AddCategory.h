@@ -8,6 +8,7 @@
 #include "gui/Edit.h"
 #include "gui/Form.h"
 #include "gui/StaticControls.h"
+#include "shell/DialogButtons.h"
 
 #include <string>
 
@@ -45,4 +46,6 @@ class TForm_AddCategory : public TForm {
     void SpeedButton_OKClick();
     // The folder checks of OK: false when the folder is missing and not made.
     bool FolderReady();
+
+    TDialogButtons FButtons;
 };

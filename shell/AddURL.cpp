@@ -10,9 +10,6 @@ namespace {
 constexpr int DesignWidth = 420;
 constexpr int DesignHeight = 92;
 constexpr int Margin = 6;
-constexpr int ButtonWidth = 75;
-constexpr int ButtonHeight = 25;
-constexpr int ButtonGap = 6;
 
 } // namespace
 
@@ -31,20 +28,9 @@ TForm_AddURL::TForm_AddURL(TComponent* AOwner) : TForm(AOwner) {
         ComboBox_URL->SetDropDownCount(9);
         ComboBox_URL->SetParent(this);
     }
-    {
-        SpeedButton_OK = new TButton(this);
-        SpeedButton_OK->SetCaption(Translate("OK"));
-        SpeedButton_OK->SetDefault(true);
-        SpeedButton_OK->OnClick = [this](TComponent*) { SpeedButton_OKClick(); };
-        SpeedButton_OK->SetParent(this);
-    }
-    {
-        SpeedButton_Abort = new TButton(this);
-        SpeedButton_Abort->SetCaption(Translate("Cancel"));
-        SpeedButton_Abort->SetCancel(true);
-        SpeedButton_Abort->SetModalResult(mrCancel);
-        SpeedButton_Abort->SetParent(this);
-    }
+    FButtons = MakeDialogButtons(*this, [this] { SpeedButton_OKClick(); });
+    SpeedButton_OK = FButtons.OK;
+    SpeedButton_Abort = FButtons.Cancel;
     OnShow = [this](TComponent*) { FormShow(); };
     OnResize = [this](TComponent*) { FormResize(); };
     OnClose = [this](TComponent*, TCloseAction&) { SavePosition(*this); };
@@ -64,12 +50,8 @@ void TForm_AddURL::FormShow() {
 
 void TForm_AddURL::FormResize() {
     const int width = ClientWidth();
-    const int height = ClientHeight();
     ComboBox_URL->SetBounds(Margin, Margin, width - 2 * Margin, ComboBox_URL->Height());
-    const int top = height - Margin - ButtonHeight;
-    const int cancelLeft = width - Margin - ButtonWidth;
-    SpeedButton_Abort->SetBounds(cancelLeft, top, ButtonWidth, ButtonHeight);
-    SpeedButton_OK->SetBounds(cancelLeft - ButtonGap - ButtonWidth, top, ButtonWidth, ButtonHeight);
+    FButtons.Place(*this);
 }
 
 void TForm_AddURL::SpeedButton_OKClick() {

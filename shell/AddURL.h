@@ -6,6 +6,7 @@
 #include "gui/Buttons.h"
 #include "gui/Form.h"
 #include "gui/ListControls.h"
+#include "shell/DialogButtons.h"
 
 #include <string>
 
@@ -27,6 +28,7 @@ class TForm_AddURL : public TForm {
     void FormResize();
     void SpeedButton_OKClick();
 
+    TDialogButtons FButtons;
     // Built once, at creation.
     std::string FRecentUrlsFile;
 };

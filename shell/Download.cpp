@@ -16,8 +16,8 @@ namespace {
 
 constexpr int DesignWidth = 344;
 constexpr int DesignHeight = 353;
-constexpr int TitleRight = 80;
-constexpr int ValueLeft = 86;
+constexpr int TitleRight = 86;
+constexpr int ValueLeft = 92;
 constexpr int InfoHeight = 115;
 constexpr int LabelHeight = 13;
 constexpr int EditHeight = 19;
@@ -28,7 +28,7 @@ constexpr int ProgressHeight = 16;
 // The edits leave this much of the window's width.
 constexpr int EditShortfall = 100;
 // Widths of the grid's first three columns.
-constexpr int ColumnWidths[] = {15, 70, 98};
+constexpr int ColumnWidths[] = {24, 70, 98};
 
 } // namespace
 

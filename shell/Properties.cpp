@@ -107,35 +107,20 @@ void TForm_Properties::BuildControls() {
     Label_SizeTitle->SetTop(Label_StatusTitle->Top() + 16);
     value(Label_Size);
     Label_Size->SetTop(Label_Status->Top() + 16);
-    {
-        SpeedButton_OK = new TButton(this);
-        SpeedButton_OK->SetCaption(Translate("OK"));
-        SpeedButton_OK->SetDefault(true);
-        SpeedButton_OK->OnClick = [this](TComponent*) { SpeedButton_OKClick(); };
-        SpeedButton_OK->SetParent(this);
-    }
-    {
-        SpeedButton_Abort = new TButton(this);
-        SpeedButton_Abort->SetCaption(Translate("Cancel"));
-        SpeedButton_Abort->SetCancel(true);
-        SpeedButton_Abort->SetModalResult(mrCancel);
-        SpeedButton_Abort->SetParent(this);
-    }
+    FButtons = MakeDialogButtons(*this, [this] { SpeedButton_OKClick(); });
+    SpeedButton_OK = FButtons.OK;
+    SpeedButton_Abort = FButtons.Cancel;
 }
 
 void TForm_Properties::FormResize() {
     const int width = ClientWidth();
-    const int height = ClientHeight();
     const int fieldWidth = width - FieldLeft - Margin;
     for (TEdit* edit : {Edit_URL, Edit_Description, Edit_Category})
         edit->SetBounds(FieldLeft, edit->Top(), fieldWidth, EditHeight);
     Edit_SaveTo->SetBounds(FieldLeft, Edit_SaveTo->Top(), fieldWidth - ButtonWidth - ButtonGap,
                            EditHeight);
     Button_SaveTo->SetLeft(width - Margin - ButtonWidth);
-    const int top = height - Margin - ButtonHeight;
-    SpeedButton_Abort->SetBounds(width - Margin - ButtonWidth, top, ButtonWidth, ButtonHeight);
-    SpeedButton_OK->SetBounds(width - Margin - 2 * ButtonWidth - ButtonGap, top, ButtonWidth,
-                              ButtonHeight);
+    FButtons.Place(*this);
     const int labelWidth = std::max(0, SpeedButton_OK->Left() - ButtonGap - FieldLeft);
     for (TLabel* label : {Label_Status, Label_Size})
         label->SetBounds(FieldLeft, label->Top(), labelWidth, label->Height());

@@ -10,6 +10,7 @@
 #include "gui/Form.h"
 #include "gui/StaticControls.h"
 #include "runtime/Timer.h"
+#include "shell/DialogButtons.h"
 
 #include <memory>
 #include <string>
@@ -59,5 +60,6 @@ class TForm_Properties : public TForm {
     std::string FUrl;                      // the record's URL, password included
     std::unique_ptr<TTargetFileSystem> FFiles;
     std::string FLastFolder;
+    TDialogButtons FButtons;
     TTimer FRefresh;
 };

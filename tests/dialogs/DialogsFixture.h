@@ -17,6 +17,7 @@
 #include "tests/shell/ShellFakes.h"
 #include "tests/support/NginxTestEnv.h"
 #include "tests/support/Pump.h"
+#include "tests/support/TestBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -25,17 +26,9 @@
 #include <memory>
 #include <string>
 
-// Pseudo-random bytes, so a part joined at the wrong place shows.
+// The bytes of a served file.
 inline std::string DialogTestBytes(size_t Size) {
-    std::string bytes(Size, '\0');
-    uint64_t x = 0x9E3779B97F4A7C15ull;
-    for (char& byte : bytes) {
-        x ^= x << 13;
-        x ^= x >> 7;
-        x ^= x << 17;
-        byte = static_cast<char>(x >> 56);
-    }
-    return bytes;
+    return TestBytes(Size, 1);
 }
 
 class DialogsFixture : public ::testing::Test {

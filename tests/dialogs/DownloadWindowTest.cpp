@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <set>
-#include <utility>
 
 namespace {
 
@@ -33,7 +32,11 @@ class DownloadWindowTest : public DialogsFixture {
         WriteInteger(OptionsSection, "SplitParts", 4);
         SetPrompt(&Busy);
         Start();
-        Info = Add(Serve("paced\\window.bin", DialogTestBytes(FileSize)));
+    }
+    // The download of a file served from one of nginx's folders: "paced\\" ends in a few
+    // seconds, "slow\\" lasts while a test looks at it.
+    void AddServed(const std::string& Folder) {
+        Info = Add(Serve(Folder + "window.bin", DialogTestBytes(FileSize)));
     }
     TForm_Download* Window() const {
         TDownloadForms* forms = System->FindDownloadForms(1);
@@ -64,6 +67,7 @@ class DownloadWindowTest : public DialogsFixture {
 };
 
 TEST_F(DownloadWindowTest, ShowsALinePerPartAndProgressUntilDone) {
+    AddServed("paced\\");
     TForm_Download* form = WaitForFourParts();
     ASSERT_NE(form, nullptr);
     TStringGrid& grid = *form->StringGrid_SimultaneousDownloads;
@@ -78,7 +82,6 @@ TEST_F(DownloadWindowTest, ShowsALinePerPartAndProgressUntilDone) {
     EXPECT_TRUE(form->SpeedButton_Pause->Enabled());
     std::set<int> positions;
     std::set<std::string> sizes, rates, captions, timesLeft;
-    bool held = false;
     const bool done = PumpUntil(
         [&] {
             // Looked up each time: the window goes with the download's entry once done.
@@ -90,7 +93,6 @@ TEST_F(DownloadWindowTest, ShowsALinePerPartAndProgressUntilDone) {
             rates.insert(shown->Label_TransferRate->Caption());
             timesLeft.insert(shown->Label_TimeLeft->Caption());
             captions.insert(shown->Caption());
-            if (positions.size() == 4 && !std::exchange(held, true)) HoldForScreenshot();
             return false;
         },
         60000);
@@ -108,8 +110,11 @@ TEST_F(DownloadWindowTest, ShowsALinePerPartAndProgressUntilDone) {
 }
 
 TEST_F(DownloadWindowTest, PauseStopsTheDownloadAndKeepsItsParts) {
+    AddServed("slow\\");
     TForm_Download* form = WaitForFourParts();
     ASSERT_NE(form, nullptr);
+    PumpUntil([&] { return form->ProgressBar_DownloadProgress->Position() > 0; });
+    HoldForScreenshot();
     form->SpeedButton_Pause->Click();
     ASSERT_TRUE(WaitForStatus(Info, StatusPaused));
     EXPECT_FALSE(form->Visible());
@@ -117,6 +122,7 @@ TEST_F(DownloadWindowTest, PauseStopsTheDownloadAndKeepsItsParts) {
 }
 
 TEST_F(DownloadWindowTest, AbortIsAskedFirst) {
+    AddServed("slow\\");
     TForm_Download* form = WaitForFourParts();
     ASSERT_NE(form, nullptr);
     Busy.Answers = {IDNO};
@@ -135,6 +141,7 @@ TEST_F(DownloadWindowTest, AbortIsAskedFirst) {
 }
 
 TEST_F(DownloadWindowTest, AbortAnsweredAfterTheDownloadPausedLeavesItAlone) {
+    AddServed("slow\\");
     TForm_Download* form = WaitForFourParts();
     ASSERT_NE(form, nullptr);
     TLocalDownloadinfo* info = Info;

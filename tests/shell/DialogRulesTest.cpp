@@ -130,146 +130,58 @@ constexpr const char* CreateNew = "The directory \"C:\\New\" doesn't exist. Do y
                                   "create it?";
 constexpr const char* NotCreated = "The directory couldn't be created.";
 
+// What a row of the checks starts from.
+enum TTargetSetup : unsigned {
+    Free = 0,
+    Exists = 1,    // the file is there
+    Used = 2,      // another download uses the path
+    NoFolders = 4, // no folder can be made
+    ReadOnly = 8,  // nothing can be written
+};
+
 TEST(TargetChecks, StopAtTheFirstFailedCheck) {
+    const std::string created = "create in C:\\Download";
     struct Row {
         const char* Name;
         std::string Path;
-        bool Exists, Used, CanMake, Writable;
+        unsigned Setup;
         std::deque<bool> Answers;
         bool Accepted, Focus;
-        Lines Shown;
-        Lines Calls;
+        Lines Shown, Calls;
     } rows[] = {
-        {"a free name in an existing folder",
-         "C:\\Download\\a.bin",
-         false,
-         false,
-         true,
-         true,
-         {},
-         true,
-         false,
-         {},
-         {"create in C:\\Download"}},
-        {"blanks around the path go",
-         "  C:\\Download\\a.bin \t",
-         false,
-         false,
-         true,
-         true,
-         {},
-         true,
-         false,
-         {},
-         {"create in C:\\Download"}},
-        {"an existing file, kept",
-         "C:\\Download\\a.bin",
-         true,
-         false,
-         true,
-         true,
-         {false},
-         false,
-         false,
-         {Overwrite},
-         {}},
+        // clang-format off
+        {"a free name in an existing folder", "C:\\Download\\a.bin", Free, {}, true, false,
+         {}, {created}},
+        {"blanks around the path go", "  C:\\Download\\a.bin \t", Free, {}, true, false,
+         {}, {created}},
+        {"an existing file, kept", "C:\\Download\\a.bin", Exists, {false}, false, false,
+         {Overwrite}, {}},
         {"an existing file, replaced: its writability is tested without changing it",
-         "C:\\Download\\a.bin",
-         true,
-         false,
-         true,
-         true,
-         {true},
-         true,
-         false,
-         {Overwrite},
-         {"create in C:\\Download", "write C:\\Download\\a.bin"}},
+         "C:\\Download\\a.bin", Exists, {true}, true, false,
+         {Overwrite}, {created, "write C:\\Download\\a.bin"}},
         {"in use by another download: nothing follows, even with a missing folder",
-         "C:\\New\\a.bin",
-         false,
-         true,
-         true,
-         true,
-         {},
-         false,
-         false,
-         {InUse},
-         {}},
-        {"in use and existing: asked first, then refused",
-         "C:\\Download\\a.bin",
-         true,
-         true,
-         true,
-         true,
-         {true},
-         false,
-         false,
-         {Overwrite, InUse},
-         {}},
-        {"no file name",
-         "C:\\Download\\",
-         false,
-         false,
-         true,
-         true,
-         {},
-         false,
-         true,
-         {Invalid},
-         {}},
-        {"no folder", "a.bin", false, false, true, true, {}, false, true, {Invalid}, {}},
-        {"empty", "", false, false, true, true, {}, false, true, {Invalid}, {}},
-        {"a missing folder, not made",
-         "C:\\New\\a.bin",
-         false,
-         false,
-         true,
-         true,
-         {false},
-         false,
-         false,
-         {CreateNew},
-         {}},
-        {"a missing folder, made",
-         "C:\\New\\a.bin",
-         false,
-         false,
-         true,
-         true,
-         {true},
-         true,
-         false,
-         {CreateNew},
-         {"make C:\\New", "create in C:\\New"}},
-        {"a folder that cannot be made",
-         "C:\\New\\a.bin",
-         false,
-         false,
-         false,
-         true,
-         {true},
-         false,
-         true,
-         {CreateNew, NotCreated},
-         {"make C:\\New"}},
-        {"a folder where nothing can be written",
-         "C:\\Download\\a.bin",
-         false,
-         false,
-         true,
-         false,
-         {},
-         false,
-         true,
-         {"The file \"C:\\Download\\a.bin\" couldn't be opened for writing."},
-         {"create in C:\\Download"}},
+         "C:\\New\\a.bin", Used, {}, false, false, {InUse}, {}},
+        {"in use and existing: asked first, then refused", "C:\\Download\\a.bin",
+         Exists | Used, {true}, false, false, {Overwrite, InUse}, {}},
+        {"no file name", "C:\\Download\\", Free, {}, false, true, {Invalid}, {}},
+        {"no folder", "a.bin", Free, {}, false, true, {Invalid}, {}},
+        {"empty", "", Free, {}, false, true, {Invalid}, {}},
+        {"a missing folder, not made", "C:\\New\\a.bin", Free, {false}, false, false,
+         {CreateNew}, {}},
+        {"a missing folder, made", "C:\\New\\a.bin", Free, {true}, true, false,
+         {CreateNew}, {"make C:\\New", "create in C:\\New"}},
+        {"a folder that cannot be made", "C:\\New\\a.bin", NoFolders, {true}, false, true,
+         {CreateNew, NotCreated}, {"make C:\\New"}},
+        {"a folder where nothing can be written", "C:\\Download\\a.bin", ReadOnly, {}, false,
+         true, {"The file \"C:\\Download\\a.bin\" couldn't be opened for writing."}, {created}},
+        // clang-format on
     };
     for (Row& row : rows) {
         SCOPED_TRACE(row.Name);
         FakeTargetFiles files;
-        if (row.Exists) files.Files.insert("C:\\Download\\a.bin");
-        files.CanMake = row.CanMake;
-        files.Writable = row.Writable;
+        if (row.Setup & Exists) files.Files.insert("C:\\Download\\a.bin");
+        files.CanMake = !(row.Setup & NoFolders);
+        files.Writable = !(row.Setup & ReadOnly);
         Lines shown;
         TTargetPrompts prompts;
         prompts.Ask = [&](const std::string& Text) {
@@ -281,8 +193,8 @@ TEST(TargetChecks, StopAtTheFirstFailedCheck) {
         };
         prompts.Refuse = [&](const std::string& Text) { shown.push_back(Text); };
         std::string path = row.Path;
-        const TTargetCheck check =
-            CheckTargetPath(path, files, prompts, [&](const std::string&) { return row.Used; });
+        const TTargetCheck check = CheckTargetPath(
+            path, files, prompts, [&](const std::string&) { return (row.Setup & Used) != 0; });
         EXPECT_EQ(check.Accepted, row.Accepted);
         EXPECT_EQ(check.FocusPath, row.Focus);
         EXPECT_EQ(shown, row.Shown);

@@ -18,6 +18,7 @@
 #include "tests/support/NginxTestEnv.h"
 #include "tests/support/Pump.h"
 #include "tests/support/ServerEnv.h"
+#include "tests/support/TestBytes.h"
 #include "tests/transport/NetTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -34,20 +35,6 @@
 namespace {
 
 constexpr size_t KiB = 1024;
-
-// Pseudo-random bytes, different for each seed, so that a part joined at the wrong place
-// or into another download's target shows.
-std::string TestBytes(size_t Size, uint64_t Seed) {
-    std::string bytes(Size, '\0');
-    uint64_t x = Seed * 0x9E3779B97F4A7C15ull;
-    for (char& byte : bytes) {
-        x ^= x << 13;
-        x ^= x >> 7;
-        x ^= x << 17;
-        byte = static_cast<char>(x >> 56);
-    }
-    return bytes;
-}
 
 // A port of 127.0.0.1 that nothing listens on: the system picks it free, then it is let go.
 std::string ClosedPort() {

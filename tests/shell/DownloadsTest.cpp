@@ -603,22 +603,34 @@ TEST_F(DownloadsTest, ConfirmedLoginStartsTheSlotAgainAndACancelledOneFailsIt) {
 
 // ---- The login windows' answers (shell/LoginAnswer.h) ----
 
-TEST_F(DownloadsTest, OneConfirmedLoginRestartsTheWaitingPartsOfEveryDownloadThroughItsOwn) {
-    Start();
-    TLocalDownloadinfo* first = Add("one.bin");
-    TLocalDownloadinfo* second = Add("two.bin");
-    for (TLocalDownloadinfo* info : {first, second})
-        Part(info)->Answer(0, true, 401);
-    Services->Loop->Run();
-    ASSERT_EQ(Links.Count("login 1"), 1);
-    ASSERT_EQ(Links.Count("login 2"), 1);
-    TPartDownloadSlot* firstSlot = Forms(first)->Downloader->FSlots.GetSlot(0);
-    const TLoginRequest request = MakeLoginRequest(1, *firstSlot);
-    EXPECT_EQ(request.Url.FHost, "127.0.0.1");
+class LoginAnswerTest : public DownloadsTest {
+  protected:
+    // Two downloads from one host, each with its first part waiting for a login.
+    void TwoWaiting() {
+        Start();
+        First = Add("one.bin");
+        Second = Add("two.bin");
+        for (TLocalDownloadinfo* info : {First, Second})
+            Part(info)->Answer(0, true, 401);
+        Services->Loop->Run();
+        ASSERT_EQ(Links.Count("login 1"), 1);
+        ASSERT_EQ(Links.Count("login 2"), 1);
+    }
+    TLoginRequest RequestOf(TDownloadId Id, const TLocalDownloadinfo* Info) const {
+        return MakeLoginRequest(Id, *Forms(Info)->Downloader->FSlots.GetSlot(0));
+    }
 
+    TLocalDownloadinfo* First = nullptr;
+    TLocalDownloadinfo* Second = nullptr;
+};
+
+TEST_F(LoginAnswerTest, OneConfirmedLoginRestartsTheWaitingPartsOfEveryDownloadThroughItsOwn) {
+    TwoWaiting();
+    const TLoginRequest request = RequestOf(1, First);
+    EXPECT_EQ(request.Url.FHost, "127.0.0.1");
     ConfirmLogin(*System, request, "joe", "secret");
     Services->Loop->Run();
-    for (TLocalDownloadinfo* info : {first, second}) {
+    for (TLocalDownloadinfo* info : {First, Second}) {
         SCOPED_TRACE(info->LocalFileName);
         TPartDownloadSlot* slot = Forms(info)->Downloader->FSlots.GetSlot(0);
         EXPECT_TRUE(slot->FCredentialsGiven);
@@ -631,37 +643,25 @@ TEST_F(DownloadsTest, OneConfirmedLoginRestartsTheWaitingPartsOfEveryDownloadThr
     EXPECT_EQ(SiteManager->GetPassword(request.Url, request.Realm), "secret");
 }
 
-TEST_F(DownloadsTest, ACancelledLoginFailsEveryWaitingPartOfTheRealm) {
-    Start();
-    TLocalDownloadinfo* first = Add("one.bin");
-    TLocalDownloadinfo* second = Add("two.bin");
-    for (TLocalDownloadinfo* info : {first, second})
-        Part(info)->Answer(0, true, 401);
+TEST_F(LoginAnswerTest, ACancelledLoginFailsEveryWaitingPartOfTheRealm) {
+    TwoWaiting();
+    CancelLogin(*System, RequestOf(2, Second));
     Services->Loop->Run();
-    const TLoginRequest request =
-        MakeLoginRequest(2, *Forms(second)->Downloader->FSlots.GetSlot(0));
-    CancelLogin(*System, request);
-    Services->Loop->Run();
-    EXPECT_EQ(first->State, StateFailed);
-    EXPECT_EQ(second->State, StateFailed);
+    EXPECT_EQ(First->State, StateFailed);
+    EXPECT_EQ(Second->State, StateFailed);
     EXPECT_EQ(SiteManager->FAuthInfos[0]->WaitingCount(), 0);
 }
 
-TEST_F(DownloadsTest, ALoginAnsweredAfterItsDownloadWentAwayServesTheOthers) {
-    Start();
-    TLocalDownloadinfo* first = Add("one.bin");
-    TLocalDownloadinfo* second = Add("two.bin");
-    for (TLocalDownloadinfo* info : {first, second})
-        Part(info)->Answer(0, true, 401);
-    Services->Loop->Run();
-    const TLoginRequest request = MakeLoginRequest(1, *Forms(first)->Downloader->FSlots.GetSlot(0));
-    System->DeleteItems({first});
+TEST_F(LoginAnswerTest, ALoginAnsweredAfterItsDownloadWentAwayServesTheOthers) {
+    TwoWaiting();
+    const TLoginRequest request = RequestOf(1, First);
+    System->DeleteItems({First});
     Services->Loop->Run();
     Tick();
     ConfirmLogin(*System, request, "joe", "secret");
     Services->Loop->Run();
-    ASSERT_NE(Part(second), nullptr);
-    EXPECT_TRUE(Part(second)->Running);
+    ASSERT_NE(Part(Second), nullptr);
+    EXPECT_TRUE(Part(Second)->Running);
 }
 
 // ---- The save-as window's other answers ----
