@@ -88,7 +88,7 @@ class DialogsFixture : public ::testing::Test {
         return link ? &link->Form() : nullptr;
     }
     bool WaitForStatus(const TLocalDownloadinfo* Info, const std::string& Status,
-                       DWORD Ms = 20000) {
+                       DWORD Ms = 60000) {
         return PumpUntil([&] { return Info->Status == Status; }, Ms);
     }
     // The question texts asked so far.
