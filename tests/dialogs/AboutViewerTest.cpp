@@ -6,7 +6,7 @@
 #include "shell/AboutBox.h"
 #include "shell/DownloadDialogs.h"
 #include "shell/Viewer.h"
-#include "tests/support/Input.h"
+#include "tests/dialogs/PostedKeys.h"
 #include "tests/support/NginxTestEnv.h"
 #include "tests/support/Pump.h"
 
@@ -31,7 +31,7 @@ TEST_F(AboutViewerTest, EnterOrEscClosesTheAboutBox) {
             EXPECT_TRUE(about.OKButton->Default());
             HoldForScreenshot();
             SetForegroundWindow(about.Handle());
-            Key(key);
+            PressKey(key);
         });
         Dialogs.ShowAbout();
         EXPECT_TRUE(seen);
@@ -53,7 +53,7 @@ TEST_F(AboutViewerTest, TheViewerShowsTheFileAsTextAndIsFreedWhenClosed) {
     HoldForScreenshot();
     SetForegroundWindow(viewer.Handle());
     viewer.RichEdit1->SetFocus();
-    Key(VK_ESCAPE);
+    PressKey(VK_ESCAPE);
     EXPECT_TRUE(
         PumpUntil([&] { return Dialogs.Viewers().empty() && Screen.FormCount() == forms; }));
 }

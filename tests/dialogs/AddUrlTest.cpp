@@ -5,7 +5,7 @@
 #include "engine/FileStore.h"
 #include "engine/IndependentGeneralFunctions.h"
 #include "engine/RegistryBackend.h"
-#include "tests/support/Input.h"
+#include "tests/dialogs/PostedKeys.h"
 #include "tests/support/NginxTestEnv.h"
 #include "tests/support/Pump.h"
 
@@ -45,7 +45,7 @@ TEST_F(AddUrlTest, EnterRecordsTheTrimmedUrlWithoutItsPassword) {
     const TModalResult result = Show([&](TForm_AddURL& form) {
         Type(form, "  http://joe:secret@127.0.0.1/a.zip ");
         HoldForScreenshot();
-        Key(VK_RETURN);
+        PressKey(VK_RETURN);
     });
     EXPECT_EQ(result, mrOk);
     EXPECT_EQ(Form->URL(), "http://joe:secret@127.0.0.1/a.zip") << "the caller gets it whole";
@@ -55,7 +55,7 @@ TEST_F(AddUrlTest, EnterRecordsTheTrimmedUrlWithoutItsPassword) {
 TEST_F(AddUrlTest, EscCancelsAndRecordsNothing) {
     const TModalResult result = Show([&](TForm_AddURL& form) {
         Type(form, "http://127.0.0.1/b.zip");
-        Key(VK_ESCAPE);
+        PressKey(VK_ESCAPE);
     });
     EXPECT_EQ(result, mrCancel);
     EXPECT_FALSE(Files().Exists(RecentFile));

@@ -8,7 +8,7 @@
 #include "runtime/Files.h"
 #include "shell/AddCategory.h"
 #include "tests/dialogs/DialogsFixture.h"
-#include "tests/support/Input.h"
+#include "tests/dialogs/PostedKeys.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ TEST_F(CategoryTest, MissingEntriesShowHintsInTheirEditsWithoutAMessage) {
                        EXPECT_EQ(form.Edit_Folder->Text(), "Please choose a directory.");
                        SetForegroundWindow(form.Handle());
                        form.Edit_Name->SetFocus();
-                       Key(VK_ESCAPE);
+                       PressKey(VK_ESCAPE);
                    });
     EXPECT_EQ(made, nullptr);
     EXPECT_TRUE(Answers.Asked.empty());
@@ -74,7 +74,7 @@ TEST_F(CategoryTest, ARelativeFolderIsMadeUnderTheDefaultFolderAndTheExtensionsM
                                      HoldForScreenshot();
                                      SetForegroundWindow(form.Handle());
                                      form.Edit_Name->SetFocus();
-                                     Key(VK_RETURN);
+                                     PressKey(VK_RETURN);
                                  });
     ASSERT_NE(made, nullptr);
     const std::string folder = TargetFolder + "Music";

@@ -5,7 +5,7 @@
 #include "engine/SiteManager.h"
 #include "gui/Screen.h"
 #include "tests/dialogs/DialogsFixture.h"
-#include "tests/support/Input.h"
+#include "tests/dialogs/PostedKeys.h"
 
 #include <fstream>
 #include <sstream>
@@ -69,7 +69,7 @@ TEST_F(LoginTest, EnterWithTheTypedLoginRestartsThePartAndTheFileArrives) {
         EXPECT_TRUE(form->SpeedButton_OK->Default());
         Type(*form, ServerEnv("BDM_NGINX_USER"), ServerEnv("BDM_NGINX_PASSWORD"));
         HoldForScreenshot();
-        Key(VK_RETURN);
+        PressKey(VK_RETURN);
         ASSERT_TRUE(WaitForStatus(info, StatusDone)) << info->Status;
         EXPECT_EQ(ReadWhole(info->LocalFileName), Data);
         EXPECT_TRUE(LoginsFreed());
@@ -86,7 +86,7 @@ TEST_F(LoginTest, EscFailsTheWaitingPart) {
     ASSERT_NE(form, nullptr);
     SetForegroundWindow(form->Handle());
     form->Edit_User->SetFocus();
-    Key(VK_ESCAPE);
+    PressKey(VK_ESCAPE);
     ASSERT_TRUE(PumpUntil([&] { return info->State == StateFailed; })) << info->Status;
     EXPECT_TRUE(LoginsFreed());
 }

@@ -4,7 +4,7 @@
 #include "engine/EngineLoop.h"
 #include "engine/IndependentGeneralFunctions.h"
 #include "tests/dialogs/DialogsFixture.h"
-#include "tests/support/Input.h"
+#include "tests/dialogs/PostedKeys.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ TEST_F(PropertiesTest, ADoneDownloadShowsItsSizeAndKeepsItsTarget) {
         SetForegroundWindow(form.Handle());
         form.Edit_Description->SetFocus();
         form.Edit_Description->SetText("new notes");
-        Key(VK_RETURN);
+        PressKey(VK_RETURN);
     });
     EXPECT_TRUE(ok);
     EXPECT_EQ(Description, "new notes");

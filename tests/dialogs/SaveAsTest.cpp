@@ -6,7 +6,7 @@
 #include "runtime/Files.h"
 #include "shell/TargetChecks.h"
 #include "tests/dialogs/DialogsFixture.h"
-#include "tests/support/Input.h"
+#include "tests/dialogs/PostedKeys.h"
 
 #include <commctrl.h>
 
@@ -44,7 +44,7 @@ TEST_F(SaveAsTest, ShowsTheSizeFromTheServerAndEnterStartsTheDownloadToDone) {
     SetForegroundWindow(form->Handle());
     form->Edit_Description->SetFocus();
     form->Edit_Description->SetText("from the test");
-    Key(VK_RETURN);
+    PressKey(VK_RETURN);
     ASSERT_TRUE(WaitForStatus(info, StatusDone)) << info->Status;
     EXPECT_FALSE(form->Visible());
     EXPECT_EQ(info->LocalFileName, TargetFolder + "saveas.bin");
@@ -62,7 +62,7 @@ TEST_F(SaveAsTest, EscAbortsTheNewDownload) {
     EXPECT_TRUE(FileExists(dat));
     SetForegroundWindow(form->Handle());
     form->Edit_SaveAs->SetFocus();
-    Key(VK_ESCAPE);
+    PressKey(VK_ESCAPE);
     ASSERT_TRUE(PumpUntil([&] { return System->DownloadForms.empty(); }));
     EXPECT_FALSE(FileExists(dat));
     EXPECT_TRUE(System->Downloads.FItems.empty());

@@ -285,11 +285,16 @@ TEST_F(ProgramE2E, AddUrlWindowAndSaveAsWindowStartTheDownloadToDone) {
     HWND combo = FindWindowExA(addUrl, nullptr, "TComboBox", nullptr);
     ASSERT_NE(combo, nullptr);
     SendMessageA(combo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(url.c_str()));
-    ASSERT_TRUE(PressKeys(addUrl, {VK_RETURN}));
+    // The buttons are clicked by message: other tests on the display may take typed keys.
+    HWND ok = FindWindowExA(addUrl, nullptr, "TButton", "OK");
+    ASSERT_NE(ok, nullptr);
+    PostMessageA(ok, BM_CLICK, 0, 0);
     HWND saveAs = WaitForWindowOfClass("TForm_DownloadFileInfo", 10000);
     ASSERT_NE(saveAs, nullptr);
     EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(addUrl); }, 5000));
-    ASSERT_TRUE(PressKeys(saveAs, {VK_RETURN}));
+    HWND start = FindWindowExA(saveAs, nullptr, "TButton", "Start");
+    ASSERT_NE(start, nullptr);
+    PostMessageA(start, BM_CLICK, 0, 0);
     ASSERT_TRUE(WaitFor([&] { return OnlyRecordStatus() == "Done"; }, 60000)) << OnlyRecordStatus();
     ExpectDoneAndIdentical();
     // The program folder's recent URLs end with it.
