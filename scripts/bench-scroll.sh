@@ -8,7 +8,5 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 export BDM_BUILD_DIR=${BDM_BUILD_DIR:-$root/build}
 source "$root/scripts/wine-env.sh"
 bdm_wine_prefix
-BDM_XVFB_PID=
-trap '[[ -n $BDM_XVFB_PID ]] && kill "$BDM_XVFB_PID" 2>/dev/null' EXIT
-bdm_start_xvfb
+bdm_own_display
 wine "$BDM_BUILD_DIR/win64/tests/vtree/vtree_scroll_bench.exe"
