@@ -5,8 +5,8 @@
 #include "engine/DMDownloader.h"
 #include "engine/IndependentGeneralFunctions.h"
 #include "runtime/Exception.h"
+#include "shell/DownloadBars.h"
 #include "shell/Downloads.h"
-#include "shell/ProgressBars.h"
 #include "shell/main.h"
 
 bool DrawProgressBars = true;
@@ -16,7 +16,6 @@ namespace {
 constexpr int IconLeft = 3;
 constexpr int IconTop = 1;
 constexpr int TextIndent = 20;
-constexpr int SegmentRightGap = 3;
 constexpr TColor clActiveBorder = clSystemColor | COLOR_ACTIVEBORDER;
 
 // Restores the canvas's brush and pen colours however the drawing ends.
@@ -36,45 +35,13 @@ class TCanvasColours {
     TColor FBrush, FPen;
 };
 
-void Box(TCanvas& Canvas, const RECT& R) {
-    Canvas.Brush().SetColor(clWhite);
-    Canvas.Pen().SetColor(clBlack);
-    Canvas.Rectangle(R);
-}
-
-void Bar(TCanvas& Canvas, const RECT& R, TColor Color) {
-    if (R.right <= R.left) return;
-    Canvas.Brush().SetColor(Color);
-    Canvas.Pen().SetColor(Color);
-    Canvas.Rectangle(R);
-}
-
 // The file's progress above, each part's below.
 void DrawBars(TCanvas& Canvas, const RECT& Cell, TDownloader& Downloader, bool Selected) {
     const RECT& c = Cell;
     Canvas.Brush().SetColor(Selected ? clBtnFace : clWhite);
     Canvas.FillRect(c);
-    const int64_t size = Downloader.FInfo->FileSize;
-
-    const RECT upper{c.left + 1, c.top + 1, c.right - 1, c.bottom / 2 - 1};
-    Box(Canvas, upper);
-    const int inner = upper.right - upper.left - 4;
-    const int done = ProgressWidth(Downloader.TransferCount(), size, inner);
-    Bar(Canvas, {upper.left + 2, upper.top + 2, upper.left + 2 + done, upper.bottom - 2},
-        static_cast<TColor>(ColorDone));
-
-    const RECT lower{c.left + 1, c.bottom / 2 + 1, c.right - 1, c.bottom - 1};
-    Box(Canvas, lower);
-    std::vector<TPartProgress> parts;
-    for (const auto& slot : Downloader.FSlots.FActive) {
-        const int64_t end = slot->FEndByte > 0 ? slot->FEndByte : size - 1;
-        parts.push_back({slot->FStartByte, end, slot->TransferCount()});
-    }
-    for (const TPartSegment& segment :
-         PartSegments(parts, size, lower.left + 2, c.right - SegmentRightGap,
-                      static_cast<int>(c.right - c.left) - 4))
-        Bar(Canvas, {segment.Left, lower.top + 2, segment.FillRight, lower.bottom - 2},
-            static_cast<TColor>(ColorDownloading));
+    DrawDownloadBars(Canvas, {c.left + 1, c.top + 1, c.right - 1, c.bottom / 2 - 1},
+                     {c.left + 1, c.bottom / 2 + 1, c.right - 1, c.bottom - 1}, Downloader);
 }
 
 const std::string& CellText(const rNode& Row, TColumnIndex Column) {

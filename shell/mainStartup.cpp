@@ -19,6 +19,7 @@
 #include "shell/InstanceManager.h"
 #include "shell/PartialFolderCleanUp.h"
 #include "shell/main.h"
+#include "shell/mainServices.h"
 
 #include <functional>
 #include <memory>
@@ -117,6 +118,7 @@ void TMainForm::WMMYMSG() {
         links.CloseMainWindow = [this] { Close(); };
         links.ShowMessage = [](const std::string& Text) { ShowMessage(Text); };
         LinkDialogs(links);
+        links.HangUp = HangUpDialUp;
         DownloadSystem = new TDownloadSystem(std::move(links));
         DownloadList->SetSystem(DownloadSystem);
 
@@ -132,6 +134,7 @@ void TMainForm::WMMYMSG() {
         CleanUpTempDirectory();
         UpdateStatusBar();
         UpdateStatusBarFast();
+        StartServices(*this);
         SetButtonSize();
 
         // Hand-offs that came while the coordinator did not exist waited for it.
@@ -251,6 +254,7 @@ void TMainForm::DoBeforeTerminate() {
         if (TTreeNode* selected = SelectedViewNode())
             WriteInteger(OptionsSection, "ChoosenCategory", selected->AbsoluteIndex());
         WriteBool(OptionsSection, "ShowCategories", TreeView_Categories->Visible());
+        StopServices(*this);
     });
 }
 

@@ -9,6 +9,7 @@
 #include "shell/Downloads.h"
 #include "shell/StatusBarTexts.h"
 #include "shell/main.h"
+#include "shell/mainServices.h"
 
 #include <algorithm>
 
@@ -88,6 +89,7 @@ void TMainForm::StatusBarClick(int X) {
         case PanelScheduler:
             WriteBool(OptionsSection, "UseSchedule",
                       !ReadBool(OptionsSection, "UseSchedule", false));
+            ReloadSchedulerSettings();
             break;
         default:
             break;

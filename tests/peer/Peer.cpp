@@ -5,12 +5,17 @@
 //   clipboard <format>...            prints "<format>=<data>" for each format the OLE
 //                                    clipboard holds ("CF_TEXT" or a registered name);
 //                                    exit 2 when the clipboard cannot be read.
+//   settext <text>                   puts the text on the clipboard as CF_TEXT, as a
+//                                    program's Copy does; exit 2 when that fails.
+//   holdclipboard <ms>               keeps the clipboard open that long, as a program
+//                                    busy with it does.
 #include "gui/OleApi.h"
 
 #include <fcntl.h>
 #include <io.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -49,6 +54,36 @@ int Clipboard(int count, char** names) {
     return 0;
 }
 
+int SetText(const char* text) {
+    if (!OpenClipboard(nullptr)) return 2;
+    EmptyClipboard();
+    const size_t size = strlen(text) + 1;
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
+    if (memory) {
+        memcpy(GlobalLock(memory), text, size);
+        GlobalUnlock(memory);
+        if (!SetClipboardData(CF_TEXT, memory)) {
+            GlobalFree(memory);
+            memory = nullptr;
+        }
+    }
+    CloseClipboard();
+    return memory ? 0 : 2;
+}
+
+int HoldClipboard(int ms) {
+    // Opened for a window: the system tells owners apart by their windows.
+    HWND window =
+        CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    if (!OpenClipboard(window)) return 2;
+    printf("held\n");
+    fflush(stdout);
+    Sleep(static_cast<DWORD>(ms));
+    CloseClipboard();
+    DestroyWindow(window);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -58,6 +93,8 @@ int main(int argc, char** argv) {
     int status = 3;
     if (command == "copydata" && argc == 5) status = CopyData(argv[2], argv[3], argv[4]);
     if (command == "clipboard") status = Clipboard(argc - 2, argv + 2);
+    if (command == "settext" && argc == 3) status = SetText(argv[2]);
+    if (command == "holdclipboard" && argc == 3) status = HoldClipboard(atoi(argv[2]));
     fflush(stdout);
     return status;
 }

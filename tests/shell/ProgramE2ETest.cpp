@@ -157,6 +157,8 @@ class ProgramE2E : public ::testing::Test {
         WriteBool(OptionsSection, "CheckForUpdates", false);
         WriteBool(OptionsSection, "MinimizeToTray", false);
         WriteBool(OptionsSection, "StartMinimized", false);
+        // Other tests copy URLs to the display's clipboard meanwhile.
+        WriteBool(OptionsSection, "MonitorClipboard", false);
         WriteInteger(OptionsSection, "SplitParts", 4);
         WriteInteger(OptionsSection, "MaxSimultaneousDownloads", 3);
     }
@@ -166,7 +168,8 @@ class ProgramE2E : public ::testing::Test {
         for (const char* name :
              {"PartialDownloadsDirectory", "DefaultDownloadDirectory", "ShowSaveDialog",
               "ShowCompletedDialog", "ShowDownloadWindow", "TryLocalMirrorlist", "CheckForUpdates",
-              "MinimizeToTray", "StartMinimized", "SplitParts", "MaxSimultaneousDownloads"})
+              "MinimizeToTray", "StartMinimized", "MonitorClipboard", "SplitParts",
+              "MaxSimultaneousDownloads"})
             DeleteRegistryValue(OptionsSection, name);
     }
 

@@ -1,0 +1,48 @@
+// The clipboard monitor under Wine with the real clipboard, copied to by a second process.
+#include "engine/OptionsKeys.h"
+#include "engine/Registry.h"
+#include "engine/RegistryBackend.h"
+#include "shell/ClipboardText.h"
+#include "shell/MonitorClipboard.h"
+#include "tests/support/Peer.h"
+#include "tests/support/Pump.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(ClipboardMonitorWine, AUrlCopiedByAnotherProgramIsAddedOnce) {
+    auto old = SetRegistryBackend(std::make_unique<TMemoryRegistry>());
+    WriteString(OptionsSection, "Extensions", "exe zip");
+    // Unique per run: the display's clipboard may still hold the last run's text.
+    const std::string url =
+        "http://127.0.0.1/pub/copied" + std::to_string(GetTickCount64()) + ".zip";
+    std::vector<std::string> added;
+    {
+        TMonitorClipboard monitor(ReadClipboardText,
+                                  [&](const std::string& Url) { added.push_back(Url); });
+        monitor.Enable();
+
+        ASSERT_EQ(RunPeer("settext " + url).exitCode, 0u);
+        EXPECT_TRUE(PumpUntil([&] { return !added.empty(); }, 2000)) << "taken within 2 s";
+
+        ASSERT_EQ(RunPeer("settext " + url).exitCode, 0u);
+        PumpFor(1100);
+        // Held open by the other program, the clipboard cannot be read for a tick or two.
+        const TPeerResult held = RunPeer("holdclipboard 1500");
+        EXPECT_EQ(held.output, "held\n");
+        PumpFor(1100);
+        EXPECT_EQ(added, std::vector<std::string>{url}) << "the same text is taken once";
+
+        ASSERT_EQ(RunPeer("settext http://127.0.0.1/pub/page.html").exitCode, 0u);
+        PumpFor(1100);
+        EXPECT_EQ(added, std::vector<std::string>{url}) << "an extension not in the list";
+    }
+    SetRegistryBackend(std::move(old));
+}
+
+} // namespace

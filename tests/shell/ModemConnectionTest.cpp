@@ -1,0 +1,100 @@
+// The modem watcher over the tests' scripted remote access library (loaded in place of
+// Wine's rasapi32.dll).
+#include "shell/ModemConnection.h"
+#include "engine/OptionsKeys.h"
+#include "engine/Registry.h"
+#include "engine/RegistryBackend.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+struct TFakeRas {
+    void (*Reset)();
+    void (*AddEntry)(const char*);
+    HRASCONN (*AddConnection)(const char*, const char*, const char*, DWORD, DWORD, int);
+    int (*Calls)(const char*);
+};
+
+template <class T> void Bind(HMODULE Module, const char* Name, T& Target) {
+    Target = reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(Module, Name)));
+}
+
+class ModemConnectionTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        HMODULE module = LoadLibraryA("rasapi32.dll");
+        ASSERT_NE(module, nullptr);
+        Bind(module, "FakeRas_Reset", Fake.Reset);
+        Bind(module, "FakeRas_AddEntry", Fake.AddEntry);
+        Bind(module, "FakeRas_AddConnection", Fake.AddConnection);
+        Bind(module, "FakeRas_Calls", Fake.Calls);
+        ASSERT_NE(Fake.Reset, nullptr) << "the system's rasapi32.dll was loaded, not the fake";
+        Fake.Reset();
+        OldRegistry = SetRegistryBackend(std::make_unique<TMemoryRegistry>());
+    }
+    void TearDown() override { SetRegistryBackend(std::move(OldRegistry)); }
+
+    std::unique_ptr<TModemConnection> Make() {
+        return std::make_unique<TModemConnection>([this] { ++Resumes; });
+    }
+    void Connect(const char* Entry) {
+        Fake.AddConnection(Entry, "modem", "COM1", RASCS_Connected, 0, 0);
+    }
+
+    TFakeRas Fake{};
+    int Resumes = 0;
+
+  private:
+    std::unique_ptr<TRegistryBackend> OldRegistry;
+};
+
+TEST_F(ModemConnectionTest, ListsThePhoneBookEntries) {
+    Fake.AddEntry("Work");
+    Fake.AddEntry("Home");
+    auto watcher = Make();
+    ASSERT_EQ(watcher->Entries().Count(), 2);
+    EXPECT_EQ(watcher->Entries()[0], "Work");
+    EXPECT_EQ(watcher->Entries()[1], "Home");
+}
+
+TEST_F(ModemConnectionTest, DisconnectHangsTheConnectionUpOnce) {
+    Connect("Work");
+    auto watcher = Make();
+    watcher->Disconnect();
+    EXPECT_EQ(Fake.Calls("RasHangUpA"), 1);
+    // Later looks only watch: a new connection is never hung up by them.
+    Connect("Home");
+    watcher->CheckConnection();
+    watcher->CheckConnection();
+    EXPECT_EQ(Fake.Calls("RasHangUpA"), 1);
+}
+
+TEST_F(ModemConnectionTest, ANewConnectionResumesAllOnce) {
+    auto watcher = Make();
+    watcher->CheckConnection();
+    EXPECT_EQ(Resumes, 0);
+    Connect("Work");
+    watcher->CheckConnection();
+    EXPECT_EQ(Resumes, 1);
+    watcher->CheckConnection();
+    EXPECT_EQ(Resumes, 1) << "the same connection is no new connect";
+
+    watcher->Disconnect();
+    watcher->CheckConnection();
+    WriteBool(OptionsSection, "AlwaysDownloadWhenConnected", false);
+    Connect("Home");
+    watcher->CheckConnection();
+    EXPECT_EQ(Resumes, 1) << "switched off, a connect resumes nothing";
+}
+
+TEST_F(ModemConnectionTest, AConnectionUpAtStartIsNoConnect) {
+    Connect("Work");
+    auto watcher = Make();
+    watcher->CheckConnection();
+    EXPECT_EQ(Resumes, 0);
+}
+
+} // namespace

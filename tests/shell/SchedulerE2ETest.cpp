@@ -1,0 +1,92 @@
+// The scheduler under Wine with the real clock, the real coordinator and nginx on loopback:
+// a scheduled download starts when a short window opens and is paused, "Scheduled" again,
+// when it closes.
+#include "engine/CombineParts.h"
+#include "engine/Constants.h"
+#include "engine/OptionsKeys.h"
+#include "engine/Registry.h"
+#include "runtime/FileNames.h"
+#include "runtime/Files.h"
+#include "runtime/WinApi.h"
+#include "shell/Downloads.h"
+#include "shell/ScheduledDownloads.h"
+#include "shell/Scheduler.h"
+#include "tests/shell/ShellFakes.h"
+#include "tests/support/NginxTestEnv.h"
+#include "tests/support/Pump.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+namespace {
+
+TEST(SchedulerE2E, AScheduledDownloadStartsAndPausesAtTheWindowsTimes) {
+    TNginxTestEnv env("bdm_sched_");
+    const std::string partial = env.Folder + "Partial\\";
+    TNginxTestEnv::EmptyFolder(partial);
+    WriteBool(OptionsSection, "ShowSaveDialog", false);
+    WriteString(OptionsSection, "DefaultDownloadDirectory", ExcludeTrailingBackslash(env.Folder));
+    WriteString(OptionsSection, "PartialDownloadsDirectory", ExcludeTrailingBackslash(partial));
+    WriteBool(OptionsSection, "TryLocalMirrorlist", false);
+    WriteInteger(OptionsSection, "SplitParts", 1);
+    // 64 KiB/s: far from done when the window closes.
+    ASSERT_TRUE(Files().Write(env.Root + "slow\\scheduled.bin", std::string(2 * 1024 * 1024, 'S')));
+
+    TRecordingLinks recording;
+    std::unique_ptr<TPartsCombiner> combiner = CreateThreadCombiner();
+    TDownloadSystem system(recording.Links(combiner.get()));
+    system.AddDownload(std::make_unique<TLocalDownloadinfo>(
+        std::make_unique<TUrl>("http://127.0.0.1:" + env.Port + "/slow/scheduled.bin"), ""));
+    ASSERT_EQ(system.Downloads.Count(), 1);
+    TLocalDownloadinfo& record = *system.Downloads.FItems[0];
+    ASSERT_TRUE(system.PauseDownload(record, StatusScheduled, StateScheduled));
+    PumpUntil([&] { return system.Downloaders.empty() && system.DownloadForms.empty(); }, 5000);
+    ASSERT_EQ(record.Status, StatusScheduled);
+
+    // A window from 1.5 s to 4 s from now, checked every 100 ms.
+    const TDateTime now = Now();
+    const TDateTime second = 1.0 / SecsPerDay;
+    const TDateTime today = std::floor(now);
+    if (now + 5 * second >= today + 1) GTEST_SKIP() << "the window would cross midnight";
+    TScheduler scheduler(100);
+    scheduler.Schedule.StartTime = now - today + 1.5 * second;
+    scheduler.Schedule.EndTime = now - today + 4 * second;
+    scheduler.Schedule.RecurrenceStart = today;
+    scheduler.Schedule.RecurrenceEnd = NoRecurrenceEnd();
+    TDateTime started = 0, stopped = 0;
+    scheduler.OnStart = [&](TScheduler&) {
+        started = Now();
+        DoOnSchedulerTime(system);
+    };
+    scheduler.OnStop = [&](TScheduler&) {
+        stopped = Now();
+        DoOnSchedulerTimeOut(system);
+    };
+
+    ASSERT_TRUE(PumpUntil([&] { return started != 0; }, 4000));
+    EXPECT_GE(started, today + scheduler.Schedule.StartTime);
+    EXPECT_LT(started, today + scheduler.Schedule.StartTime + second);
+    ASSERT_TRUE(
+        PumpUntil([&] { return TDownloadSystem::BytesDownloaded(record.TempFileName) > 0; }, 3000))
+        << record.Status;
+    EXPECT_EQ(system.Downloaders.size(), 1u);
+    EXPECT_NE(record.Status, StatusScheduled);
+
+    ASSERT_TRUE(PumpUntil([&] { return stopped != 0; }, 5000));
+    EXPECT_GE(stopped, today + scheduler.Schedule.EndTime);
+    EXPECT_EQ(record.Status, StatusScheduled);
+    EXPECT_EQ(record.State, StateScheduled);
+    EXPECT_TRUE(system.Downloaders.empty());
+    // Nothing more arrives once it is paused.
+    const int64_t got = TDownloadSystem::BytesDownloaded(record.TempFileName);
+    PumpFor(700);
+    EXPECT_EQ(TDownloadSystem::BytesDownloaded(record.TempFileName), got);
+    EXPECT_GT(got, 0);
+    EXPECT_LT(got, 2 * 1024 * 1024);
+    PumpUntil([&] { return system.DownloadForms.empty(); }, 2000);
+}
+
+} // namespace

@@ -1,0 +1,194 @@
+// The tray progress icons under Wine over the coordinator with scripted downloads: the
+// shell's calls are recorded instead of made, the timers step by hand.
+#include "shell/SystemTrayProgress.h"
+#include "engine/Constants.h"
+#include "engine/DMDownloader.h"
+#include "engine/OptionsKeys.h"
+#include "engine/Registry.h"
+#include "shell/Downloads.h"
+#include "shell/TrayInfoForm.h"
+#include "shell/components/TrayIcon.h"
+#include "tests/engine/DownloadFakes.h"
+#include "tests/engine/RecordsFixture.h"
+#include "tests/shell/ShellFakes.h"
+#include "tests/support/Pump.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int64_t Size = 1000;
+
+class SystemTrayProgressTest : public RecordsFixture {
+  protected:
+    void SetUp() override {
+        RecordsFixture::SetUp();
+        TranslateConstants();
+        Services = std::make_unique<DownloadServices>();
+        WriteString(OptionsSection, "PartialDownloadsDirectory", "C:\\Partial");
+        WriteString(OptionsSection, "DefaultDownloadDirectory", "C:\\Download");
+        WriteBool(OptionsSection, "ShowSaveDialog", false);
+        WriteBool(OptionsSection, "TryLocalMirrorlist", false);
+        Store->MakeFolder("C:\\Partial");
+        Store->MakeFolder("C:\\Download");
+        OldNotify = TTrayIcon::SetShellNotify([this](DWORD Message, NOTIFYICONDATAA& Data) {
+            Calls.push_back({Message, Data.hWnd, Data.szTip});
+            if (Message == NIM_DELETE) Shown.erase(Data.hWnd);
+            if (Message == NIM_ADD || Message == NIM_MODIFY) Shown[Data.hWnd] = Data.szTip;
+            return TRUE;
+        });
+        System = std::make_unique<TDownloadSystem>(Links.Links());
+    }
+    void TearDown() override {
+        Tray.reset();
+        System.reset();
+        TTrayIcon::SetShellNotify(OldNotify);
+        Services.reset();
+        RecordsFixture::TearDown();
+    }
+    TLocalDownloadinfo* Add(const std::string& Name) {
+        auto info = std::make_unique<TLocalDownloadinfo>(
+            std::make_unique<TUrl>("http://127.0.0.1:8080/pub/" + Name), "");
+        TLocalDownloadinfo* record = info.get();
+        System->AddDownload(std::move(info));
+        Services->Loop->Run();
+        return record;
+    }
+    TFakePartDownloader* Part(const TLocalDownloadinfo* Info) const {
+        TDownloader* downloader = System->AssociatedDownloader(*Info);
+        TPartDownloadSlot* slot = downloader ? downloader->FSlots.GetSlot(0) : nullptr;
+        return slot ? dynamic_cast<TFakePartDownloader*>(slot->FPartDownloader.get()) : nullptr;
+    }
+    void Tick() {
+        Services->Loop->FireTimers();
+        Services->Loop->Run();
+    }
+
+    struct TCall {
+        DWORD Message;
+        HWND Window;
+        std::string Tip;
+    };
+    std::unique_ptr<DownloadServices> Services;
+    TRecordingLinks Links;
+    std::unique_ptr<TDownloadSystem> System;
+    std::unique_ptr<TSystemTrayProgress> Tray;
+    std::vector<TCall> Calls;
+    std::map<HWND, std::string> Shown; // the notification area: window, tip
+    TTrayIcon::TShellNotify OldNotify;
+};
+
+TEST_F(SystemTrayProgressTest, OneIconPerRunningDownloadGoneAtTheTickAfterItsEnd) {
+    const std::string longName(80, 'n');
+    TLocalDownloadinfo* first = Add("half.bin");
+    TLocalDownloadinfo* second = Add(longName + ".bin");
+    Tray = std::make_unique<TSystemTrayProgress>(*System);
+    for (TLocalDownloadinfo* info : {first, second}) {
+        TFakePartDownloader* part = Part(info);
+        ASSERT_NE(part, nullptr);
+        part->Connect();
+        part->Answer(Size);
+    }
+    Part(first)->Data(Size / 2);
+    Tick();
+    ASSERT_EQ(Tray->Items().size(), 2u);
+    ASSERT_EQ(Shown.size(), 2u) << "two icons of their own besides the program's";
+    std::vector<std::string> tips;
+    for (const auto& [window, tip] : Shown)
+        tips.push_back(tip);
+    EXPECT_NE(std::find(tips.begin(), tips.end(), "50% half.bin"), tips.end());
+    for (const TCall& call : Calls)
+        EXPECT_LE(call.Tip.size(), 63u) << call.Tip;
+    EXPECT_NE(std::find(tips.begin(), tips.end(), ("0% " + longName).substr(0, 63)), tips.end());
+
+    // The first ends (its parts joined); the next tick takes its icon away.
+    ASSERT_LE(TSystemTrayProgress::IntervalMs, 1000u);
+    TFakePartDownloader* part = Part(first);
+    part->Data(Size / 2);
+    part->End();
+    Services->Loop->Run();
+    Links.EndCombining(true);
+    Services->Loop->Run();
+    ASSERT_EQ(first->Status, StatusDone);
+    Tick();
+    ASSERT_EQ(Tray->Items().size(), 1u);
+    EXPECT_EQ(Shown.size(), 1u);
+    EXPECT_EQ(Shown.begin()->second.substr(0, 3), "0% ");
+    EXPECT_NE(Tray->Items()[0]->Downloader(), nullptr);
+    EXPECT_EQ(Tray->Items()[0]->Downloader()->FInfo, second);
+
+    Tray.reset();
+    EXPECT_TRUE(Shown.empty()) << "freeing the icons removes them from the notification area";
+}
+
+TEST_F(SystemTrayProgressTest, AnItemWhoseDownloadWentTouchesNothing) {
+    TLocalDownloadinfo* info = Add("gone.bin");
+    const TDownloadForms* forms = System->GetDownloadForms(System->AssociatedDownloader(*info));
+    ASSERT_NE(forms, nullptr);
+    // An item that outlives its download, as one whose menu is up does.
+    TTrayIconListItem item(*System, forms->Id, "gone.bin");
+    ASSERT_NE(item.Downloader(), nullptr);
+    System->DeleteItems({info});
+    Services->Loop->Run();
+    for (int i = 0; i < 3; ++i)
+        Tick();
+    ASSERT_TRUE(System->DownloadForms.empty()) << "the downloader is freed";
+    EXPECT_EQ(item.Downloader(), nullptr);
+    item.PauseDownload();
+    item.ScheduleDownload();
+    item.AbortDownload();
+    item.ShowHideDownloadWindow();
+    EXPECT_TRUE(System->DownloadForms.empty());
+}
+
+TEST_F(SystemTrayProgressTest, TheMenuActsOnItsDownloadByTheId) {
+    TLocalDownloadinfo* info = Add("menu.bin");
+    Tray = std::make_unique<TSystemTrayProgress>(*System);
+    Tick();
+    ASSERT_EQ(Tray->Items().size(), 1u);
+    Tray->Items()[0]->ScheduleDownload();
+    Services->Loop->Run();
+    EXPECT_EQ(info->Status, StatusScheduled);
+    EXPECT_EQ(info->State, StateScheduled);
+    EXPECT_EQ(System->AssociatedDownloader(*info), nullptr);
+    Tick();
+    EXPECT_TRUE(Tray->Items().empty());
+}
+
+TEST_F(SystemTrayProgressTest, TheInfoWindowShowsWhileTheButtonIsHeldAndOutlivesNoDownload) {
+    TLocalDownloadinfo* info = Add("info.bin");
+    Tray = std::make_unique<TSystemTrayProgress>(*System);
+    Tick();
+    ASSERT_EQ(Tray->Items().size(), 1u);
+    TTrayIconListItem& item = *Tray->Items()[0];
+    const HWND icon = item.Icon().Handle();
+    SendMessageA(icon, TTrayIcon::WM_TRAYNOTIFY, 0, WM_LBUTTONDOWN);
+    ASSERT_NE(item.InfoForm(), nullptr);
+    TTrayInfoForm& form = *item.InfoForm();
+    EXPECT_TRUE(form.Visible());
+    EXPECT_EQ(form.Width(), TTrayInfoForm::FormWidth);
+    EXPECT_EQ(form.Height(), TTrayInfoForm::FormHeight);
+    EXPECT_EQ(form.Caption(), "info.bin");
+    PumpFor(150);
+    HoldForScreenshot();
+    SendMessageA(icon, TTrayIcon::WM_TRAYNOTIFY, 0, WM_LBUTTONUP);
+    EXPECT_EQ(item.InfoForm(), nullptr) << "releasing the button hides it";
+
+    // Shown again, then the download goes: the window's timer finds nothing to draw.
+    SendMessageA(icon, TTrayIcon::WM_TRAYNOTIFY, 0, WM_LBUTTONDOWN);
+    ASSERT_NE(item.InfoForm(), nullptr);
+    System->DeleteItems({info});
+    Services->Loop->Run();
+    Tick();
+    Tick();
+    ASSERT_TRUE(System->DownloadForms.empty());
+    EXPECT_TRUE(Tray->Items().empty()) << "the item went with its info window";
+    PumpFor(250);
+}
+
+} // namespace
