@@ -14,12 +14,16 @@ bool TClipboard::HasText() const {
 }
 
 std::string TClipboard::AsText() const {
-    if (!OpenClipboard(nullptr)) return {};
-    std::string text;
+    return TryAsText().value_or("");
+}
+
+std::optional<std::string> TClipboard::TryAsText() const {
+    if (!HasText() || !OpenClipboard(nullptr)) return std::nullopt;
+    std::optional<std::string> text;
     if (HANDLE data = GetClipboardData(CF_TEXT)) {
         if (const auto* bytes = static_cast<const char*>(GlobalLock(data))) {
             // The block may be larger than the text; the text ends at its NUL.
-            text.assign(bytes, strnlen(bytes, GlobalSize(data)));
+            text.emplace(bytes, strnlen(bytes, GlobalSize(data)));
             GlobalUnlock(data);
         }
     }

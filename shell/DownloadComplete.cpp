@@ -17,6 +17,7 @@
 #include "shell/components/FolderDialog.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -48,7 +49,6 @@ TForm_DownloadComplete::TForm_DownloadComplete(TDownloadId Id, const std::string
     SetName("Form_DownloadComplete");
     SetCaption(Translate("Download Complete"));
     SetKeyPreview(true);
-    SetPosition(TPosition::poScreenCenter);
     {
         Label_URL = new TLabel(this);
         Label_URL->SetCaption(Translate("URL:"));
@@ -106,6 +106,7 @@ TForm_DownloadComplete::TForm_DownloadComplete(TDownloadId Id, const std::string
     Button_Close->SetDefault(true);
     Button_Close->SetCancel(true);
     Button_Close->OnClick = [this](TComponent*) { Button_CloseClick(); };
+    SetActiveControl(Button_Close);
 
     const bool zip = IsZipFileName(Path);
     const std::string setup = zip ? FindSetupFileInZip(Path) : "";
@@ -135,10 +136,14 @@ void TForm_DownloadComplete::CreateParams(TCreateParams& params) {
 
 void TForm_DownloadComplete::Layout() {
     // The buttons in one row at the bottom right; the window is never narrower than the row.
+    std::vector<TButton*> row;
     int rowWidth = 0;
     for (TButton* button :
          {Button_UnZip, Button_UnZipAndInstall, Button_OpenRun, Button_OpenFolder, Button_Close})
-        if (button->Visible()) rowWidth += button->Width() + ButtonGap;
+        if (button->Visible()) {
+            row.push_back(button);
+            rowWidth += button->Width() + ButtonGap;
+        }
     const int frame = Width() - ClientWidth();
     Constraints().MinWidth = rowWidth + 2 * Margin + frame;
     Constraints().MinHeight = 4 * RowHeight + ButtonHeight + 2 * Margin + Height() - ClientHeight();
@@ -156,21 +161,24 @@ void TForm_DownloadComplete::Layout() {
                                  std::max(0, Width() - CheckBoxAllowance - Margin), 17);
 
     int x = 0;
-    for (TButton* button :
-         {Button_UnZip, Button_UnZipAndInstall, Button_OpenRun, Button_OpenFolder, Button_Close}) {
-        if (!button->Visible()) continue;
+    for (TButton* button : row) {
         button->SetBounds(x, 0, button->Width(), ButtonHeight);
         x += button->Width() + ButtonGap;
     }
-    const int panelWidth = std::max(0, x - ButtonGap);
+    const int panelWidth = std::max(0, rowWidth - ButtonGap);
     Panel_Buttons->SetBounds(ClientWidth() - panelWidth - Margin,
                              ClientHeight() - ButtonHeight - Margin, panelWidth, ButtonHeight);
 }
 
 void TForm_DownloadComplete::Show() {
     Guarded("procedure TForm_DownloadComplete.Show", [&] {
-        LoadPosition(*this, Left(), Top(), Height(), Width());
-        MakeSureFormIsOnScreen(*this);
+        // A "Height" of 2 marks a window that never stored its place: it opens centred.
+        if (ReadInteger(PositionSection(Name()), "Height", 2) != 2) {
+            LoadPosition(*this, Left(), Top(), Height(), Width());
+            MakeSureFormIsOnScreen(*this);
+        } else {
+            SetPosition(TPosition::poScreenCenter);
+        }
         TForm::Show();
     });
 }

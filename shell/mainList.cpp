@@ -12,6 +12,7 @@
 #include "shell/CommandStates.h"
 #include "shell/Downloads.h"
 #include "shell/main.h"
+#include "shell/mainZipCommands.h"
 
 #include <shellapi.h>
 
@@ -109,7 +110,7 @@ TLocalDownloadinfo* TMainForm::FocusedRecord() {
 }
 
 void TMainForm::VDT_DownloadsFocusChanged() {
-    const TCommandStates states = CommandStatesFor(FocusedRecord());
+    const TCommandStates states = CommandStatesFor(FocusedRecord(), SetupFoundInZip);
     for (TMenuItem* item : {Pause1, Pause2})
         EnableCommand(item, states.Pause);
     for (TMenuItem* item : {Resume1, Resume2})

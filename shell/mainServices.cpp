@@ -4,8 +4,8 @@
 #include "engine/LocalDownloadInfo.h"
 #include "engine/OptionsKeys.h"
 #include "engine/Registry.h"
+#include "gui/Clipboard.h"
 #include "runtime/Exception.h"
-#include "shell/ClipboardText.h"
 #include "shell/Downloads.h"
 #include "shell/DragAndDropBox.h"
 #include "shell/ModemConnection.h"
@@ -14,6 +14,7 @@
 #include "shell/Scheduler.h"
 #include "shell/SystemTrayProgress.h"
 #include "shell/main.h"
+#include "shell/mainZipCommands.h"
 
 #include <memory>
 #include <utility>
@@ -77,8 +78,8 @@ void ToggleDropBox(TMainForm& Form) {
 void StartServices(TMainForm& Form) {
     Guarded("procedure TForm_Main.StartServices", [&] {
         TServices& owned = Owned();
-        Keep(std::make_unique<TMonitorClipboard>(ReadClipboardText, AddUrl), owned.ClipboardMonitor,
-             ClipboardMonitor);
+        Keep(std::make_unique<TMonitorClipboard>([] { return Clipboard().TryAsText(); }, AddUrl),
+             owned.ClipboardMonitor, ClipboardMonitor);
         if (ReadBool(OptionsSection, "MonitorClipboard", true)) ClipboardMonitor->Enable();
 
         Keep(std::make_unique<TModemConnection>([&Form] { Form.ResumeAll1->Click(); }),
@@ -95,6 +96,7 @@ void StartServices(TMainForm& Form) {
         };
         LoadSchedulerSettingsFromRegistry(*Scheduler);
 
+        ConnectZipCommands(Form);
         for (TMenuItem* item : {Form.DownloadBasket1, Form.DownloadBasket2}) {
             item->OnClick = [&Form](TComponent*) { ToggleDropBox(Form); };
             item->SetEnabled(true);

@@ -2,7 +2,7 @@
 #include "engine/OptionsKeys.h"
 #include "engine/Registry.h"
 #include "engine/RegistryBackend.h"
-#include "shell/ClipboardText.h"
+#include "gui/Clipboard.h"
 #include "shell/MonitorClipboard.h"
 #include "tests/support/Peer.h"
 #include "tests/support/Pump.h"
@@ -23,7 +23,7 @@ TEST(ClipboardMonitorWine, AUrlCopiedByAnotherProgramIsAddedOnce) {
         "http://127.0.0.1/pub/copied" + std::to_string(GetTickCount64()) + ".zip";
     std::vector<std::string> added;
     {
-        TMonitorClipboard monitor(ReadClipboardText,
+        TMonitorClipboard monitor([] { return Clipboard().TryAsText(); },
                                   [&](const std::string& Url) { added.push_back(Url); });
         monitor.Enable();
 

@@ -232,4 +232,15 @@ TEST_F(DownloadCompleteTest, OnlyTheCloseButtonStoresDoNotShowAgain) {
     EXPECT_EQ(Closed, (std::vector<TDownloadId>{7, 7}));
 }
 
+TEST_F(DownloadCompleteTest, OpensCentredFirstAndWhereItWasClosedAfterwards) {
+    Open("http://127.0.0.1/a.bin", MakeFile("a.bin", "a"));
+    const int centredLeft = (GetSystemMetrics(SM_CXSCREEN) - Window->Width()) / 2;
+    EXPECT_NEAR(Window->Left(), centredLeft, 1);
+    Window->SetBounds(50, 60, Window->Width(), Window->Height());
+    Window->Close();
+    Open("http://127.0.0.1/a.bin", Folder + "a.bin");
+    EXPECT_EQ(Window->Left(), 50);
+    EXPECT_EQ(Window->Top(), 60);
+}
+
 } // namespace

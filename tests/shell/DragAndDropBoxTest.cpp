@@ -2,19 +2,13 @@
 // it through a data object as OLE hands them over, added to a coordinator of scripted
 // downloads.
 #include "shell/DragAndDropBox.h"
-#include "engine/Constants.h"
-#include "engine/OptionsKeys.h"
-#include "engine/Registry.h"
 #include "gui/DataFormats.h"
 #include "gui/DataObject.h"
 #include "gui/OleSession.h"
 #include "gui/Prompt.h"
-#include "shell/Downloads.h"
 #include "shell/WindowRegion.h"
 #include "shell/components/DropURLTarget.h"
-#include "tests/engine/DownloadFakes.h"
-#include "tests/engine/RecordsFixture.h"
-#include "tests/shell/ShellFakes.h"
+#include "tests/shell/ScriptedDownloadsFixture.h"
 #include "tests/support/Pump.h"
 
 #include <gtest/gtest.h>
@@ -24,21 +18,12 @@
 
 namespace {
 
-class DragAndDropBoxTest : public RecordsFixture {
+class DragAndDropBoxTest : public ScriptedDownloadsFixture {
   protected:
     void SetUp() override {
-        RecordsFixture::SetUp();
-        TranslateConstants();
+        ScriptedDownloadsFixture::SetUp();
         OldPrompt = SetPrompt(&Answers);
-        Services = std::make_unique<DownloadServices>();
-        WriteString(OptionsSection, "PartialDownloadsDirectory", "C:\\Partial");
-        WriteString(OptionsSection, "DefaultDownloadDirectory", "C:\\Download");
-        WriteBool(OptionsSection, "ShowSaveDialog", false);
-        WriteBool(OptionsSection, "TryLocalMirrorlist", false);
-        Store->MakeFolder("C:\\Partial");
-        Store->MakeFolder("C:\\Download");
-        System = std::make_unique<TDownloadSystem>(Links.Links());
-        DownloadSystem = System.get();
+        DownloadSystem = &StartSystem();
         Box = std::make_unique<TForm_DragAndDropBox>(nullptr, nullptr);
         Box->SetBounds(300, 200, TForm_DragAndDropBox::BoxSize, TForm_DragAndDropBox::BoxSize);
         Box->Show();
@@ -47,10 +32,8 @@ class DragAndDropBoxTest : public RecordsFixture {
     void TearDown() override {
         Box.reset();
         DownloadSystem = nullptr;
-        System.reset();
-        Services.reset();
         SetPrompt(OldPrompt);
-        RecordsFixture::TearDown();
+        ScriptedDownloadsFixture::TearDown();
     }
     // Enter and drop as OLE calls them, over the middle of the box.
     void Drop(const std::string& Url) {
@@ -77,9 +60,6 @@ class DragAndDropBoxTest : public RecordsFixture {
 
     TOleSession Ole;
     TScriptedPrompt Answers;
-    std::unique_ptr<DownloadServices> Services;
-    TRecordingLinks Links;
-    std::unique_ptr<TDownloadSystem> System;
     std::unique_ptr<TForm_DragAndDropBox> Box;
 
   private:

@@ -4,6 +4,7 @@
 #include "engine/OptionsKeys.h"
 #include "engine/Registry.h"
 #include "engine/RegistryBackend.h"
+#include "tests/transport/fakeras/FakeRas.h"
 
 #include <gtest/gtest.h>
 
@@ -11,27 +12,10 @@
 
 namespace {
 
-struct TFakeRas {
-    void (*Reset)();
-    void (*AddEntry)(const char*);
-    HRASCONN (*AddConnection)(const char*, const char*, const char*, DWORD, DWORD, int);
-    int (*Calls)(const char*);
-};
-
-template <class T> void Bind(HMODULE Module, const char* Name, T& Target) {
-    Target = reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(Module, Name)));
-}
-
 class ModemConnectionTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        HMODULE module = LoadLibraryA("rasapi32.dll");
-        ASSERT_NE(module, nullptr);
-        Bind(module, "FakeRas_Reset", Fake.Reset);
-        Bind(module, "FakeRas_AddEntry", Fake.AddEntry);
-        Bind(module, "FakeRas_AddConnection", Fake.AddConnection);
-        Bind(module, "FakeRas_Calls", Fake.Calls);
-        ASSERT_NE(Fake.Reset, nullptr) << "the system's rasapi32.dll was loaded, not the fake";
+        ASSERT_TRUE(Fake.Bind()) << "the system's rasapi32.dll was loaded, not the fake";
         Fake.Reset();
         OldRegistry = SetRegistryBackend(std::make_unique<TMemoryRegistry>());
     }

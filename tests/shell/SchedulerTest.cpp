@@ -1,16 +1,8 @@
 // The scheduler's window against a clock the test sets: the table of days and times, and
 // the scheduled downloads it starts and pauses through the coordinator.
 #include "shell/Scheduler.h"
-#include "engine/Constants.h"
-#include "engine/DMDownloader.h"
-#include "engine/OptionsKeys.h"
-#include "engine/Registry.h"
-#include "engine/RunFile.h"
-#include "shell/Downloads.h"
 #include "shell/ScheduledDownloads.h"
-#include "tests/engine/DownloadFakes.h"
-#include "tests/engine/RecordsFixture.h"
-#include "tests/shell/ShellFakes.h"
+#include "tests/shell/ScriptedDownloadsFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -52,17 +44,15 @@ TSchedule Window(int StartHour, int EndHour, std::array<bool, 7> Days, TDateTime
 constexpr std::array<bool, 7> MondaysOnly{false, true, false, false, false, false, false};
 constexpr std::array<bool, 7> EveryDay{true, true, true, true, true, true, true};
 
-class SchedulerTest : public RecordsFixture {
+class SchedulerTest : public ScriptedDownloadsFixture {
   protected:
     void SetUp() override {
-        RecordsFixture::SetUp();
-        Services = std::make_unique<DownloadServices>();
+        ScriptedDownloadsFixture::SetUp();
         OldClock = SetClock([this] { return Clock; });
     }
     void TearDown() override {
         SetClock(OldClock);
-        Services.reset();
-        RecordsFixture::TearDown();
+        ScriptedDownloadsFixture::TearDown();
     }
     // One tick of the scheduler's timer at the given moment; what it raised.
     std::string TickAt(TDateTime Now) {
@@ -76,7 +66,6 @@ class SchedulerTest : public RecordsFixture {
         Scheduler.OnStop = [this](TScheduler&) { Events += "stop"; };
     }
 
-    std::unique_ptr<DownloadServices> Services;
     TDateTime Clock = Monday;
     std::string Events;
 
@@ -201,38 +190,17 @@ TEST_F(SchedulerTest, MissingTimesKeepTheWindowShut) {
 // become "Scheduled" again when it closes.
 class ScheduledDownloadsTest : public SchedulerTest {
   protected:
-    void SetUp() override {
-        SchedulerTest::SetUp();
-        TranslateConstants();
-        WriteString(OptionsSection, "PartialDownloadsDirectory", "C:\\Partial");
-        WriteString(OptionsSection, "DefaultDownloadDirectory", "C:\\Download");
-        WriteBool(OptionsSection, "ShowSaveDialog", false);
-        WriteBool(OptionsSection, "TryLocalMirrorlist", false);
-        Store->MakeFolder("C:\\Partial");
-        Store->MakeFolder("C:\\Download");
-        System = std::make_unique<TDownloadSystem>(Links.Links());
-    }
-    void TearDown() override {
-        System.reset();
-        SchedulerTest::TearDown();
-    }
     TLocalDownloadinfo* AddScheduled(const std::string& Name) {
-        auto info = std::make_unique<TLocalDownloadinfo>(
-            std::make_unique<TUrl>("http://127.0.0.1:8080/pub/" + Name), "");
-        TLocalDownloadinfo* record = info.get();
-        System->AddDownload(std::move(info));
-        Services->Loop->Run();
+        TLocalDownloadinfo* record = Add(Name);
         System->PauseDownload(*record, StatusScheduled, StateScheduled);
         Services->Loop->Run();
         return record;
     }
-
-    TRecordingLinks Links;
-    std::unique_ptr<TDownloadSystem> System;
 };
 
 TEST_F(ScheduledDownloadsTest, TheWindowStartsScheduledRecordsAndPausesThemAtItsEnd) {
     WriteInteger(OptionsSection, "MaxSimultaneousDownloads", 2);
+    StartSystem();
     TLocalDownloadinfo* first = AddScheduled("one.bin");
     TLocalDownloadinfo* second = AddScheduled("two.bin");
     TLocalDownloadinfo* third = AddScheduled("three.bin");

@@ -1,16 +1,9 @@
 // The tray progress icons under Wine over the coordinator with scripted downloads: the
 // shell's calls are recorded instead of made, the timers step by hand.
 #include "shell/SystemTrayProgress.h"
-#include "engine/Constants.h"
-#include "engine/DMDownloader.h"
-#include "engine/OptionsKeys.h"
-#include "engine/Registry.h"
-#include "shell/Downloads.h"
 #include "shell/TrayInfoForm.h"
 #include "shell/components/TrayIcon.h"
-#include "tests/engine/DownloadFakes.h"
-#include "tests/engine/RecordsFixture.h"
-#include "tests/shell/ShellFakes.h"
+#include "tests/shell/ScriptedDownloadsFixture.h"
 #include "tests/support/Pump.h"
 
 #include <gtest/gtest.h>
@@ -24,49 +17,22 @@ namespace {
 
 constexpr int64_t Size = 1000;
 
-class SystemTrayProgressTest : public RecordsFixture {
+class SystemTrayProgressTest : public ScriptedDownloadsFixture {
   protected:
     void SetUp() override {
-        RecordsFixture::SetUp();
-        TranslateConstants();
-        Services = std::make_unique<DownloadServices>();
-        WriteString(OptionsSection, "PartialDownloadsDirectory", "C:\\Partial");
-        WriteString(OptionsSection, "DefaultDownloadDirectory", "C:\\Download");
-        WriteBool(OptionsSection, "ShowSaveDialog", false);
-        WriteBool(OptionsSection, "TryLocalMirrorlist", false);
-        Store->MakeFolder("C:\\Partial");
-        Store->MakeFolder("C:\\Download");
+        ScriptedDownloadsFixture::SetUp();
         OldNotify = TTrayIcon::SetShellNotify([this](DWORD Message, NOTIFYICONDATAA& Data) {
             Calls.push_back({Message, Data.hWnd, Data.szTip});
             if (Message == NIM_DELETE) Shown.erase(Data.hWnd);
             if (Message == NIM_ADD || Message == NIM_MODIFY) Shown[Data.hWnd] = Data.szTip;
             return TRUE;
         });
-        System = std::make_unique<TDownloadSystem>(Links.Links());
+        StartSystem();
     }
     void TearDown() override {
         Tray.reset();
-        System.reset();
+        ScriptedDownloadsFixture::TearDown();
         TTrayIcon::SetShellNotify(OldNotify);
-        Services.reset();
-        RecordsFixture::TearDown();
-    }
-    TLocalDownloadinfo* Add(const std::string& Name) {
-        auto info = std::make_unique<TLocalDownloadinfo>(
-            std::make_unique<TUrl>("http://127.0.0.1:8080/pub/" + Name), "");
-        TLocalDownloadinfo* record = info.get();
-        System->AddDownload(std::move(info));
-        Services->Loop->Run();
-        return record;
-    }
-    TFakePartDownloader* Part(const TLocalDownloadinfo* Info) const {
-        TDownloader* downloader = System->AssociatedDownloader(*Info);
-        TPartDownloadSlot* slot = downloader ? downloader->FSlots.GetSlot(0) : nullptr;
-        return slot ? dynamic_cast<TFakePartDownloader*>(slot->FPartDownloader.get()) : nullptr;
-    }
-    void Tick() {
-        Services->Loop->FireTimers();
-        Services->Loop->Run();
     }
 
     struct TCall {
@@ -74,9 +40,6 @@ class SystemTrayProgressTest : public RecordsFixture {
         HWND Window;
         std::string Tip;
     };
-    std::unique_ptr<DownloadServices> Services;
-    TRecordingLinks Links;
-    std::unique_ptr<TDownloadSystem> System;
     std::unique_ptr<TSystemTrayProgress> Tray;
     std::vector<TCall> Calls;
     std::map<HWND, std::string> Shown; // the notification area: window, tip

@@ -5,6 +5,7 @@
 
 #include "runtime/MessageWindow.h"
 #include "tests/support/Pump.h"
+#include "tests/transport/fakeras/FakeRas.h"
 
 #include <gtest/gtest.h>
 
@@ -12,18 +13,6 @@
 #include <vector>
 
 namespace {
-
-struct TFakeRas {
-    void (*Reset)();
-    void (*AddEntry)(const char*);
-    HRASCONN (*AddConnection)(const char*, const char*, const char*, DWORD, DWORD, int);
-    void (*Fail)(const char*, DWORD);
-    int (*Calls)(const char*);
-};
-
-template <class T> void Bind(HMODULE module, const char* name, T& target) {
-    target = reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
 
 struct TConnectionSeen {
     HRASCONN Handle;
@@ -37,14 +26,7 @@ struct TConnectionSeen {
 class DialUpTest : public testing::Test {
   protected:
     void SetUp() override {
-        HMODULE module = LoadLibraryA("rasapi32.dll");
-        ASSERT_NE(module, nullptr);
-        Bind(module, "FakeRas_Reset", Fake.Reset);
-        Bind(module, "FakeRas_AddEntry", Fake.AddEntry);
-        Bind(module, "FakeRas_AddConnection", Fake.AddConnection);
-        Bind(module, "FakeRas_Fail", Fake.Fail);
-        Bind(module, "FakeRas_Calls", Fake.Calls);
-        ASSERT_NE(Fake.Reset, nullptr) << "the system's rasapi32.dll was loaded, not the fake";
+        ASSERT_TRUE(Fake.Bind()) << "the system's rasapi32.dll was loaded, not the fake";
         Fake.Reset();
         DialUp.OnActiveConnection = [this](TDialUp& Sender, HRASCONN Handle, RASCONNSTATUSA& Status,
                                            const std::string& Text, const std::string& Entry,
