@@ -11,6 +11,7 @@
 #include "shell/AddCategory.h"
 #include "shell/AddURL.h"
 #include "shell/Auth.h"
+#include "shell/DownloadComplete.h"
 #include "shell/DownloadWindowLinks.h"
 #include "shell/FormPosition.h"
 #include "shell/Properties.h"
@@ -59,6 +60,11 @@ std::unique_ptr<TDownloadWindow> TDownloadDialogs::CreateDownloadWindow(TDownloa
     auto form = std::make_unique<TForm_Download>(nullptr, Id, Downloader);
     if (OnShowProperties) form->SetShowProperties(OnShowProperties);
     return std::make_unique<TDownloadWindowLink>(std::move(form));
+}
+
+std::unique_ptr<TCompleteWindow> TDownloadDialogs::CreateCompleteWindow(TDownloadId Id,
+                                                                        TDownloader& Downloader) {
+    return CreateDownloadCompleteWindow(Id, Downloader);
 }
 
 void TDownloadDialogs::AskLogin(TDownloadId Id, TDownloader&, TPartDownloadSlot& Slot) {

@@ -34,10 +34,8 @@ class TDownloadDialogs : public TDownloadWindowFactory, public TLoginWindows {
                                                           TDownloader& Downloader) override;
     std::unique_ptr<TDownloadWindow> CreateDownloadWindow(TDownloadId Id,
                                                           TDownloader& Downloader) override;
-    // Not in the program yet: the coordinator goes on without it.
-    std::unique_ptr<TCompleteWindow> CreateCompleteWindow(TDownloadId, TDownloader&) override {
-        return nullptr;
-    }
+    std::unique_ptr<TCompleteWindow> CreateCompleteWindow(TDownloadId Id,
+                                                          TDownloader& Downloader) override;
 
     // A login window per asking part.
     void AskLogin(TDownloadId Id, TDownloader& Downloader, TPartDownloadSlot& Slot) override;

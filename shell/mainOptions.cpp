@@ -10,6 +10,7 @@
 #include "shell/Downloads.h"
 #include "shell/VersionCheck.h"
 #include "shell/main.h"
+#include "shell/mainServices.h"
 
 #include <memory>
 
@@ -36,6 +37,7 @@ void TMainForm::ShowOptions() {
         DrawGridLines(ReadBool(OptionsSection, "GridLines", false));
         DrawProgressBars = ReadBool(OptionsSection, "DrawProgressBars", true);
         LoadColorSettingsFromRegistry();
+        ApplyServiceOptions();
         VDT_Downloads->Invalidate();
         UpdateStatusBar();
     });

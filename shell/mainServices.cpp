@@ -135,6 +135,17 @@ void UpdateSystemTrayProgress() {
     });
 }
 
+void ApplyServiceOptions() {
+    if (ClipboardMonitor) {
+        if (ReadBool(OptionsSection, "MonitorClipboard", false))
+            ClipboardMonitor->Enable();
+        else
+            ClipboardMonitor->Disable();
+    }
+    ReloadSchedulerSettings();
+    UpdateSystemTrayProgress();
+}
+
 void HangUpDialUp() {
     if (ModemWatcher) ModemWatcher->Disconnect();
 }

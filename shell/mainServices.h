@@ -26,5 +26,8 @@ void StopServices(TMainForm& Form);
 void ReloadSchedulerSettings();
 // Makes or frees the tray progress icons as "ShowSystemTrayIcons" says (the options' OK).
 void UpdateSystemTrayProgress();
+// The services as the options now say (the options' OK): the clipboard monitor on or off,
+// the schedule reloaded, the tray progress icons made or freed.
+void ApplyServiceOptions();
 // The coordinator's hang-up after the last download: the modem watcher's.
 void HangUpDialUp();

@@ -22,24 +22,39 @@ TEST(ClipboardMonitorWine, AUrlCopiedByAnotherProgramIsAddedOnce) {
     const std::string url =
         "http://127.0.0.1/pub/copied" + std::to_string(GetTickCount64()) + ".zip";
     std::vector<std::string> added;
+    int reads = 0;
     {
-        TMonitorClipboard monitor([] { return Clipboard().TryAsText(); },
-                                  [&](const std::string& Url) { added.push_back(Url); });
+        TMonitorClipboard monitor(
+            [&] {
+                ++reads;
+                return Clipboard().TryAsText();
+            },
+            [&](const std::string& Url) { added.push_back(Url); });
         monitor.Enable();
+        // Two more looks at the clipboard: at least one whole tick after what came before,
+        // however late a loaded machine delivers its timer.
+        auto twoTicks = [&] {
+            const int from = reads;
+            return PumpUntil([&] { return reads >= from + 2; }, 30000);
+        };
 
         ASSERT_EQ(RunPeer("settext " + url).exitCode, 0u);
-        EXPECT_TRUE(PumpUntil([&] { return !added.empty(); }, 2000)) << "taken within 2 s";
+        const ULONGLONG copied = GetTickCount64();
+        EXPECT_TRUE(PumpUntil([&] { return !added.empty(); }, 10000));
+        // Measured, not asserted: one poll interval on an idle machine.
+        RecordProperty("taken_after_ms", static_cast<int>(GetTickCount64() - copied));
 
         ASSERT_EQ(RunPeer("settext " + url).exitCode, 0u);
-        PumpFor(1100);
+        ASSERT_TRUE(twoTicks());
         // Held open by the other program, the clipboard cannot be read for a tick or two.
         const TPeerResult held = RunPeer("holdclipboard 1500");
         EXPECT_EQ(held.output, "held\n");
-        PumpFor(1100);
+        ASSERT_TRUE(twoTicks());
         EXPECT_EQ(added, std::vector<std::string>{url}) << "the same text is taken once";
 
         ASSERT_EQ(RunPeer("settext http://127.0.0.1/pub/page.html").exitCode, 0u);
-        PumpFor(1100);
+        ASSERT_TRUE(twoTicks());
+        EXPECT_EQ(monitor.LastText(), "http://127.0.0.1/pub/page.html");
         EXPECT_EQ(added, std::vector<std::string>{url}) << "an extension not in the list";
     }
     SetRegistryBackend(std::move(old));

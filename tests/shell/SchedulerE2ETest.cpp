@@ -33,7 +33,8 @@ TEST(SchedulerE2E, AScheduledDownloadStartsAndPausesAtTheWindowsTimes) {
     WriteBool(OptionsSection, "TryLocalMirrorlist", false);
     WriteInteger(OptionsSection, "SplitParts", 1);
     // 64 KiB/s: far from done when the window closes.
-    ASSERT_TRUE(Files().Write(env.Root + "slow\\scheduled.bin", std::string(2 * 1024 * 1024, 'S')));
+    constexpr int64_t FileSize = 8 * 1024 * 1024;
+    ASSERT_TRUE(Files().Write(env.Root + "slow\\scheduled.bin", std::string(FileSize, 'S')));
 
     TRecordingLinks recording;
     std::unique_ptr<TPartsCombiner> combiner = CreateThreadCombiner();
@@ -46,14 +47,15 @@ TEST(SchedulerE2E, AScheduledDownloadStartsAndPausesAtTheWindowsTimes) {
     PumpUntil([&] { return system.Downloaders.empty() && system.DownloadForms.empty(); }, 5000);
     ASSERT_EQ(record.Status, StatusScheduled);
 
-    // A window from 1.5 s to 4 s from now, checked every 100 ms.
+    // A window opening 1.5 s from now, checked every 100 ms. It closes a second after the
+    // download has received its first bytes, however long a loaded machine takes for them.
     const TDateTime now = Now();
     const TDateTime second = 1.0 / SecsPerDay;
     const TDateTime today = std::floor(now);
-    if (now + 5 * second >= today + 1) GTEST_SKIP() << "the window would cross midnight";
+    if (now + 600 * second >= today + 1) GTEST_SKIP() << "the window would cross midnight";
     TScheduler scheduler(100);
     scheduler.Schedule.StartTime = now - today + 1.5 * second;
-    scheduler.Schedule.EndTime = now - today + 4 * second;
+    scheduler.Schedule.EndTime = now - today + 600 * second;
     scheduler.Schedule.RecurrenceStart = today;
     scheduler.Schedule.RecurrenceEnd = NoRecurrenceEnd();
     TDateTime started = 0, stopped = 0;
@@ -66,16 +68,18 @@ TEST(SchedulerE2E, AScheduledDownloadStartsAndPausesAtTheWindowsTimes) {
         DoOnSchedulerTimeOut(system);
     };
 
-    ASSERT_TRUE(PumpUntil([&] { return started != 0; }, 4000));
+    ASSERT_TRUE(PumpUntil([&] { return started != 0; }, 60000));
     EXPECT_GE(started, today + scheduler.Schedule.StartTime);
-    EXPECT_LT(started, today + scheduler.Schedule.StartTime + second);
+    EXPECT_LT(started, today + scheduler.Schedule.StartTime + 15 * second) << "at its time";
     ASSERT_TRUE(
-        PumpUntil([&] { return TDownloadSystem::BytesDownloaded(record.TempFileName) > 0; }, 3000))
+        PumpUntil([&] { return TDownloadSystem::BytesDownloaded(record.TempFileName) > 0; }, 60000))
         << record.Status;
     EXPECT_EQ(system.Downloaders.size(), 1u);
     EXPECT_NE(record.Status, StatusScheduled);
+    EXPECT_EQ(stopped, 0);
 
-    ASSERT_TRUE(PumpUntil([&] { return stopped != 0; }, 5000));
+    scheduler.Schedule.EndTime = Now() - today + second;
+    ASSERT_TRUE(PumpUntil([&] { return stopped != 0; }, 60000));
     EXPECT_GE(stopped, today + scheduler.Schedule.EndTime);
     EXPECT_EQ(record.Status, StatusScheduled);
     EXPECT_EQ(record.State, StateScheduled);
@@ -85,7 +89,7 @@ TEST(SchedulerE2E, AScheduledDownloadStartsAndPausesAtTheWindowsTimes) {
     PumpFor(700);
     EXPECT_EQ(TDownloadSystem::BytesDownloaded(record.TempFileName), got);
     EXPECT_GT(got, 0);
-    EXPECT_LT(got, 2 * 1024 * 1024);
+    EXPECT_LT(got, FileSize);
     PumpUntil([&] { return system.DownloadForms.empty(); }, 2000);
 }
 

@@ -1,0 +1,119 @@
+// The main window's background services follow the options dialog's OK at once, under Wine:
+// the dialog is answered from a timer inside its modal loop.
+#include "gui/Prompt.h"
+#include "runtime/WinApi.h"
+#include "shell/Configuration.h"
+#include "shell/MonitorClipboard.h"
+#include "shell/Scheduler.h"
+#include "shell/main.h"
+#include "shell/mainServices.h"
+#include "tests/shell/ScriptedDownloadsFixture.h"
+#include "tests/support/Pump.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// What the timer does with the options window once it is shown.
+std::function<void(TForm_Configuration&)> AnswerOptions;
+bool Answered = false;
+
+BOOL CALLBACK FindOptionsWindow(HWND Window, LPARAM Found) {
+    if (auto* form = dynamic_cast<TForm_Configuration*>(TWinControl::FromHandle(Window));
+        form && IsWindowVisible(Window)) {
+        *reinterpret_cast<TForm_Configuration**>(Found) = form;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Looks for this thread's options window every 100 ms and answers it once.
+void AnswerOptionsSoon() {
+    Answered = false;
+    SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR Id, DWORD) {
+        TForm_Configuration* form = nullptr;
+        EnumThreadWindows(GetCurrentThreadId(), FindOptionsWindow, reinterpret_cast<LPARAM>(&form));
+        if (!form) return;
+        KillTimer(nullptr, Id);
+        Answered = true;
+        AnswerOptions(*form);
+    });
+}
+
+class ServiceOptionsTest : public ScriptedDownloadsFixture {
+  protected:
+    void SetUp() override {
+        ScriptedDownloadsFixture::SetUp();
+        OldPrompt = SetPrompt(&Answers);
+        WriteBool(OptionsSection, "MonitorClipboard", true);
+        WriteBool(OptionsSection, "ShowSystemTrayIcons", false);
+        WriteBool(OptionsSection, "UseSchedule", false);
+        WriteBool(OptionsSection, "EnableBrowserIntegration", false);
+        StartSystem();
+        DownloadSystem = System.get();
+        Form = std::make_unique<TMainForm>(nullptr);
+        StartServices(*Form);
+    }
+    void TearDown() override {
+        StopServices(*Form);
+        Form.reset();
+        DownloadSystem = nullptr;
+        SetPrompt(OldPrompt);
+        ScriptedDownloadsFixture::TearDown();
+    }
+
+    TScriptedPrompt Answers;
+    TPromptService* OldPrompt = nullptr;
+    std::unique_ptr<TMainForm> Form;
+};
+
+TEST_F(ServiceOptionsTest, OkSwitchesTheClipboardMonitorTrayIconsAndScheduleAtOnce) {
+    ASSERT_NE(ClipboardMonitor, nullptr);
+    ASSERT_NE(Scheduler, nullptr);
+    EXPECT_TRUE(ClipboardMonitor->Enabled());
+    EXPECT_EQ(SystemTrayProgress, nullptr);
+    EXPECT_TRUE(Scheduler->Disabled);
+
+    // Opened on the scheduler's page.
+    WriteInteger(OptionsSection, "Options_SelectedItem", 5);
+    AnswerOptions = [](TForm_Configuration& Options) {
+        Options.CheckBox_MonitorClipboard->SetChecked(false);
+        Options.CheckBox_TrayIcons->SetChecked(true);
+        Options.CheckBox_UseSchedule->SetChecked(true);
+        HoldForScreenshot();
+        Options.SpeedButton_OK->Click();
+    };
+    AnswerOptionsSoon();
+    Form->ShowOptions();
+    ASSERT_TRUE(Answered);
+    EXPECT_FALSE(ClipboardMonitor->Enabled());
+    EXPECT_NE(SystemTrayProgress, nullptr);
+    EXPECT_FALSE(Scheduler->Disabled);
+
+    // Cancel applies nothing.
+    AnswerOptions = [](TForm_Configuration& Options) {
+        Options.CheckBox_TrayIcons->SetChecked(false);
+        Options.SpeedButton_Cancel->Click();
+    };
+    AnswerOptionsSoon();
+    Form->ShowOptions();
+    ASSERT_TRUE(Answered);
+    EXPECT_NE(SystemTrayProgress, nullptr);
+
+    // Off again in a second visit: the icons' owner goes.
+    AnswerOptions = [](TForm_Configuration& Options) {
+        Options.CheckBox_TrayIcons->SetChecked(false);
+        Options.CheckBox_MonitorClipboard->SetChecked(true);
+        Options.SpeedButton_OK->Click();
+    };
+    AnswerOptionsSoon();
+    Form->ShowOptions();
+    ASSERT_TRUE(Answered);
+    EXPECT_EQ(SystemTrayProgress, nullptr);
+    EXPECT_TRUE(ClipboardMonitor->Enabled());
+}
+
+} // namespace
