@@ -17,6 +17,11 @@
 
 namespace {
 
+// A click on the box as the mouse gives it: toggled, and its click handler runs.
+void Click(TCheckBox* Box) {
+    SendMessageA(Box->Handle(), BM_CLICK, 0, 0);
+}
+
 // What the timer does with the options window once it is shown.
 std::function<void(TForm_Configuration&)> AnswerOptions;
 bool Answered = false;
@@ -80,9 +85,10 @@ TEST_F(ServiceOptionsTest, OkSwitchesTheClipboardMonitorTrayIconsAndScheduleAtOn
     // Opened on the scheduler's page.
     WriteInteger(OptionsSection, "Options_SelectedItem", 5);
     AnswerOptions = [](TForm_Configuration& Options) {
-        Options.CheckBox_MonitorClipboard->SetChecked(false);
-        Options.CheckBox_TrayIcons->SetChecked(true);
-        Options.CheckBox_UseSchedule->SetChecked(true);
+        Click(Options.CheckBox_MonitorClipboard);
+        Click(Options.CheckBox_TrayIcons);
+        Click(Options.CheckBox_UseSchedule);
+        EXPECT_TRUE(Options.Panel_Schedule->Visible());
         HoldForScreenshot();
         Options.SpeedButton_OK->Click();
     };
@@ -95,7 +101,7 @@ TEST_F(ServiceOptionsTest, OkSwitchesTheClipboardMonitorTrayIconsAndScheduleAtOn
 
     // Cancel applies nothing.
     AnswerOptions = [](TForm_Configuration& Options) {
-        Options.CheckBox_TrayIcons->SetChecked(false);
+        Click(Options.CheckBox_TrayIcons);
         Options.SpeedButton_Cancel->Click();
     };
     AnswerOptionsSoon();
@@ -105,8 +111,8 @@ TEST_F(ServiceOptionsTest, OkSwitchesTheClipboardMonitorTrayIconsAndScheduleAtOn
 
     // Off again in a second visit: the icons' owner goes.
     AnswerOptions = [](TForm_Configuration& Options) {
-        Options.CheckBox_TrayIcons->SetChecked(false);
-        Options.CheckBox_MonitorClipboard->SetChecked(true);
+        Click(Options.CheckBox_TrayIcons);
+        Click(Options.CheckBox_MonitorClipboard);
         Options.SpeedButton_OK->Click();
     };
     AnswerOptionsSoon();
