@@ -81,6 +81,9 @@ TForm_DragAndDropBox::TForm_DragAndDropBox(TComponent* AOwner, TPopupMenu* Menu)
     }
     {
         DropURLTarget1 = new TDropURLTarget(this);
+        DropURLTarget1->SetGetDataOnEnter(false);
+        // The box says which drops it cannot take.
+        DropURLTarget1->SetDownloadableOnly(false);
         DropURLTarget1->OnDrop = [this](TComponent*, TShiftState, POINT, DWORD&) {
             DropURLTarget1Drop(DropURLTarget1->URL());
         };

@@ -119,7 +119,7 @@ bool TDropURLTarget::DoGetData() {
         title_ = url_;
     }
     // Only what the program can download is taken; the rest is refused as unreadable.
-    if (!IsDownloadableUrl(url_)) {
+    if (url_.empty() || (downloadableOnly_ && !IsDownloadableUrl(url_))) {
         url_.clear();
         title_.clear();
         return false;

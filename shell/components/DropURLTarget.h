@@ -1,8 +1,9 @@
 #pragma once
 // The drop target of URLs: takes a URL and a title from what browsers (a link), the desktop
-// (an Internet shortcut file) and editors (text) drag. Only an http or ftp URL of a file is
-// accepted; anything else is refused (no effect, no OnDrop). Dropped content is read as
-// text only: nothing dropped is run or opened. Main thread only.
+// (an Internet shortcut file) and editors (text) drag. By default only an http or ftp URL of
+// a file is accepted and anything else is refused (no effect, no OnDrop); a window that
+// answers every dropped text itself turns that off. Dropped content is read as text only:
+// nothing dropped is run or opened. Main thread only.
 #include "shell/components/DropTarget.h"
 
 #include <string>
@@ -11,6 +12,10 @@ class TDropURLTarget : public TDropTarget {
   public:
     // Dragtypes [dtLink], GetDataOnEnter on.
     explicit TDropURLTarget(TComponent* AOwner);
+
+    // Off: any URL or text that one of the formats gives reaches OnDrop.
+    bool DownloadableOnly() const { return downloadableOnly_; }
+    void SetDownloadableOnly(bool value) { downloadableOnly_ = value; }
 
     // Valid in OnEnter, OnDragOver and OnDrop.
     const std::string& URL() const { return url_; }
@@ -34,4 +39,5 @@ class TDropURLTarget : public TDropTarget {
 
     std::string url_;
     std::string title_;
+    bool downloadableOnly_ = true;
 };

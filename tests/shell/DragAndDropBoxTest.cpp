@@ -101,7 +101,6 @@ TEST_F(DragAndDropBoxTest, AToolWindowOnTopAndSeeThrough) {
 TEST_F(DragAndDropBoxTest, DroppedUrlsOfFilesBecomeDownloads) {
     Drop("http://127.0.0.1:8080/pub/dropped.zip");
     Drop("ftp://127.0.0.1/pub/file.iso");
-    Drop("ftp://127.0.0.1/pub/");
     EXPECT_EQ(Urls(), (std::vector<std::string>{"http://127.0.0.1:8080/pub/dropped.zip",
                                                 "ftp://127.0.0.1/pub/file.iso"}));
     EXPECT_TRUE(Answers.Asked.empty());
@@ -111,7 +110,7 @@ TEST_F(DragAndDropBoxTest, AnUnsupportedUrlIsRefusedWithAMessage) {
     for (const char* url : {"ftp://127.0.0.1/pub/", "https://127.0.0.1/a.zip", "hello"}) {
         SCOPED_TRACE(url);
         Answers.Asked.clear();
-        Box->DropURLTarget1Drop(url);
+        Drop(url);
         ASSERT_EQ(Answers.Asked.size(), 1u);
         EXPECT_EQ(Answers.Asked[0].Text, "The URL is not supported for downloading!");
         EXPECT_EQ(Answers.Asked[0].Caption, ProductName);

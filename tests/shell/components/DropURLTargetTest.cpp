@@ -197,6 +197,37 @@ TEST_F(DropURLTarget, RefusesWhatIsNoUrlOfAFile) {
     DeleteFileA(textFile.c_str());
 }
 
+TEST_F(DropURLTarget, WithDownloadableOnlyOffEveryUrlOrTextReachesTheWindow) {
+    const std::string textFile = TempFile("readme.txt", "http://files.test/readme.zip");
+    target->SetDownloadableOnly(false);
+    struct TRow {
+        const char* what;
+        std::function<void(TDataObject&)> fill;
+        const char* url; // nullptr: refused
+    };
+    const TRow rows[] = {
+        {"an ftp folder",
+         [](TDataObject& d) { PutText(d, "UniformResourceLocator", "ftp://ftp.test/"); },
+         "ftp://ftp.test/"},
+        {"plain words", [](TDataObject& d) { PutText(d, nullptr, "hello there"); }, "hello there"},
+        {"a text file, which holds no shortcut", [&](TDataObject& d) { PutFiles(d, textFile); },
+         nullptr},
+    };
+    for (const TRow& row : rows) {
+        drops.clear();
+        auto data = MakeCom<TDataObject>();
+        row.fill(*data.Get());
+        DropData(data.Get());
+        if (!row.url) {
+            EXPECT_TRUE(drops.empty()) << row.what;
+            continue;
+        }
+        ASSERT_EQ(drops.size(), 1u) << row.what;
+        EXPECT_EQ(drops[0].url, row.url) << row.what;
+    }
+    DeleteFileA(textFile.c_str());
+}
+
 TEST_F(DropURLTarget, TheEffectIsTheLinkWhateverTheKeys) {
     const struct {
         DWORD keys;
