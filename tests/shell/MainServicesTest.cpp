@@ -1,12 +1,14 @@
-// The main window's background services follow the options dialog's OK at once, under Wine:
-// the dialog is answered from a timer inside its modal loop.
+// The main window's background services under Wine: what they hand to the coordinator, and
+// the options dialog's OK acting on them at once (the dialog answered from a timer inside
+// its modal loop).
+#include "shell/mainServices.h"
+#include "gui/Clipboard.h"
 #include "gui/Prompt.h"
 #include "runtime/WinApi.h"
 #include "shell/Configuration.h"
 #include "shell/MonitorClipboard.h"
 #include "shell/Scheduler.h"
 #include "shell/main.h"
-#include "shell/mainServices.h"
 #include "tests/shell/ScriptedDownloadsFixture.h"
 #include "tests/support/Pump.h"
 
@@ -48,7 +50,7 @@ void AnswerOptionsSoon() {
     });
 }
 
-class ServiceOptionsTest : public ScriptedDownloadsFixture {
+class MainServicesTest : public ScriptedDownloadsFixture {
   protected:
     void SetUp() override {
         ScriptedDownloadsFixture::SetUp();
@@ -75,7 +77,18 @@ class ServiceOptionsTest : public ScriptedDownloadsFixture {
     std::unique_ptr<TMainForm> Form;
 };
 
-TEST_F(ServiceOptionsTest, OkSwitchesTheClipboardMonitorTrayIconsAndScheduleAtOnce) {
+TEST_F(MainServicesTest, ACopiedUrlBecomesARecordOfTheCoordinator) {
+    WriteString(OptionsSection, "Extensions", "zip");
+    const std::string url =
+        "http://127.0.0.1:8080/pub/copied" + std::to_string(GetTickCount64()) + ".zip";
+    ASSERT_TRUE(Clipboard().SetAsText(url));
+    ClipboardMonitor->OnTimer();
+    Services->Loop->Run();
+    ASSERT_EQ(System->Downloads.Count(), 1);
+    EXPECT_EQ(System->Downloads.FItems[0]->Url->FUrl, url);
+}
+
+TEST_F(MainServicesTest, OkSwitchesTheClipboardMonitorTrayIconsAndScheduleAtOnce) {
     ASSERT_NE(ClipboardMonitor, nullptr);
     ASSERT_NE(Scheduler, nullptr);
     EXPECT_TRUE(ClipboardMonitor->Enabled());
