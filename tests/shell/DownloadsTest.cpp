@@ -13,8 +13,7 @@
 #include "runtime/FileNames.h"
 #include "shell/LoginAnswer.h"
 #include "tests/engine/DownloadFakes.h"
-#include "tests/engine/RecordsFixture.h"
-#include "tests/shell/ShellFakes.h"
+#include "tests/shell/ScriptedDownloadsFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -28,21 +27,13 @@ const std::string Partial = "C:\\Partial";
 const std::string Download = "C:\\Download";
 constexpr int64_t Size = 1000;
 
-class DownloadsTest : public RecordsFixture {
+class DownloadsTest : public ScriptedDownloadsFixture {
   protected:
     void SetUp() override {
-        RecordsFixture::SetUp();
-        TranslateConstants();
-        Services = std::make_unique<DownloadServices>();
+        ScriptedDownloadsFixture::SetUp();
         auto actions = std::make_unique<TRecordingSystemActions>();
         Actions = actions.get();
         OldActions = SetSystemActions(std::move(actions));
-        WriteString("Options", "PartialDownloadsDirectory", Partial);
-        WriteString("Options", "DefaultDownloadDirectory", Download);
-        WriteBool("Options", "ShowSaveDialog", false);
-        WriteBool("Options", "TryLocalMirrorlist", false);
-        Store->MakeFolder(Partial);
-        Store->MakeFolder(Download);
     }
     void TearDown() override {
         System.reset();
@@ -50,28 +41,16 @@ class DownloadsTest : public RecordsFixture {
         ShutdownAfterDownloads = false;
         CategoryList = nullptr;
         SetSystemActions(std::move(OldActions));
-        Services.reset();
-        RecordsFixture::TearDown();
+        ScriptedDownloadsFixture::TearDown();
     }
 
-    TDownloadSystem& Start() {
-        System = std::make_unique<TDownloadSystem>(Links.Links());
-        return *System;
-    }
-    TLocalDownloadinfo* Add(const std::string& Name) {
-        auto info = std::make_unique<TLocalDownloadinfo>(
-            std::make_unique<TUrl>("http://127.0.0.1:8080/pub/" + Name), "");
-        TLocalDownloadinfo* record = info.get();
-        System->AddDownload(std::move(info));
-        Services->Loop->Run();
-        return record;
-    }
     // The record's downloader whose events still count, or null.
     TDownloadForms* Forms(const TLocalDownloadinfo* Info) const {
         for (const auto& forms : System->DownloadForms)
             if (!forms->Released && forms->Downloader->FInfo == Info) return forms.get();
         return nullptr;
     }
+    // Through the download's entry, so also while it is no longer running.
     TFakePartDownloader* Part(const TLocalDownloadinfo* Info) const {
         TDownloadForms* forms = Forms(Info);
         TPartDownloadSlot* slot = forms ? forms->Downloader->FSlots.GetSlot(0) : nullptr;
@@ -94,20 +73,12 @@ class DownloadsTest : public RecordsFixture {
         part->End(2);
         Services->Loop->Run();
     }
-    // One tick of every running timer (the 100 ms free timer, the 1 s retry countdowns).
-    void Tick() {
-        Services->Loop->FireTimers();
-        Services->Loop->Run();
-    }
     bool Listed(const TLocalDownloadinfo* Info) const {
         const auto& items = System->Downloads.FItems;
         return std::find(items.begin(), items.end(), Info) != items.end();
     }
 
-    std::unique_ptr<DownloadServices> Services;
     TRecordingSystemActions* Actions = nullptr;
-    TRecordingLinks Links;
-    std::unique_ptr<TDownloadSystem> System;
 
   private:
     std::unique_ptr<TSystemActions> OldActions;
@@ -117,7 +88,7 @@ TEST_F(DownloadsTest, LimitQueuesTheRestAndReleasesTheirDownloaders) {
     for (const int limit : {1, 3}) {
         SCOPED_TRACE(limit);
         WriteInteger("Options", "MaxSimultaneousDownloads", limit);
-        Start();
+        StartSystem();
         std::vector<TLocalDownloadinfo*> records;
         for (int i = 0; i <= limit; ++i)
             records.push_back(Add("file" + std::to_string(limit) + std::to_string(i) + ".bin"));
@@ -141,7 +112,7 @@ TEST_F(DownloadsTest, LimitQueuesTheRestAndReleasesTheirDownloaders) {
 
 TEST_F(DownloadsTest, JoiningDownloadDoesNotCountAndCannotBeStopped) {
     WriteInteger("Options", "MaxSimultaneousDownloads", 1);
-    Start();
+    StartSystem();
     TLocalDownloadinfo* first = Add("first.bin");
     TLocalDownloadinfo* second = Add("second.bin");
     EXPECT_EQ(second->Status, StatusQueued);
@@ -163,7 +134,7 @@ TEST_F(DownloadsTest, JoiningDownloadDoesNotCountAndCannotBeStopped) {
 }
 
 TEST_F(DownloadsTest, FreedWhileJoiningStopsTheJoinFirst) {
-    Start();
+    StartSystem();
     TLocalDownloadinfo* info = Add("first.bin");
     Receive(info);
     ASSERT_EQ(Links.Combining.size(), 1u);
@@ -207,7 +178,7 @@ TEST_F(DownloadsTest, TargetChoice) {
         {"con", false, "C:\\Download\\_con"},
         {"x%3A%2F.exe.", false, "C:\\Download\\x%3A%2F.exe"},
     };
-    Start();
+    StartSystem();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Name);
         WriteBool("Options", "DateFolders", row.DateFolders);
@@ -224,13 +195,13 @@ TEST_F(DownloadsTest, UniqueTargetAvoidsTheTargetOfAFinishedRecord) {
     WriteBool("Options", "RemoveUnexistingFilesFromList", false);
     Store->Write(Partial + "\\DONE0001.dat", "[Options]\nURL=http://h/old.zip\nLocalFileName=" +
                                                  Download + "\\OLD.zip\nStatus=Done\n");
-    Start();
+    StartSystem();
     EXPECT_EQ(Add("old.zip")->LocalFileName, Download + "\\old(1).zip");
 }
 
 TEST_F(DownloadsTest, SaveDialogDecidesWhenNoTargetIsChosen) {
     WriteBool("Options", "ShowSaveDialog", true);
-    Start();
+    StartSystem();
     TLocalDownloadinfo* info = Add("file.bin");
     EXPECT_TRUE(info->LocalFileName.empty());
     EXPECT_EQ(Links.Count("fileinfo 1 show"), 1);
@@ -262,7 +233,7 @@ TEST_F(DownloadsTest, WithoutASaveDialogTheDefaultFolderIsTaken) {
 
 TEST_F(DownloadsTest, SaveDialogAtTheLimitStaysOpenUntilAnswered) {
     WriteInteger("Options", "MaxSimultaneousDownloads", 1);
-    Start();
+    StartSystem();
     TLocalDownloadinfo* running = Add("running.bin");
     WriteBool("Options", "ShowSaveDialog", true);
     TLocalDownloadinfo* info = Add("file.bin");
@@ -318,7 +289,7 @@ TEST_F(DownloadsTest, LoadingAtStartUp) {
             }
             if (row.FirstPart) Services->Files->Append(base + ".0", 5);
         }
-        Start();
+        StartSystem();
         for (const Row& row : rows) {
             SCOPED_TRACE(row.Base);
             const std::string base = Partial + "\\" + row.Base;
@@ -358,7 +329,7 @@ TEST_F(DownloadsTest, RecordsDroppedAtStartUpTakeTheirPartsAndUnnamedOnesWithByt
         if (std::string(row.Base) != "NOFIRST1") Services->Files->Append(base + ".0", 5);
         Services->Files->Append(base + ".500", 5);
     }
-    Start();
+    StartSystem();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Base);
         const std::string base = Partial + "\\" + row.Base;
@@ -377,7 +348,7 @@ TEST_F(DownloadsTest, UnreadableRecordIsNeitherListedNorOverwritten) {
     const std::string text = "[Options]\r\nURL=http://h/f\r\n" + std::string(32, '\0');
     Store->Write(dat, text);
     Services->Files->Append(Partial + "\\ZEROED01.0", 5);
-    Start();
+    StartSystem();
     EXPECT_EQ(System->Downloads.Count(), 0);
     EXPECT_EQ(Store->Read(dat + ".bad"), text);
     EXPECT_FALSE(Store->Exists(dat));
@@ -393,7 +364,7 @@ TEST_F(DownloadsTest, RetriesCountDownThenGiveUpAndTheEndActionsRunInOrder) {
     WriteBool("Options", "DisconnectAfterDownload", true);
     WriteBool("Options", "ShowCompletedDialog", false);
     ShutdownAfterDownloads = true;
-    Start();
+    StartSystem();
     size_t callsAtHangUp = 99;
     TDownloadSystemLinks links = Links.Links();
     System.reset();
@@ -442,7 +413,7 @@ TEST_F(DownloadsTest, RetriesCountDownThenGiveUpAndTheEndActionsRunInOrder) {
 }
 
 TEST_F(DownloadsTest, PauseDuringTheCountdownStopsIt) {
-    Start();
+    StartSystem();
     TLocalDownloadinfo* info = Add("file.bin");
     Refuse(info);
     ASSERT_TRUE(info->RetryTimer);
@@ -457,7 +428,7 @@ TEST_F(DownloadsTest, PauseDuringTheCountdownStopsIt) {
 }
 
 TEST_F(DownloadsTest, ScheduledRecordKeepsItsStatusWhenPausedOrFailing) {
-    Start();
+    StartSystem();
     TLocalDownloadinfo* info = Add("file.bin");
     info->SetStatus(StatusScheduled);
     Forms(info)->Downloader->OnDownloadError(Forms(info)->Downloader.get());
@@ -477,7 +448,7 @@ TEST_F(DownloadsTest, SuccessWithAndWithoutTheCompletionWindow) {
         WriteBool("Options", "ShowCompletedDialog", row.ShowCompleted);
         WriteBool("Options", "RemoveSuccessfulDownloadFromList", row.Remove);
         Links.Log.clear();
-        Start();
+        StartSystem();
         TLocalDownloadinfo* info = Add("done.bin");
         const std::string dat = info->DatFileName();
         Receive(info);
@@ -502,7 +473,7 @@ TEST_F(DownloadsTest, SuccessWithAndWithoutTheCompletionWindow) {
 }
 
 TEST_F(DownloadsTest, AbortDeletesTheRecordAndPartsButKeepsTheTarget) {
-    Start();
+    StartSystem();
     TLocalDownloadinfo* info = Add("file.bin");
     const std::string base = info->TempFileName;
     Store->Write(info->LocalFileName, "an older download");
@@ -528,7 +499,7 @@ TEST_F(DownloadsTest, AbortDeletesTheRecordAndPartsButKeepsTheTarget) {
 }
 
 TEST_F(DownloadsTest, FailedJoinKeepsTheRecordAndItsParts) {
-    Start();
+    StartSystem();
     TLocalDownloadinfo* info = Add("file.bin");
     Receive(info);
     Links.EndCombining(false);
@@ -546,7 +517,7 @@ TEST_F(DownloadsTest, EventsArrivingTwiceAreHandledOnce) {
     WriteInteger("Options", "MaxSimultaneousDownloads", 1);
     WriteInteger("Options", "RetryTimes", 0);
     WriteBool("Options", "AutoCloseAfterDownloads", true);
-    Start();
+    StartSystem();
     TLocalDownloadinfo* first = Add("first.bin");
     TLocalDownloadinfo* second = Add("second.bin");
     TLocalDownloadinfo* third = Add("third.bin");
@@ -565,7 +536,7 @@ TEST_F(DownloadsTest, EventsArrivingTwiceAreHandledOnce) {
 }
 
 TEST_F(DownloadsTest, ReleaseEndsTheLoginWaitsOfItsSlots) {
-    Start();
+    StartSystem();
     TLocalDownloadinfo* info = Add("secret.bin");
     Part(info)->Answer(0, true, 401);
     Services->Loop->Run();
@@ -582,7 +553,7 @@ TEST_F(DownloadsTest, ReleaseEndsTheLoginWaitsOfItsSlots) {
 }
 
 TEST_F(DownloadsTest, ConfirmedLoginStartsTheSlotAgainAndACancelledOneFailsIt) {
-    Start();
+    StartSystem();
     TLocalDownloadinfo* info = Add("secret.bin");
     Part(info)->Answer(0, true, 401);
     Services->Loop->Run();
@@ -607,7 +578,7 @@ class LoginAnswerTest : public DownloadsTest {
   protected:
     // Two downloads from one host, each with its first part waiting for a login.
     void TwoWaiting() {
-        Start();
+        StartSystem();
         First = Add("one.bin");
         Second = Add("two.bin");
         for (TLocalDownloadinfo* info : {First, Second})
@@ -675,7 +646,7 @@ TEST_F(DownloadsTest, ScheduleFromTheSaveDialogListsTheRecordAsScheduled) {
         SCOPED_TRACE(row.Name);
         WriteInteger("Options", "MaxSimultaneousDownloads", row.AtLimit ? 0 : 3);
         WriteBool("Options", "ShowSaveDialog", true);
-        Start();
+        StartSystem();
         TLocalDownloadinfo* info = Add("file.bin");
         TFakePartDownloader* part = Part(info);
         ASSERT_NE(part, nullptr);
@@ -700,7 +671,7 @@ TEST_F(DownloadsTest, ScheduleFromTheSaveDialogListsTheRecordAsScheduled) {
 
 TEST_F(DownloadsTest, AbortFromTheSaveDialogRemovesTheNewRecord) {
     WriteBool("Options", "ShowSaveDialog", true);
-    Start();
+    StartSystem();
     TLocalDownloadinfo* info = Add("file.bin");
     const std::string dat = info->TempFileName + ".dat";
     ASSERT_TRUE(Store->Exists(dat));

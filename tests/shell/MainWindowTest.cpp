@@ -15,6 +15,7 @@
 #include "shell/main.h"
 #include "tests/engine/DownloadFakes.h"
 #include "tests/engine/RecordsFixture.h"
+#include "tests/shell/MainWindowList.h"
 #include "tests/shell/MainWindowSettings.h"
 #include "tests/support/MenuWindow.h"
 #include "tests/support/Pump.h"
@@ -78,10 +79,7 @@ class MainWindowTest : public RecordsFixture {
         TDownloadSystemLinks links;
         links.Rows = Form->DownloadList.get();
         System = std::make_unique<TDownloadSystem>(links);
-        DownloadSystem = System.get();
-        Form->DownloadList->SetSystem(System.get());
-        Form->ListReady = true;
-        Form->TreeView_CategoriesChange(Form->TreeView_Categories->Items().GetFirstNode());
+        ShowInMainWindow(*Form, *System);
     }
     PVirtualNode RowOf(const std::string& Name) {
         for (TLocalDownloadinfo* info : System->Downloads.FItems)

@@ -7,6 +7,7 @@
 #include "shell/components/FolderDialog.h"
 #include "shell/main.h"
 #include "shell/mainZipCommands.h"
+#include "tests/shell/MainWindowList.h"
 #include "tests/shell/ScriptedDownloadsFixture.h"
 #include "tests/support/Pump.h"
 
@@ -51,10 +52,7 @@ class ZipCommandsTest : public ScriptedDownloadsFixture {
         TDownloadSystemLinks links = Links.Links();
         links.Rows = Form->DownloadList.get();
         System = std::make_unique<TDownloadSystem>(links);
-        DownloadSystem = System.get();
-        Form->DownloadList->SetSystem(System.get());
-        Form->ListReady = true;
-        Form->TreeView_CategoriesChange(Form->TreeView_Categories->Items().GetFirstNode());
+        ShowInMainWindow(*Form, *System);
         ConnectZipCommands(*Form);
     }
     void TearDown() override {
