@@ -4,6 +4,7 @@
 #include "shell/DragAndDropBox.h"
 #include "gui/DataFormats.h"
 #include "gui/DataObject.h"
+#include "gui/Menus.h"
 #include "gui/OleSession.h"
 #include "gui/Prompt.h"
 #include "shell/WindowRegion.h"
@@ -96,6 +97,46 @@ TEST_F(DragAndDropBoxTest, AToolWindowOnTopAndSeeThrough) {
     EXPECT_EQ(alpha, TForm_DragAndDropBox::Opacity);
     EXPECT_EQ(Box->Width(), TForm_DragAndDropBox::BoxSize);
     EXPECT_EQ(Box->Height(), TForm_DragAndDropBox::BoxSize);
+}
+
+TEST_F(DragAndDropBoxTest, ARightClickOnThePictureShowsTheTrayMenu) {
+    TPopupMenu tray(nullptr);
+    int shown = 0;
+    tray.OnPopup = [&](TComponent*) { ++shown; };
+    Box.reset();
+    Box = std::make_unique<TForm_DragAndDropBox>(nullptr, &tray);
+    Box->Show();
+    // The picture is the window's caption (it drags the box): the click is a non-client one.
+    const POINT middle = Box->ClientToScreen({22, 22});
+    EXPECT_EQ(SendMessageA(Box->Handle(), WM_NCHITTEST, 0, MAKELPARAM(middle.x, middle.y)),
+              HTCAPTION);
+    CloseMenuSoon();
+    SendMessageA(Box->Handle(), WM_NCRBUTTONDOWN, HTCAPTION, MAKELPARAM(middle.x, middle.y));
+    EXPECT_EQ(shown, 1);
+    Box.reset();
+}
+
+TEST_F(DragAndDropBoxTest, DraggedNearAnEdgeItSnapsAndNeverLeavesTheScreen) {
+    const int size = TForm_DragAndDropBox::BoxSize;
+    struct TRow {
+        const char* Name;
+        int Left, Top;
+        int SnappedLeft, SnappedTop;
+    };
+    const TRow rows[] = {
+        {"four pixels from the left edge", 4, 300, 0, 300},
+        {"three pixels over the top edge", 200, -3, 200, 0},
+        {"far off the left", -100, 300, 0, 300},
+        {"in the middle it stays", 200, 300, 200, 300},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        RECT moving{row.Left, row.Top, row.Left + size, row.Top + size};
+        SendMessageA(Box->Handle(), WM_MOVING, WMSZ_LEFT, reinterpret_cast<LPARAM>(&moving));
+        EXPECT_EQ(moving.left, row.SnappedLeft);
+        EXPECT_EQ(moving.top, row.SnappedTop);
+        EXPECT_EQ(moving.right - moving.left, size);
+    }
 }
 
 TEST_F(DragAndDropBoxTest, DroppedUrlsOfFilesBecomeDownloads) {
