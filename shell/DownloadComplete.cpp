@@ -6,6 +6,7 @@
 #include "engine/OptionsKeys.h"
 #include "engine/Registry.h"
 #include "engine/Translator.h"
+#include "gui/Bitmap.h"
 #include "gui/Prompt.h"
 #include "runtime/Exception.h"
 #include "runtime/FileNames.h"
@@ -13,6 +14,7 @@
 #include "shell/DownloadCompleteRules.h"
 #include "shell/Downloads.h"
 #include "shell/FormPosition.h"
+#include "shell/TextFit.h"
 #include "shell/ZipArchive.h"
 #include "shell/components/FolderDialog.h"
 
@@ -27,13 +29,19 @@ constexpr int RowHeight = 24;
 constexpr int EditHeight = 21;
 constexpr int ButtonHeight = 25;
 constexpr int ButtonGap = 6;
+// Wide enough for the English captions with room to spare, since a caption is cut when it
+// and "..." do not fit.
+constexpr int ButtonWidth = 85;
+constexpr int WideButtonWidth = 120;
 // The texts are 64 pixels narrower than the window, the check box 20.
 constexpr int TextAllowance = 64;
 constexpr int CheckBoxAllowance = 20;
 
-TButton* MakeButton(TForm* Form, TPanel* Panel, const std::string& Caption, int Width) {
+// Measure holds the window's font: a longer translation is cut to the button's width.
+TButton* MakeButton(TForm* Form, TPanel* Panel, TCanvas& Measure, const std::string& Caption,
+                    int Width) {
     auto* button = new TButton(Form);
-    button->SetCaption(Translate(Caption));
+    button->SetCaption(MakeTextFit(Measure, Translate(Caption), Width));
     button->SetWidth(Width);
     button->SetHeight(ButtonHeight);
     button->SetParent(Panel);
@@ -92,17 +100,21 @@ TForm_DownloadComplete::TForm_DownloadComplete(TDownloadId Id, const std::string
         Panel_Buttons->SetBevelOuter(TBevelCut::bvNone);
         Panel_Buttons->SetParent(this);
     }
-    Button_UnZip = MakeButton(this, Panel_Buttons, "UnZip", 75);
+    TBitmap measure;
+    measure.Canvas().Font().Assign(Font());
+    Button_UnZip = MakeButton(this, Panel_Buttons, measure.Canvas(), "UnZip", ButtonWidth);
     Button_UnZip->OnClick = [this](TComponent*) { Button_UnZipClick(); };
-    Button_UnZipAndInstall = MakeButton(this, Panel_Buttons, "UnZip and Install", 105);
+    Button_UnZipAndInstall =
+        MakeButton(this, Panel_Buttons, measure.Canvas(), "UnZip and Install", WideButtonWidth);
     Button_UnZipAndInstall->OnClick = [this](TComponent*) { Button_UnZipAndInstallClick(); };
-    Button_OpenRun = MakeButton(this, Panel_Buttons, "Open / Run", 75);
+    Button_OpenRun = MakeButton(this, Panel_Buttons, measure.Canvas(), "Open / Run", ButtonWidth);
     Button_OpenRun->OnClick = [this](TComponent*) { Button_OpenRunClick(); };
-    Button_OpenFolder = MakeButton(this, Panel_Buttons, "Open Folder", 75);
+    Button_OpenFolder =
+        MakeButton(this, Panel_Buttons, measure.Canvas(), "Open Folder", ButtonWidth);
     Button_OpenFolder->OnClick = [this](TComponent*) { Button_OpenFolderClick(); };
     // Enter and Esc close it: a window that comes up by itself must not run a downloaded
     // program on a key meant for another one.
-    Button_Close = MakeButton(this, Panel_Buttons, "Close", 75);
+    Button_Close = MakeButton(this, Panel_Buttons, measure.Canvas(), "Close", ButtonWidth);
     Button_Close->SetDefault(true);
     Button_Close->SetCancel(true);
     Button_Close->OnClick = [this](TComponent*) { Button_CloseClick(); };

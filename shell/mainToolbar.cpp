@@ -4,6 +4,7 @@
 #include "engine/OptionsKeys.h"
 #include "engine/Registry.h"
 #include "engine/Translator.h"
+#include "shell/TextFit.h"
 #include "shell/main.h"
 
 namespace {
@@ -140,11 +141,6 @@ void TMainForm::TranslateButtons() {
 }
 
 std::string TMainForm::MakeTextFit(const std::string& Text, int Width) {
-    TCanvas& canvas = Canvas();
-    canvas.Font().Assign(Font());
-    const int ellipsis = canvas.TextWidth("...");
-    std::string fitted = Text;
-    while (!fitted.empty() && canvas.TextWidth(fitted) + ellipsis >= Width)
-        fitted.pop_back();
-    return fitted.size() < Text.size() ? fitted + "..." : Text;
+    Canvas().Font().Assign(Font());
+    return ::MakeTextFit(Canvas(), Text, Width);
 }

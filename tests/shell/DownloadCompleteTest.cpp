@@ -6,6 +6,7 @@
 #include "engine/Registry.h"
 #include "engine/RegistryBackend.h"
 #include "engine/RunFile.h"
+#include "engine/Translator.h"
 #include "gui/Prompt.h"
 #include "runtime/FileNames.h"
 #include "runtime/Files.h"
@@ -131,6 +132,10 @@ TEST_F(DownloadCompleteTest, TheSetupFinderAndTheZipButtons) {
         Open("http://127.0.0.1/" + std::string(row.File), path);
         EXPECT_EQ(Window->Button_UnZip->Visible(), row.UnZip);
         EXPECT_EQ(Window->Button_UnZipAndInstall->Visible(), row.Install);
+        for (TButton* button : {Window->Button_UnZip, Window->Button_UnZipAndInstall,
+                                Window->Button_OpenRun, Window->Button_OpenFolder})
+            EXPECT_FALSE(button->Caption().ends_with("..."))
+                << "English fits: " << button->Caption();
         if (&row == &rows.front()) HoldForScreenshot();
     }
     EXPECT_EQ(FindSetupFileInZip(""), "");
@@ -214,6 +219,22 @@ TEST_F(DownloadCompleteTest, ShowsTheUrlWithoutItsPasswordAndTheSize) {
     HoldForScreenshot();
     Open("http://127.0.0.1/gone.bin", Folder + "gone.bin");
     EXPECT_EQ(Window->Label_SizeValue->Caption(), "Unknown");
+}
+
+TEST_F(DownloadCompleteTest, TranslatedCaptionsAreCutToTheirButtons) {
+    TTranslator translator(Folder);
+    translator.Translation = std::make_unique<TTranslation>(
+        "test.bdt", std::vector<std::string>{"Open Folder", "Den Ordner oeffnen, in dem sie liegt",
+                                             "Close", "Zu"});
+    TTranslator* const old = std::exchange(Translator, &translator);
+    Open("http://127.0.0.1/a.bin", MakeFile("a.bin", "a"));
+    Translator = old;
+    const std::string fitted = Window->Button_OpenFolder->Caption();
+    EXPECT_TRUE(fitted.starts_with("Den ")) << fitted;
+    EXPECT_TRUE(fitted.ends_with("...")) << fitted;
+    EXPECT_LT(fitted.size(), std::string("Den Ordner oeffnen, in dem sie liegt").size());
+    EXPECT_EQ(Window->Button_Close->Caption(), "Zu") << "a caption that fits stays whole";
+    HoldForScreenshot();
 }
 
 TEST_F(DownloadCompleteTest, OnlyTheCloseButtonStoresDoNotShowAgain) {
