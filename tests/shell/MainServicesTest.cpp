@@ -2,6 +2,7 @@
 // the options dialog's OK acting on them at once (the dialog answered from a timer inside
 // its modal loop).
 #include "shell/mainServices.h"
+#include "gui/Bars.h"
 #include "gui/Clipboard.h"
 #include "gui/Prompt.h"
 #include "runtime/WinApi.h"
@@ -133,6 +134,25 @@ TEST_F(MainServicesTest, OkSwitchesTheClipboardMonitorTrayIconsAndScheduleAtOnce
     ASSERT_TRUE(Answered);
     EXPECT_EQ(SystemTrayProgress, nullptr);
     EXPECT_TRUE(ClipboardMonitor->Enabled());
+}
+
+TEST_F(MainServicesTest, TheStatusBarsSchedulerPanelSwitchesTheScheduleAtOnce) {
+    TStatusBar& bar = *Form->StatusBar1;
+    Form->UpdateStatusBar();
+    int panel = 0, x = 1;
+    for (; panel < bar.PanelCount() && bar.Panels(panel).Text != "Scheduler Disabled"; ++panel)
+        x += bar.Panels(panel).Width;
+    ASSERT_LT(panel, bar.PanelCount());
+    ASSERT_TRUE(Scheduler->Disabled);
+
+    Form->StatusBarClick(x);
+    EXPECT_TRUE(ReadBool(OptionsSection, "UseSchedule", false));
+    EXPECT_FALSE(Scheduler->Disabled);
+    EXPECT_EQ(bar.Panels(panel).Text, "Scheduler Enabled");
+
+    Form->StatusBarClick(x);
+    EXPECT_TRUE(Scheduler->Disabled);
+    EXPECT_EQ(bar.Panels(panel).Text, "Scheduler Disabled");
 }
 
 } // namespace
