@@ -3,6 +3,7 @@
 #include "runtime/Exception.h"
 #include "runtime/HandlerDepth.h"
 #include "runtime/IdleWork.h"
+#include "runtime/Timer.h"
 
 #include <utility>
 
@@ -61,6 +62,8 @@ bool TApplication::ProcessMessage() {
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
+    if (message.message != WM_TIMER)
+        Guarded("function TApplication.ProcessMessage", FireOverdueTimers);
     if (HandlerDepth() == 0) FreeReleased();
     return true;
 }

@@ -4,21 +4,29 @@
 
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace {
+
+struct TTimerEntry {
+    TTimer* timer;
+    ULONGLONG due; // of the next tick, while armed
+};
 
 // The timers of one thread, by id. Ids are never reused, so a WM_TIMER that was already
 // queued when its timer went away finds nothing instead of another timer.
 struct TThreadTimers {
-    std::unordered_map<uintptr_t, TTimer*> timers;
+    std::unordered_map<uintptr_t, TTimerEntry> timers;
     uintptr_t lastId = 0;
     std::unique_ptr<TMessageWindow> window;
 };
 
 void Fire(TThreadTimers& owner, uintptr_t id);
 
+thread_local TThreadTimers threadTimers;
+
 TThreadTimers& ThreadTimers() {
-    thread_local TThreadTimers timers;
+    TThreadTimers& timers = threadTimers;
     if (!timers.window) {
         TThreadTimers* owner = &timers;
         timers.window = std::make_unique<TMessageWindow>(
@@ -31,11 +39,21 @@ TThreadTimers& ThreadTimers() {
     return timers;
 }
 
+// Restarts the count of an armed timer.
+void Arm(TThreadTimers& owner, uintptr_t id, TTimerEntry& entry) {
+    SetTimer(owner.window->Handle(), id, entry.timer->Interval(), nullptr);
+    entry.due = GetTickCount64() + entry.timer->Interval();
+}
+
+bool Armed(const TTimer& timer) {
+    return timer.Enabled() && timer.Interval() > 0;
+}
+
 void Fire(TThreadTimers& owner, uintptr_t id) {
     const auto found = owner.timers.find(id);
-    if (found == owner.timers.end()) return;
-    TTimer* timer = found->second;
-    if (!timer->Enabled()) return;
+    if (found == owner.timers.end() || !Armed(*found->second.timer)) return;
+    TTimer* timer = found->second.timer;
+    found->second.due = GetTickCount64() + timer->Interval();
     // A copy, because the handler may delete the timer and with it OnTimer.
     const TTimer::TTimerEvent handler = timer->OnTimer;
     if (handler) handler(timer);
@@ -46,7 +64,7 @@ void Fire(TThreadTimers& owner, uintptr_t id) {
 TTimer::TTimer() {
     TThreadTimers& owner = ThreadTimers();
     id_ = ++owner.lastId;
-    owner.timers[id_] = this;
+    owner.timers[id_] = {this, 0};
     Update();
 }
 
@@ -69,7 +87,25 @@ void TTimer::SetInterval(uint32_t value) {
 }
 
 void TTimer::Update() {
-    const HWND window = ThreadTimers().window->Handle();
-    KillTimer(window, id_);
-    if (enabled_ && interval_ > 0) SetTimer(window, id_, interval_, nullptr);
+    TThreadTimers& owner = ThreadTimers();
+    KillTimer(owner.window->Handle(), id_);
+    if (Armed(*this)) Arm(owner, id_, owner.timers.at(id_));
+}
+
+void FireOverdueTimers() {
+    // Threads without timers make no timer window here.
+    if (threadTimers.timers.empty()) return;
+    TThreadTimers& owner = threadTimers;
+    const ULONGLONG now = GetTickCount64();
+    std::vector<uintptr_t> overdue;
+    for (const auto& [id, entry] : owner.timers)
+        if (Armed(*entry.timer) && now >= entry.due + entry.timer->Interval())
+            overdue.push_back(id);
+    // One by one: a handler may free or re-arm any timer.
+    for (const uintptr_t id : overdue) {
+        const auto found = owner.timers.find(id);
+        if (found == owner.timers.end() || !Armed(*found->second.timer)) continue;
+        Arm(owner, id, found->second);
+        Fire(owner, id);
+    }
 }

@@ -4,6 +4,10 @@
 // to one message-only window of that thread). Changing Interval or Enabled restarts the
 // count. OnTimer may disable, re-arm or delete its own timer. One thread only, and a
 // timer goes before its thread ends (not a static object).
+//
+// Windows makes WM_TIMER only while no other message is posted, so a steady stream of
+// socket messages would starve the timers; the message loop calls FireOverdueTimers after
+// each message, which fires the timers a whole interval late.
 #include <cstdint>
 #include <functional>
 
@@ -30,3 +34,6 @@ class TTimer {
     uint32_t interval_ = 1000;
     uintptr_t id_;
 };
+
+// Fires the calling thread's timers that are overdue by a whole interval.
+void FireOverdueTimers();

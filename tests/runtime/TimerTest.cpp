@@ -1,6 +1,7 @@
 #include "runtime/Timer.h"
 
 #include "runtime/Application.h"
+#include "runtime/MessageWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,31 @@ TEST(TimerTest, ReEnabledTimerFiresAgain) {
     restarter.OnTimer = [&](TTimer*) { timer.SetEnabled(true); };
     application.Run();
     EXPECT_EQ(ticks, 2);
+}
+
+// A socket at full speed keeps a message posted all the time, and Windows makes WM_TIMER only
+// while none is: the timers still tick.
+TEST(TimerTest, TicksWhilePostedMessagesNeverStop) {
+    TApplication application;
+    const ULONGLONG end = GetTickCount64() + 600;
+    TMessageWindow* flood = nullptr;
+    TMessageWindow window([&](UINT message, WPARAM, LPARAM, LRESULT&) {
+        if (message != WM_APP) return false;
+        if (GetTickCount64() < end)
+            flood->Post(WM_APP);
+        else
+            application.Terminate();
+        return true;
+    });
+    flood = &window;
+    int ticks = 0;
+    TTimer timer;
+    timer.SetInterval(30);
+    timer.OnTimer = [&](TTimer*) { ++ticks; };
+    window.Post(WM_APP);
+    application.Run();
+    EXPECT_GE(ticks, 3);
+    EXPECT_LE(ticks, 20) << "no more than one tick per interval";
 }
 
 } // namespace
