@@ -295,7 +295,8 @@ void TDownloader::SaveNumberOfParts() {
 }
 
 void TDownloader::FinishIfAllPartsDone() {
-    if (!AllPartsDone() || FInfo->LocalFileName.empty()) return;
+    // A part running past its end would be cut back under the join.
+    if (FSlots.AnyTransferring() || !AllPartsDone() || FInfo->LocalFileName.empty()) return;
     FInfo->State = StateDone;
     if (OnAllPartsDone) OnAllPartsDone(this);
 }

@@ -204,6 +204,23 @@ bool TPartDownloadSlots::AllInState(TPartDownloaderState State) const {
     });
 }
 
+bool TPartDownloadSlots::AnyTransferring() const {
+    return std::any_of(FActive.begin(), FActive.end(), [](const auto& slot) {
+        if (!slot->FPartDownloader) return false;
+        switch (slot->FPartDownloader->FState) {
+        case pdsConnecting:
+        case pdsConnected:
+        case pdsSizeKnown:
+        case pdsResumeKnown:
+        case pdsDownloading:
+        case pdsPartFull:
+            return true;
+        default:
+            return false;
+        }
+    });
+}
+
 int TPartDownloadSlots::NumberOfSlotsUsingFileMirror(const TFileMirror* Mirror) const {
     return static_cast<int>(std::count_if(
         FActive.begin(), FActive.end(), [&](const auto& slot) { return slot->FMirror == Mirror; }));

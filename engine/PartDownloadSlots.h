@@ -91,6 +91,9 @@ class TPartDownloadSlots {
     bool AllInState(TPartDownloaderState State) const;
     bool AllIdle() const { return AllInState(pdsIdle); }
     bool AllPaused() const { return AllInState(pdsPaused); }
+    // A part whose request still runs: it may still write its part file, and its end cuts
+    // the file back to the part's length.
+    bool AnyTransferring() const;
     int NumberOfSlots() const { return static_cast<int>(FActive.size()); }
     int NumberOfSlotsUsingFileMirror(const TFileMirror* Mirror) const;
 

@@ -312,6 +312,26 @@ TEST_F(DownloaderTest, PartReachingADownloadingNextPartStopsThereAndIsCutBack) {
     EXPECT_EQ(Services->Files->Size(std::string(Base) + ".0"), length);
 }
 
+// The first part's open request runs on past its end while the last part finishes: the
+// parts are joined only once the first part has ended and was cut back to its length.
+TEST_F(DownloaderTest, PartsAreDoneOnlyWhenNoPartIsStillTransferring) {
+    Make(2);
+    AnswerFirst(1000000);
+    const std::string first = std::string(Base) + ".0";
+    int64_t firstAtDone = -1;
+    Downloader->OnAllPartsDone = [&](TDownloader*) {
+        Events.push_back("done");
+        firstAtDone = Services->Files->Size(first);
+    };
+    Fake(1)->Answer(1000000);
+    Fake(1)->Data(Slot(1)->FEndByte - Slot(1)->FStartByte + 1);
+    Fake(0)->Data(1000000); // the whole file, past the part's end
+    Services->Loop->Run();
+    ASSERT_EQ(std::count(Events.begin(), Events.end(), "done"), 1);
+    EXPECT_EQ(firstAtDone, Slot(0)->FEndByte + 1);
+    EXPECT_EQ(Downloader->TransferCount(), 1000000);
+}
+
 TEST_F(DownloaderTest, FailureBeforeTheSizeFailsTheDownload) {
     Make(4);
     Fake(0)->Answer(0, true, 404);
