@@ -26,6 +26,14 @@ std::unique_ptr<TFileStore>& Installed() {
 
 } // namespace
 
+std::vector<std::optional<std::string>> TFileStore::ReadAll(const std::vector<std::string>& Paths) {
+    std::vector<std::optional<std::string>> texts;
+    texts.reserve(Paths.size());
+    for (const std::string& path : Paths)
+        texts.push_back(Read(path));
+    return texts;
+}
+
 bool TMemoryFileStore::Exists(const std::string& Path) {
     return FFiles.count(Folded(Path)) != 0;
 }

@@ -18,6 +18,10 @@ class TFileStore {
     virtual bool Exists(const std::string& Path) = 0;
     // The whole file, or nothing when it is missing or cannot be read.
     virtual std::optional<std::string> Read(const std::string& Path) = 0;
+    // Each file as Read gives it, in the order of the paths. The Windows store reads them on
+    // a few threads at once, since opening a file costs far more than its bytes; nothing else
+    // may use the store until it returns.
+    virtual std::vector<std::optional<std::string>> ReadAll(const std::vector<std::string>& Paths);
     // Replaces the file with the bytes, all at once: a crash in the middle leaves the old
     // file or the new one, never a mix or nothing.
     virtual bool Write(const std::string& Path, std::string_view Data) = 0;

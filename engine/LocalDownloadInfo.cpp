@@ -60,12 +60,18 @@ TLocalDownloadinfo::TLocalDownloadinfo(std::unique_ptr<TUrl> Url, const std::str
         if (this->TempFileName.empty())
             this->TempFileName = GetTempBaseName(ReadString(
                 OptionsSection, "PartialDownloadsDirectory", DefaultPartialDownloadsDirectory));
-        LoadFromDatFile();
+        LoadFromDatFile(Files().Read(DatFileName()));
     });
 }
 
-void TLocalDownloadinfo::LoadFromDatFile() {
-    const std::optional<std::string> text = Files().Read(DatFileName());
+TLocalDownloadinfo::TLocalDownloadinfo(const std::string& TempFileName,
+                                       const std::optional<std::string>& DatText)
+    : TempFileName(TempFileName) {
+    Guarded("constructor TLocalDownloadinfo.Create(Url: TUrl; TempFileName: string)",
+            [&] { LoadFromDatFile(DatText); });
+}
+
+void TLocalDownloadinfo::LoadFromDatFile(const std::optional<std::string>& text) {
     // A file that exists but cannot be read, or holds the zeros a crash can leave, is no
     // record to start anew over it.
     if (text ? text->find('\0') != std::string::npos : Files().Exists(DatFileName()))

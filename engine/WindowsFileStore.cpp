@@ -5,7 +5,17 @@
 #include "runtime/Files.h"
 #include "runtime/WinApi.h"
 
+#include <algorithm>
+#include <atomic>
+#include <system_error>
+#include <thread>
+
 namespace {
+
+// Under Wine every file opened is a few round trips to its server; a few threads keep them
+// overlapped. Below some files per thread, starting threads costs more than it saves.
+constexpr size_t ReadThreads = 4;
+constexpr size_t MinFilesPerThread = 64;
 
 class TWindowsFileStore : public TFileStore {
   public:
@@ -21,6 +31,37 @@ class TWindowsFileStore : public TFileStore {
         } catch (const EStreamError&) {
             return std::nullopt;
         }
+    }
+
+    std::vector<std::optional<std::string>>
+    ReadAll(const std::vector<std::string>& Paths) override {
+        std::vector<std::optional<std::string>> texts(Paths.size());
+        std::atomic<size_t> next{0};
+        // Each thread takes the next path not yet taken; a file that cannot be read, or a
+        // text that cannot be held, stays nothing. Read keeps no state of its own.
+        const auto work = [&]() noexcept {
+            for (size_t i = next++; i < Paths.size(); i = next++) {
+                try {
+                    texts[i] = Read(Paths[i]);
+                } catch (const std::exception&) {
+                    texts[i].reset();
+                }
+            }
+        };
+        const size_t wanted = std::min(ReadThreads - 1, Paths.size() / MinFilesPerThread);
+        // Reserved, so that adding a started thread never moves the list and never fails.
+        std::vector<std::thread> helpers;
+        helpers.reserve(wanted);
+        try {
+            while (helpers.size() < wanted)
+                helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            // Fewer helpers: this thread reads what they do not.
+        }
+        work();
+        for (std::thread& helper : helpers)
+            helper.join();
+        return texts;
     }
 
     bool Write(const std::string& Path, std::string_view Data) override {

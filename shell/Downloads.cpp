@@ -94,9 +94,13 @@ void TDownloadSystem::UpdateGridInfo() {
         TPartFileSystem* parts = PartFiles();
         // One listing of the folder serves every record.
         const TPartListing listing(PartialDownloadsFolder());
-        for (const std::string& dat : GetDatFileNames()) {
+        const auto datnames = GetDatFileNames();
+        // All record files at once: reading them one by one is most of a large list's start.
+        const std::vector<std::optional<std::string>> texts = Files().ReadAll(datnames);
+        for (size_t i = 0; i < datnames.size(); ++i) {
+            const std::string& dat = datnames[i];
             auto info =
-                std::make_unique<TLocalDownloadinfo>(nullptr, dat.substr(0, dat.size() - 4));
+                std::make_unique<TLocalDownloadinfo>(dat.substr(0, dat.size() - 4), texts[i]);
             // Kept aside and reported; its part files stay for whoever mends it.
             if (info->Unreadable) continue;
             const std::vector<std::string> files =

@@ -11,6 +11,7 @@
 #include "gui/Prompt.h"
 #include "runtime/Application.h"
 #include "runtime/Exception.h"
+#include "runtime/IdleWork.h"
 #include "runtime/Timer.h"
 #include "shell/BrowserIntegration.h"
 #include "shell/Downloads.h"
@@ -131,7 +132,8 @@ void TMainForm::WMMYMSG() {
         ListReady = true;
         TreeView_CategoriesChange(selected);
 
-        CleanUpTempDirectory();
+        // Housekeeping the first paint does not need: it lists the whole folder again.
+        RunWhenIdle([] { CleanUpTempDirectory(); });
         UpdateStatusBar();
         UpdateStatusBarFast();
         StartServices(*this);

@@ -1,6 +1,7 @@
 // The settings store on the real registry, records and pages on real files, under Windows.
 #include "engine/Constants.h"
 #include "engine/DataProtection.h"
+#include "engine/FileStore.h"
 #include "engine/GeneralFunctions.h"
 #include "engine/LocalDownloadInfo.h"
 #include "engine/Registry.h"
@@ -15,6 +16,8 @@
 #include <cstring>
 #include <fstream>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -133,6 +136,26 @@ TEST_F(WindowsRecordsTest, DataProtectionApiRoundTrip) {
     EXPECT_EQ(UnprotectFromHex(*hex), "pa:ss");
     EXPECT_FALSE(UnprotectFromHex("00112233")) << "not protected bytes";
     EXPECT_FALSE(UnprotectFromHex("XYZ1"));
+}
+
+TEST_F(WindowsRecordsTest, ManyFilesReadAtOnceComeInTheirOrderAndMissingOnesAsNothing) {
+    ForceDirectories(Folder);
+    // Enough files for several reading threads; every seventh is missing, every fifth empty.
+    std::vector<std::string> paths;
+    for (int i = 0; i < 500; ++i) {
+        paths.push_back(Folder + "\\F" + std::to_string(i) + ".dat");
+        if (i % 7 == 3) continue;
+        std::ofstream(paths.back(), std::ios::binary)
+            << (i % 5 == 0 ? std::string() : "[Options]\r\nN=" + std::to_string(i) + "\r\n");
+    }
+    const auto texts = Files().ReadAll(paths);
+    ASSERT_EQ(texts.size(), paths.size());
+    for (size_t i = 0; i < paths.size(); ++i)
+        EXPECT_EQ(texts[i], Files().Read(paths[i])) << paths[i];
+    EXPECT_FALSE(texts[3]);
+    EXPECT_EQ(texts[5], "");
+    EXPECT_EQ(texts[499], "[Options]\r\nN=499\r\n");
+    EXPECT_TRUE(Files().ReadAll({}).empty());
 }
 
 TEST_F(WindowsRecordsTest, RecordOnDiskReadBackAndDeletedWithItsPartFiles) {

@@ -1,7 +1,8 @@
 // The start-up benchmark (not a test; scripts/bench-startup.sh runs it under Wine): the
 // program is started with N records on disk, and timed from its process start to its main
-// window shown with its loop idle, which is the moment before the list's first paint. Its
-// private memory is read then, with N records and with none, for the memory per record.
+// window shown with its loop idle (the moment before the list's first paint) and on to the
+// list painted. Its private memory is read then, with N records and with none, for the
+// memory per record.
 // Usage: startup_bench <records> <folder>
 #include "engine/OptionsKeys.h"
 #include "engine/Registry.h"
@@ -19,6 +20,8 @@
 #include <string>
 
 namespace {
+
+constexpr DWORD PaintPollMs = 5;
 
 // Records as the program writes them: a mix of statuses, sizes and ages. The records of an
 // earlier run with more of them go first.
@@ -43,8 +46,24 @@ void WriteRecords(const std::string& Folder, int Count) {
     }
 }
 
+// Whether the window or a window inside it still waits for its paint.
+bool AwaitsPaint(HWND Window) {
+    if (GetUpdateRect(Window, nullptr, FALSE)) return true;
+    bool waiting = false;
+    EnumChildWindows(
+        Window,
+        [](HWND Child, LPARAM LParam) -> BOOL {
+            if (!IsWindowVisible(Child) || !GetUpdateRect(Child, nullptr, FALSE)) return TRUE;
+            *reinterpret_cast<bool*>(LParam) = true;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&waiting));
+    return waiting;
+}
+
 struct TStartFigures {
-    double Seconds = -1;
+    double Seconds = -1;     // to the first painted list
+    double IdleSeconds = -1; // to the window shown with its loop idle, before it paints
     double PrivateMiB = -1;
 };
 
@@ -56,7 +75,13 @@ TStartFigures StartOnce() {
     if (!window) return figures;
     DWORD_PTR answer = 0;
     SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_BLOCK, 60000, &answer);
+    // Painting comes after every other message: the list is on the screen once nothing in
+    // the window awaits its paint any more.
+    const ULONGLONG idle = GetTickCount64();
+    while (AwaitsPaint(window) && GetTickCount64() - idle < 60000)
+        Sleep(PaintPollMs);
     figures.Seconds = double(GetTickCount64() - start) / 1000.0;
+    figures.IdleSeconds = double(idle - start) / 1000.0;
     DWORD processId = 0;
     GetWindowThreadProcessId(window, &processId);
     if (HANDLE process =
@@ -113,10 +138,10 @@ int main(int argc, char** argv) {
         printf("the program did not show its window\n");
         return 1;
     }
-    printf("start-up with no records:       %.2f s, %.1f MiB private\n", none.Seconds,
-           none.PrivateMiB);
-    printf("start-up with %d records:    %.2f s, %.1f MiB private\n", count, some.Seconds,
-           some.PrivateMiB);
+    printf("start-up with no records:       %.2f s (idle at %.2f s), %.1f MiB private\n",
+           none.Seconds, none.IdleSeconds, none.PrivateMiB);
+    printf("start-up with %d records:    %.2f s (idle at %.2f s), %.1f MiB private\n", count,
+           some.Seconds, some.IdleSeconds, some.PrivateMiB);
     printf("memory per idle record:         %.1f KiB\n",
            (some.PrivateMiB - none.PrivateMiB) * 1024.0 / count);
     return 0;
