@@ -12,7 +12,9 @@
 #include "runtime/Exception.h"
 #include "runtime/FormatSettings.h"
 #include "shell/BrowserIntegration.h"
+#include "shell/Downloads.h"
 #include "shell/InstanceManager.h"
+#include "shell/StoredRecords.h"
 #include "shell/main.h"
 
 #include <cstdlib>
@@ -29,6 +31,8 @@ std::string FirstArgument() {
 int RunProgram(const std::string& Argument, TInstanceManager& Instance) {
     SetFormatSettings(LocaleFormatSettings());
     SetProgramFolders(GetProgramFileName());
+    // Read while the window is made; the coordinator takes it when it loads.
+    TRecordPrefetch prefetch(TDownloadSystem::PartialDownloadsFolder());
     CreateCategoryList(CategoriesFile);
     CreateServerStats(ProgramFolder);
     TOleSession ole;
@@ -38,7 +42,7 @@ int RunProgram(const std::string& Argument, TInstanceManager& Instance) {
     auto form = std::make_unique<TMainForm>(nullptr);
     Form_Main = form.get();
     SetMainForm(form.get());
-    form->FormCreate(Argument, &Instance);
+    form->FormCreate(Argument, &Instance, &prefetch);
     Application().Run();
     form->FormDestroy();
     SetMainForm(nullptr);

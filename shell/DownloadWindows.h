@@ -14,6 +14,7 @@ class TDownloader;
 class TLocalDownloadinfo;
 class TPartDownloadSlot;
 class TPartsCombiner;
+class TRecordPrefetch;
 
 // Stays unique for the life of the process.
 using TDownloadId = uint64_t;
@@ -101,4 +102,6 @@ struct TDownloadSystemLinks {
     std::function<void()> CloseMainWindow;
     // A message box.
     std::function<void(const std::string& Text)> ShowMessage;
+    // The stored records read ahead since the process started, or null.
+    TRecordPrefetch* Prefetch = nullptr;
 };

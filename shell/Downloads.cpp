@@ -15,8 +15,10 @@
 #include "runtime/FileNames.h"
 #include "runtime/Strings.h"
 #include "shell/PartListing.h"
+#include "shell/StoredRecords.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 TDownloadSystem* DownloadSystem = nullptr;
@@ -80,27 +82,22 @@ std::string TDownloadSystem::PartialDownloadsFolder() {
         ReadString(OptionsSection, "PartialDownloadsDirectory", DefaultPartialDownloadsDirectory));
 }
 
-std::vector<std::string> TDownloadSystem::GetDatFileNames() const {
-    const std::string folder = PartialDownloadsFolder();
-    std::vector<std::string> names;
-    for (const std::string& name : Files().FileNames(folder))
-        if (SameText(ExtractFileExt(name), ".dat")) names.push_back(folder + name);
-    return names;
-}
-
 void TDownloadSystem::UpdateGridInfo() {
     Guarded("procedure TDownloadSystem.UpdateGridInfo", [&] {
         const bool removeMissing = ReadBool(OptionsSection, "RemoveUnexistingFilesFromList", true);
         TPartFileSystem* parts = PartFiles();
+        const std::string folder = PartialDownloadsFolder();
+        // Read ahead only for this load: later the folder may change.
+        std::optional<TStoredRecords> read;
+        if (TRecordPrefetch* prefetch = std::exchange(FLinks.Prefetch, nullptr))
+            read = prefetch->Take(folder);
         // One listing of the folder serves every record.
-        const TPartListing listing(PartialDownloadsFolder());
-        const auto datnames = GetDatFileNames();
-        // All record files at once: reading them one by one is most of a large list's start.
-        const std::vector<std::optional<std::string>> texts = Files().ReadAll(datnames);
-        for (size_t i = 0; i < datnames.size(); ++i) {
-            const std::string& dat = datnames[i];
-            auto info =
-                std::make_unique<TLocalDownloadinfo>(dat.substr(0, dat.size() - 4), texts[i]);
+        const TStoredRecords stored = read ? std::move(*read) : ReadStoredRecords(folder);
+        const TPartListing& listing = stored.Parts;
+        for (size_t i = 0; i < stored.DatFiles.size(); ++i) {
+            const std::string& dat = stored.DatFiles[i];
+            auto info = std::make_unique<TLocalDownloadinfo>(dat.substr(0, dat.size() - 4),
+                                                             stored.Texts[i]);
             // Kept aside and reported; its part files stay for whoever mends it.
             if (info->Unreadable) continue;
             const std::vector<std::string> files =

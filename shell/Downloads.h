@@ -97,6 +97,9 @@ class TDownloadSystem {
     // The 100 ms timer: frees the released entries.
     void FreeReleasedForms();
 
+    // The folder of the records and part files, with its trailing backslash.
+    static std::string PartialDownloadsFolder();
+
     // Every record, in queue order.
     TLDIList Downloads;
     // The running downloaders (counted against the limit); not owned.
@@ -109,8 +112,6 @@ class TDownloadSystem {
 
   private:
     void UpdateGridInfo();
-    static std::string PartialDownloadsFolder();
-    std::vector<std::string> GetDatFileNames() const;
     void ChooseTarget(TLocalDownloadinfo& Info);
     void ConnectEvents(TDownloader& Downloader);
 

@@ -27,6 +27,7 @@
 class TDownloadSystem;
 class TDropURLTarget;
 class TInstanceManager;
+class TRecordPrefetch;
 class TTrayIcon;
 
 // The toolbar's buttons, large and small, in this order.
@@ -249,11 +250,13 @@ class TMainForm : public TForm {
 
     // ---- Start-up, shut-down and timers (mainStartup.cpp) ----
     // Start-up's first half (translation, system entries, the event handlers and timers)
-    // ending in the second (WMMYMSG: the coordinator, the views and the list, the clean-up,
-    // the status bar, then the window shows). Argument is the program's first argument;
-    // texts that later starts hand over through Instance (not owned, may be null) wait
-    // until the coordinator exists.
-    void FormCreate(const std::string& Argument, TInstanceManager* Instance);
+    // ending in the second (WMMYMSG: the coordinator, the views and the list, the status
+    // bar, then the window shows; the clean-up waits until the window is idle). Argument is
+    // the program's first argument; texts that later starts hand over through Instance (not
+    // owned, may be null) wait until the coordinator exists. The coordinator takes the
+    // stored records from Prefetch (not owned, may be null) when it read their folder.
+    void FormCreate(const std::string& Argument, TInstanceManager* Instance,
+                    TRecordPrefetch* Prefetch = nullptr);
     void WMMYMSG();
     void FormShow();
     // Runs the coordinator's time-out check once more as the window goes.
@@ -329,6 +332,7 @@ class TMainForm : public TForm {
     bool HookWndProc(UINT Message, WPARAM WParam, LRESULT& Result);
     std::string FCommandLineArgument;
     TInstanceManager* FInstance = nullptr; // not owned
+    TRecordPrefetch* FPrefetch = nullptr;  // not owned; null once the coordinator exists
     std::unique_ptr<TPartsCombiner> FCombiner;
     int FHookId = 0;
     bool FExiting = false;

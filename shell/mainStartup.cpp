@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 std::string ReadyStatusText = "Ready";
 std::string DefaultExtensions;
@@ -47,10 +48,12 @@ std::unique_ptr<TTimer> MakeTimer(uint32_t Interval, bool Enabled, std::function
 
 } // namespace
 
-void TMainForm::FormCreate(const std::string& Argument, TInstanceManager* Instance) {
+void TMainForm::FormCreate(const std::string& Argument, TInstanceManager* Instance,
+                           TRecordPrefetch* Prefetch) {
     Guarded("procedure TForm_Main.FormCreate", [&] {
         FCommandLineArgument = Argument;
         FInstance = Instance;
+        FPrefetch = Prefetch;
         ListReady = false;
         CreateDropTarget();
         SetCaption(std::string(ProductName) + " 1.4");
@@ -118,6 +121,7 @@ void TMainForm::WMMYMSG() {
         links.Combiner = FCombiner.get();
         links.CloseMainWindow = [this] { Close(); };
         links.ShowMessage = [](const std::string& Text) { ShowMessage(Text); };
+        links.Prefetch = std::exchange(FPrefetch, nullptr);
         LinkDialogs(links);
         links.HangUp = HangUpDialUp;
         DownloadSystem = new TDownloadSystem(std::move(links));

@@ -12,13 +12,16 @@
 #include "engine/SiteManager.h"
 #include "runtime/FileNames.h"
 #include "shell/LoginAnswer.h"
+#include "shell/StoredRecords.h"
 #include "tests/engine/DownloadFakes.h"
 #include "tests/shell/ScriptedDownloadsFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -274,8 +277,10 @@ TEST_F(DownloadsTest, LoadingAtStartUp) {
         {"DONE0002", "Done", false, false, ""},
         {"NOTG0001", "Paused", false, false, ""},
     };
-    for (const bool removeMissing : {true, false}) {
-        SCOPED_TRACE(removeMissing);
+    // The same whether the load reads the folder or takes it as read ahead at the start.
+    for (const auto& [removeMissing, readAhead] :
+         std::vector<std::pair<bool, bool>>{{true, false}, {false, false}, {true, true}}) {
+        SCOPED_TRACE(testing::Message() << removeMissing << readAhead);
         WriteBool("Options", "RemoveUnexistingFilesFromList", removeMissing);
         for (const Row& row : rows) {
             const std::string base = Partial + "\\" + row.Base;
@@ -289,7 +294,12 @@ TEST_F(DownloadsTest, LoadingAtStartUp) {
             }
             if (row.FirstPart) Services->Files->Append(base + ".0", 5);
         }
-        StartSystem();
+        std::optional<TRecordPrefetch> prefetch;
+        if (readAhead) prefetch.emplace(Partial + "\\");
+        StartSystem(prefetch ? &*prefetch : nullptr);
+        if (prefetch) {
+            EXPECT_FALSE(prefetch->Take(Partial + "\\")) << "taken by the load";
+        }
         for (const Row& row : rows) {
             SCOPED_TRACE(row.Base);
             const std::string base = Partial + "\\" + row.Base;
@@ -306,6 +316,16 @@ TEST_F(DownloadsTest, LoadingAtStartUp) {
         }
         System.reset();
     }
+}
+
+TEST_F(DownloadsTest, RecordsReadAheadFromAnotherFolderAreNotLoaded) {
+    Store->MakeFolder("C:\\Elsewhere");
+    Store->Write("C:\\Elsewhere\\ELSE0001.dat", "[Options]\nLocalFileName=C:\\t\\e\n");
+    Store->Write(Partial + "\\HERE0001.dat", "[Options]\nLocalFileName=C:\\t\\h\nStatus=Paused\n");
+    TRecordPrefetch prefetch("C:\\Elsewhere\\");
+    StartSystem(&prefetch);
+    ASSERT_EQ(System->Downloads.Count(), 1);
+    EXPECT_EQ(System->Downloads.Get(0)->LocalFileName, "C:\\t\\h");
 }
 
 TEST_F(DownloadsTest, RecordsDroppedAtStartUpTakeTheirPartsAndUnnamedOnesWithBytesStay) {

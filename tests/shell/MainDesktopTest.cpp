@@ -198,6 +198,18 @@ TEST_F(MainDesktopTest, MinimisingLeavesOnlyTheTrayIconWhoseClickBringsTheWindow
     EXPECT_TRUE(Shown());
 }
 
+TEST_F(MainDesktopTest, StalePartFilesGoOnceTheStartedWindowIsIdle) {
+    Store->Write("C:\\Partial\\LIVE0001.dat", "[Options]\r\nLocalFileName=C:\\Download\\l.bin\r\n"
+                                              "Status=Paused\r\n");
+    for (const char* name : {"LIVE0001.0", "ORPHAN01.0", "ORPHAN01.1024", "README", "movie.001"})
+        Store->Write(std::string("C:\\Partial\\") + name, "x");
+    Start();
+    ASSERT_TRUE(PumpUntil([&] { return !Store->Exists("C:\\Partial\\ORPHAN01.1024"); }));
+    EXPECT_FALSE(Store->Exists("C:\\Partial\\ORPHAN01.0"));
+    for (const char* name : {"LIVE0001.dat", "LIVE0001.0", "README", "movie.001"})
+        EXPECT_TRUE(Store->Exists(std::string("C:\\Partial\\") + name)) << name;
+}
+
 TEST_F(MainDesktopTest, DroppedUrlOfAFileBecomesADownload) {
     Start();
     struct Row {

@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 class ScriptedDownloadsFixture : public RecordsFixture {
   protected:
@@ -34,8 +35,11 @@ class ScriptedDownloadsFixture : public RecordsFixture {
         RecordsFixture::TearDown();
     }
 
-    TDownloadSystem& StartSystem() {
-        System = std::make_unique<TDownloadSystem>(Links.Links());
+    // Prefetch (not owned, may be null): the stored records read ahead.
+    TDownloadSystem& StartSystem(TRecordPrefetch* Prefetch = nullptr) {
+        TDownloadSystemLinks links = Links.Links();
+        links.Prefetch = Prefetch;
+        System = std::make_unique<TDownloadSystem>(std::move(links));
         return *System;
     }
     // A new download of a file of the test server, started (or queued).

@@ -1,0 +1,48 @@
+#pragma once
+// The partial-downloads folder as the coordinator's load at start-up finds it, and the same
+// read ahead on a thread of its own from the process start on, while the main window is
+// being made: reading thousands of record files is most of a large list's start. Nothing
+// writes record or part files before that load (hand-offs wait for the coordinator), so what
+// was read ahead is what the load would read. Portable; the read-ahead is made and asked on
+// the GUI thread, and needs a file store that may be read from another thread meanwhile (the
+// Windows one may).
+#include "shell/PartListing.h"
+
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct TStoredRecords {
+    // The full paths of the folder's "*.dat" files, in the folder listing's order.
+    std::vector<std::string> DatFiles;
+    // Their texts; nothing for a file that could not be read.
+    std::vector<std::optional<std::string>> Texts;
+    TPartListing Parts;
+};
+
+// The full paths of the folder's "*.dat" files, in the folder listing's order.
+std::vector<std::string> GetDatFileNames(const std::string& Folder);
+// Lists and reads the folder (with its trailing backslash) now.
+TStoredRecords ReadStoredRecords(const std::string& Folder);
+
+class TRecordPrefetch {
+  public:
+    // Starts reading the folder (with its trailing backslash).
+    explicit TRecordPrefetch(std::string Folder);
+    // Waits for the reading to end.
+    ~TRecordPrefetch();
+    TRecordPrefetch(const TRecordPrefetch&) = delete;
+    TRecordPrefetch& operator=(const TRecordPrefetch&) = delete;
+
+    // What was read, waiting for it, when the folder is the one read (letter case ignored);
+    // nothing for another folder, when the reading failed, or when it was taken already.
+    std::optional<TStoredRecords> Take(const std::string& Folder);
+
+  private:
+    void Join();
+
+    const std::string FFolder;
+    std::optional<TStoredRecords> FRead; // written by the thread until it is joined
+    std::thread FThread;
+};
