@@ -60,18 +60,18 @@ TLocalDownloadinfo::TLocalDownloadinfo(std::unique_ptr<TUrl> Url, const std::str
         if (this->TempFileName.empty())
             this->TempFileName = GetTempBaseName(ReadString(
                 OptionsSection, "PartialDownloadsDirectory", DefaultPartialDownloadsDirectory));
-        LoadFromDatFile(Files().Read(DatFileName()));
+        const std::optional<std::string> text = Files().Read(DatFileName());
+        LoadFromDatFile(text ? &*text : nullptr);
     });
 }
 
-TLocalDownloadinfo::TLocalDownloadinfo(const std::string& TempFileName,
-                                       const std::optional<std::string>& DatText)
+TLocalDownloadinfo::TLocalDownloadinfo(const std::string& TempFileName, const std::string* DatText)
     : TempFileName(TempFileName) {
     Guarded("constructor TLocalDownloadinfo.Create(Url: TUrl; TempFileName: string)",
             [&] { LoadFromDatFile(DatText); });
 }
 
-void TLocalDownloadinfo::LoadFromDatFile(const std::optional<std::string>& text) {
+void TLocalDownloadinfo::LoadFromDatFile(const std::string* text) {
     // A file that exists but cannot be read, or holds the zeros a crash can leave, is no
     // record to start anew over it.
     if (text ? text->find('\0') != std::string::npos : Files().Exists(DatFileName()))
@@ -102,7 +102,7 @@ void TLocalDownloadinfo::LoadFromDatFile(const std::optional<std::string>& text)
     const std::string created = DateTimeToStr(Created);
     if (dat.Value(DatSection, "Created") != created) {
         dat.WriteString(DatSection, "Created", created);
-        WriteDatFile(DatFileName(), dat, text.value_or(""));
+        WriteDatFile(DatFileName(), dat, text ? *text : std::string());
     }
     Description = dat.ReadString(DatSection, "Description", "");
 }

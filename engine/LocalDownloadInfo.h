@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,9 +20,9 @@ class TLocalDownloadinfo {
     // partial-downloads folder when TempFileName is empty. Url is kept unless the record file
     // holds a URL.
     TLocalDownloadinfo(std::unique_ptr<TUrl> Url, const std::string& TempFileName);
-    // Loads a stored record from the text of its record file, read already (nothing when it
+    // Loads a stored record from the text of its record file, read already (null when it
     // could not be read).
-    TLocalDownloadinfo(const std::string& TempFileName, const std::optional<std::string>& DatText);
+    TLocalDownloadinfo(const std::string& TempFileName, const std::string* DatText);
     TLocalDownloadinfo(const TLocalDownloadinfo&) = delete;
     TLocalDownloadinfo& operator=(const TLocalDownloadinfo&) = delete;
 
@@ -68,7 +67,7 @@ class TLocalDownloadinfo {
     bool IsPartFileName(const std::string& Name) const;
 
   private:
-    void LoadFromDatFile(const std::optional<std::string>& text);
+    void LoadFromDatFile(const std::string* text);
     void KeepAside();
 };
 

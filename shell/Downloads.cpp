@@ -96,8 +96,9 @@ void TDownloadSystem::UpdateGridInfo() {
         const TPartListing& listing = stored.Parts;
         for (size_t i = 0; i < stored.DatFiles.size(); ++i) {
             const std::string& dat = stored.DatFiles[i];
+            const std::optional<std::string>& text = stored.Texts[i];
             auto info = std::make_unique<TLocalDownloadinfo>(dat.substr(0, dat.size() - 4),
-                                                             stored.Texts[i]);
+                                                             text ? &*text : nullptr);
             // Kept aside and reported; its part files stay for whoever mends it.
             if (info->Unreadable) continue;
             const std::vector<std::string> files =
