@@ -235,16 +235,24 @@ void TBaseVirtualTree::HandleHotTracking(int32_t X, int32_t Y) {
     THitInfo hit;
     GetHitTestInfoAt(X, Y, true, hit);
     PVirtualNode node = hit.HitNode;
+    const bool onCheckBox = hit.HitPositions.Contains(THitPosition::hiOnItemCheckbox);
     if (!options_->SelectionOptions().Contains(TVTSelectionOption::toFullRowSelect) &&
-        !hit.HitPositions.Contains(THitPosition::hiOnItemLabel) &&
-        !hit.HitPositions.Contains(THitPosition::hiOnItemCheckbox))
+        !hit.HitPositions.Contains(THitPosition::hiOnItemLabel) && !onCheckBox)
         node = nullptr;
-    SetHotNodeAndRepaint(node);
+    SetHotNodeAndRepaint(node, node && onCheckBox);
 }
 
-void TBaseVirtualTree::SetHotNodeAndRepaint(PVirtualNode Node) {
+void TBaseVirtualTree::SetHotNodeAndRepaint(PVirtualNode Node, bool OnCheckBox) {
     PVirtualNode old = hotNode_;
-    if (Node == old) return;
+    if (Node == old) {
+        // Within the row the check box alone changes its look.
+        if (Node && OnCheckBox != hotCheckBox_) {
+            hotCheckBox_ = OnCheckBox;
+            InvalidateNode(Node);
+        }
+        return;
+    }
+    hotCheckBox_ = OnCheckBox;
     SetHotNode(Node);
     InvalidateNode(old);
     InvalidateNode(Node);

@@ -289,11 +289,16 @@ bool TCustomVirtualDrawTree::TreeSetCursor(TMessage& Message) {
             bool hot = TreeOptions().PaintOptions().Contains(TVTPaintOption::toHotTrack) &&
                        HotNode() && hotCursor_ != crDefault;
             cursor = hot ? hotCursor_ : Cursor();
+            DoGetCursor(cursor);
         }
         ::SetCursor(Screen.Cursors(cursor == crDefault ? crArrow : cursor));
     }
     Message.Result = TRUE;
     return true;
+}
+
+void TCustomVirtualDrawTree::DoGetCursor(TCursor& Cursor) {
+    if (OnGetCursor) OnGetCursor(this, Cursor);
 }
 
 // ---- The tree as the source of a class-library drag ----

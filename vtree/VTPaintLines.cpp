@@ -12,7 +12,25 @@ enum : uint8_t {
     ltTopDownBranch = 3, // through, with a branch to the node
     ltRight = 4,         // a lone top-level node: the branch only
     ltTopRight = 5,      // from the top, ending in the branch (the last sibling)
+    ltBand = 6,          // lmBands: the band's left border
+    ltBandEnd = 7,       // lmBands: the border, and the band closes at the row's bottom
 };
+
+bool HasNextSibling(uint8_t Code) {
+    return Code == ltTopDown || Code == ltTopDownRight || Code == ltTopDownBranch;
+}
+
+// Every level is a band around a node and what lies below it: the band of a level closes
+// on the last row of that node's branch, which is where no node from that level down to
+// the row's own node has a later sibling, and the row's node shows no children.
+void RewriteForBands(std::vector<uint8_t>& LineImage, bool ShowsChildren) {
+    bool closes = !ShowsChildren;
+    for (size_t level = LineImage.size(); level-- > 0;) {
+        const bool next = HasNextSibling(LineImage[level]);
+        LineImage[level] = closes ? ltBandEnd : ltBand;
+        closes = closes && !next;
+    }
+}
 
 } // namespace
 
@@ -67,11 +85,29 @@ int TCustomVirtualDrawTree::VerticalAlignment(PVirtualNode Node) const {
 }
 
 void TCustomVirtualDrawTree::PaintTreeLines(const TVTPaintInfo& Info, int VAlign,
-                                            const std::vector<uint8_t>& LineImage) {
+                                            std::vector<uint8_t> LineImage) {
     const int indent = int(Indent());
     const int top = Info.CellRect.top, height = Info.CellRect.bottom - Info.CellRect.top;
     const TColor color = colors_->TreeLineColor();
     TCanvas& canvas = *Info.Canvas;
+    if (LineMode() == TVTLineMode::lmBands) {
+        const PVirtualNode node = Info.Node;
+        bool showsChildren = false;
+        if (HasStates(node, nsExpanded))
+            for (PVirtualNode child = node->FirstChild; child && !showsChildren;
+                 child = child->NextSibling)
+                showsChildren = HasStates(child, nsVisible);
+        RewriteForBands(LineImage, showsChildren);
+        // The closing line lies on the row's last pixel row, where the grid line runs.
+        const int bottom = int(node->NodeHeight) - 1;
+        for (size_t level = 0; level < LineImage.size(); ++level) {
+            const int x = Info.CellRect.left + int(level) * indent;
+            DrawDottedLine(canvas, color, x, top, x, bottom);
+            if (LineImage[level] == ltBandEnd)
+                DrawDottedLine(canvas, color, x, bottom, x + indent, bottom);
+        }
+        return;
+    }
     for (size_t level = 0; level < LineImage.size(); ++level) {
         const int x = Info.CellRect.left + int(level) * indent;
         const int middle = x + indent / 2, branch = top + VAlign;
@@ -116,17 +152,27 @@ void TCustomVirtualDrawTree::DoGetImageIndex(PVirtualNode Node, TVTImageKind Kin
     if (OnGetImageIndex) OnGetImageIndex(this, Node, Kind, Column, Ghosted, Index);
 }
 
-void TCustomVirtualDrawTree::PlaceImages(TVTPaintInfo& Info, int VAlign) {
+void TCustomVirtualDrawTree::PlaceImages(TVTPaintInfo& Info, int VAlign, bool MainColumn) {
+    const auto placeAt = [&](TImageList* List, TVTImageInfo& image) {
+        image.XPos = Info.ContentRect.left;
+        image.YPos = Info.ContentRect.top + VAlign - List->Height() / 2;
+        Info.ContentRect.left += List->Width() + 2;
+    };
     const auto place = [&](TImageList* List, TVTImageKind Kind, TVTImageInfoIndex Slot) {
         TVTImageInfo& image = Info.ImageInfo[size_t(Slot)];
         image = {};
         if (!List) return;
         DoGetImageIndex(Info.Node, Kind, Info.Column, image.Ghosted, image.Index);
-        if (image.Index < 0) return;
-        image.XPos = Info.ContentRect.left;
-        image.YPos = Info.ContentRect.top + VAlign - List->Height() / 2;
-        Info.ContentRect.left += List->Width() + 2;
+        if (image.Index >= 0) placeAt(List, image);
     };
+    TVTImageInfo& check = Info.ImageInfo[size_t(TVTImageInfoIndex::iiCheck)];
+    check = {};
+    TImageList* checkImages = CheckImages();
+    if (MainColumn && checkImages &&
+        TreeOptions().MiscOptions().Contains(TVTMiscOption::toCheckSupport)) {
+        check.Index = GetCheckImage(Info.Node);
+        if (check.Index >= 0) placeAt(checkImages, check);
+    }
     place(stateImages_, TVTImageKind::ikState, TVTImageInfoIndex::iiState);
     place(images_, Selected(Info.Node) ? TVTImageKind::ikSelected : TVTImageKind::ikNormal,
           TVTImageInfoIndex::iiNormal);
@@ -166,4 +212,35 @@ void TCustomVirtualDrawTree::PaintImage(const TVTPaintInfo& Info, TVTImageInfoIn
         return;
     }
     list->Draw(canvas, image.XPos, image.YPos, image.Index, true, overlayNumber);
+}
+
+void TCustomVirtualDrawTree::PaintCheckImage(const TVTPaintInfo& Info) {
+    const TVTImageInfo& image = Info.ImageInfo[size_t(TVTImageInfoIndex::iiCheck)];
+    TImageList* list = CheckImages();
+    if (!list || image.Index < 0) return;
+    TCanvas& canvas = *Info.Canvas;
+    if (useThemes_ && buttonTheme_ && checkImageKind_ != TCheckImageKind::ckCustom) {
+        // The strip's index ranges are the theme's button parts, each state in order.
+        const RECT r{image.XPos, image.YPos, image.XPos + list->Width(),
+                     image.YPos + list->Height()};
+        HDC dc = canvas.Handle();
+        if (image.Index <= 8) {
+            buttonTheme_.DrawBackground(dc, BP_RADIOBUTTON, image.Index, r);
+        } else if (image.Index <= 20) {
+            buttonTheme_.DrawBackground(dc, BP_CHECKBOX, image.Index - 8, r);
+        } else {
+            buttonTheme_.DrawBackground(dc, BP_PUSHBUTTON, image.Index - 20, r);
+            globals_->UtilityImages().Draw(canvas, image.XPos, image.YPos, 4);
+        }
+        return;
+    }
+    if (Selected(Info.Node) && !image.Ghosted) {
+        const bool focused =
+            TreeFocused() || TreeOptions().PaintOptions().Contains(TVTPaintOption::toPopupMode);
+        list->DrawBlended(canvas, image.XPos, image.YPos, image.Index,
+                          focused ? colors_->FocusedSelectionColor()
+                                  : colors_->UnfocusedSelectionColor());
+        return;
+    }
+    list->Draw(canvas, image.XPos, image.YPos, image.Index);
 }

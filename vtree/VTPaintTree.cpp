@@ -213,11 +213,16 @@ void TCustomVirtualDrawTree::PaintCells(TPaintCycle& Cycle, const RECT& R) {
             const bool editingCell = IsEditing() && info.Node == FocusedNode() &&
                                      (!Cycle.UseColumns || column == FocusedColumn());
             if (editingCell) info.PaintOptions.Exclude(I::poDrawSelection);
-            info.PaintOptions.Exclude(I::poColumnColor);
+            if (!Cycle.UseColumns ||
+                (Selected(info.Node) &&
+                 TreeOptions().SelectionOptions().Contains(TVTSelectionOption::toFullRowSelect) &&
+                 info.PaintOptions.Contains(I::poDrawSelection)) ||
+                columns[column].Options().Contains(TVTColumnOption::coParentColor))
+                info.PaintOptions.Exclude(I::poColumnColor);
             info.NodeWidth = NodeWidthOn(&canvas, info.Node, column);
             info.ContentRect = info.CellRect;
             info.ContentRect.left += Margin();
-            PlaceImages(info, Cycle.VAlign);
+            PlaceImages(info, Cycle.VAlign, isMain);
             if (isMain) {
                 const int indent = Cycle.IndentSize * int(Indent());
                 info.ContentRect.left += indent;
@@ -229,8 +234,11 @@ void TCustomVirtualDrawTree::PaintCells(TPaintCycle& Cycle, const RECT& R) {
                                   info.CellRect.bottom);
             if (info.PaintOptions.Contains(I::poGridLines) &&
                 treePaint.Contains(P::toShowHorzGridLines)) {
-                DrawDottedLine(canvas, colors_->GridLineColor(), info.CellRect.left,
-                               info.CellRect.bottom - 1, info.CellRect.right,
+                // Bands close their own levels: the grid line starts after the indentation.
+                const bool bands = isMain && LineMode() == TVTLineMode::lmBands;
+                DrawDottedLine(canvas, colors_->GridLineColor(),
+                               info.CellRect.left + (bands ? Cycle.IndentSize * int(Indent()) : 0),
+                               info.CellRect.bottom - 1, info.CellRect.right - (bands ? 1 : 0),
                                info.CellRect.bottom - 1);
                 --info.CellRect.bottom;
                 --info.ContentRect.bottom;
@@ -251,6 +259,7 @@ void TCustomVirtualDrawTree::PaintCells(TPaintCycle& Cycle, const RECT& R) {
                 if (treePaint.Contains(P::toShowButtons) && ShowsButton(info.Node))
                     PaintNodeButton(canvas, info.Node, info.CellRect.left + Cycle.Button.x,
                                     info.CellRect.top + Cycle.Button.y);
+                PaintCheckImage(info);
             }
             PaintImage(info, TVTImageInfoIndex::iiState, false);
             PaintImage(info, TVTImageInfoIndex::iiNormal, true);
@@ -267,6 +276,11 @@ void TCustomVirtualDrawTree::PaintCells(TPaintCycle& Cycle, const RECT& R) {
 void TCustomVirtualDrawTree::PrepareCell(TVTPaintInfo& Info, const RECT& InnerRect) {
     using I = TVTInternalPaintOption;
     TCanvas& canvas = *Info.Canvas;
+    if (Info.PaintOptions.Contains(I::poColumnColor)) {
+        canvas.Brush().SetStyle(TBrushStyle::bsSolid);
+        canvas.Brush().SetColor(Header().Columns()[Info.Column].Color());
+        canvas.FillRect(Info.CellRect);
+    }
     DoBeforeCellPaint(canvas, Info.Node, Info.Column, Info.CellRect);
     const TVirtualTreeOptions& options = TreeOptions();
     const bool fullRow = options.SelectionOptions().Contains(TVTSelectionOption::toFullRowSelect);
@@ -341,6 +355,7 @@ void TCustomVirtualDrawTree::PaintBelowRows(TPaintCycle& Cycle) {
         canvas.Brush().SetStyle(TBrushStyle::bsSolid);
         canvas.Brush().SetColor(Color());
         canvas.FillRect(area);
+        if (Cycle.UseColumns) PaintColumnStrips(canvas, Cycle.Window.left, area);
     }
     if (Cycle.DrawBand) {
         // The band follows the rows down to this area's top; here the bitmap has no window
@@ -351,4 +366,22 @@ void TCustomVirtualDrawTree::PaintBelowRows(TPaintCycle& Cycle) {
     }
     BitBlt(Cycle.Target.Handle(), target.x, target.y, area.right, area.bottom, canvas.Handle(), 0,
            0, SRCCOPY);
+}
+
+void TCustomVirtualDrawTree::PaintColumnStrips(TCanvas& Canvas, int WindowLeft, const RECT& Area) {
+    // The empty area goes on in each column's colour; right of the last one the tree's
+    // colour (already there) shows.
+    const TVirtualTreeColumns& columns = Header().Columns();
+    for (TColumnIndex column = columns.GetFirstVisibleColumn(); column >= 0;
+         column = columns.GetNextVisibleColumn(column)) {
+        const TVirtualTreeColumn& c = columns[column];
+        if (c.Options().Contains(TVTColumnOption::coParentColor)) continue;
+        int32_t left, right;
+        c.GetAbsoluteBounds(left, right);
+        RECT strip{left - WindowLeft, Area.top, right - WindowLeft, Area.bottom};
+        if (strip.left >= Area.right) break;
+        if (strip.right <= Area.left) continue;
+        Canvas.Brush().SetColor(c.Color());
+        Canvas.FillRect(strip);
+    }
 }

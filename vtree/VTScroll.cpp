@@ -120,6 +120,16 @@ bool TBaseVirtualTree::HandleMouseWheel(int32_t Delta, bool Shift, uint32_t Whee
     return DoSetOffsetXY({ClampToInt32(offsetX_ + dx), ClampToInt32(offsetY_ + dy)});
 }
 
+bool TBaseVirtualTree::HandleMouseHWheel(int32_t Delta, uint32_t WheelChars) {
+    int64_t dx;
+    if (WheelChars == WheelPageScroll)
+        dx = TakeWheelUnits(Delta, 1, 5) * std::max<int64_t>(ClientSize().X, 1);
+    else
+        dx = TakeWheelUnits(Delta, WheelChars, 4) * scrollBarOptions_->HorizontalIncrement();
+    // Tilting right shows what lies to the right: the content moves left.
+    return DoSetOffsetXY({ClampToInt32(offsetX_ - dx), offsetY_});
+}
+
 TScrollDirections TBaseVirtualTree::DetermineScrollDirections(int32_t X, int32_t Y, bool Immediate,
                                                               uint32_t Now) {
     TScrollDirections result;

@@ -46,6 +46,19 @@ bool TCustomVirtualDrawTree::MouseWheel(TShiftState Shift, int WheelDelta, POINT
     return true;
 }
 
+bool TCustomVirtualDrawTree::MouseHWheel(TShiftState Shift, int WheelDelta, POINT ScreenPos) {
+    StopWheelPanning();
+    if (!TCustomControl::MouseHWheel(Shift, WheelDelta, ScreenPos)) {
+        UINT chars = 3; // the system's default when it does not say
+        SystemParametersInfoA(SPI_GETWHEELSCROLLCHARS, 0, &chars, 0);
+        HandleMouseHWheel(WheelDelta, chars);
+    }
+    POINT client = ScreenToClient(ScreenPos);
+    RECT r = ClientRect();
+    if (PtInRect(&r, client)) HandleHotTracking(client.x, client.y);
+    return true;
+}
+
 // ---- Scroll bars ----
 
 void TCustomVirtualDrawTree::UpdateScrollBar(bool Horizontal, bool DoRepaint) {

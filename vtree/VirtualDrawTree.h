@@ -191,6 +191,8 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
     bool TreeMouseMessage(TMessage& Message);
     // The wheel after OnMouseWheel left it: the model scrolls by lines or pages.
     bool MouseWheel(TShiftState Shift, int WheelDelta, POINT ScreenPos) override;
+    // The horizontal wheel after OnMouseHWheel left it: the model scrolls sideways.
+    bool MouseHWheel(TShiftState Shift, int WheelDelta, POINT ScreenPos) override;
     // The click handling's questions to the window and its actions on it.
     bool DragAutomatic() override;
     bool HasInputFocus() override;
@@ -211,6 +213,10 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
     // The row under the mouse shows this cursor with toHotTrack (crDefault: the tree's own).
     TCursor HotCursor() const { return hotCursor_; }
     void SetHotCursor(TCursor Value) { hotCursor_ = Value; }
+    // WM_SETCURSOR over the client area while no screen cursor overrides: the handler may
+    // change the cursor the tree chose (its Cursor, or HotCursor over the hot row).
+    std::function<void(TBaseVirtualTree* Sender, TCursor& Cursor)> OnGetCursor;
+    virtual void DoGetCursor(TCursor& Cursor);
 
   protected:
     // ---- Keyboard (VTKeysMessages.cpp) ----
@@ -322,6 +328,9 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
     void PrepareCell(TVTPaintInfo& Info, const RECT& InnerRect);
     void ClearNodeBackground(TPaintCycle& Cycle, const RECT& R);
     void PaintBelowRows(TPaintCycle& Cycle);
+    // Below the rows: each visible column's strip of Area (bitmap pixels, starting at the
+    // tree's WindowLeft) in its own colour.
+    void PaintColumnStrips(TCanvas& Canvas, int WindowLeft, const RECT& Area);
     void DrawDottedLine(TCanvas& Canvas, TColor Color, int Left, int Top, int Right, int Bottom);
     bool TreeFocused();
     // Covers R of Target with copies of the background picture; Origin is the absolute tree
@@ -330,12 +339,15 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
     // Tree lines, the expand button and the images (VTPaintLines.cpp).
     bool HasVisibleNextSibling(PVirtualNode Node) const;
     int VerticalAlignment(PVirtualNode Node) const;
-    void PaintTreeLines(const TVTPaintInfo& Info, int VAlign,
-                        const std::vector<uint8_t>& LineImage);
+    // Under lmBands the codes are first turned into band borders (a copy, so the cycle's
+    // codes stay for the next row).
+    void PaintTreeLines(const TVTPaintInfo& Info, int VAlign, std::vector<uint8_t> LineImage);
     bool ShowsButton(PVirtualNode Node);
     void PaintNodeButton(TCanvas& Canvas, PVirtualNode Node, int X, int Y);
-    void PlaceImages(TVTPaintInfo& Info, int VAlign);
+    void PlaceImages(TVTPaintInfo& Info, int VAlign, bool MainColumn);
     void PaintImage(const TVTPaintInfo& Info, TVTImageInfoIndex Slot, bool DoOverlay);
+    // The check box: the theme's button parts when themes are in use, else the check images.
+    void PaintCheckImage(const TVTPaintInfo& Info);
     // DoGetNodeWidth measuring on Canvas (the row's while painting).
     int32_t NodeWidthOn(TCanvas* Canvas, PVirtualNode Node, TColumnIndex Column);
 

@@ -354,8 +354,13 @@ class TBaseVirtualTree {
     void HandleMouseDblClick(const TVTMouseMessage& Message, const THitInfo& HitInfo);
     // The mouse is at client point (X, Y): the hot node follows it.
     void HandleHotTracking(int32_t X, int32_t Y);
-    // Sets the hot node, reporting and repainting a change (nil when the mouse left).
-    void SetHotNodeAndRepaint(PVirtualNode Node);
+    // Sets the hot node, reporting and repainting a change (nil when the mouse left);
+    // OnCheckBox: the mouse is over its check box.
+    void SetHotNodeAndRepaint(PVirtualNode Node, bool OnCheckBox = false);
+    // The check image of a node in the check image strips (VTCheckImages.cpp): -1 without a
+    // check type; 1-8 radio buttons, 9-20 check boxes, 21-24 push buttons, each state in the
+    // looks normal, hot, pressed and disabled.
+    int32_t GetCheckImage(PVirtualNode Node) const;
     std::function<void(TBaseVirtualTree* Sender, TColumnIndex Column, TVTShiftState Shift)>
         OnColumnClick;
     std::function<void(TBaseVirtualTree* Sender, TColumnIndex Column, TVTShiftState Shift)>
@@ -392,6 +397,10 @@ class TBaseVirtualTree {
     // The wheel: Delta in 120ths of a notch, Shift held, the system's wheel scroll lines.
     // Parts of a notch add up over messages. Returns whether an offset changed.
     bool HandleMouseWheel(int32_t Delta, bool Shift, uint32_t WheelLines);
+    // The horizontal wheel (WM_MOUSEHWHEEL; a positive Delta tilts right): WheelChars
+    // horizontal scroll-bar lines per notch (the system's wheel scroll characters), or a
+    // client width for WheelPageScroll. Parts of a notch add up as for the wheel.
+    bool HandleMouseHWheel(int32_t Delta, uint32_t WheelChars);
     // Where auto scroll or panning would go at (X, Y) (client coordinates). Immediate: no
     // delay applies (the point is outside the window and no OLE drag is over it); Now is a
     // millisecond tick for the delay.
@@ -726,6 +735,7 @@ class TBaseVirtualTree {
     int32_t dragThreshold_ = 5;
     TVTDragType dragType_ = TVTDragType::dtOLE;
     uint32_t editDelay_ = 1000;
+    bool hotCheckBox_ = false; // the mouse is over the hot node's check box
     PVirtualNode checkNode_ = nullptr;
     TCheckState pendingCheckState_ = TCheckState::csUncheckedNormal;
 

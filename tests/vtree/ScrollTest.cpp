@@ -1,6 +1,6 @@
 // Scrolling arithmetic: every scroll-bar code, the wheel (lines, pages, sideways, parts of
-// a notch, WHEEL_PAGESCROLL), the auto-scroll border zones and delay, timed steps, panning
-// and what the scroll bars show.
+// a notch, WHEEL_PAGESCROLL), the horizontal wheel, the auto-scroll border zones and delay,
+// timed steps, panning and what the scroll bars show.
 #include "FakeWindow.h"
 
 #include "vtree/VirtualTrees.h"
@@ -155,6 +155,43 @@ TEST_P(Wheel, Scrolls) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Wheel, testing::ValuesIn(wheelRows),
+                         [](const auto& info) { return TestName(info.param.Name); });
+
+struct HWheelRow {
+    const char* Name;
+    uint32_t Chars; // the system's wheel scroll characters
+    std::vector<int32_t> Deltas;
+    int32_t StartX, ExpectedX;
+};
+
+// The content is 500 pixels wide in a 200-pixel client: OffsetX goes from 0 to -300; a line
+// of the horizontal bar is 20 pixels.
+const HWheelRow hwheelRows[] = {
+    {"a tilt right scrolls three lines right", 3, {120}, 0, -60},
+    {"a tilt left scrolls back", 3, {-120}, -100, -40},
+    {"deltas of 40 add up to a line", 1, {40, 40, 40}, 0, -20},
+    {"deltas of 40 below a line wait", 1, {40, 40}, 0, 0},
+    {"a turn of direction drops the rest", 1, {80, -40, -80}, -100, -80},
+    {"stops at the right end", 3, {1200}, 0, -300},
+    {"stops at the left end", 3, {-120}, -20, 0},
+    {"WHEEL_PAGESCROLL scrolls a client width", WheelPageScroll, {120}, 0, -200},
+    {"a huge delta does not overflow", 0xFFFFFFFE, {32760}, 0, -300},
+};
+
+class HorizontalWheel : public testing::TestWithParam<HWheelRow> {};
+
+TEST_P(HorizontalWheel, ScrollsSideways) {
+    const HWheelRow& row = GetParam();
+    ScrollTree t(100);
+    t.SetOffsetX(row.StartX);
+    t.SetOffsetY(-200);
+    for (int32_t delta : row.Deltas)
+        t.HandleMouseHWheel(delta, row.Chars);
+    EXPECT_EQ(t.OffsetX(), row.ExpectedX);
+    EXPECT_EQ(t.OffsetY(), -200) << "the vertical offset stays";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HorizontalWheel, testing::ValuesIn(hwheelRows),
                          [](const auto& info) { return TestName(info.param.Name); });
 
 struct BorderRow {

@@ -1,8 +1,8 @@
 // The tree window's scrolling under Wine: WM_HSCROLL and WM_VSCROLL for every code with the
 // window's bars following the offsets, the bars shown from the content, WM_MOUSEWHEEL by
-// lines, pages, parts of a notch and sideways, free notifications, and the tree as the
-// target of the class library's drag (CM_DRAG): one drop-mode rule on entering and moving,
-// the effect, auto scroll under the drag.
+// lines, pages, parts of a notch and sideways, WM_MOUSEHWHEEL, free notifications, and the tree as
+// the target of the class library's drag (CM_DRAG): one drop-mode rule on entering and moving, the
+// effect, auto scroll under the drag.
 #include "DrawTreeFixture.h"
 #include "gui/Drag.h"
 #include "gui/ImageList.h"
@@ -211,6 +211,30 @@ TEST(WindowWheel, AnOwnerThatTakesTheWheelKeepsTheOffsets) {
     };
     Wheel(s, -WHEEL_DELTA);
     EXPECT_EQ(s.tree->OffsetY(), 0);
+}
+
+TEST(WindowWheel, TheHorizontalWheelScrollsSidewaysByBarLines) {
+    TScrollScene s;
+    UINT chars = 3;
+    SystemParametersInfoA(SPI_GETWHEELSCROLLCHARS, 0, &chars, 0);
+    ASSERT_GT(chars, 0u);
+    const int line = s.tree->ScrollBarOptions().HorizontalIncrement();
+    const POINT at = s.tree->ClientToScreen({100, 50});
+    const auto tilt = [&](int Delta) {
+        SendMessageA(s.Handle(), WM_MOUSEHWHEEL, MAKEWPARAM(0, Delta), MAKELPARAM(at.x, at.y));
+    };
+    tilt(WHEEL_DELTA);
+    EXPECT_EQ(s.tree->OffsetX(), -int(chars) * line) << "a tilt right shows what lies right";
+    EXPECT_EQ(s.BarPos(SB_HORZ), int(chars) * line);
+    EXPECT_EQ(s.tree->OffsetY(), 0);
+    for (int i = 0; i < 3; ++i)
+        tilt(-40);
+    EXPECT_EQ(s.tree->OffsetX(), 0) << "three deltas of 40 make a notch back";
+    s.tree->OnMouseHWheel = [](TComponent*, TShiftState, int, POINT, bool& Handled) {
+        Handled = true;
+    };
+    tilt(WHEEL_DELTA);
+    EXPECT_EQ(s.tree->OffsetX(), 0) << "the owner took it";
 }
 
 // ---- Free notifications ----
