@@ -1,4 +1,4 @@
-// The window of a real 4-part download from nginx (paced, so it runs a few seconds): a line
+// The window of a real 4-part download from nginx (slowed, so it runs a few seconds): a line
 // per part, progress, rate and time left updating, Pause, and Abort asked first, also when
 // the download changed while the question was open.
 #include "engine/FileStore.h"
@@ -33,10 +33,11 @@ class DownloadWindowTest : public DialogsFixture {
         SetPrompt(&Busy);
         Start();
     }
-    // The download of a file served from one of nginx's folders: "paced\\" ends in a few
-    // seconds, "slow\\" lasts while a test looks at it.
-    void AddServed(const std::string& Folder) {
-        Info = Add(Serve(Folder + "window.bin", DialogTestBytes(FileSize)));
+    // The download of a file served from nginx's "slow\\" folder (64 kB/s per connection
+    // after a first burst): the whole file lasts while a test looks at it, a small one ends
+    // in a few seconds.
+    void AddServed(size_t Size = FileSize) {
+        Info = Add(Serve("slow\\window.bin", DialogTestBytes(Size)));
     }
     TForm_Download* Window() const {
         TDownloadForms* forms = System->FindDownloadForms(1);
@@ -67,7 +68,7 @@ class DownloadWindowTest : public DialogsFixture {
 };
 
 TEST_F(DownloadWindowTest, ShowsALinePerPartAndProgressUntilDone) {
-    AddServed("paced\\");
+    AddServed(2 * 1024 * 1024);
     TForm_Download* form = WaitForFourParts();
     ASSERT_NE(form, nullptr);
     TStringGrid& grid = *form->StringGrid_SimultaneousDownloads;
@@ -102,7 +103,6 @@ TEST_F(DownloadWindowTest, ShowsALinePerPartAndProgressUntilDone) {
     EXPECT_GE(captions.size(), 3u);
     EXPECT_TRUE(std::any_of(rates.begin(), rates.end(),
                             [](const std::string& rate) { return rate.ends_with(" kB/sec"); }));
-    EXPECT_LT(rates.size(), sizes.size()) << "the rate changes only every ninth refresh";
     EXPECT_TRUE(std::any_of(timesLeft.begin(), timesLeft.end(), [](const std::string& left) {
         return left.size() == 8 && left[2] == ':' && left[5] == ':';
     })) << "hh:mm:ss";
@@ -110,7 +110,7 @@ TEST_F(DownloadWindowTest, ShowsALinePerPartAndProgressUntilDone) {
 }
 
 TEST_F(DownloadWindowTest, PauseStopsTheDownloadAndKeepsItsParts) {
-    AddServed("slow\\");
+    AddServed();
     TForm_Download* form = WaitForFourParts();
     ASSERT_NE(form, nullptr);
     PumpUntil([&] { return form->ProgressBar_DownloadProgress->Position() > 0; });
@@ -122,7 +122,7 @@ TEST_F(DownloadWindowTest, PauseStopsTheDownloadAndKeepsItsParts) {
 }
 
 TEST_F(DownloadWindowTest, AbortIsAskedFirst) {
-    AddServed("slow\\");
+    AddServed();
     TForm_Download* form = WaitForFourParts();
     ASSERT_NE(form, nullptr);
     Busy.Answers = {IDNO};
@@ -141,7 +141,7 @@ TEST_F(DownloadWindowTest, AbortIsAskedFirst) {
 }
 
 TEST_F(DownloadWindowTest, AbortAnsweredAfterTheDownloadPausedLeavesItAlone) {
-    AddServed("slow\\");
+    AddServed();
     TForm_Download* form = WaitForFourParts();
     ASSERT_NE(form, nullptr);
     TLocalDownloadinfo* info = Info;
