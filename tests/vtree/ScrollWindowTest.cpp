@@ -32,6 +32,9 @@ struct TScrollScene : TTreeScene {
                                   int32_t& Width) { Width = TextWidth; };
         tree->SetRootNodeCount(uint32_t(Rows));
         form.Show();
+        // Without columns the width comes from the rows painted: the first paint runs now,
+        // not whenever a loaded machine's message loop reaches it.
+        UpdateWindow(Handle());
         PumpFor(20);
     }
     HWND Handle() { return tree->Handle(); }
