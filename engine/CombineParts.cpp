@@ -19,7 +19,7 @@
 namespace {
 
 // Every Read and Write is one ReadFile or WriteFile of the joiner's large block. Rename is
-// MoveFile, which copies to another volume.
+// MoveFile and Replace MoveFileEx, both of which copy to another volume.
 class TWindowsJoinFiles : public TJoinFiles {
   public:
     bool FileExists(const std::string& Path) override { return ::FileExists(Path); }
@@ -38,6 +38,10 @@ class TWindowsJoinFiles : public TJoinFiles {
     }
     bool Rename(const std::string& OldPath, const std::string& NewPath) override {
         return RenameFile(OldPath, NewPath);
+    }
+    bool Replace(const std::string& OldPath, const std::string& NewPath) override {
+        return MoveFileExA(OldPath.c_str(), NewPath.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) != 0;
     }
     bool Delete(const std::string& Path) override { return DeleteFile(Path); }
 
@@ -95,7 +99,8 @@ TCombineParts::TCombineParts(TDownloader* Downloader, TLocalDownloadinfo& Info,
                              TCombineEvents Events, std::unique_ptr<TJoinFiles> Files,
                              std::shared_ptr<TJoinControl> Control)
     : FLocalFileName(Info.LocalFileName), FTmpFileName(Info.TempFileName),
-      FRemoteFSize(Info.FileSize), FEvents(std::move(Events)), FDownloader(Downloader), FInfo(Info),
+      FRemoteFSize(Info.FileSize), FReplaceTarget(Info.OverwriteTarget), FEvents(std::move(Events)),
+      FDownloader(Downloader), FInfo(Info),
       FFiles(Files ? std::move(Files) : CreateWindowsJoinFiles()),
       FControl(Control ? std::move(Control) : std::make_shared<TJoinControl>(Downloader)) {
     FResult.Error = TJoinError::CantOpenPart;
@@ -105,7 +110,7 @@ TCombineParts::TCombineParts(TDownloader* Downloader, TLocalDownloadinfo& Info,
 }
 
 void TCombineParts::Execute() {
-    TPartJoiner joiner(*FFiles, FLocalFileName, FTmpFileName, FRemoteFSize);
+    TPartJoiner joiner(*FFiles, FLocalFileName, FTmpFileName, FRemoteFSize, FReplaceTarget);
     try {
         FResult = joiner.Join([this](int64_t BytesCombined, int64_t Size) {
             if (FControl->Stopped) throw EJoinStopped();

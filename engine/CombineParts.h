@@ -40,6 +40,7 @@ class TCombineParts : public TThread {
     std::string FLocalFileName;
     std::string FTmpFileName;
     int64_t FRemoteFSize;
+    bool FReplaceTarget;
     TCombineEvents FEvents;
     TDownloader* FDownloader; // not owned
     TLocalDownloadinfo& FInfo;

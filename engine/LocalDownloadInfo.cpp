@@ -105,6 +105,7 @@ void TLocalDownloadinfo::LoadFromDatFile(const std::string* text) {
         WriteDatFile(DatFileName(), dat, text ? *text : std::string());
     }
     Description = dat.ReadString(DatSection, "Description", "");
+    OverwriteTarget = dat.ReadString(DatSection, DatOverwriteKey, "") == "1";
 }
 
 void TLocalDownloadinfo::KeepAside() {
@@ -142,6 +143,11 @@ void TLocalDownloadinfo::SaveToDatFile() {
         dat.WriteString(DatSection, "LastActivity", DateTimeToStr(LastActivity));
         dat.WriteString(DatSection, "Created", DateTimeToStr(Created));
         dat.WriteString(DatSection, "Description", Description);
+        // Absent unless set, so the files of records without it stay as they were.
+        if (OverwriteTarget)
+            dat.WriteString(DatSection, DatOverwriteKey, "1");
+        else
+            dat.DeleteKey(DatSection, DatOverwriteKey);
         WriteDatFile(DatFileName(), dat, old);
     });
 }

@@ -39,6 +39,9 @@ class TLocalDownloadinfo {
     TDateTime LastActivity = 0;
     TDateTime Created = 0;
     std::string Description;
+    // The user agreed to replace the file already at LocalFileName: the join puts the
+    // download in its place instead of beside it under a new name.
+    bool OverwriteTarget = false;
     // Its record file could not be read: the file was kept aside under another name and
     // reported, and nothing was loaded.
     bool Unreadable = false;
@@ -94,6 +97,9 @@ class TLDIList {
     template <class Pred> TLDIList Filter(Pred pred) const;
 };
 
-// The record file's section and the key of a URL's protected password.
+// The record file's section, the key of a URL's protected password and the key of the
+// consent to replace the target.
 constexpr const char* DatSection = "Options";
 constexpr const char* DatUrlPasswordKey = "URLPassword";
+// Present ("1") only while the record may replace an existing file at its target.
+constexpr const char* DatOverwriteKey = "OverwriteTarget";

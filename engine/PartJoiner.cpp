@@ -18,9 +18,9 @@ constexpr int RenameAttempts = 16;
 } // namespace
 
 TPartJoiner::TPartJoiner(TJoinFiles& Files, std::string TargetName, std::string BaseName,
-                         int64_t Size)
+                         int64_t Size, bool ReplaceTarget)
     : FFiles(Files), FTargetName(std::move(TargetName)), FBaseName(std::move(BaseName)),
-      FSize(Size) {}
+      FSize(Size), FReplaceTarget(ReplaceTarget) {}
 
 std::string TPartJoiner::PartFileName(const std::string& BaseName, int64_t Start) {
     return BaseName + "." + IntToStr(Start);
@@ -81,6 +81,9 @@ void TPartJoiner::CutBack(const std::string& FirstPart, int64_t Length) {
 }
 
 std::string TPartJoiner::RenameToTarget(const std::string& FirstPart) {
+    // A file the user agreed to replace may still refuse (open in another program): the
+    // download then goes beside it rather than being lost.
+    if (FReplaceTarget && FFiles.Replace(FirstPart, FTargetName)) return FTargetName;
     for (int attempt = 0; attempt < RenameAttempts; ++attempt) {
         const std::string candidate = MakeUniqueFileName(
             FTargetName, [this](const std::string& Path) { return FFiles.FileExists(Path); });

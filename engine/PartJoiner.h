@@ -2,9 +2,9 @@
 // Joining a download's part files into its target file: the work of the combining thread
 // (TCombineParts) without the thread. The first part file is not copied: the later parts
 // are appended to it in byte order, and only when its length is the download's size is it
-// renamed to the target (a new unique name when a file appeared there meanwhile) and are
-// the other parts deleted. Until that rename every byte stays in the part files, so a
-// failure cuts the first part back to its own length, and a crash leaves a first part
+// renamed to the target (a new unique name when a file is there, unless the user agreed to
+// replace it) and are the other parts deleted. Until that rename every byte stays in the part
+// files, so a failure cuts the first part back to its own length, and a crash leaves a first part
 // holding copies of bytes the next parts still hold, which a resumed download cuts back
 // before it joins again. Portable: the files are reached through TJoinFiles. Any one
 // thread at a time.
@@ -36,6 +36,8 @@ class TJoinFiles {
     virtual std::vector<std::string> Names(const std::string& Folder) = 0;
     // Moves the file, to another volume too; fails when NewPath exists.
     virtual bool Rename(const std::string& OldPath, const std::string& NewPath) = 0;
+    // The same, taking the place of a file at NewPath.
+    virtual bool Replace(const std::string& OldPath, const std::string& NewPath) = 0;
     virtual bool Delete(const std::string& Path) = 0;
 };
 
@@ -53,7 +55,8 @@ struct TJoinResult {
     TJoinError Error = TJoinError::None;
     // The file the error is about (the target or a part file).
     std::string FileName;
-    // Where the joined file went: the target, or a unique name beside it.
+    // Where the joined file went: the target, or a unique name beside it (also when a file
+    // to be replaced could not be).
     std::string TargetName;
     int64_t Size = 0;
     int64_t BytesCombined = 0;
@@ -69,8 +72,10 @@ class TPartJoiner {
     // Called after every block with the bytes appended so far and the size.
     using TProgress = std::function<void(int64_t BytesCombined, int64_t Size)>;
 
-    // Size -1 means unknown: the single part <base>.0 is the whole file.
-    TPartJoiner(TJoinFiles& Files, std::string TargetName, std::string BaseName, int64_t Size);
+    // Size -1 means unknown: the single part <base>.0 is the whole file. ReplaceTarget: the
+    // user agreed to replace a file at the target.
+    TPartJoiner(TJoinFiles& Files, std::string TargetName, std::string BaseName, int64_t Size,
+                bool ReplaceTarget = false);
 
     TJoinResult Join(const TProgress& Progress);
 
@@ -90,6 +95,7 @@ class TPartJoiner {
     std::string FTargetName;
     std::string FBaseName;
     int64_t FSize;
+    bool FReplaceTarget;
     int64_t FBytesCombined = 0;
     std::vector<char> FBuffer;
 };

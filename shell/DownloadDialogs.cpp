@@ -136,12 +136,13 @@ std::optional<std::string> TDownloadDialogs::AskUrl() {
 }
 
 bool TDownloadDialogs::EditProperties(TLocalDownloadinfo& Info, std::string& Target,
-                                      std::string& Description) {
+                                      std::string& Description, bool& OverwriteTarget) {
     if (!FProperties) FProperties = std::make_unique<TForm_Properties>(nullptr);
     FProperties->UpdateInfo(Info);
     if (FProperties->ShowModal() != mrOk) return false;
     Target = FProperties->Edit_SaveTo->Text();
     Description = FProperties->Edit_Description->Text();
+    OverwriteTarget = FProperties->OverwriteTarget();
     return true;
 }
 

@@ -46,9 +46,10 @@ class TDownloadDialogs : public TDownloadWindowFactory, public TLoginWindows {
     // "://", also in the window), "" for a text that is no http or ftp URL with a host, or
     // nothing when cancelled.
     std::optional<std::string> AskUrl();
-    // The properties window of the record, modal; on OK true with the window's target and
-    // description.
-    bool EditProperties(TLocalDownloadinfo& Info, std::string& Target, std::string& Description);
+    // The properties window of the record, modal; on OK true with the window's target,
+    // description and whether that target may replace a file there.
+    bool EditProperties(TLocalDownloadinfo& Info, std::string& Target, std::string& Description,
+                        bool& OverwriteTarget);
     // The add-category window for a new category under Parent (the tree's root when null):
     // on OK the category is made, added to the list and the tree, and stored; null when
     // cancelled. Its switches start from "ShowSaveDialog" and "ShowCompletedDialog".

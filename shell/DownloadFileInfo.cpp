@@ -206,6 +206,7 @@ bool TForm_DownloadFileInfo::SubmitedInfoCorrect() {
         });
     Edit_SaveAs->SetText(path);
     if (check.FocusPath && Edit_SaveAs->CanFocus()) Edit_SaveAs->SetFocus();
+    FOverwrite = check.Overwrite;
     return check.Accepted;
 }
 
@@ -242,6 +243,7 @@ void TForm_DownloadFileInfo::Button_StartClick() {
     TLocalDownloadinfo* info = LiveRecord();
     if (!info) return Finish();
     info->LocalFileName = Edit_SaveAs->Text();
+    info->OverwriteTarget = FOverwrite;
     if (chosen) info->Category = category;
     info->Description = Edit_Description->Text();
     FButtonUsed = true;
@@ -254,6 +256,7 @@ void TForm_DownloadFileInfo::Button_ScheduleClick() {
     TLocalDownloadinfo* info = LiveRecord();
     if (!info) return Finish();
     info->LocalFileName = Edit_SaveAs->Text();
+    info->OverwriteTarget = FOverwrite;
     info->Description = Edit_Description->Text();
     FButtonUsed = true;
     DownloadSystem->FileInfoSchedule(FId);

@@ -43,6 +43,7 @@ class TForm_DownloadFileInfo : public TForm {
     TButton* Button_Ignore;
 
     // The checks of the path edit (shell/TargetChecks.h); false leaves the window open.
+    // Passed, they also say whether the download may replace a file there.
     bool SubmitedInfoCorrect();
     void SetSizeText(const std::string& Text);
     // The size label shows the error in the colour; Start is disabled.
@@ -84,4 +85,6 @@ class TForm_DownloadFileInfo : public TForm {
     std::string FLastFolder;
     TNewCategory FNewCategory;
     bool FButtonUsed = false;
+    // The last checks passed over an existing file the user agreed to replace.
+    bool FOverwrite = false;
 };

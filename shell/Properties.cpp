@@ -137,6 +137,7 @@ void TForm_Properties::UpdateInfo(TLocalDownloadinfo& Record) {
     // A login inside the URL is not shown.
     Edit_URL->SetText(UrlWithoutPassword(FUrl));
     Edit_SaveTo->SetText(Record.LocalFileName);
+    FOverwrite = Record.OverwriteTarget;
     Edit_Description->SetText(Record.Description);
     Edit_Category->SetText(Record.Category ? Record.Category->Name : "");
     RefreshState();
@@ -189,6 +190,7 @@ void TForm_Properties::SpeedButton_OKClick() {
             if (check.FocusPath && Edit_SaveTo->CanFocus()) Edit_SaveTo->SetFocus();
             return;
         }
+        FOverwrite = check.Overwrite;
     }
     Edit_SaveTo->SetText(path);
     SetModalResult(mrOk);

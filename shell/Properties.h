@@ -47,6 +47,9 @@ class TForm_Properties : public TForm {
 
     // The checks' file system: the real one unless a test sets another.
     void SetTargetFiles(std::unique_ptr<TTargetFileSystem> Files);
+    // Whether the download may replace a file at the path shown: the record's consent, or
+    // the answer to the checks of a new path.
+    bool OverwriteTarget() const { return FOverwrite; }
 
   private:
     void BuildControls();
@@ -60,6 +63,7 @@ class TForm_Properties : public TForm {
     std::string FUrl;                      // the record's URL, password included
     std::unique_ptr<TTargetFileSystem> FFiles;
     std::string FLastFolder;
+    bool FOverwrite = false;
     TDialogButtons FButtons;
     TTimer FRefresh;
 };

@@ -50,7 +50,7 @@ TTargetCheck CheckTargetPath(std::string& Path, TTargetFileSystem& Files,
                        Translate("couldn't be opened for writing."));
         return {false, true};
     }
-    return {true, false};
+    return {true, false, exists};
 }
 
 std::string ProposedTargetPath(const TUrl& Url, const std::string& Folder) {

@@ -34,6 +34,8 @@ struct TTargetCheck {
     bool Accepted = false;
     // The refusal concerns the path itself: the path edit takes the focus.
     bool FocusPath = false;
+    // A file is there and the user agreed to replace it: the download takes its place.
+    bool Overwrite = false;
 };
 
 // Trims Path in place, then: an existing file must be overwritten (asked); no other record

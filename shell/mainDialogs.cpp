@@ -64,11 +64,15 @@ void TMainForm::AddURLClick() {
 void TMainForm::ShowProperties(TLocalDownloadinfo* Info) {
     if (!Info || !DownloadSystem) return;
     std::string target, description;
-    if (!DownloadDialogs->EditProperties(*Info, target, description)) return;
+    bool overwrite = false;
+    if (!DownloadDialogs->EditProperties(*Info, target, description, overwrite)) return;
     // The modal loop ran the downloads' events: the record may have left the list.
     const auto& listed = DownloadSystem->Downloads.FItems;
     if (std::find(listed.begin(), listed.end(), Info) == listed.end()) return;
-    if (Info->State != StateDone) Info->LocalFileName = target;
+    if (Info->State != StateDone) {
+        Info->LocalFileName = target;
+        Info->OverwriteTarget = overwrite;
+    }
     Info->Description = description;
     Info->SaveToDatFile();
     DownloadList->UpdateRow(*Info);

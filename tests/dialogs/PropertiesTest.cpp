@@ -28,10 +28,11 @@ class PropertiesTest : public DialogsFixture {
             });
             Work(*Dialogs.PropertiesWindow());
         });
-        return Dialogs.EditProperties(Info, Target, Description);
+        return Dialogs.EditProperties(Info, Target, Description, Overwrite);
     }
 
     std::string Target, Description;
+    bool Overwrite = true;
 };
 
 TEST_F(PropertiesTest, ADoneDownloadShowsItsSizeAndKeepsItsTarget) {
@@ -89,6 +90,15 @@ TEST_F(PropertiesTest, ANewTargetMustPassTheSaveAsChecks) {
     });
     EXPECT_TRUE(accepted);
     EXPECT_EQ(Target, fresh);
+    EXPECT_FALSE(Overwrite) << "no file was there to replace";
+
+    Answers.Answers = {IDYES};
+    EXPECT_TRUE(Edit(*info, [&](TForm_Properties& form) {
+        form.Edit_SaveTo->SetText(mine);
+        form.SpeedButton_OK->Click();
+    }));
+    EXPECT_EQ(Target, mine);
+    EXPECT_TRUE(Overwrite) << "the user agreed to replace the file";
     EXPECT_TRUE(DirectoryExists(TargetFolder + "elsewhere"));
     EXPECT_EQ(Files().Read(mine).value_or(""), "the user's file");
 }

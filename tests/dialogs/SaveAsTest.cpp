@@ -81,7 +81,8 @@ TEST_F(SaveAsTest, ReplacingAnExistingFileLeavesItUntouchedUntilTheDownloadEnds)
     const std::string mine = TargetFolder + "keep.bin";
     ASSERT_TRUE(Files().Write(mine, "the user's own file"));
     Start();
-    TLocalDownloadinfo* info = Add(Serve("keep.bin", DialogTestBytes(FileSize)));
+    const std::string data = DialogTestBytes(FileSize);
+    TLocalDownloadinfo* info = Add(Serve("keep.bin", data));
     TForm_DownloadFileInfo* form = SaveAs(1);
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->Edit_SaveAs->Text(), TargetFolder + "keep(1).bin") << "proposed unique";
@@ -100,7 +101,9 @@ TEST_F(SaveAsTest, ReplacingAnExistingFileLeavesItUntouchedUntilTheDownloadEnds)
     EXPECT_FALSE(form->Visible());
     EXPECT_EQ(ReadWhole(mine), "the user's own file") << "the write test left it alone";
     ASSERT_TRUE(WaitForStatus(info, StatusDone)) << info->Status;
-    EXPECT_EQ(Files().FileNames(TargetFolder).size(), 2u);
+    EXPECT_EQ(info->LocalFileName, mine);
+    EXPECT_TRUE(ReadWhole(mine) == data) << "the download took the file's place";
+    EXPECT_EQ(Files().FileNames(TargetFolder), std::vector<std::string>{"keep.bin"});
 }
 
 TEST_F(SaveAsTest, AMissingFolderIsMadeOnlyWhenTheUserAgrees) {

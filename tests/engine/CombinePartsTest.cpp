@@ -154,6 +154,19 @@ TEST_F(CombinePartsTest, AFileAtTheTargetStaysAndTheRecordTakesTheNewName) {
     EXPECT_EQ(ReadFile(Info->LocalFileName), whole);
 }
 
+TEST_F(CombinePartsTest, AFileTheUserAgreedToReplaceTakesTheDownload) {
+    const std::string whole = WriteParts({4096, 100});
+    const std::string target = Folder / "file.bin";
+    WriteFile(target, "the user's old file, longer than nothing");
+    Info->LocalFileName = target;
+    Info->OverwriteTarget = true;
+    ASSERT_EQ(Combine(), true);
+    EXPECT_EQ(Info->LocalFileName, target);
+    EXPECT_EQ(ReadFile(target), whole);
+    EXPECT_FALSE(FileExists(Folder / "file(1).bin"));
+    EXPECT_EQ(PartFilesLeft(), 0);
+}
+
 TEST_F(CombinePartsTest, TheAntivirusProgramRunsQuotedOnTheJoinedFile) {
     WriteBool(OptionsSection, "VirusChecking", true);
     WriteString(OptionsSection, "AntivirusExecutablePath", "C:\\Program Files\\av\\scan.exe");

@@ -113,6 +113,21 @@ TEST_F(LocalDownloadInfoTest, RecordWrittenAndReadBackIdentically) {
     CategoryList = oldList;
 }
 
+TEST_F(LocalDownloadInfoTest, ConsentToReplaceTheTargetIsKeptOnlyWhileGiven) {
+    TLocalDownloadinfo record(std::make_unique<TUrl>("http://h.example/f.zip"), "");
+    record.LocalFileName = "C:\\Download\\f.zip";
+    record.SaveToDatFile();
+    EXPECT_EQ(DatValue(record, DatOverwriteKey), "<none>") << "records without it stay as before";
+    record.OverwriteTarget = true;
+    record.SaveToDatFile();
+    EXPECT_EQ(DatValue(record, DatOverwriteKey), "1");
+    EXPECT_TRUE(TLocalDownloadinfo(nullptr, record.TempFileName).OverwriteTarget);
+    record.OverwriteTarget = false;
+    record.SaveToDatFile();
+    EXPECT_EQ(DatValue(record, DatOverwriteKey), "<none>");
+    EXPECT_FALSE(TLocalDownloadinfo(nullptr, record.TempFileName).OverwriteTarget);
+}
+
 struct SavedStatusCase {
     const char* name;
     std::string status;

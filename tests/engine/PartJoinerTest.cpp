@@ -60,6 +60,13 @@ class TFakeJoinFiles : public TJoinFiles {
         Files.erase(OldPath);
         return true;
     }
+    bool Replace(const std::string& OldPath, const std::string& NewPath) override {
+        Step();
+        if (FailReplaces || Unwritable(NewPath) || !Files.count(OldPath)) return false;
+        Files[NewPath] = std::move(Files[OldPath]);
+        Files.erase(OldPath);
+        return true;
+    }
     bool Delete(const std::string& Path) override {
         Step();
         return Files.erase(Path) > 0;
@@ -79,6 +86,8 @@ class TFakeJoinFiles : public TJoinFiles {
     std::string UnwritableFolder;
     int64_t RoomLeft = INT64_MAX;
     bool FailRenames = false;
+    // A file at the target refuses to be replaced (open in another program).
+    bool FailReplaces = false;
     std::function<void(const std::string& NewPath)> BeforeRename;
     int Reads = 0;
     int64_t Written = 0;
@@ -178,8 +187,9 @@ class PartJoinerTest : public ::testing::Test {
             std::count_if(Files.Files.begin(), Files.Files.end(),
                           [](const auto& f) { return f.first.rfind(Base, 0) == 0; }));
     }
-    TJoinResult Join(int64_t Size, const std::string& TargetName = Target) {
-        TPartJoiner joiner(Files, TargetName, Base, Size);
+    TJoinResult Join(int64_t Size, const std::string& TargetName = Target,
+                     bool ReplaceTarget = false) {
+        TPartJoiner joiner(Files, TargetName, Base, Size, ReplaceTarget);
         return joiner.Join([this](int64_t Done, int64_t) { Progress.push_back(Done); });
     }
 
@@ -393,6 +403,36 @@ TEST_F(PartJoinerTest, AFileAppearingJustBeforeTheRenameIsKept) {
     EXPECT_EQ(result.TargetName, "D:\\Download\\file(1).zip");
     EXPECT_EQ(Files.Files[Target].Data, "raced in");
     EXPECT_EQ(Files.Files[result.TargetName].Data, whole);
+}
+
+TEST_F(PartJoinerTest, AFileTheUserAgreedToReplaceIsReplacedWhenItCanBe) {
+    struct Row {
+        const char* Name;
+        bool FileThere;
+        bool Refuses;
+        const char* Joined; // where the download goes
+    };
+    const Row rows[] = {
+        {"no file: the target", false, false, "D:\\Download\\file.zip"},
+        {"a file: replaced", true, false, "D:\\Download\\file.zip"},
+        {"a file that refuses: kept, the download beside it", true, true,
+         "D:\\Download\\file(1).zip"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Files.Files.clear();
+        const std::string whole = AddParts({10, 10});
+        if (row.FileThere) Files.Add(Target, "the user's old file");
+        Files.FailReplaces = row.Refuses;
+        const TJoinResult result = Join(20, Target, true);
+        ASSERT_EQ(result.Error, TJoinError::None);
+        EXPECT_EQ(result.TargetName, row.Joined);
+        EXPECT_EQ(Files.Files[row.Joined].Data, whole);
+        if (row.Refuses) {
+            EXPECT_EQ(Files.Files[Target].Data, "the user's old file");
+        }
+        EXPECT_EQ(PartFilesLeft(), 0u);
+    }
 }
 
 TEST_F(PartJoinerTest, AStaleTemporaryFileIsLeftAlone) {

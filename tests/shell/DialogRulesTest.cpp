@@ -197,6 +197,7 @@ TEST(TargetChecks, StopAtTheFirstFailedCheck) {
             path, files, prompts, [&](const std::string&) { return (row.Setup & Used) != 0; });
         EXPECT_EQ(check.Accepted, row.Accepted);
         EXPECT_EQ(check.FocusPath, row.Focus);
+        EXPECT_EQ(check.Overwrite, row.Accepted && (row.Setup & Exists) != 0);
         EXPECT_EQ(shown, row.Shown);
         EXPECT_EQ(files.Calls, row.Calls);
         EXPECT_TRUE(row.Answers.empty()) << "a question was not asked";

@@ -274,27 +274,57 @@ HWND WaitForWindowOfClass(const char* ClassName, DWORD TimeoutMs) {
     return found && IsWindowVisible(found) ? found : nullptr;
 }
 
+// WM_GETTEXT itself: GetWindowText of another process's window gives only the text the
+// window was made with, not what its edit holds now.
+std::string WindowText(HWND Window) {
+    char text[1024] = "";
+    SendMessageA(Window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+// The windows of the class inside a window, at any depth, in order.
+std::vector<HWND> Descendants(HWND Parent, const char* ClassName) {
+    struct TSearch {
+        const char* ClassName;
+        std::vector<HWND> Found;
+    } search{ClassName, {}};
+    EnumChildWindows(
+        Parent,
+        [](HWND Child, LPARAM Data) {
+            auto& search = *reinterpret_cast<TSearch*>(Data);
+            char name[64] = "";
+            GetClassNameA(Child, name, sizeof name);
+            if (lstrcmpiA(name, search.ClassName) == 0) search.Found.push_back(Child);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.Found;
+}
+
+// Once the program's window shows, Downloads > Add URL... by its shortcut, the URL typed in
+// and OK: the save-as window of the new download, or null.
+HWND AddUrlThroughItsWindow(const TProgramRun& Program, const std::string& Url) {
+    HWND main = Program.WaitForMainWindow(20000);
+    if (!main || !PressKeys(main, {VK_CONTROL, VK_MENU, 'A'})) return nullptr;
+    HWND addUrl = WaitForWindowOfClass("TForm_AddURL", 10000);
+    HWND combo = addUrl ? FindWindowExA(addUrl, nullptr, "TComboBox", nullptr) : nullptr;
+    if (!combo) return nullptr;
+    SendMessageA(combo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Url.c_str()));
+    // The buttons are clicked by message: other tests on the display may take typed keys.
+    HWND ok = FindWindowExA(addUrl, nullptr, "TButton", "OK");
+    if (!ok) return nullptr;
+    PostMessageA(ok, BM_CLICK, 0, 0);
+    HWND saveAs = WaitForWindowOfClass("TForm_DownloadFileInfo", 10000);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(addUrl); }, 5000));
+    return saveAs;
+}
+
 TEST_F(ProgramE2E, AddUrlWindowAndSaveAsWindowStartTheDownloadToDone) {
     WriteBool(OptionsSection, "ShowSaveDialog", true);
     const std::string url = Serve("", "program-add-url.bin", 4 * MiB);
     TProgramRun program("");
-    ASSERT_TRUE(program.Started());
-    HWND main = program.WaitForMainWindow(20000);
-    ASSERT_NE(main, nullptr);
-    // Downloads > Add URL... by its shortcut.
-    ASSERT_TRUE(PressKeys(main, {VK_CONTROL, VK_MENU, 'A'}));
-    HWND addUrl = WaitForWindowOfClass("TForm_AddURL", 10000);
-    ASSERT_NE(addUrl, nullptr);
-    HWND combo = FindWindowExA(addUrl, nullptr, "TComboBox", nullptr);
-    ASSERT_NE(combo, nullptr);
-    SendMessageA(combo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(url.c_str()));
-    // The buttons are clicked by message: other tests on the display may take typed keys.
-    HWND ok = FindWindowExA(addUrl, nullptr, "TButton", "OK");
-    ASSERT_NE(ok, nullptr);
-    PostMessageA(ok, BM_CLICK, 0, 0);
-    HWND saveAs = WaitForWindowOfClass("TForm_DownloadFileInfo", 10000);
+    HWND saveAs = AddUrlThroughItsWindow(program, url);
     ASSERT_NE(saveAs, nullptr);
-    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(addUrl); }, 5000));
     HWND start = FindWindowExA(saveAs, nullptr, "TButton", "Start");
     ASSERT_NE(start, nullptr);
     PostMessageA(start, BM_CLICK, 0, 0);
@@ -303,6 +333,42 @@ TEST_F(ProgramE2E, AddUrlWindowAndSaveAsWindowStartTheDownloadToDone) {
     // The program folder's recent URLs end with it.
     const std::string recent = ReadWhole(ExtractFilePath(ProgramPath()) + "LastURLs");
     EXPECT_TRUE(recent.ends_with(url + "\r\n")) << recent;
+    CloseProgram(program);
+}
+
+TEST_F(ProgramE2E, SaveAsOverAnExistingFileAnsweredYesReplacesItWhenTheDownloadEnds) {
+    WriteBool(OptionsSection, "ShowSaveDialog", true);
+    const std::string url = Serve("", "program-overwrite.bin", 4 * MiB);
+    const std::string mine = Target + "program-overwrite.bin";
+    WriteWhole(mine, "the user's older copy");
+    TProgramRun program("");
+    HWND saveAs = AddUrlThroughItsWindow(program, url);
+    ASSERT_NE(saveAs, nullptr);
+    // The path edit holds the proposed name beside the user's file: the user types that
+    // file's own name instead.
+    HWND path = nullptr;
+    for (HWND edit : Descendants(saveAs, "TEdit"))
+        if (!path && WindowText(edit).starts_with(Target)) path = edit;
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(WindowText(path), Target + "program-overwrite(1).bin");
+    SendMessageA(path, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(mine.c_str()));
+    HWND start = FindWindowExA(saveAs, nullptr, "TButton", "Start");
+    ASSERT_NE(start, nullptr);
+    PostMessageA(start, BM_CLICK, 0, 0);
+    HWND question = program.WaitForQuestion(10000);
+    ASSERT_NE(question, nullptr);
+    std::vector<std::string> texts;
+    for (HWND text : Descendants(question, "Static"))
+        texts.push_back(WindowText(text));
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& Text) {
+        return Text.ends_with("already exists. Do you want to overwrite it?");
+    })) << ::testing::PrintToString(texts);
+    PostMessageA(question, WM_COMMAND, IDYES, 0);
+    ASSERT_TRUE(WaitFor([&] { return OnlyRecordStatus() == "Done"; }, 60000)) << OnlyRecordStatus();
+    ExpectDoneAndIdentical();
+    EXPECT_EQ(ReadRecord(Records()[0])["LocalFileName"], mine);
+    EXPECT_EQ(FileNamesIn(Target), std::vector<std::string>{"program-overwrite.bin"})
+        << "no second copy beside the user's file";
     CloseProgram(program);
 }
 
