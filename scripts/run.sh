@@ -34,18 +34,25 @@ fi
 mkdir -p "$records"
 before=$(ls "$records")
 # Nobody can answer a save-as window on a display of its own: for this run the default
-# folder takes the download, as with the save-as window switched off.
+# folder takes the download, as with the save-as window switched off. Nor does this run ask
+# the maker's site for a newer version.
 options='HKCU\Software\Brio Downloader\Options'
-save_dialog=$(wine reg query "$options" /v ShowSaveDialog 2>/dev/null | tr -d '\r' |
-    sed -n 's/.*REG_DWORD[[:space:]]*//p' || true)
-restore_save_dialog() {
-    if [[ -n $save_dialog ]]; then
-        wine reg add "$options" /v ShowSaveDialog /t REG_DWORD /d "$save_dialog" /f >/dev/null 2>&1
-    else
-        wine reg delete "$options" /v ShowSaveDialog /f >/dev/null 2>&1
-    fi
+switched_off=(ShowSaveDialog CheckForUpdates)
+declare -A saved
+for name in "${switched_off[@]}"; do
+    saved[$name]=$(wine reg query "$options" /v "$name" 2>/dev/null | tr -d '\r' |
+        sed -n 's/.*REG_DWORD[[:space:]]*//p' || true)
+    wine reg add "$options" /v "$name" /t REG_DWORD /d 0 /f >/dev/null 2>&1
+done
+restore_settings() {
+    for name in "${switched_off[@]}"; do
+        if [[ -n ${saved[$name]} ]]; then
+            wine reg add "$options" /v "$name" /t REG_DWORD /d "${saved[$name]}" /f >/dev/null 2>&1
+        else
+            wine reg delete "$options" /v "$name" /f >/dev/null 2>&1
+        fi
+    done
 }
-wine reg add "$options" /v ShowSaveDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
 echo "Running on its own display $DISPLAY."
 wine "$program" "$@" >/dev/null 2>&1 &
 program_pid=$!
@@ -68,7 +75,7 @@ if [[ -n $url ]]; then
         record=$(done_record) && break
         kill -0 "$program_pid" 2>/dev/null || {
             echo "The program ended early." >&2
-            restore_save_dialog
+            restore_settings
             exit 1
         }
         sleep 0.5
@@ -84,6 +91,6 @@ if [[ -n $url ]]; then
 else
     sleep 5
 fi
-restore_save_dialog
+restore_settings
 xwd -root -display "$DISPLAY" -silent | convert xwd:- "$shot"
 echo "Screenshot: $shot"

@@ -10,6 +10,7 @@
 #include "runtime/Files.h"
 #include "runtime/Strings.h"
 #include "shell/CategoryChecks.h"
+#include "shell/FolderPickerCaptions.h"
 #include "shell/FormPosition.h"
 #include "shell/components/FolderDialog.h"
 
@@ -123,7 +124,7 @@ void TForm_AddCategory::UpdateCategory(TCategory& Category) {
 
 void TForm_AddCategory::Button_BrowseClick() {
     TFolderDialog dialog(this);
-    dialog.SetTitle(Translate("Default Folder:"));
+    SetFolderDialogCaptions(dialog);
     dialog.SetFolder(Edit_Folder->Text());
     if (Prompt().Execute(dialog)) Edit_Folder->SetText(dialog.Folder());
 }

@@ -22,6 +22,7 @@
 #include "runtime/FileNames.h"
 #include "runtime/Strings.h"
 #include "shell/Downloads.h"
+#include "shell/FolderPickerCaptions.h"
 #include "shell/PartialFolderMove.h"
 #include "shell/components/FolderDialog.h"
 #include "transport/DialUp.h"
@@ -330,6 +331,7 @@ void TForm_Configuration::AntivirusPathClick() {
 
 void TForm_Configuration::FolderClick(TEdit* Edit) {
     TFolderDialog dialog(this);
+    SetFolderDialogCaptions(dialog);
     dialog.SetFolder(Edit->Text());
     if (Prompt().Execute(dialog)) Edit->SetText(dialog.Folder());
 }

@@ -6,6 +6,7 @@
 #include "engine/RunFile.h"
 #include "engine/Translator.h"
 #include "gui/Prompt.h"
+#include "runtime/DateTime.h"
 #include "runtime/Exception.h"
 #include "shell/VersionFile.h"
 
@@ -40,6 +41,20 @@ void TVersionChecker::CheckNewVersions() {
         FChecks.push_back(std::move(check));
         started.Client->BeginGet();
     });
+}
+
+bool CheckNewVersionsWhenDue(TVersionChecker& Checker) {
+    bool started = false;
+    Guarded("procedure TForm_Main.FormCreate", [&] {
+        if (!ReadBool(OptionsSection, "CheckForUpdates", true)) return;
+        const int today = static_cast<int>(Date());
+        const int64_t last = ReadInteger(OptionsSection, "LastCheckedForUpdate", 0);
+        if (today - last <= 6) return;
+        Checker.CheckNewVersions();
+        WriteInteger(OptionsSection, "LastCheckedForUpdate", today);
+        started = true;
+    });
+    return started;
 }
 
 bool TVersionChecker::Busy() const {

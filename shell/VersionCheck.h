@@ -45,5 +45,10 @@ class TVersionChecker {
     std::vector<std::unique_ptr<TCheck>> FChecks;
 };
 
+// The check at start-up: when "CheckForUpdates" is on and more than six days have passed
+// since the last one ("LastCheckedForUpdate", a whole-day number), starts a check and stamps
+// today. True when one started.
+bool CheckNewVersionsWhenDue(TVersionChecker& Checker);
+
 // The program's checker; null before start-up makes it.
 extern TVersionChecker* VersionChecker;

@@ -29,6 +29,7 @@ class TDropURLTarget;
 class TInstanceManager;
 class TRecordPrefetch;
 class TTrayIcon;
+class TVersionChecker;
 
 // The toolbar's buttons, large and small, in this order.
 enum TButtonIndex { btAdd, btDelete, btPause, btResume, btScheduler, btHangUp, btOptions };
@@ -226,8 +227,12 @@ class TMainForm : public TForm {
     // The options dialog; after OK the list, its colours and the status bar follow the
     // settings.
     void ShowOptions();
+    // The toolbar's Scheduler: the options dialog opened on its scheduler page.
+    void SpeedButton_ScheduleClick();
     // Starts a check for a newer release; the answer asks or shows in the status bar.
     void CheckForNewVersion();
+    // The same at start-up, when the checks are on and the last is a week old.
+    void CheckForNewVersionWhenDue();
     // ---- Dialogs (mainDialogs.cpp) ----
     // The windows around the downloads: those the coordinator makes for each download, the
     // login windows, the add-URL and properties windows.
@@ -299,6 +304,10 @@ class TMainForm : public TForm {
     void CreateTrayIcon();
     // The program's icon, or its greyed image while the browsers hand nothing over.
     void SetTrayIconImage();
+    // The browser integration as the settings say, and the tray icon with it.
+    void UpdateBrowserIntegrationSettings();
+    // The tray menu's Browser Integration: switches the integration on or off.
+    void BrowserIntegration1Click();
 
   private:
     void BuildMenus();
@@ -336,6 +345,10 @@ class TMainForm : public TForm {
     std::unique_ptr<TPartsCombiner> FCombiner;
     int FHookId = 0;
     bool FExiting = false;
+    // The version checker, made by the first check (mainOptions.cpp); its answers reach
+    // this window, so it goes with it.
+    std::unique_ptr<TVersionChecker> FVersionChecker;
+    TVersionChecker& TheVersionChecker();
 };
 
 // Whether a running download's status cell shows its bars (the setting "DrawProgressBars").

@@ -150,6 +150,9 @@ void TMainForm::ConnectCommands() {
         DeleteStatistics1);
     Connect([this](TComponent*) { ShowOptions(); }, Options1, Configuration2,
             LargeButtons[btOptions], SmallButtons[btOptions]);
+    Connect([this](TComponent*) { SpeedButton_ScheduleClick(); }, LargeButtons[btScheduler],
+            SmallButtons[btScheduler]);
+    Connect([this](TComponent*) { BrowserIntegration1Click(); }, BrowserIntegration1);
     Connect([this](TComponent*) { CheckForNewVersion(); }, Checkfornewversion1);
     ConnectCategoryCommands();
     ConnectDialogCommands();

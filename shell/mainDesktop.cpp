@@ -1,12 +1,15 @@
 // The main window on the desktop: where it stands (its "Form_Main Position" section, saved
 // whenever it is restored, maximised or minimised and at the end, brought back onto the
-// screen when it first shows), the URLs dropped on it, and its icon in the notification
-// area, whose click shows the window or sends it there.
+// screen when it first shows), the URLs dropped on it, its icon in the notification area,
+// whose click shows the window or sends it there, and the browsers handing it their
+// downloads, which the tray menu switches.
+#include "engine/Constants.h"
 #include "engine/OptionsKeys.h"
 #include "engine/Registry.h"
 #include "engine/Url.h"
 #include "gui/ImageList.h"
 #include "runtime/Exception.h"
+#include "shell/BrowserIntegration.h"
 #include "shell/Downloads.h"
 #include "shell/FormPosition.h"
 #include "shell/HandOff.h"
@@ -68,4 +71,19 @@ void TMainForm::SetTrayIconImage() {
     TIcon icon;
     ImageList_Tray->GetIcon(image, icon);
     TrayIcon1->SetIcon(icon);
+}
+
+void TMainForm::UpdateBrowserIntegrationSettings() {
+    Guarded("procedure TForm_Main.UpdateBrowserIntegrationSettings", [&] {
+        TBrowserIntegration(ProgramFolder).UpdateBrowserIntegrationSettings();
+        SetTrayIconImage();
+    });
+}
+
+void TMainForm::BrowserIntegration1Click() {
+    Guarded("procedure TForm_Main.BrowserIntegration1Click", [&] {
+        BrowserIntegration1->SetChecked(!BrowserIntegration1->Checked());
+        WriteBool(OptionsSection, "EnableBrowserIntegration", BrowserIntegration1->Checked());
+        UpdateBrowserIntegrationSettings();
+    });
 }

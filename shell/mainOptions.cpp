@@ -1,5 +1,6 @@
 // The main window's File commands that reach the settings: the options dialog, whose
-// settings the window applies after OK, and the check for a newer version.
+// settings the window applies after OK, and the check for a newer version (also at
+// start-up).
 #include "engine/Constants.h"
 #include "engine/GeneralFunctions.h"
 #include "engine/OptionsKeys.h"
@@ -16,8 +17,8 @@
 
 namespace {
 
-// The program's version checker, made by the first check.
-std::unique_ptr<TVersionChecker> TheVersionChecker;
+// The page of the options dialog that the Scheduler button opens.
+constexpr int SchedulerPage = 5;
 
 } // namespace
 
@@ -33,7 +34,7 @@ void TMainForm::ShowOptions() {
                                   : std::vector<TLocalDownloadinfo*>{};
         };
         if (dialog.ShowModal() != mrOk) return;
-        TBrowserIntegration(ProgramFolder).UpdateBrowserIntegrationSettings();
+        UpdateBrowserIntegrationSettings();
         DrawGridLines(ReadBool(OptionsSection, "GridLines", false));
         DrawProgressBars = ReadBool(OptionsSection, "DrawProgressBars", true);
         LoadColorSettingsFromRegistry();
@@ -43,16 +44,29 @@ void TMainForm::ShowOptions() {
     });
 }
 
+void TMainForm::SpeedButton_ScheduleClick() {
+    WriteInteger(OptionsSection, "Options_SelectedItem", SchedulerPage);
+    // OK applies what changed, the schedule included, as from the File menu.
+    ShowOptions();
+}
+
 void TMainForm::CheckForNewVersion() {
-    Guarded("procedure TForm_Main.Checkfornewversion1Click", [&] {
-        if (!TheVersionChecker) {
-            TheVersionChecker = std::make_unique<TVersionChecker>();
-            VersionChecker = TheVersionChecker.get();
-            TheVersionChecker->OnStatusText = [this](const std::string& Text) {
-                StatusBar1->SetPanelText(0, Text);
-            };
-            TheVersionChecker->OnDownload = [this](const std::string& Url) { CheckInstances(Url); };
-        }
-        TheVersionChecker->CheckNewVersions();
-    });
+    Guarded("procedure TForm_Main.Checkfornewversion1Click",
+            [&] { TheVersionChecker().CheckNewVersions(); });
+}
+
+void TMainForm::CheckForNewVersionWhenDue() {
+    CheckNewVersionsWhenDue(TheVersionChecker());
+}
+
+TVersionChecker& TMainForm::TheVersionChecker() {
+    if (!FVersionChecker) {
+        FVersionChecker = std::make_unique<TVersionChecker>();
+        VersionChecker = FVersionChecker.get();
+        FVersionChecker->OnStatusText = [this](const std::string& Text) {
+            StatusBar1->SetPanelText(0, Text);
+        };
+        FVersionChecker->OnDownload = [this](const std::string& Url) { CheckInstances(Url); };
+    }
+    return *FVersionChecker;
 }

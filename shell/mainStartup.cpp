@@ -83,6 +83,7 @@ void TMainForm::FormCreate(const std::string& Argument, TInstanceManager* Instan
 
         WriteBool(OptionsSection, "AfterDownloadsCompleted", false);
         DrawProgressBars = ReadBool(OptionsSection, "DrawProgressBars", true);
+        CheckForNewVersionWhenDue();
 
         OnShow = [this](TComponent*) { FormShow(); };
         OnResize = [this](TComponent*) { UpdateStatusBar(); };

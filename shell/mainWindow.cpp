@@ -2,6 +2,7 @@
 // splitter, the place of the download list and the status bar.
 #include "gui/Hints.h"
 #include "runtime/Application.h"
+#include "shell/VersionCheck.h"
 #include "shell/main.h"
 
 TMainForm* Form_Main = nullptr;
@@ -57,6 +58,7 @@ TMainForm::~TMainForm() {
     if (FHookId) Application().UnhookMainWindow(FHookId);
     // The rows go before the nodes that hold them.
     DownloadList.reset();
+    if (VersionChecker == FVersionChecker.get()) VersionChecker = nullptr;
     if (Form_Main == this) Form_Main = nullptr;
 }
 

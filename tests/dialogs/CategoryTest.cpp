@@ -7,6 +7,7 @@
 #include "gui/Screen.h"
 #include "runtime/Files.h"
 #include "shell/AddCategory.h"
+#include "shell/components/FolderDialog.h"
 #include "tests/dialogs/DialogsFixture.h"
 #include "tests/dialogs/PostedKeys.h"
 
@@ -63,6 +64,24 @@ TEST_F(CategoryTest, MissingEntriesShowHintsInTheirEditsWithoutAMessage) {
     EXPECT_TRUE(Answers.Asked.empty());
     EXPECT_EQ(List->Count(), 0);
     EXPECT_EQ(Changes, 0);
+}
+
+TEST_F(CategoryTest, TheFolderButtonsPickerTakesTheProgramsCaptions) {
+    std::string labels, buttons;
+    Answers.OnDialog = [&](TCommonDialog& Dialog) {
+        auto& picker = dynamic_cast<TFolderDialog&>(Dialog);
+        labels = picker.LabelCaptions().Text();
+        buttons = picker.NewFolderCaptions().Text();
+        return false;
+    };
+    WithWindow([&] { return Dialogs.NewCategory(nullptr); },
+               [&](TForm_AddCategory& form) {
+                   form.Button_Browse->Click();
+                   form.SpeedButton_Cancel->Click();
+               });
+    // Only the program's own texts, not the picker's by system language.
+    EXPECT_EQ(labels, "Default=Current folder:\r\n");
+    EXPECT_EQ(buttons, "Default=New folder\r\n");
 }
 
 TEST_F(CategoryTest, ARelativeFolderIsMadeUnderTheDefaultFolderAndTheExtensionsMerged) {

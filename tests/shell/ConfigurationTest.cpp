@@ -22,6 +22,7 @@
 #include "gui/Prompt.h"
 #include "runtime/FileNames.h"
 #include "runtime/Files.h"
+#include "shell/components/FolderDialog.h"
 #include "tests/support/Pump.h"
 
 #include <gtest/gtest.h>
@@ -360,6 +361,29 @@ TEST_F(ConfigurationTest, CancelWritesNothingButTheDialogsOwnPlaceAndKeepsTheLan
                             "Options_SectionsListWidth", "Options_SelectedItem"})
         EXPECT_EQ(after.erase(own), 1u) << own;
     EXPECT_EQ(after, before);
+}
+
+TEST_F(ConfigurationTest, FolderPickersSpeakTheProgramsLanguage) {
+    Files().Write(Folder + "Translations\\captions.bdt",
+                  "language=Captions\r\n# FILE INFO END\r\nCurrent folder:\r\nHere:\r\n"
+                  "New folder\r\nMake one\r\n");
+    TTranslator translator(TranslationsFolder);
+    ASSERT_TRUE(translator.LoadTranslation("captions.bdt"));
+    Translator = &translator;
+    std::vector<std::string> shown;
+    Answers.OnDialog = [&](TCommonDialog& Dialog) {
+        auto& picker = dynamic_cast<TFolderDialog&>(Dialog);
+        shown.push_back(picker.Title() + "|" + picker.NewFolderCaption() + "|" + picker.Folder());
+        return false;
+    };
+    TForm_Configuration& dialog = Open();
+    dialog.Edit_DefaultFolder->SetText("D:\\Stuff");
+    dialog.Edit_PartialFolder->SetText("D:\\Parts");
+    dialog.Button_DefaultFolder->Click();
+    dialog.Button_PartialFolder->Click();
+    Translator = nullptr;
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"Here:|Make one|D:\\Stuff", "Here:|Make one|D:\\Parts"}));
 }
 
 TEST_F(ConfigurationTest, ABadNumberStopsOkOnItsPageAndNothingIsWritten) {

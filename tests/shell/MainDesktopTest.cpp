@@ -9,9 +9,11 @@
 #include "gui/OleSession.h"
 #include "gui/Prompt.h"
 #include "runtime/Application.h"
+#include "runtime/DateTime.h"
 #include "runtime/FileNames.h"
 #include "shell/Downloads.h"
 #include "shell/FormPosition.h"
+#include "shell/VersionCheck.h"
 #include "shell/components/DropURLTarget.h"
 #include "shell/components/TrayIcon.h"
 #include "shell/main.h"
@@ -39,6 +41,24 @@ TComPtr<TDataObject> UrlData(const std::string& Url) {
     medium.hGlobal = GlobalFromText(Url);
     data->SetData(&etc, &medium, TRUE);
     return data;
+}
+
+// The colour bits of an icon, top row first.
+std::vector<uint32_t> IconPixels(HICON Icon) {
+    ICONINFO info{};
+    if (!Icon || !GetIconInfo(Icon, &info)) return {};
+    BITMAP bitmap{};
+    GetObjectA(info.hbmColor, sizeof bitmap, &bitmap);
+    BITMAPINFO format{};
+    format.bmiHeader = {
+        sizeof(BITMAPINFOHEADER), bitmap.bmWidth, -bitmap.bmHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    std::vector<uint32_t> pixels(static_cast<size_t>(bitmap.bmWidth) * bitmap.bmHeight);
+    HDC screen = GetDC(nullptr);
+    GetDIBits(screen, info.hbmColor, 0, bitmap.bmHeight, pixels.data(), &format, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return pixels;
 }
 
 class MainDesktopTest : public RecordsFixture {
@@ -208,6 +228,46 @@ TEST_F(MainDesktopTest, StalePartFilesGoOnceTheStartedWindowIsIdle) {
     EXPECT_FALSE(Store->Exists("C:\\Partial\\ORPHAN01.0"));
     for (const char* name : {"LIVE0001.dat", "LIVE0001.0", "README", "movie.001"})
         EXPECT_TRUE(Store->Exists(std::string("C:\\Partial\\") + name)) << name;
+}
+
+TEST_F(MainDesktopTest, TrayMenusBrowserIntegrationSwitchesItAndTheIcon) {
+    Start();
+    TMenuItem* item = Form->BrowserIntegration1;
+    ASSERT_TRUE(item->Enabled());
+    const auto imagePixels = [this](int Index) {
+        TIcon icon;
+        Form->ImageList_Tray->GetIcon(Index, icon);
+        return IconPixels(icon.Handle());
+    };
+    ASSERT_NE(imagePixels(0), imagePixels(1));
+    const struct {
+        bool On;
+        int Image;
+    } steps[] = {{false, 1}, {true, 0}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.On);
+        Tray.clear();
+        item->Click();
+        EXPECT_EQ(item->Checked(), step.On);
+        EXPECT_EQ(ReadBool(OptionsSection, "EnableBrowserIntegration", !step.On), step.On);
+        ASSERT_FALSE(Tray.empty());
+        EXPECT_EQ(Tray.back().Message, DWORD(NIM_MODIFY));
+        EXPECT_EQ(Tray.back().Data.hIcon, Form->TrayIcon1->Icon().Handle());
+        EXPECT_EQ(IconPixels(Form->TrayIcon1->Icon().Handle()), imagePixels(step.Image));
+    }
+}
+
+TEST_F(MainDesktopTest, TheVersionCheckRunsAtStartWhenTheLastIsAWeekOld) {
+    // The site is a closed port on this machine: the check fails without a word.
+    WriteString(OptionsSection, "UpdateSiteAddress", "http://127.0.0.1:9/");
+    WriteBool(OptionsSection, "CheckForUpdates", true);
+    const int today = static_cast<int>(Date());
+    WriteInteger(OptionsSection, "LastCheckedForUpdate", today - 7);
+    Start();
+    EXPECT_EQ(ReadInteger(OptionsSection, "LastCheckedForUpdate", 0), today);
+    ASSERT_NE(VersionChecker, nullptr);
+    EXPECT_TRUE(PumpUntil([] { return !VersionChecker->Busy(); }, 30000));
+    EXPECT_TRUE(Answers.Asked.empty());
 }
 
 TEST_F(MainDesktopTest, DroppedUrlOfAFileBecomesADownload) {

@@ -168,6 +168,30 @@ TEST_F(MainWindowTest, CommandsWithNothingToRunAreDisabled) {
     EXPECT_TRUE(form.DeleteAll1->Enabled());
 }
 
+TEST_F(MainWindowTest, SchedulerButtonsOpenTheOptionsOnTheSchedulerPage) {
+    TMainForm& form = *Form;
+    for (TSpeedButton* button : {form.LargeButtons[btScheduler], form.SmallButtons[btScheduler]}) {
+        WriteInteger(OptionsSection, "Options_SelectedItem", 2);
+        ASSERT_TRUE(button->Enabled());
+        // A timer inside the dialog's modal loop finds it and closes it without OK; the
+        // dialog stores the page it showed as it closes.
+        bool opened = false;
+        TTimer closer;
+        closer.SetInterval(100);
+        closer.OnTimer = [&](TTimer*) {
+            HWND dialog = FindWindowA("TForm_Configuration", nullptr);
+            if (!dialog || !IsWindowVisible(dialog)) return;
+            opened = true;
+            PostMessageA(dialog, WM_CLOSE, 0, 0);
+        };
+        closer.SetEnabled(true);
+        button->Click();
+        closer.SetEnabled(false);
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(ReadInteger(OptionsSection, "Options_SelectedItem", -1), 5);
+    }
+}
+
 TEST_F(MainWindowTest, CommandsFollowTheFocusedRow) {
     StartDownloads();
     TMainForm& form = *Form;

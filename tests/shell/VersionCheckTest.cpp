@@ -6,6 +6,7 @@
 #include "engine/Registry.h"
 #include "engine/RunFile.h"
 #include "gui/Prompt.h"
+#include "runtime/DateTime.h"
 #include "runtime/Files.h"
 #include "tests/support/NginxTestEnv.h"
 #include "tests/support/Pump.h"
@@ -121,6 +122,42 @@ TEST_P(VersionCheck, AnswersTheVersionFile) {
 
 INSTANTIATE_TEST_SUITE_P(Files, VersionCheck, ::testing::ValuesIn(Rows()),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST(VersionCheckAtStart, RunsWhenOnAndTheLastIsAWeekOld) {
+    struct Row {
+        const char* Name;
+        bool On;
+        int DaysSinceLast; // -1: never checked
+        bool Checks;
+    };
+    const Row rows[] = {
+        {"never checked", true, -1, true},  {"seven days ago", true, 7, true},
+        {"six days ago", true, 6, false},   {"today", true, 0, false},
+        {"switched off", false, -1, false},
+    };
+    TNginxTestEnv env("version-");
+    const std::string site = "http://127.0.0.1:" + env.Port + "/ver/start/";
+    Files().MakeFolder(env.Root + "ver");
+    Files().MakeFolder(env.Root + "ver\\start");
+    ASSERT_TRUE(Files().Write(env.Root + "ver\\start\\bd_ver.txt", "1.3#" + site + "x.exe#Old#"));
+    WriteString(OptionsSection, UpdateSiteKey, site);
+    const int today = static_cast<int>(Date());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        WriteBool(OptionsSection, "CheckForUpdates", row.On);
+        const int last = row.DaysSinceLast < 0 ? 0 : today - row.DaysSinceLast;
+        WriteInteger(OptionsSection, "LastCheckedForUpdate", last);
+        TVersionChecker checker;
+        std::string status;
+        checker.OnStatusText = [&](const std::string& Text) { status = Text; };
+        EXPECT_EQ(CheckNewVersionsWhenDue(checker), row.Checks);
+        EXPECT_EQ(checker.Busy(), row.Checks);
+        ASSERT_TRUE(PumpUntil([&] { return !checker.Busy(); }));
+        EXPECT_EQ(status, row.Checks ? Latest : "");
+        EXPECT_EQ(ReadInteger(OptionsSection, "LastCheckedForUpdate", -1),
+                  row.Checks ? today : last);
+    }
+}
 
 TEST(VersionCheckSite, DefaultsToTheMakersSite) {
     TNginxTestEnv env("version-");
