@@ -13,6 +13,7 @@
 #include "runtime/Files.h"
 #include "shell/DownloadCompleteRules.h"
 #include "shell/Downloads.h"
+#include "shell/FolderPickerCaptions.h"
 #include "shell/FormPosition.h"
 #include "shell/TextFit.h"
 #include "shell/ZipArchive.h"
@@ -212,6 +213,7 @@ void TForm_DownloadComplete::Button_OpenFolderClick() {
 void TForm_DownloadComplete::Button_UnZipClick() {
     Guarded("procedure TForm_DownloadComplete.Button_UnZipClick", [&] {
         TFolderDialog picker(this);
+        SetFolderDialogCaptions(picker);
         picker.SetFolder(ExtractFileDir(FPath));
         if (!picker.Execute()) return;
         const std::string folder = IncludeTrailingBackslash(picker.Folder());

@@ -6,6 +6,7 @@
 #include "runtime/Exception.h"
 #include "runtime/FileNames.h"
 #include "shell/DownloadCompleteRules.h"
+#include "shell/FolderPickerCaptions.h"
 #include "shell/ZipArchive.h"
 #include "shell/components/FolderDialog.h"
 #include "shell/main.h"
@@ -23,6 +24,7 @@ void Extract(TMainForm& Form) {
         TLocalDownloadinfo* info = FocusedArchive(Form);
         if (!info) return;
         TFolderDialog picker(&Form);
+        SetFolderDialogCaptions(picker);
         picker.SetFolder(ExtractFileDir(info->LocalFileName));
         if (!picker.Execute()) return;
         const std::string folder = IncludeTrailingBackslash(picker.Folder());

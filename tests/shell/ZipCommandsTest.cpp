@@ -84,8 +84,11 @@ TEST_F(ZipCommandsTest, ExtractIntoAChosenFolderAndInstallFromATemporaryOne) {
     ASSERT_TRUE(Form->Extract1->Enabled());
     ASSERT_TRUE(Form->ExtractandInstall2->Enabled()) << "a setup program at the root";
 
-    Answers.OnDialog = [this](TCommonDialog& Dialog) {
-        static_cast<TFolderDialog&>(Dialog).SetFolder(Folder + "out");
+    std::string caption;
+    Answers.OnDialog = [&](TCommonDialog& Dialog) {
+        auto& picker = static_cast<TFolderDialog&>(Dialog);
+        caption = picker.LabelCaptions().Text();
+        picker.SetFolder(Folder + "out");
         return true;
     };
     Answers.Answers.push_back(IDOK);
@@ -94,6 +97,7 @@ TEST_F(ZipCommandsTest, ExtractIntoAChosenFolderAndInstallFromATemporaryOne) {
     EXPECT_TRUE(extracted.good());
     ASSERT_FALSE(Answers.Asked.empty());
     EXPECT_EQ(Answers.Asked.back().Text, "File(s) extracted to: " + Folder + "out\\");
+    EXPECT_EQ(caption, "Default=Current folder:\r\n") << "the program's own caption";
 
     Form->ExtractandInstall1->Click();
     ASSERT_EQ(Actions->Calls.size(), 1u);
