@@ -364,11 +364,14 @@ TEST_F(ConfigurationTest, CancelWritesNothingButTheDialogsOwnPlaceAndKeepsTheLan
 }
 
 TEST_F(ConfigurationTest, FolderPickersSpeakTheProgramsLanguage) {
-    Files().Write(Folder + "Translations\\captions.bdt",
-                  "language=Captions\r\n# FILE INFO END\r\nCurrent folder:\r\nHere:\r\n"
-                  "New folder\r\nMake one\r\n");
+    // Last in the language list, and gone again at the end: the other tests choose the first.
+    const std::string file = Folder + "Translations\\zz_captions.bdt";
+    Files().Write(file, "language=Zz Captions\r\n# FILE INFO END\r\nCurrent folder:\r\nHere:\r\n"
+                        "New folder\r\nMake one\r\n");
     TTranslator translator(TranslationsFolder);
-    ASSERT_TRUE(translator.LoadTranslation("captions.bdt"));
+    const bool loaded = translator.LoadTranslation("zz_captions.bdt");
+    Files().Remove(file);
+    ASSERT_TRUE(loaded);
     Translator = &translator;
     std::vector<std::string> shown;
     Answers.OnDialog = [&](TCommonDialog& Dialog) {
