@@ -318,24 +318,16 @@ void TBaseVirtualTree::ToggleNode(PVirtualNode Node) {
     if (HasStates(Node, nsDeleting)) return;
     if (HasStates(Node, nsExpanded)) {
         if (!DoCollapsing(Node)) return;
-        InterruptValidation();
-        uint32_t shown = FullyVisible(Node) ? CountVisibleChildren(Node) : 0;
-        AdjustTotalHeight(Node, Node->NodeHeight, false);
-        visibleCount_ -= shown;
-        ClearNodeStates(Node, nsExpanded);
+        SetExpandedState(Node, false);
         DoCollapsed(Node);
     } else {
         if (!DoExpanding(Node)) return;
         InitIfNeeded(Node);
         InitChildren(Node);
         if (Node->ChildCount == 0) return;
-        InterruptValidation();
-        SetNodeStates(Node, nsExpanded);
-        AdjustTotalHeight(Node, VisibleHeightOfChildren(Node), true);
-        if (FullyVisible(Node)) visibleCount_ += CountVisibleChildren(Node);
+        SetExpandedState(Node, true);
         DoExpanded(Node);
     }
-    MarkCacheStale();
     if (updateCount_ != 0) return;
     if (Node->ChildCount == 0) {
         InvalidateNode(Node);
@@ -350,6 +342,22 @@ void TBaseVirtualTree::ToggleNode(PVirtualNode Node) {
         return;
     }
     InvalidateToBottom(Node);
+}
+
+void TBaseVirtualTree::SetExpandedState(PVirtualNode Node, bool Value) {
+    if (HasStates(Node, nsExpanded) == Value) return;
+    InterruptValidation();
+    if (Value) {
+        SetNodeStates(Node, nsExpanded);
+        AdjustTotalHeight(Node, VisibleHeightOfChildren(Node), true);
+        if (FullyVisible(Node)) visibleCount_ += CountVisibleChildren(Node);
+    } else {
+        uint32_t shown = FullyVisible(Node) ? CountVisibleChildren(Node) : 0;
+        AdjustTotalHeight(Node, Node->NodeHeight, false);
+        visibleCount_ -= shown;
+        ClearNodeStates(Node, nsExpanded);
+    }
+    MarkCacheStale();
 }
 
 bool TBaseVirtualTree::ShowNewChildren(PVirtualNode Node) {

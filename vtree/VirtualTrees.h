@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+class TStream;
 class TWorkerThread;
 class IVTEditLink; // the in-place editor's link, defined with the editor
 
@@ -437,6 +438,43 @@ class TBaseVirtualTree {
     // The window calls this for the change timers (5, 6) when they expire.
     void HandleTimer(int Id);
 
+    // ---- Node heights and visibility (VTNodeSetters.cpp) ----
+    // Both keep the heights and visible counts of the ancestors in line.
+    void SetNodeHeight(PVirtualNode Node, uint32_t Value);
+    bool IsVisible(PVirtualNode Node) const { return Node && HasStates(Node, nsVisible); }
+    void SetVisible(PVirtualNode Node, bool Value);
+
+    // ---- Streams (VTStream.cpp) ----
+    // The stream format: a magic of six UTF-16 units with the version, a count of top-level
+    // nodes, then one node chunk per node with its children nested inside. Reading applies
+    // stored states through the setters above and the selection, so a hostile stream cannot
+    // break the node bookkeeping; sizes and nesting are checked against their enclosing chunk.
+    // The owner's data per node: OnSaveNode writes it, OnLoadNode reads it from a view that
+    // ends with the node's user data chunk.
+    std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node, TStream& Stream)> OnSaveNode;
+    std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node, TStream& Stream)> OnLoadNode;
+    // With Node: the magic, a count of 1 and that node's chunk; without: every top-level node.
+    void SaveToStream(TStream& Stream, PVirtualNode Node = nullptr);
+    // Clears the tree and reads the nodes (EVirtualTreeError 2002 to 2006 on a bad stream;
+    // the top-level nodes read whole before the error stay).
+    void LoadFromStream(TStream& Stream);
+    // Windows only (VTStreamFile.cpp).
+    void LoadFromFile(const std::string& FileName);
+    // One node chunk (header, content, size filled in), at the stream's position.
+    void WriteNodeChunk(TStream& Stream, PVirtualNode Node);
+    // Reads the node chunk at the stream's position into a new node connected at Target with
+    // Mode (nil Target: the root) and returns it. On an error the new node is deleted again.
+    PVirtualNode InsertNodeFromStream(TStream& Stream, PVirtualNode Target, TVTNodeAttachMode Mode,
+                                      int Version = 2);
+    // Chunk writers and readers that descendants extend. WriteNode writes a node chunk's
+    // content; ReadNode reads a whole node chunk into a new node; ReadChunk takes one inner
+    // chunk whose header has been read (returns false for a type it does not know).
+    virtual void WriteNode(TStream& Stream, PVirtualNode Node);
+    virtual void ReadNode(TStream& Stream, int Version, PVirtualNode Node);
+    virtual bool ReadChunk(TStream& Stream, int Version, PVirtualNode Node, int32_t ChunkType,
+                           int32_t ChunkSize);
+    virtual void SkipNode(TStream& Stream);
+
     // ---- Properties ----
     TVirtualTreeOptions& TreeOptions() { return *options_; }
     const TVirtualTreeOptions& TreeOptions() const { return *options_; }
@@ -678,6 +716,10 @@ class TBaseVirtualTree {
     // Whole units of Delta x Factor / 120; the rest waits for the next message.
     int64_t TakeWheelUnits(int32_t Delta, int64_t Factor, uint8_t Mode);
 
+    // Sets or clears nsExpanded with the heights and the visible count, without events.
+    void SetExpandedState(PVirtualNode Node, bool Value);
+    // Streams (VTStream.cpp): a base chunk's states through the setters.
+    void ApplyStoredStates(PVirtualNode Node, uint16_t States);
     // Position cache (VTCache.cpp).
     void MarkCacheStale();
     void ExpandAncestors(PVirtualNode Node);
@@ -776,4 +818,5 @@ class TBaseVirtualTree {
     bool enabled_ = true;
     std::string searchBuffer_;
     PVirtualNode lastSearchNode_ = nullptr;
+    int32_t streamDepth_ = 0; // node chunks being read, nested
 };
