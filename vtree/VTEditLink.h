@@ -3,6 +3,7 @@
 // prepare, begin, end or cancel an edit. The editor's placement and message handling
 // belong to the windowed side.
 #include "vtree/VTNode.h"
+#include "vtree/VTTypes.h"
 
 class TBaseVirtualTree;
 
@@ -14,4 +15,7 @@ class IVTEditLink {
     // Whether the edit could be ended (or cancelled); a refusal keeps it running.
     virtual bool EndEdit() = 0;
     virtual bool CancelEdit() = 0;
+    // The editor's rectangle in the tree's client coordinates.
+    virtual TVTRect GetBounds() { return {}; }
+    virtual void SetBounds(const TVTRect&) {}
 };

@@ -61,6 +61,40 @@ bool TBaseVirtualTree::DoEndEdit() {
     return true;
 }
 
+void TBaseVirtualTree::DoEdit() {
+    StopTimer(EditTimer);
+    Reset(tsEditPending);
+    PVirtualNode node = focusedNode_;
+    if (!node || Has(tsEditing) || Destroying()) return;
+    std::shared_ptr<IVTEditLink> link = DoCreateEditor(node, editColumn_);
+    if (!link) return;
+    SetEditLink(link, node, editColumn_);
+    if (!link->PrepareEdit(this, node, editColumn_)) {
+        SetEditLink(nullptr, nullptr, NoColumn);
+        return;
+    }
+    UpdateEditBounds();
+    if (!link->BeginEdit()) SetEditLink(nullptr, nullptr, NoColumn);
+}
+
+bool TBaseVirtualTree::EditNode(PVirtualNode Node, TColumnIndex Column) {
+    VT_ASSERT(Node, "Node must not be nil.");
+    VT_ASSERT(Column >= NoColumn && Column < header_->Columns().Count(),
+              "Column must be a valid column index (-1 if no header is shown).");
+    if (Has(tsEditing) && !DoEndEdit()) return false;
+    if (!CanEdit(Node, Column)) return false;
+    SetFocusedNode(Node);
+    SetFocusedColumn(Column);
+    editColumn_ = Column;
+    DoEdit();
+    return Has(tsEditing);
+}
+
+void TBaseVirtualTree::UpdateEditBounds() {
+    if (!Has(tsEditing) || !editLink_ || !focusedNode_) return;
+    editLink_->SetBounds(GetDisplayRect(focusedNode_, editColumn_, true, true));
+}
+
 void TBaseVirtualTree::SetEditLink(std::shared_ptr<IVTEditLink> Link, PVirtualNode Node,
                                    TColumnIndex Column) {
     editLink_ = std::move(Link);

@@ -11,7 +11,7 @@ namespace {
 constexpr uint16_t VkBack = 8, VkTab = 9, VkEscape = 27, VkSpace = 32, VkPrior = 33, VkNext = 34,
                    VkEnd = 35, VkHome = 36, VkLeft = 37, VkUp = 38, VkRight = 39, VkDown = 40,
                    VkA = 65, VkApps = 93, VkMultiply = 106, VkAdd = 107, VkSubtract = 109,
-                   VkDivide = 111, VkOemPlus = 187, VkOemMinus = 189;
+                   VkDivide = 111, VkF2 = 113, VkOemPlus = 187, VkOemMinus = 189;
 
 using S = TVTShift;
 
@@ -308,6 +308,12 @@ void TBaseVirtualTree::CommandKey(uint16_t CharCode, TVTShiftState Shift) {
         return;
     case VkApps:
         if (focused) DoPopupMenu(focused, focusedColumn_, KeyContextMenuPoint());
+        return;
+    case VkF2:
+        if (focused && Shift.Empty() && CanEdit(focused, focusedColumn_)) {
+            editColumn_ = focusedColumn_;
+            DoEdit();
+        }
         return;
     case VkEscape:
         if (Has(tsDrawSelPending | tsDrawSelecting))

@@ -564,6 +564,16 @@ class TBaseVirtualTree {
     // Applies a check state the user chose: asks OnChecking, then DoCheckClick.
     void SetCheckState(PVirtualNode Node, TCheckState Value);
     bool IsEditing() const { return Has(tsEditing); }
+    // The in-place edit of the focused node's edit column (F2, the edit timer): the editor
+    // from DoCreateEditor is prepared, placed and shown.
+    virtual void DoEdit();
+    // Focuses Node and Column and edits them when CanEdit allows; whether an edit runs.
+    virtual bool EditNode(PVirtualNode Node, TColumnIndex Column);
+    TColumnIndex EditColumn() const { return editColumn_; }
+    PVirtualNode EditedNode() const { return Has(tsEditing) ? editNode_ : nullptr; }
+    const std::shared_ptr<IVTEditLink>& EditLink() const { return editLink_; }
+    // Places the editor over the text of the focused node's edit column.
+    virtual void UpdateEditBounds();
     void SetEditLink(std::shared_ptr<IVTEditLink> Link, PVirtualNode Node, TColumnIndex Column);
 
     // Option changes; called by the options object after it stored the new set.

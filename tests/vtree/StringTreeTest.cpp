@@ -1,0 +1,230 @@
+// The string tree in its window: its exports of a tree with hostile texts equal the golden
+// files, the clipboard blocks end with their terminating zero, the rich edit control reads
+// the RTF back to the same texts, the captions travel with streamed nodes, and the in-place
+// editor opens on F2, takes a new text with Enter and drops it with Esc.
+#include "ExportTable.h"
+#include "gui/Form.h"
+#include "runtime/Application.h"
+#include "runtime/Streams.h"
+#include "runtime/WideText.h"
+#include "vtree/VTStringEditor.h"
+#include "vtree/VTStringTree.h"
+
+#include <gtest/gtest.h>
+
+#include <richedit.h>
+
+#include <map>
+#include <vector>
+
+namespace {
+
+struct TStringScene {
+    TForm Form{nullptr};
+    TVirtualStringTree* Tree = nullptr;
+    std::vector<std::vector<std::wstring>> Texts; // per node, per column
+    std::vector<std::wstring> NewTexts;
+
+    TStringScene() {
+        Form.SetBorderStyle(TFormBorderStyle::bsNone);
+        Form.SetBounds(40, 40, 420, 200);
+        Tree = new TVirtualStringTree(&Form);
+        Tree->SetBounds(0, 0, 420, 200);
+        Tree->SetParent(&Form);
+        Tree->SetNodeDataSize(sizeof(int));
+        Tree->Font().SetName("Tahoma");
+        Tree->Font().SetSize(8);
+        Tree->HeaderFont().SetName("Tahoma");
+        Tree->HeaderFont().SetSize(8);
+        TVTHeaderOptions header = Tree->Header().Options();
+        Tree->Header().SetOptions(header.Include(TVTHeaderOption::hoVisible));
+        for (int c = 0; c < 3; ++c) {
+            TVirtualTreeColumn& column = Tree->Header().Columns().Add();
+            column.SetText(ExportColumns[c]);
+            column.SetWidth(c == 0 ? 120 : 80);
+            if (c == 1) column.SetAlignment(TVTAlignment::taRightJustify);
+        }
+        Tree->OnGetText = [this](TBaseVirtualTree*, PVirtualNode Node, TColumnIndex Column,
+                                 TVSTTextType, std::wstring& Text) {
+            int index = *Tree->GetNodeData<int>(Node);
+            if (index < int(Texts.size()) && Column >= 0) Text = Texts[index][Column];
+        };
+        Tree->OnNewText = [this](TBaseVirtualTree*, PVirtualNode Node, TColumnIndex Column,
+                                 const std::wstring& Text) {
+            int index = *Tree->GetNodeData<int>(Node);
+            if (index < int(Texts.size()) && Column >= 0) Texts[index][Column] = Text;
+            NewTexts.push_back(Text);
+        };
+        Form.Show();
+    }
+
+    // The hostile table's rows: levels 0, 1, 1, 0.
+    void AddHostileRows() {
+        PVirtualNode parent = nullptr;
+        for (int r = 0; r < 4; ++r) {
+            PVirtualNode node = Tree->InsertNode(ExportLevels[r] ? parent : nullptr,
+                                                 TVTNodeAttachMode::amAddChildLast);
+            *Tree->GetNodeData<int>(node) = r;
+            Texts.push_back({ExportCells[r][0], ExportCells[r][1], ExportCells[r][2]});
+            if (ExportLevels[r] == 0) parent = node;
+        }
+        Tree->FullExpand();
+    }
+};
+
+std::string Block(HGLOBAL Memory) {
+    std::string bytes(static_cast<const char*>(GlobalLock(Memory)), GlobalSize(Memory));
+    GlobalUnlock(Memory);
+    GlobalFree(Memory);
+    return bytes;
+}
+
+TEST(StringTreeTest, ExportsEqualTheGoldenFiles) {
+    TStringScene s;
+    s.AddHostileRows();
+    EXPECT_EQ(WideToUtf8(s.Tree->ContentToUnicode(TVSTTextSourceType::tstAll, L'\t')),
+              ReadGolden("export.txt"));
+    EXPECT_EQ(s.Tree->ContentToHTML(TVSTTextSourceType::tstAll), ReadGolden("export.html"));
+    EXPECT_EQ(s.Tree->ContentToRTF(TVSTTextSourceType::tstAll), ReadGolden("export.rtf"));
+    // Only the selected rows, when asked for them.
+    s.Tree->SetSelected(s.Tree->GetFirst(), true);
+    EXPECT_EQ(s.Tree->ContentToUnicode(TVSTTextSourceType::tstSelected, L'\t'),
+              L"Name\tSize\tNote \"n\"\r\na,b\t1\tsay \"hi\"\r\n");
+}
+
+TEST(StringTreeTest, ClipboardBlocksEndWithTheirTerminatingZero) {
+    TStringScene s;
+    s.AddHostileRows();
+    const UINT csv = RegisterClipboardFormatA("CSV");
+    const UINT html = RegisterClipboardFormatA("HTML Format");
+    const UINT rtf = RegisterClipboardFormatA("Rich Text Format");
+    // The locale's list separator is a comma here.
+    std::string block = Block(s.Tree->ContentToClipboard(csv, TVSTTextSourceType::tstAll));
+    EXPECT_EQ(block.substr(0, block.find('\0')),
+              WideToAnsi(ContentToUnicode(HostileTable(), L',', true)));
+    for (UINT format : {UINT(CF_TEXT), csv, html, rtf}) {
+        block = Block(s.Tree->ContentToClipboard(format, TVSTTextSourceType::tstAll));
+        ASSERT_FALSE(block.empty()) << format;
+        EXPECT_NE(block.find('\0'), std::string::npos) << format;
+    }
+    block = Block(s.Tree->ContentToClipboard(CF_UNICODETEXT, TVSTTextSourceType::tstAll));
+    std::wstring unicode(reinterpret_cast<const wchar_t*>(block.data()), block.size() / 2);
+    EXPECT_EQ(unicode.substr(0, unicode.find(L'\0')),
+              s.Tree->ContentToUnicode(TVSTTextSourceType::tstAll, L'\t'));
+    EXPECT_EQ(s.Tree->ContentToClipboard(CF_BITMAP, TVSTTextSourceType::tstAll), nullptr);
+}
+
+TEST(StringTreeTest, TheRichEditControlReadsTheRtfBackToTheSameTexts) {
+    TStringScene s;
+    s.AddHostileRows();
+    ASSERT_NE(LoadLibraryA("riched20.dll"), nullptr);
+    HWND edit = CreateWindowExW(0, L"RichEdit20W", L"", WS_CHILD | ES_MULTILINE, 0, 0, 400, 300,
+                                s.Form.Handle(), nullptr, nullptr, nullptr);
+    ASSERT_NE(edit, nullptr);
+    const std::string rtf = s.Tree->ContentToRTF(TVSTTextSourceType::tstAll);
+    SETTEXTEX set{ST_DEFAULT, CP_ACP};
+    SendMessageW(edit, EM_SETTEXTEX, reinterpret_cast<WPARAM>(&set),
+                 reinterpret_cast<LPARAM>(rtf.c_str()));
+    const int length = GetWindowTextLengthW(edit);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(edit, text.data(), length + 1)));
+    DestroyWindow(edit);
+    // Every cell's text, in order, each line of it whole.
+    std::size_t at = 0;
+    for (const auto& row : ExportCells)
+        for (const wchar_t* cell : row) {
+            std::wstring expected = cell;
+            for (std::size_t from = 0; from <= expected.size();) {
+                std::size_t end = expected.find(L"\r\n", from);
+                std::wstring line =
+                    expected.substr(from, end == std::wstring::npos ? end : end - from);
+                std::size_t found = text.find(line, at);
+                ASSERT_NE(found, std::wstring::npos)
+                    << "missing: " << WideToUtf8(line) << " in " << WideToUtf8(text);
+                at = found + line.size();
+                if (end == std::wstring::npos) break;
+                from = end + 2;
+            }
+        }
+}
+
+TEST(StringTreeTest, CaptionsTravelWithStreamedNodes) {
+    TStringScene source;
+    source.AddHostileRows();
+    TMemoryStream stream;
+    source.Tree->SaveToStream(stream);
+
+    TStringScene target;
+    std::map<PVirtualNode, std::vector<std::wstring>> read;
+    target.Tree->OnNewText = [&](TBaseVirtualTree*, PVirtualNode Node, TColumnIndex Column,
+                                 const std::wstring& Text) {
+        read[Node].resize(3);
+        read[Node][Column] = Text;
+    };
+    stream.SetPosition(0);
+    target.Tree->LoadFromStream(stream);
+    ASSERT_EQ(target.Tree->TotalCount(), 4u);
+    int r = 0;
+    for (PVirtualNode n = target.Tree->GetFirst(); n; n = target.Tree->GetNext(n), ++r)
+        EXPECT_EQ(read[n], (std::vector<std::wstring>{ExportCells[r][0], ExportCells[r][1],
+                                                      ExportCells[r][2]}))
+            << "row " << r;
+}
+
+void Key(HWND Window, WPARAM Key) {
+    SendMessageW(Window, WM_KEYDOWN, Key, 1);
+    SendMessageW(Window, WM_KEYUP, Key, 0xC0000001);
+}
+
+TEST(StringTreeTest, F2OpensTheEditorEnterTakesTheTextEscDropsIt) {
+    TStringScene s;
+    s.AddHostileRows();
+    TVTMiscOptions misc = s.Tree->TreeOptions().MiscOptions();
+    s.Tree->TreeOptions().SetMiscOptions(misc.Include(TVTMiscOption::toEditable));
+    PVirtualNode node = s.Tree->GetFirst();
+    s.Tree->SetFocus();
+    s.Tree->SetFocusedNode(node);
+    s.Tree->SetFocusedColumn(2);
+
+    Key(s.Tree->Handle(), VK_F2);
+    ASSERT_TRUE(s.Tree->IsEditing());
+    auto* link = dynamic_cast<TStringEditLink*>(s.Tree->EditLink().get());
+    ASSERT_NE(link, nullptr);
+    HWND edit = link->Edit()->Handle();
+    EXPECT_TRUE(IsWindowVisible(edit));
+    EXPECT_EQ(GetFocus(), edit);
+    wchar_t shown[64] = {};
+    GetWindowTextW(edit, shown, 64);
+    EXPECT_STREQ(shown, L"say \"hi\"");
+    // Over the cell's text, at least as wide as the text.
+    RECT r;
+    GetWindowRect(edit, &r);
+    MapWindowPoints(nullptr, s.Tree->Handle(), reinterpret_cast<POINT*>(&r), 2);
+    TVTRect cell = s.Tree->GetDisplayRect(node, 2, true, true);
+    EXPECT_EQ(r.left, cell.Left);
+    EXPECT_EQ(r.top, cell.Top);
+
+    SendMessageW(edit, WM_CHAR, L'Z', 1);
+    Key(edit, VK_RETURN);
+    EXPECT_FALSE(s.Tree->IsEditing());
+    EXPECT_FALSE(IsWindowVisible(edit));
+    ASSERT_EQ(s.NewTexts, std::vector<std::wstring>{L"Z"});
+    EXPECT_EQ(s.Tree->Text(node, 2), L"Z");
+
+    Key(s.Tree->Handle(), VK_F2);
+    ASSERT_TRUE(s.Tree->IsEditing());
+    link = dynamic_cast<TStringEditLink*>(s.Tree->EditLink().get());
+    edit = link->Edit()->Handle();
+    SendMessageW(edit, WM_CHAR, L'Q', 1);
+    Key(edit, VK_ESCAPE);
+    EXPECT_FALSE(s.Tree->IsEditing());
+    EXPECT_EQ(s.NewTexts.size(), 1u);
+    EXPECT_EQ(s.Tree->Text(node, 2), L"Z");
+    // The cancelled editor is released from the message loop, not inside its own key.
+    for (int i = 0; i < 100 && IsWindow(edit); ++i)
+        Application().ProcessMessages();
+    EXPECT_FALSE(IsWindow(edit));
+    EXPECT_EQ(s.Tree->EditLink(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,278 @@
+#include "vtree/VTStringTree.h"
+
+#include "runtime/Streams.h"
+#include "runtime/WideText.h"
+#include "vtree/VTStreamFormat.h"
+#include "vtree/VTStringEditor.h"
+
+#include <cstring>
+
+namespace {
+
+TVTExportFont ExportFont(TFont& Font) {
+    TVTExportFont font;
+    font.Name = Font.Name();
+    font.Size = Font.Size();
+    font.Bold = (Font.Style() & fsBold) != 0;
+    font.Italic = (Font.Style() & fsItalic) != 0;
+    font.Underline = (Font.Style() & fsUnderline) != 0;
+    font.Color = ColorToRGB(Font.Color());
+    return font;
+}
+
+// Global memory as the clipboard takes it: the bytes and a terminating zero of CharSize bytes.
+HGLOBAL ToGlobal(const void* Data, std::size_t Size, std::size_t CharSize) {
+    if (Size == 0) return nullptr;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_SHARE, Size + CharSize);
+    if (!block) return nullptr;
+    if (void* p = GlobalLock(block)) {
+        std::memcpy(p, Data, Size);
+        GlobalUnlock(block);
+        return block;
+    }
+    GlobalFree(block);
+    return nullptr;
+}
+
+wchar_t ListSeparator() {
+    wchar_t separator[4] = {};
+    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SLIST, separator, 4) > 0 && separator[0])
+        return separator[0];
+    return L',';
+}
+
+} // namespace
+
+TCustomVirtualStringTree::TCustomVirtualStringTree(TComponent* AOwner)
+    : TCustomVirtualDrawTree(AOwner) {}
+
+TCustomVirtualStringTree::~TCustomVirtualStringTree() {
+    // The editor is a child of this window: it goes while the window still stands.
+    SetEditLink(nullptr, nullptr, NoColumn);
+}
+
+void TCustomVirtualStringTree::SetDefaultText(const std::wstring& Value) {
+    if (defaultText_ == Value) return;
+    defaultText_ = Value;
+    if (HandleAllocated()) Invalidate();
+}
+
+std::wstring TCustomVirtualStringTree::Text(PVirtualNode Node, TColumnIndex Column) {
+    std::wstring text = defaultText_;
+    if (Node && Node != RootNode()) DoGetText(Node, Column, TVSTTextType::ttNormal, text);
+    return text;
+}
+
+void TCustomVirtualStringTree::SetText(PVirtualNode Node, TColumnIndex Column,
+                                       const std::wstring& Value) {
+    DoNewText(Node, Column, Value);
+    InvalidateNode(Node);
+}
+
+void TCustomVirtualStringTree::DoGetText(PVirtualNode Node, TColumnIndex Column,
+                                         TVSTTextType TextType, std::wstring& Text) {
+    if (OnGetText) OnGetText(this, Node, Column, TextType, Text);
+}
+
+void TCustomVirtualStringTree::DoNewText(PVirtualNode Node, TColumnIndex Column,
+                                         const std::wstring& Text) {
+    if (OnNewText) OnNewText(this, Node, Column, Text);
+}
+
+void TCustomVirtualStringTree::DoPaintText(TCanvas& Canvas, PVirtualNode Node, TColumnIndex Column,
+                                           TVSTTextType TextType) {
+    if (OnPaintText) OnPaintText(this, Canvas, Node, Column, TextType);
+}
+
+bool TCustomVirtualStringTree::ColumnIsEmpty(PVirtualNode Node, TColumnIndex Column) {
+    return Text(Node, Column).empty();
+}
+
+int32_t TCustomVirtualStringTree::DoGetNodeWidth(PVirtualNode Node, TColumnIndex Column) {
+    TCanvas& canvas = Canvas();
+    canvas.Font().Assign(Font());
+    DoPaintText(canvas, Node, Column, TVSTTextType::ttNormal);
+    return canvas.TextWidth(Text(Node, Column)) + 2 * TextMargin();
+}
+
+void TCustomVirtualStringTree::DoPaintNode(const TVTPaintInfo& PaintInfo) {
+    TCanvas& canvas = *PaintInfo.Canvas;
+    canvas.Font().Assign(Font());
+    // On the focused selection colour the text takes the highlight text colour.
+    const TVirtualTreeOptions& options = TreeOptions();
+    const bool fullRow = options.SelectionOptions().Contains(TVTSelectionOption::toFullRowSelect);
+    const bool focused =
+        HasInputFocus() || options.PaintOptions().Contains(TVTPaintOption::toPopupMode);
+    if (Selected(PaintInfo.Node) && focused && (fullRow || PaintInfo.Column == FocusedColumn()) &&
+        PaintInfo.PaintOptions.Contains(TVTInternalPaintOption::poDrawSelection))
+        canvas.Font().SetColor(clHighlightText);
+    DoPaintText(canvas, PaintInfo.Node, PaintInfo.Column, TVSTTextType::ttNormal);
+    const std::wstring text = Text(PaintInfo.Node, PaintInfo.Column);
+    RECT r = PaintInfo.ContentRect;
+    r.left += TextMargin();
+    r.right -= TextMargin();
+    UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
+    if (PaintInfo.Alignment == TVTAlignment::taRightJustify) format |= DT_RIGHT;
+    if (PaintInfo.Alignment == TVTAlignment::taCenter) format |= DT_CENTER;
+    if (PaintInfo.BidiMode != 0) format |= DT_RTLREADING;
+    SetBkMode(canvas.Handle(), TRANSPARENT);
+    SetTextColor(canvas.Handle(), ColorToRGB(canvas.Font().Color()));
+    SelectObject(canvas.Handle(), canvas.Font().Handle());
+    DrawTextW(canvas.Handle(), text.c_str(), static_cast<int>(text.size()), &r, format);
+}
+
+std::shared_ptr<IVTEditLink> TCustomVirtualStringTree::DoCreateEditor(PVirtualNode Node,
+                                                                      TColumnIndex Column) {
+    std::shared_ptr<IVTEditLink> link = TCustomVirtualDrawTree::DoCreateEditor(Node, Column);
+    return link ? link : std::make_shared<TStringEditLink>();
+}
+
+// ---- Streams ----
+
+void TCustomVirtualStringTree::WriteNode(TStream& Stream, PVirtualNode Node) {
+    TCustomVirtualDrawTree::WriteNode(Stream, Node);
+    const TVirtualTreeColumns& columns = Header().Columns();
+    const int32_t count = std::max(columns.Count(), 1);
+    TMemoryStream chunk;
+    WriteUInt32(chunk, static_cast<uint32_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        const std::wstring text = Text(Node, columns.Count() > 0 ? i : NoColumn);
+        WriteUInt32(chunk, static_cast<uint32_t>(text.size()));
+        for (wchar_t c : text)
+            WriteUInt16(chunk, static_cast<uint16_t>(c));
+    }
+    WriteUInt32(Stream, CaptionChunk);
+    WriteUInt32(Stream, static_cast<uint32_t>(chunk.Size()));
+    chunk.SaveToStream(Stream);
+}
+
+bool TCustomVirtualStringTree::ReadChunk(TStream& Stream, int Version, PVirtualNode Node,
+                                         int32_t ChunkType, int32_t ChunkSize) {
+    if (ChunkType != CaptionChunk)
+        return TCustomVirtualDrawTree::ReadChunk(Stream, Version, Node, ChunkType, ChunkSize);
+    const int64_t end = Stream.Position() + ChunkSize;
+    const uint32_t count = ReadUInt32(Stream);
+    const int32_t columns = Header().Columns().Count();
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t length = ReadUInt32(Stream);
+        // Each unit is two bytes: a length past the chunk's end is a lie.
+        if (length > (end - Stream.Position()) / 2)
+            RaiseTreeError(SCorruptStream2, hcTFCorruptStream2);
+        std::wstring text(length, L'\0');
+        for (wchar_t& c : text)
+            c = static_cast<wchar_t>(ReadUInt16(Stream));
+        if (columns == 0 ? i == 0 : int32_t(i) < columns)
+            DoNewText(Node, columns == 0 ? NoColumn : int32_t(i), text);
+    }
+    return true;
+}
+
+// ---- Exports ----
+
+template <class Visit>
+void TCustomVirtualStringTree::ForEachSourceNode(TVSTTextSourceType Source, Visit Each) {
+    switch (Source) {
+    case TVSTTextSourceType::tstAll:
+        for (PVirtualNode n = GetFirst(); n; n = GetNext(n))
+            Each(n);
+        break;
+    case TVSTTextSourceType::tstInitialized:
+        for (PVirtualNode n = GetFirstInitialized(); n; n = GetNextInitialized(n))
+            Each(n);
+        break;
+    case TVSTTextSourceType::tstSelected:
+        for (PVirtualNode n : GetSortedSelection(false))
+            Each(n);
+        break;
+    case TVSTTextSourceType::tstCutCopySet:
+        for (PVirtualNode n : GetSortedCutCopySet(false))
+            Each(n);
+        break;
+    case TVSTTextSourceType::tstVisible:
+        for (PVirtualNode n = GetFirstVisible(); n; n = GetNextVisible(n))
+            Each(n);
+        break;
+    }
+}
+
+TVTExportTable TCustomVirtualStringTree::ContentTable(TVSTTextSourceType Source) {
+    TVTExportTable table;
+    const TVirtualTreeColumns& columns = Header().Columns();
+    std::vector<TColumnIndex> shown;
+    for (TColumnIndex c = columns.GetFirstVisibleColumn(); columns.IsValidColumn(c);
+         c = columns.GetNextVisibleColumn(c)) {
+        const TVirtualTreeColumn& column = columns[c];
+        TVTExportColumn out;
+        out.Text = column.Text();
+        out.Alignment = column.Alignment();
+        out.RightToLeft = column.UseRightToLeftReading();
+        out.Main = c == Header().MainColumn();
+        out.Width = column.Width();
+        out.Color = ColorToRGB(static_cast<TColor>(column.Color()));
+        table.Columns.push_back(out);
+        shown.push_back(c);
+    }
+    ForEachSourceNode(Source, [&](PVirtualNode Node) {
+        TVTExportRow row;
+        row.Level = GetNodeLevel(Node);
+        row.Height = Node->NodeHeight;
+        if (shown.empty()) row.Cells.push_back(Text(Node, NoColumn));
+        for (TColumnIndex c : shown)
+            row.Cells.push_back(Text(Node, c));
+        table.Rows.push_back(std::move(row));
+    });
+    table.Font = ExportFont(Font());
+    table.HeaderFont = ExportFont(HeaderFont());
+    table.TreeColor = ColorToRGB(Color());
+    table.Indent = static_cast<int32_t>(Indent());
+    table.Margin = Margin();
+    table.HeaderHeight = static_cast<int32_t>(Header().Height());
+    table.Border = BorderStyle() != TVTBorderStyle::bsNone;
+    const TVTPaintOptions paint = TreeOptions().PaintOptions();
+    table.HorzGridLines = paint.Contains(TVTPaintOption::toShowHorzGridLines);
+    table.VertGridLines = paint.Contains(TVTPaintOption::toShowVertGridLines);
+    table.SolidLines = LineStyle() == TVTLineStyle::lsSolid;
+    return table;
+}
+
+std::wstring TCustomVirtualStringTree::ContentToUnicode(TVSTTextSourceType Source,
+                                                        wchar_t Separator) {
+    return ::ContentToUnicode(ContentTable(Source), Separator);
+}
+
+std::string TCustomVirtualStringTree::ContentToText(TVSTTextSourceType Source, char Separator) {
+    return WideToAnsi(
+        ::ContentToUnicode(ContentTable(Source), static_cast<unsigned char>(Separator)));
+}
+
+std::string TCustomVirtualStringTree::ContentToHTML(TVSTTextSourceType Source,
+                                                    const std::wstring& Caption) {
+    TVTExportTable table = ContentTable(Source);
+    table.Caption = Caption;
+    return ::ContentToHTML(table);
+}
+
+std::string TCustomVirtualStringTree::ContentToRTF(TVSTTextSourceType Source) {
+    return ::ContentToRTF(ContentTable(Source));
+}
+
+HGLOBAL TCustomVirtualStringTree::ContentToClipboard(UINT Format, TVSTTextSourceType Source) {
+    static const UINT html = RegisterClipboardFormatA("HTML Format");
+    static const UINT rtf = RegisterClipboardFormatA("Rich Text Format");
+    static const UINT rtfNoObjects = RegisterClipboardFormatA("Rich Text Format Without Objects");
+    static const UINT csv = RegisterClipboardFormatA("CSV");
+    std::string bytes;
+    if (Format == CF_UNICODETEXT) {
+        const std::wstring text = ContentToUnicode(Source, L'\t');
+        return ToGlobal(text.data(), text.size() * sizeof(wchar_t), sizeof(wchar_t));
+    }
+    if (Format == CF_TEXT)
+        bytes = ContentToText(Source, '\t');
+    else if (Format == csv)
+        bytes = WideToAnsi(::ContentToUnicode(ContentTable(Source), ListSeparator(), true));
+    else if (Format == html)
+        bytes = ContentToHTML(Source);
+    else if (Format == rtf || Format == rtfNoObjects)
+        bytes = ContentToRTF(Source);
+    return ToGlobal(bytes.data(), bytes.size(), 1);
+}
