@@ -4,6 +4,7 @@
 // edits them in place (VTStringEditor.h), streams them with the nodes and exports them as
 // text, CSV, HTML and RTF (VTExport.h). GUI thread only; Windows only.
 #include "vtree/VTExport.h"
+#include "vtree/VTHintWindow.h"
 #include "vtree/VirtualDrawTree.h"
 
 #include <string>
@@ -55,6 +56,18 @@ class TCustomVirtualStringTree : public TCustomVirtualDrawTree {
     // null for another format or no content. The caller owns the block.
     HGLOBAL ContentToClipboard(UINT Format, TVSTTextSourceType Source);
 
+    // ---- Hints (with ShowHint; VTStringTreeHints.cpp) ----
+    // hmTooltip shows the whole text of a cell its column cuts off, over the cell; hmHint the
+    // node hint for every cell; hmHintAndDefault also the control's hint off the nodes;
+    // hmDefault the control's hint alone.
+    TVTHintMode HintMode() const { return hintMode_; }
+    void SetHintMode(TVTHintMode Value) { hintMode_ = Value; }
+    // The control's Hint; a tooltip defaults to the cell's text.
+    virtual std::wstring DoGetNodeHint(PVirtualNode Node, TColumnIndex Column);
+    virtual std::wstring DoGetNodeTooltip(PVirtualNode Node, TColumnIndex Column);
+    // Where a cell's whole text stands (client coordinates), also past its column's edges.
+    TVTRect FullTextRect(PVirtualNode Node, TColumnIndex Column);
+
     bool ColumnIsEmpty(PVirtualNode Node, TColumnIndex Column) override;
     int32_t DoGetNodeWidth(PVirtualNode Node, TColumnIndex Column) override;
     std::shared_ptr<IVTEditLink> DoCreateEditor(PVirtualNode Node, TColumnIndex Column) override;
@@ -65,6 +78,9 @@ class TCustomVirtualStringTree : public TCustomVirtualDrawTree {
                    int32_t ChunkSize) override;
 
   protected:
+    void WndProc(TMessage& Message) override;
+    // CM_HINTSHOW: whether a hint shows for the point in Info, and which; 0 shows one.
+    LRESULT HintShow(THintInfo& Info);
     void DoPaintNode(const TVTPaintInfo& PaintInfo) override;
     virtual void DoGetText(PVirtualNode Node, TColumnIndex Column, TVSTTextType TextType,
                            std::wstring& Text);
@@ -75,6 +91,8 @@ class TCustomVirtualStringTree : public TCustomVirtualDrawTree {
   private:
     template <class Visit> void ForEachSourceNode(TVSTTextSourceType Source, Visit Each);
     std::wstring defaultText_ = L"Node";
+    TVTHintMode hintMode_ = TVTHintMode::hmDefault;
+    TVTHintData hintData_; // handed to the hint window
 };
 
 class TVirtualStringTree : public TCustomVirtualStringTree {
