@@ -39,7 +39,9 @@ HRESULT TEnumFormatEtc::Next(ULONG count, FORMATETC* items, ULONG* fetched) {
         for (; copied < count && index_ < formats_.size(); ++copied, ++index_)
             items[copied] = CopyFormat(formats_[index_]);
         if (fetched) *fetched = copied;
-        return copied > 0 ? S_OK : S_FALSE;
+        // IEnumXXXX::Next: S_OK only when every entry asked for was there; a caller that
+        // loops until S_FALSE would otherwise take a short fetch for a full one.
+        return copied == count ? S_OK : S_FALSE;
     });
 }
 

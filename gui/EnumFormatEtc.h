@@ -8,7 +8,8 @@ class TEnumFormatEtc : public TComObject<IEnumFORMATETC> {
   public:
     explicit TEnumFormatEtc(const std::vector<FORMATETC>& formats, ULONG index = 0);
 
-    // Copies up to count entries from the current one on; S_FALSE when none was left.
+    // Copies up to count entries from the current one on; S_FALSE when fewer than count
+    // were left.
     HRESULT STDMETHODCALLTYPE Next(ULONG count, FORMATETC* items, ULONG* fetched) override;
     // S_FALSE, moving nothing, when count would pass the end.
     HRESULT STDMETHODCALLTYPE Skip(ULONG count) override;

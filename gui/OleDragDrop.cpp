@@ -14,6 +14,10 @@ HRESULT DoOleDrag(IDataObject* data, IDropSource* source, DWORD allowedEffects, 
 }
 
 HRESULT TDropSource::QueryContinueDrag(BOOL escapePressed, DWORD keyState) {
+    return StandardQueryContinueDrag(escapePressed, keyState);
+}
+
+HRESULT StandardQueryContinueDrag(BOOL escapePressed, DWORD keyState) {
     const DWORD buttons = keyState & (MK_LBUTTON | MK_RBUTTON);
     if (escapePressed || buttons == (MK_LBUTTON | MK_RBUTTON)) return DRAGDROP_S_CANCEL;
     return buttons ? S_OK : DRAGDROP_S_DROP;

@@ -12,6 +12,10 @@ HRESULT RevokeDropTarget(HWND window);
 // or an error. The mouse button must be down when it starts.
 HRESULT DoOleDrag(IDataObject* data, IDropSource* source, DWORD allowedEffects, DWORD& effect);
 
+// The usual answer of a drop source's QueryContinueDrag: Esc, or the left and right buttons
+// held together, cancels; releasing the button(s) drops.
+HRESULT StandardQueryContinueDrag(BOOL escapePressed, DWORD keyState);
+
 // The usual drop source: Esc, or the left and right buttons held together, cancels;
 // releasing the button(s) drops; the system's cursors show the effect.
 class TDropSource : public TComObject<IDropSource> {

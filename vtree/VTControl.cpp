@@ -2,6 +2,8 @@
 // messages by concern.
 #include "vtree/VirtualDrawTree.h"
 
+#include "vtree/VTTreeReference.h"
+
 TCustomVirtualDrawTree::TCustomVirtualDrawTree(TComponent* AOwner)
     : TCustomControl(AOwner), colors_(std::make_unique<TVTColors>(*this)) {
     SetBounds(0, 0, 200, 100);
@@ -10,10 +12,13 @@ TCustomVirtualDrawTree::TCustomVirtualDrawTree(TComponent* AOwner)
     SetTabStop(true);
     for (TChangeLink* link : {&imagesLink_, &stateImagesLink_, &customCheckImagesLink_})
         link->OnChange = [this](TComponent*) { ImageListChanged(); };
+    referenceToken_ = RegisterLiveTree(this);
     AttachWindow(this);
 }
 
 TCustomVirtualDrawTree::~TCustomVirtualDrawTree() {
+    // Nothing of OLE's may reach the tree from here on.
+    ReleaseOLE();
     // The model outlives this part of the object: it must not call back into it.
     AttachWindow(nullptr);
     HookImageList(images_, imagesLink_, nullptr);
@@ -75,6 +80,10 @@ void TCustomVirtualDrawTree::DestroyingWnd() {
 }
 
 void TCustomVirtualDrawTree::WndProc(TMessage& Message) {
+    if (!TreeOLEMessage(Message)) DispatchTreeMessage(Message);
+}
+
+void TCustomVirtualDrawTree::DispatchTreeMessage(TMessage& Message) {
     if (TreeHeaderMessage(Message) || TreeMouseMessage(Message) || TreeKeyMessage(Message) ||
         TreeScrollMessage(Message) || TreePaintMessage(Message) || TreeControlMessage(Message))
         return;
@@ -124,22 +133,12 @@ void TCustomVirtualDrawTree::ThemeChanged() {
     if (handle_) SendMessageA(handle_, WM_THEMECHANGED, 0, 0);
 }
 
-void TCustomVirtualDrawTree::SetOLEDropTarget(bool Registered) {
-    // Registering needs the tree's OLE drop target, which this control does not have yet;
-    // a window registered by someone else is revoked all the same.
-    if (handle_ && !Registered) RevokeDragDrop(handle_);
-}
-
 void TCustomVirtualDrawTree::StartTimer(int Id, uint32_t Milliseconds) {
     TWinControl::StartTimer(static_cast<UINT_PTR>(Id), Milliseconds);
 }
 
 void TCustomVirtualDrawTree::StopTimer(int Id) {
     TWinControl::StopTimer(static_cast<UINT_PTR>(Id));
-}
-
-void TCustomVirtualDrawTree::FlushClipboard() {
-    // The tree puts no nodes on the OLE clipboard yet, so there is nothing of its own there.
 }
 
 void TCustomVirtualDrawTree::FinishCancelledEdit() {

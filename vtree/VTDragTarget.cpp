@@ -58,9 +58,11 @@ bool TCustomVirtualDrawTree::DoDragOver(TComponent* Source, TVTShiftState Shift,
     return accept;
 }
 
-void TCustomVirtualDrawTree::DoDragDrop(TComponent* Source, TVTShiftState Shift, POINT Pt,
-                                        uint32_t& Effect, TVTDropMode Mode) {
-    if (OnDragDrop) OnDragDrop(this, Source, Shift, Pt, Effect, Mode);
+void TCustomVirtualDrawTree::DoDragDrop(TComponent* Source, IDataObject* DataObject,
+                                        const std::vector<CLIPFORMAT>& Formats,
+                                        TVTShiftState Shift, POINT Pt, uint32_t& Effect,
+                                        TVTDropMode Mode) {
+    if (OnDragDrop) OnDragDrop(this, Source, DataObject, Formats, Shift, Pt, Effect, Mode);
 }
 
 bool TCustomVirtualDrawTree::DragOver(TComponent* Source, TVTShiftState Shift, TDragState State,
@@ -129,7 +131,7 @@ bool TCustomVirtualDrawTree::TreeDragMessage(TMessage& Message) {
         StopAutoScroll();
         Reset(tsVCLDragOver);
         uint32_t effect = OfferedEffects;
-        DoDragDrop(source, KeyboardShift(), p, effect, lastDropMode_);
+        DoDragDrop(source, nullptr, {}, KeyboardShift(), p, effect, lastDropMode_);
         InvalidateNode(DropTargetNode());
         SetDropTargetNode(nullptr);
         return true;

@@ -247,6 +247,13 @@ void TCustomVirtualDrawTree::TreeMouseMove(int32_t X, int32_t Y) {
     }
     // A running drag is the class library's; it comes back as CM_DRAG over a target.
     if (Has(tsVCLDragging)) return;
+    if (Has(tsOLEDragPending)) {
+        TVTPoint from = LastClickPos();
+        if (std::abs(X - from.X) >= DragThreshold() || std::abs(Y - from.Y) >= DragThreshold()) {
+            DoDragging({X, Y});
+            return;
+        }
+    }
     if (CanAutoScroll()) {
         bool overTree = WindowFromPoint(ClientToScreen({X, Y})) == handle_;
         DoAutoScroll(X, Y, !overTree && !OLEDropActive(), GetTickCount());
@@ -306,6 +313,10 @@ void TCustomVirtualDrawTree::DoGetCursor(TCursor& Cursor) {
 void TCustomVirtualDrawTree::BeginDrag(bool Immediate, int Threshold) {
     if (DragType() != TVTDragType::dtVCL) {
         TBaseVirtualTree::BeginDrag(Immediate, Threshold);
+        if (Immediate && Has(tsOLEDragging)) {
+            TVTPoint at = LastClickPos();
+            DoDragging({at.X, at.Y});
+        }
         return;
     }
     if (TControl::Dragging()) return;

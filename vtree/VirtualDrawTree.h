@@ -5,8 +5,10 @@
 // OnGetNodeWidth. GUI thread only; Windows only.
 //
 // The paths through the window procedure: WndProc hands each message to the handler of its
-// concern, each in a file of its own, in this order: the header and the non-client area
-// (VTHeaderMessages.cpp; the header gets every message first), the mouse
+// concern, each in a file of its own, in this order: OLE (VTOleDrag.cpp: the clipboard
+// commands, and a paint under a drag image of this process runs with the image taken away),
+// the header and the non-client area (VTHeaderMessages.cpp; the header gets every message
+// first), the mouse
 // (VTMouseMessages.cpp), the keyboard (VTKeysMessages.cpp), scrolling
 // (VTScrollMessages.cpp), painting (VTPaintMessages.cpp) and the component and window
 // messages (VTControlMessages.cpp). A handler returns true when it took the message; what
@@ -17,8 +19,10 @@
 #include "gui/Bitmap.h"
 #include "gui/CustomControl.h"
 #include "gui/Themes.h"
+#include "vtree/VTClipboardFormats.h"
 #include "vtree/VTColors.h"
 #include "vtree/VTDragImage.h"
+#include "vtree/VTDragManager.h"
 #include "vtree/VTGlobals.h"
 #include "vtree/VTHeaderPaint.h"
 #include "vtree/VirtualTrees.h"
@@ -74,6 +78,9 @@ struct TVTPaintInfo {
 
 // Where a drop would go relative to the drop target node.
 enum class TVTDropMode : uint8_t { dmNowhere, dmAbove, dmOnNode, dmBelow };
+// What the tree's own drags allow a target to do with the rows.
+enum class TVTDragOperation : uint8_t { doCopy, doMove, doLink };
+using TVTDragOperations = TVTSet<TVTDragOperation>;
 enum class TVTImageKind : uint8_t { ikNormal, ikSelected, ikState, ikOverlay };
 enum class TVTDrawSelectionMode : uint8_t { smDottedRectangle, smBlendedRectangle };
 enum class TItemEraseAction : uint8_t { eaColor, eaDefault, eaNone };
@@ -251,14 +258,15 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
 
     // ---- Drags over the tree (VTDragTarget.cpp) ----
   public:
-    // A class-library drag over the tree: OnDragOver decides (Accept preset false), OnDragDrop
-    // receives the drop. They stand in for the class library's events of the same names and
-    // add the drop mode and the effect.
+    // A drag over the tree, the class library's or an OLE drag (VTOleDrag.cpp): OnDragOver
+    // decides (Accept preset false), OnDragDrop receives the drop. They stand in for the
+    // class library's events of the same names and add the drop mode and the effect.
     std::function<void(TBaseVirtualTree* Sender, TComponent* Source, TVTShiftState Shift,
                        TDragState State, POINT Pt, TVTDropMode Mode, uint32_t& Effect,
                        bool& Accept)>
         OnDragOver;
-    std::function<void(TBaseVirtualTree* Sender, TComponent* Source, TVTShiftState Shift, POINT Pt,
+    std::function<void(TBaseVirtualTree* Sender, TComponent* Source, IDataObject* DataObject,
+                       const std::vector<CLIPFORMAT>& Formats, TVTShiftState Shift, POINT Pt,
                        uint32_t& Effect, TVTDropMode Mode)>
         OnDragDrop;
     TVTDropMode LastDropMode() const { return lastDropMode_; }
@@ -276,8 +284,11 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
                   uint32_t& Effect);
     virtual bool DoDragOver(TComponent* Source, TVTShiftState Shift, TDragState State, POINT Pt,
                             TVTDropMode Mode, uint32_t& Effect);
-    virtual void DoDragDrop(TComponent* Source, TVTShiftState Shift, POINT Pt, uint32_t& Effect,
-                            TVTDropMode Mode);
+    // DataObject and Formats (what it offers) are those of an OLE drop, null and empty for
+    // a class-library drop.
+    virtual void DoDragDrop(TComponent* Source, IDataObject* DataObject,
+                            const std::vector<CLIPFORMAT>& Formats, TVTShiftState Shift, POINT Pt,
+                            uint32_t& Effect, TVTDropMode Mode);
 
     // ---- Painting (VTPaintMessages.cpp, VTPaint*.cpp) ----
     bool TreePaintMessage(TMessage& Message);
@@ -455,6 +466,87 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
     uint32_t autoExpandDelay_ = 1000;
     bool updatingScrollBars_ = false;
     bool scrollBarsAgain_ = false; // a bar changed the client area during an update
+
+    // ---- OLE drag and drop and the clipboard (VTOleDrag.cpp, VTClipboard.cpp) ----
+  public:
+    // The class the clipboard format registry knows this tree by.
+    virtual const TVTTreeClass& TreeClass() const { return CustomVirtualDrawTreeClass; }
+    // What data objects carry to name this tree (VTTreeReference.h).
+    uint64_t ReferenceToken() const { return referenceToken_; }
+    // The tree's chosen clipboard format names; only formats its class may offer get in.
+    TClipboardFormats& ClipboardFormats() { return clipboardFormats_; }
+    void SetClipboardFormats(const std::vector<std::string>& Names) {
+        clipboardFormats_.Assign(Names);
+    }
+    TVTDragOperations DragOperations() const { return dragOperations_; }
+    void SetDragOperations(TVTDragOperations Value) { dragOperations_ = Value; }
+    // The effects of DragOperations; all three for an empty set.
+    uint32_t GetAllowedDropEffects() const;
+    TVTNodeAttachMode DefaultPasteMode() const { return defaultPasteMode_; }
+    void SetDefaultPasteMode(TVTNodeAttachMode Value) { defaultPasteMode_ = Value; }
+
+    // Formats the owner adds to the tree's own for its data objects.
+    std::function<void(TBaseVirtualTree* Sender, std::vector<FORMATETC>& Formats)>
+        OnGetUserClipboardFormats;
+    // Renders a format the tree does not render itself; Result is preset to E_FAIL.
+    std::function<void(TBaseVirtualTree* Sender, const FORMATETC& FormatEtc, STGMEDIUM& Medium,
+                       bool ForClipboard, HRESULT& Result)>
+        OnRenderOLEData;
+    // Supplies the data object for a drag or the clipboard; left empty, the tree makes its own.
+    std::function<void(TBaseVirtualTree* Sender, TComPtr<IDataObject>& DataObject)>
+        OnCreateDataObject;
+
+    // The formats this tree's data objects offer: the registry's for its class, then the
+    // owner's.
+    std::vector<FORMATETC> GetNativeClipboardFormats();
+    // A data object for a drag (ClipboardUse false) or the clipboard.
+    TComPtr<IDataObject> CreateDataObject(bool ClipboardUse);
+    // Produces a format of this tree's data object; the tree's own native format, else the
+    // owner's OnRenderOLEData.
+    virtual HRESULT RenderOLEData(const FORMATETC& FormatEtc, STGMEDIUM& Medium, bool ForClipboard);
+    // The tree of this process whose data object this is; null for data of another process
+    // or of another kind of source.
+    static TCustomVirtualDrawTree* GetTreeFromDataObject(IDataObject* DataObject);
+    // The drag manager, made on first use.
+    TVTDragManager& DragManager();
+    bool OLEDropActive() override;
+
+    // A drag over the tree, from the drag manager (screen points, OLE key states).
+    void OLEDragEnter(DWORD KeyState, POINT Screen, DWORD& Effect);
+    void OLEDragOver(TCustomVirtualDrawTree* Source, DWORD KeyState, POINT Screen, DWORD& Effect);
+    void OLEDragLeave(TCustomVirtualDrawTree* Source);
+    HRESULT OLEDragDrop(TCustomVirtualDrawTree* Source, IDataObject* DataObject, DWORD KeyState,
+                        POINT Screen, DWORD& Effect);
+    // The picture that follows the mouse while this tree's rows are dragged.
+    TVTDragImage& TreeDragImage() { return treeDragImage_; }
+
+    // A data object this tree put on the clipboard is gone.
+    void ClipboardDataReleased(IDataObject* DataObject);
+
+  protected:
+    // The tree's own drag of its selected rows, from the mouse point P (client coordinates):
+    // runs the system's drag loop.
+    virtual void DoDragging(POINT P);
+    bool TreeOLEMessage(TMessage& Message);
+
+  private:
+    void PrepareTreeDragImage(POINT HotSpot);
+    // Empties the clipboard of this tree's data, revokes the drop target and leaves the
+    // registry of live trees.
+    void ReleaseOLE();
+    // The window procedure's handlers by concern, after the OLE drag's paint wrapping.
+    void DispatchTreeMessage(TMessage& Message);
+
+    uint64_t referenceToken_ = 0;
+    TClipboardFormats clipboardFormats_{[this]() -> const TVTTreeClass& { return TreeClass(); }};
+    TVTDragOperations dragOperations_{TVTDragOperation::doCopy, TVTDragOperation::doMove};
+    TVTNodeAttachMode defaultPasteMode_ = TVTNodeAttachMode::amAddChildLast;
+    TComPtr<TVTDragManager> dragManager_;
+    TVTDragImage treeDragImage_;
+    // The data object this tree last put on the clipboard; it clears this when it goes.
+    IDataObject* clipboardData_ = nullptr;
+    // The dragged nodes went by a move inside this process: the drag's end deletes nothing.
+    bool dragNodesMoved_ = false;
 };
 
 class TVirtualDrawTree : public TCustomVirtualDrawTree {

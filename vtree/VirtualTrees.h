@@ -371,6 +371,8 @@ class TBaseVirtualTree {
     uint32_t EditDelay() const { return editDelay_; }
     void SetEditDelay(uint32_t Value) { editDelay_ = Value; }
     TVTPoint LastClickPos() const { return lastClickPos_; }
+    // How far the mouse moves with the button down before the tree's own drag starts.
+    int32_t DragThreshold() const { return dragThreshold_; }
     // The tree's own drag is pending or running (the window side adds the class library's).
     virtual bool Dragging() const;
     // Arms the tree's own drag (the window side arms the class library's for dtVCL).

@@ -21,7 +21,7 @@ TEST_F(OleData, EnumeratorSkipsNextsAndClones) {
     EXPECT_EQ(enumerator->Skip(4), S_FALSE) << "past the end: nothing moves";
     FORMATETC items[5]{};
     ULONG fetched = 99;
-    EXPECT_EQ(enumerator->Next(5, items, &fetched), S_OK);
+    EXPECT_EQ(enumerator->Next(5, items, &fetched), S_FALSE) << "a short fetch is not a full one";
     EXPECT_EQ(fetched, 3u) << "the index was left at 0";
     EXPECT_EQ(items[2].cfFormat, CF_HDROP);
     EXPECT_EQ(enumerator->Next(1, items, &fetched), S_FALSE);

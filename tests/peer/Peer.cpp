@@ -9,6 +9,9 @@
 //                                    program's Copy does; exit 2 when that fails.
 //   holdclipboard <ms>               keeps the clipboard open that long, as a program
 //                                    busy with it does.
+//   setclip <format> <hex bytes>     puts the bytes on the clipboard under a registered
+//                                    format (what a forged block from another program is);
+//                                    exit 2 when the clipboard cannot be written.
 #include "gui/OleApi.h"
 
 #include <fcntl.h>
@@ -54,21 +57,25 @@ int Clipboard(int count, char** names) {
     return 0;
 }
 
-int SetText(const char* text) {
-    if (!OpenClipboard(nullptr)) return 2;
-    EmptyClipboard();
-    const size_t size = strlen(text) + 1;
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
-    if (memory) {
-        memcpy(GlobalLock(memory), text, size);
-        GlobalUnlock(memory);
-        if (!SetClipboardData(CF_TEXT, memory)) {
-            GlobalFree(memory);
-            memory = nullptr;
-        }
+// Puts the bytes on the clipboard under format, as a program's Copy does.
+int PutOnClipboard(UINT format, const void* bytes, size_t size) {
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size ? size : 1);
+    if (!memory) return 2;
+    memcpy(GlobalLock(memory), bytes, size);
+    GlobalUnlock(memory);
+    if (!OpenClipboard(nullptr)) {
+        GlobalFree(memory);
+        return 2;
     }
+    EmptyClipboard();
+    const bool set = SetClipboardData(format, memory) != nullptr;
     CloseClipboard();
-    return memory ? 0 : 2;
+    if (!set) GlobalFree(memory);
+    return set ? 0 : 2;
+}
+
+int SetText(const char* text) {
+    return PutOnClipboard(CF_TEXT, text, strlen(text) + 1);
 }
 
 int HoldClipboard(int ms) {
@@ -84,6 +91,13 @@ int HoldClipboard(int ms) {
     return 0;
 }
 
+int SetClip(const char* name, const char* hex) {
+    std::string bytes;
+    for (size_t i = 0; hex[i] && hex[i + 1]; i += 2)
+        bytes.push_back(static_cast<char>(std::stoi(std::string(hex + i, 2), nullptr, 16)));
+    return PutOnClipboard(RegisterClipboardFormatA(name), bytes.data(), bytes.size());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -95,6 +109,7 @@ int main(int argc, char** argv) {
     if (command == "clipboard") status = Clipboard(argc - 2, argv + 2);
     if (command == "settext" && argc == 3) status = SetText(argv[2]);
     if (command == "holdclipboard" && argc == 3) status = HoldClipboard(atoi(argv[2]));
+    if (command == "setclip" && argc == 4) status = SetClip(argv[2], argv[3]);
     fflush(stdout);
     return status;
 }
