@@ -301,6 +301,16 @@ class TBaseVirtualTree {
     // Expands (collapses) Node and every node below it; nil: the whole tree.
     void FullExpand(PVirtualNode Node = nullptr);
     void FullCollapse(PVirtualNode Node = nullptr);
+    // ---- Re-initialising (VTReinit.cpp) ----
+    // Runs a node's initialisation again (OnInitNode), its cut/copy mark gone; with
+    // Recursive its children's too. Nil: the top-level nodes.
+    virtual void ReinitNode(PVirtualNode Node, bool Recursive);
+    // Makes sure the node's children exist (OnInitChildren), then re-initialises each.
+    virtual void ReinitChildren(PVirtualNode Node, bool Recursive);
+    // Takes a node back to before its initialisation: OnResetNode, its children deleted,
+    // no longer initialised, expanded, marked or known to have children. Nil or the root:
+    // the whole tree is cleared.
+    virtual void ResetNode(PVirtualNode Node);
     // Shows the context menu of Node's cell at a client point; the model has no menus.
     virtual void DoPopupMenu(PVirtualNode Node, TColumnIndex Column, TVTPoint Position);
     // Where the keyboard opens the context menu: the middle of the focused cell's content,
