@@ -79,6 +79,11 @@ void TMainForm::BuildList() {
     VDT_Downloads->SetDragType(TVTDragType::dtVCL);
     VDT_Downloads->SetAutoScrollDelay(0);
     VDT_Downloads->SetAutoScrollInterval(100);
+    // Each row stands for a download record: a node pasted in would be a row without one, so
+    // the list takes none of the clipboard commands (WM_CUT, WM_COPY, WM_PASTE, WM_CLEAR).
+    VDT_Downloads->WindowProc = [treeProc = VDT_Downloads->WindowProc](TMessage& Message) {
+        if (Message.Msg < WM_CUT || Message.Msg > WM_CLEAR) treeProc(Message);
+    };
     DownloadList = std::make_unique<TDownloadList>(*VDT_Downloads, rowIcons_.get());
     VDT_Downloads->OnFocusChanged = [this](TBaseVirtualTree*, PVirtualNode, TColumnIndex) {
         VDT_DownloadsFocusChanged();

@@ -65,6 +65,9 @@ TComPtr<IDataObject> TCustomVirtualDrawTree::CreateDataObject(bool ClipboardUse)
 HRESULT TCustomVirtualDrawTree::RenderOLEData(const FORMATETC& FormatEtc, STGMEDIUM& Medium,
                                               bool ForClipboard) {
     Medium = STGMEDIUM{};
+    if (FormatEtc.cfFormat == TreeClipboardFormats().VirtualTree &&
+        (FormatEtc.tymed & (TYMED_ISTREAM | TYMED_HGLOBAL)))
+        return RenderNativeData(FormatEtc, Medium, ForClipboard);
     HRESULT result = E_FAIL;
     if (OnRenderOLEData) OnRenderOLEData(this, FormatEtc, Medium, ForClipboard, result);
     return result;
@@ -262,6 +265,17 @@ void TCustomVirtualDrawTree::DoDragging(POINT P) {
 // ---- Messages ----
 
 bool TCustomVirtualDrawTree::TreeOLEMessage(TMessage& Message) {
+    switch (Message.Msg) {
+    case WM_CUT:
+        CutToClipboard();
+        return true;
+    case WM_COPY:
+        CopyToClipboard();
+        return true;
+    case WM_PASTE:
+        PasteFromClipboard();
+        return true;
+    }
     if (Message.Msg != WM_PAINT) return false;
     // A drag image of this process over the tree keeps the screen under it: it is taken
     // away for the paint and put back over the new pixels.

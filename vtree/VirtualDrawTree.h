@@ -523,6 +523,20 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
     // A data object this tree put on the clipboard is gone.
     void ClipboardDataReleased(IDataObject* DataObject);
 
+    // ---- Clipboard (VTClipboard.cpp; WM_CUT, WM_COPY, WM_PASTE) ----
+    // The selected nodes go on the OLE clipboard, marked until it lets them go; a cut moves
+    // them when they are pasted.
+    virtual void CopyToClipboard();
+    virtual void CutToClipboard();
+    // Inserts the clipboard's nodes at the focused node with DefaultPasteMode; whether any
+    // came. EVirtualTreeError 2007 when the clipboard cannot be read, and the stream's errors
+    // for broken node data.
+    virtual bool PasteFromClipboard();
+    // Inserts the nodes a data object carries at TargetNode (nil: the root). Optimized: the
+    // source tree (of this process) gives its own nodes, moved, instead of the data's copy.
+    bool ProcessOLEData(TCustomVirtualDrawTree* Source, IDataObject* DataObject,
+                        PVirtualNode TargetNode, TVTNodeAttachMode Mode, bool Optimized);
+
   protected:
     // The tree's own drag of its selected rows, from the mouse point P (client coordinates):
     // runs the system's drag loop.
@@ -531,6 +545,14 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
 
   private:
     void PrepareTreeDragImage(POINT HotSpot);
+    void PutNodesOnClipboard(uint32_t PendingState);
+    // "Virtual Tree Data" of the cut/copy set (clipboard) or the selection (drags).
+    HRESULT RenderNativeData(const FORMATETC& FormatEtc, STGMEDIUM& Medium, bool ForClipboard);
+    bool MoveNodesFrom(TCustomVirtualDrawTree& Source, PVirtualNode TargetNode,
+                       TVTNodeAttachMode Mode);
+    bool CopyNodesFrom(IDataObject* DataObject, PVirtualNode TargetNode, TVTNodeAttachMode Mode);
+    // Node chunks from Chunks' position to its end, each a new node after the one before.
+    void InsertChunks(TStream& Chunks, PVirtualNode TargetNode, TVTNodeAttachMode Mode, bool Moved);
     // Empties the clipboard of this tree's data, revokes the drop target and leaves the
     // registry of live trees.
     void ReleaseOLE();

@@ -8,6 +8,7 @@
 #include "engine/RegistryBackend.h"
 #include "engine/RunFile.h"
 #include "gui/Menus.h"
+#include "gui/OleClipboard.h"
 #include "gui/Prompt.h"
 #include "runtime/FileNames.h"
 #include "runtime/Timer.h"
@@ -94,6 +95,27 @@ class MainWindowTest : public RecordsFixture {
     std::unique_ptr<TDownloadSystem> System;
     std::unique_ptr<TMainForm> Form;
 };
+
+TEST_F(MainWindowTest, TheListTakesNoNodesThroughTheClipboard) {
+    StartDownloads();
+    ASSERT_EQ(Form->VDT_Downloads->RootNodeCount(), 3u);
+    // Another tree's nodes on the clipboard, as a paste would find them.
+    TForm other(nullptr);
+    auto* tree = new TVirtualDrawTree(&other);
+    tree->SetNodeDataSize(sizeof(int));
+    tree->SetRootNodeCount(2);
+    tree->AddToSelection(tree->GetFirst());
+    tree->CopyToClipboard();
+    Form->VDT_Downloads->AddToSelection(Form->VDT_Downloads->GetFirst());
+    for (UINT message : {WM_PASTE, WM_CUT, WM_COPY, WM_CLEAR})
+        SendMessageA(Form->VDT_Downloads->Handle(), message, 0, 0);
+    EXPECT_EQ(Form->VDT_Downloads->RootNodeCount(), 3u) << "a pasted row would have no record";
+    EXPECT_EQ(TCustomVirtualDrawTree::GetTreeFromDataObject(GetOleClipboard().Get()), tree)
+        << "the list put nothing of its own there";
+    EXPECT_FALSE(
+        Form->VDT_Downloads->TreeOptions().MiscOptions().Contains(TVTMiscOption::toAcceptOLEDrop))
+        << "nor takes dropped nodes";
+}
 
 TEST_F(MainWindowTest, ToolbarTreeListAndStatusBarFillTheWindowTopToBottom) {
     TMainForm& form = *Form;

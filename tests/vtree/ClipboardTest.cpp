@@ -1,6 +1,8 @@
-// The tree and the system clipboard, shared with every other program: a block another
-// process puts there never names a tree of ours.
+// The tree and the system clipboard, shared with every other program: nodes cut, copied
+// and pasted between trees through the OLE clipboard, and blocks another process puts there
+// (a forged reference never names a tree of ours; broken node data adds no node).
 #include "gui/OleClipboard.h"
+#include "runtime/Streams.h"
 #include "tests/support/Peer.h"
 #include "tests/vtree/DrawTreeFixture.h"
 #include "vtree/VTTreeReference.h"
@@ -8,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -53,6 +57,147 @@ TEST(TreeOle, AReferenceForgedByAnotherProcessNamesNoTree) {
         EXPECT_EQ(data->QueryGetData(&reference), S_OK) << row.name << ": the block is there";
         EXPECT_EQ(TCustomVirtualDrawTree::GetTreeFromDataObject(data.Get()), nullptr) << row.name;
     }
+}
+
+// A tree whose nodes carry an int, saved and loaded with them.
+struct TNumberTree {
+    TTreeScene scene;
+    TTestTree& tree = *scene.tree;
+    TNumberTree() {
+        tree.OnSaveNode = [](TBaseVirtualTree* Sender, PVirtualNode Node, TStream& Stream) {
+            Stream.WriteBuffer(Sender->GetNodeData(Node), sizeof(int));
+        };
+        tree.OnLoadNode = [](TBaseVirtualTree* Sender, PVirtualNode Node, TStream& Stream) {
+            Stream.ReadBuffer(Sender->GetNodeData(Node), sizeof(int));
+        };
+    }
+    PVirtualNode Add(int Number, PVirtualNode Parent = nullptr) {
+        PVirtualNode node = tree.InsertNode(Parent, TVTNodeAttachMode::amAddChildLast);
+        *tree.GetNodeData<int>(node) = Number;
+        return node;
+    }
+    // The numbers in tree order, a child's after its parent's, each with its level.
+    std::vector<std::string> Numbers() {
+        std::vector<std::string> numbers;
+        for (PVirtualNode n = tree.GetFirstNoInit(); n; n = tree.GetNextNoInit(n))
+            numbers.push_back(std::string(tree.GetNodeLevel(n), '-') +
+                              std::to_string(*tree.GetNodeData<int>(n)));
+        return numbers;
+    }
+};
+
+using Strings = std::vector<std::string>;
+
+TEST(TreeClipboard, CopiedNodesArePastedIntoAnotherTreeWithChildrenAndData) {
+    TNumberTree a, b;
+    PVirtualNode one = a.Add(1);
+    a.Add(11, one);
+    a.Add(12, one);
+    a.Add(2);
+    PVirtualNode three = a.Add(3);
+    a.tree.AddToSelection(one);
+    a.tree.AddToSelection(three);
+    a.tree.CopyToClipboard();
+    EXPECT_TRUE(HasStates(one, nsCutOrCopy));
+    EXPECT_TRUE(HasStates(three, nsCutOrCopy));
+    EXPECT_EQ(a.tree.GetSortedCutCopySet(false).size(), 2u);
+
+    b.Add(7);
+    b.tree.SetFocusedNode(b.tree.GetFirst());
+    b.tree.SetDefaultPasteMode(TVTNodeAttachMode::amInsertAfter);
+    EXPECT_TRUE(b.tree.PasteFromClipboard());
+    EXPECT_EQ(b.Numbers(), (Strings{"7", "1", "-11", "-12", "3"}))
+        << "after the focused node, in their order";
+    EXPECT_EQ(a.Numbers(), (Strings{"1", "-11", "-12", "2", "3"})) << "a copy leaves them";
+
+    b.tree.SetFocusedNode(nullptr);
+    b.tree.SetDefaultPasteMode(TVTNodeAttachMode::amAddChildFirst);
+    EXPECT_TRUE(b.tree.PasteFromClipboard()) << "a copy is pasted again";
+    EXPECT_EQ(b.Numbers(), (Strings{"1", "-11", "-12", "3", "7", "1", "-11", "-12", "3"}));
+}
+
+TEST(TreeClipboard, CutNodesMoveOnceAndTheirMarksGo) {
+    TNumberTree a, b;
+    a.Add(1);
+    PVirtualNode two = a.Add(2);
+    a.Add(3);
+    a.tree.AddToSelection(two);
+    a.tree.CutToClipboard();
+    EXPECT_TRUE(HasStates(two, nsCutOrCopy));
+    EXPECT_TRUE(b.tree.PasteFromClipboard());
+    EXPECT_EQ(b.Numbers(), Strings{"2"});
+    EXPECT_EQ(a.Numbers(), (Strings{"1", "3"})) << "the cut node left its tree";
+    EXPECT_TRUE(a.tree.GetSortedCutCopySet(false).empty());
+    TComPtr<IDataObject> data = GetOleClipboard();
+    FORMATETC format = MakeFormatEtc(TreeClipboardFormats().VirtualTree);
+    EXPECT_TRUE(!data || data->QueryGetData(&format) != S_OK) << "a cut is pasted once";
+
+    // Within one tree the cut node moves under the focused node.
+    PVirtualNode three = a.tree.GetLastNoInit();
+    a.tree.ClearSelection();
+    a.tree.AddToSelection(three);
+    a.tree.CutToClipboard();
+    a.tree.SetFocusedNode(a.tree.GetFirstNoInit());
+    EXPECT_TRUE(a.tree.PasteFromClipboard());
+    EXPECT_EQ(a.Numbers(), (Strings{"1", "-3"}));
+    EXPECT_FALSE(HasStates(three, nsCutOrCopy)) << "moved, not copied: the same node";
+}
+
+TEST(TreeClipboard, ATreeGoneOrClearedTakesItsNodesOffTheClipboard) {
+    FORMATETC format = MakeFormatEtc(TreeClipboardFormats().VirtualTree);
+    {
+        TNumberTree a;
+        a.tree.AddToSelection(a.Add(1));
+        a.tree.CopyToClipboard();
+        TComPtr<IDataObject> data = GetOleClipboard();
+        ASSERT_TRUE(data);
+        EXPECT_EQ(data->QueryGetData(&format), S_OK);
+        a.tree.Clear();
+        data = GetOleClipboard();
+        EXPECT_TRUE(!data || data->QueryGetData(&format) != S_OK) << "cleared";
+        a.tree.AddToSelection(a.Add(2));
+        a.tree.CutToClipboard();
+    }
+    TComPtr<IDataObject> data = GetOleClipboard();
+    EXPECT_TRUE(!data || data->QueryGetData(&format) != S_OK) << "destroyed";
+    TNumberTree b;
+    EXPECT_FALSE(b.tree.PasteFromClipboard());
+    EXPECT_EQ(b.tree.TotalCount(), 0u);
+}
+
+TEST(TreeClipboard, NodeDataFromAnotherProcessIsCheckedBeforeANodeIsMade) {
+    TNumberTree b;
+    struct TRow {
+        const char* name;
+        std::string hex;
+        bool raises;
+    };
+    const TRow rows[] = {
+        {"a count beyond the block", "ffffff7f01000000", false},
+        {"a count of nothing", "00000000", false},
+        {"a node chunk longer than the data", "0800000001000000ff000000", true},
+        {"a chunk that is not a node", "080000000200000000000000", true},
+    };
+    for (const TRow& row : rows) {
+        const TPeerResult peer = RunPeer("setclip \"Virtual Tree Data\" " + row.hex);
+        ASSERT_EQ(peer.exitCode, 0u) << row.name << ": " << peer.output;
+        bool raised = false;
+        try {
+            b.tree.PasteFromClipboard();
+        } catch (const EVirtualTreeError&) {
+            raised = true;
+        }
+        EXPECT_EQ(raised, row.raises) << row.name;
+        EXPECT_EQ(b.tree.TotalCount(), 0u) << row.name << ": no node left behind";
+    }
+}
+
+TEST(TreeClipboard, ClipboardMessagesRunTheCommands) {
+    TNumberTree a, b;
+    a.tree.AddToSelection(a.Add(5));
+    SendMessageA(a.tree.Handle(), WM_COPY, 0, 0);
+    SendMessageA(b.tree.Handle(), WM_PASTE, 0, 0);
+    EXPECT_EQ(b.Numbers(), Strings{"5"});
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // on another tree registered as an OLE drop target, through the system's drag loop.
 #include "DrawTreeFixture.h"
 #include "runtime/Exception.h"
+#include "runtime/Streams.h"
 #include "tests/support/Input.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,17 @@ struct TOleDragScene {
         tree->OnDrawNode = [](TBaseVirtualTree*, const TVTPaintInfo& Info) {
             Info.Canvas->TextOut(4, 2, "Row " + std::to_string(Info.Node->Index));
         };
+        // Each row carries its number, saved and loaded with it.
+        tree->OnInitNode = [](TBaseVirtualTree* Sender, PVirtualNode, PVirtualNode Node,
+                              TVirtualNodeInitStates&) {
+            *Sender->GetNodeData<int>(Node) = int(Node->Index);
+        };
+        tree->OnSaveNode = [](TBaseVirtualTree* Sender, PVirtualNode Node, TStream& Stream) {
+            Stream.WriteBuffer(Sender->GetNodeData(Node), sizeof(int));
+        };
+        tree->OnLoadNode = [](TBaseVirtualTree* Sender, PVirtualNode Node, TStream& Stream) {
+            Stream.ReadBuffer(Sender->GetNodeData(Node), sizeof(int));
+        };
         tree->SetRootNodeCount(6);
         return tree;
     }
@@ -60,9 +72,13 @@ struct TOleDragScene {
         target = MakeTree(240);
         target->OnDragOver = [](TBaseVirtualTree*, TComponent*, TVTShiftState, TDragState, POINT,
                                 TVTDropMode, uint32_t&, bool& Accept) { Accept = true; };
-        target->OnDragDrop = [this](TBaseVirtualTree*, TComponent* Source, IDataObject*,
+        target->OnDragDrop = [this](TBaseVirtualTree*, TComponent* Source, IDataObject* Data,
                                     const std::vector<CLIPFORMAT>& Formats, TVTShiftState, POINT,
                                     uint32_t& Effect, TVTDropMode Mode) {
+            // The rows arrive as copies after the row they were dropped on.
+            target->ProcessOLEData(dynamic_cast<TCustomVirtualDrawTree*>(Source), Data,
+                                   target->DropTargetNode(), TVTNodeAttachMode::amInsertAfter,
+                                   false);
             dropped = true;
             droppedSource = Source;
             droppedFormats = Formats;
@@ -104,6 +120,12 @@ TEST(OleDragWindow, RowsDraggedOutOfATreeAreDroppedOnAnotherWithTheirSource) {
     EXPECT_EQ(s.droppedFormats.front(), TreeClipboardFormats().VirtualTree);
     EXPECT_EQ(s.droppedEffect, uint32_t(DROPEFFECT_COPY)) << "from another tree: copy";
     EXPECT_EQ(s.droppedMode, TVTDropMode::dmOnNode);
+    std::vector<int> rows;
+    for (PVirtualNode n = s.target->GetFirst(); n; n = s.target->GetNext(n))
+        rows.push_back(*s.target->GetNodeData<int>(n));
+    EXPECT_EQ(rows, (std::vector<int>{0, 1, 2, 1, 3, 3, 4, 5}))
+        << "copies of rows 1 and 3 after row 2";
+    EXPECT_EQ(s.source->TotalCount(), 6u) << "a copy leaves the source alone";
     PumpUntil([&] { return !s.source->Dragging(); }, 5000);
     EXPECT_FALSE(s.source->Dragging()) << "the drag and its press are over";
     EXPECT_EQ(s.source->SelectedCount(), 2) << "a real drag keeps the selection";
