@@ -211,6 +211,10 @@ bool TCustomVirtualDrawTree::TreeMouseMessage(TMessage& Message) {
         }
         return false;
     case WM_TIMER:
+        if (Message.WParam == EditTimer) {
+            DoEdit(); // the slow second click on the focused cell
+            return true;
+        }
         if (Message.WParam != ExpandTimer) return false;
         ExpandTimerExpired();
         return true;

@@ -227,4 +227,31 @@ TEST(StringTreeTest, F2OpensTheEditorEnterTakesTheTextEscDropsIt) {
     EXPECT_EQ(s.Tree->EditLink(), nullptr);
 }
 
+TEST(StringTreeTest, ASlowSecondClickOnTheFocusedCellOpensTheEditor) {
+    TStringScene s;
+    s.AddHostileRows();
+    TVTMiscOptions misc = s.Tree->TreeOptions().MiscOptions();
+    s.Tree->TreeOptions().SetMiscOptions(misc.Include(TVTMiscOption::toEditable));
+    s.Tree->SetEditDelay(50);
+    PVirtualNode node = s.Tree->GetFirst();
+    s.Tree->SetFocus();
+    s.Tree->SetFocusedNode(node);
+    s.Tree->SetFocusedColumn(2);
+    s.Tree->SetSelected(node, true);
+    TVTRect text = s.Tree->GetDisplayRect(node, 2, true, false);
+    LPARAM at = MAKELPARAM((text.Left + text.Right) / 2, (text.Top + text.Bottom) / 2);
+    SendMessageW(s.Tree->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(s.Tree->Handle(), WM_LBUTTONUP, 0, at);
+    EXPECT_FALSE(s.Tree->IsEditing()) << "the edit waits for the edit delay";
+    for (int i = 0; i < 500 && !s.Tree->IsEditing(); ++i) {
+        Application().ProcessMessages();
+        Sleep(10);
+    }
+    ASSERT_TRUE(s.Tree->IsEditing());
+    auto* link = dynamic_cast<TStringEditLink*>(s.Tree->EditLink().get());
+    ASSERT_NE(link, nullptr);
+    Key(link->Edit()->Handle(), VK_ESCAPE);
+    EXPECT_FALSE(s.Tree->IsEditing());
+}
+
 } // namespace
