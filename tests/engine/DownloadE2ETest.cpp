@@ -246,16 +246,15 @@ TEST_F(DownloadE2E, PausedAt30PercentResumesWithANewControllerFetchingOnlyMissin
     Downloader.reset();
     JoinParts();
     EXPECT_TRUE(SameFiles(Root3 + "pause64.bin", Info->LocalFileName));
-    // The new controller asks only for what the part files lack.
+    // The new controller asks only for what the part files lack. (What nginx logged for the
+    // paused requests also counts the bytes still in the sockets' buffers when they closed:
+    // megabytes on a loaded machine, so the whole is no measure of the program.)
     const std::vector<LogLine> log = LogFor("/pause64.bin");
-    int64_t resumed = 0, total = 0;
-    for (size_t i = 0; i < log.size(); ++i) {
-        total += log[i].Bytes;
-        if (i >= paused) resumed += log[i].Bytes;
-    }
+    int64_t resumed = 0;
+    for (size_t i = paused; i < log.size(); ++i)
+        resumed += log[i].Bytes;
     EXPECT_GE(resumed, 64 * MiB - onDisk);
     EXPECT_LE(resumed, (64 * MiB - onDisk) + (64 * MiB - onDisk) / 20);
-    EXPECT_LE(total, 64 * MiB + 64 * MiB / 20);
 }
 
 TEST_F(DownloadE2E, PausedAndStartedAgainAtOnceOpensItsPartsAndKeepsItsMirror) {
