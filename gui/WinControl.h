@@ -33,6 +33,7 @@
 #include <vector>
 
 class TCanvas;
+class TBasicAction;
 struct IDropTarget;
 
 struct TCreateParams {
@@ -134,6 +135,12 @@ class TWinControl : public TControl {
     bool DoKeyPress(char& key);
     virtual void KeyDown(WORD& key, TShiftState shift);
     virtual void KeyPress(char& key);
+
+    // An action offered to this control (the focused one): true when it ran it (or, for
+    // an update, set its state). By default the action acts on the control itself when it
+    // can.
+    virtual bool ExecuteAction(TBasicAction& action);
+    virtual bool UpdateAction(TBasicAction& action);
 
   protected:
     virtual void CreateParams(TCreateParams& params);

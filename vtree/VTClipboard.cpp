@@ -1,6 +1,7 @@
 // The tree's nodes on the clipboard and in drops: cut, copy and paste, the native format
 // "Virtual Tree Data" (a u32 byte count and the node chunks on global memory, or the chunks
 // alone on a stream), and the insertion of the nodes a data object carries.
+#include "gui/Actions.h"
 #include "gui/OleClipboard.h"
 #include "runtime/Streams.h"
 #include "vtree/VirtualDrawTree.h"
@@ -201,5 +202,55 @@ bool TCustomVirtualDrawTree::CopyNodesFrom(IDataObject* DataObject, PVirtualNode
     if (!read) return false;
     chunks.SetPosition(0);
     InsertChunks(chunks, TargetNode, Mode, false);
+    return true;
+}
+
+// ---- The standard edit actions ----
+
+namespace {
+
+// An edit action meant for this tree: not one bound to another control.
+TEditAction* EditActionFor(TBasicAction& Action, TWinControl* Tree) {
+    auto* edit = dynamic_cast<TEditAction*>(&Action);
+    return edit && (!edit->Control() || edit->Control() == Tree) ? edit : nullptr;
+}
+
+} // namespace
+
+bool TCustomVirtualDrawTree::ExecuteAction(TBasicAction& Action) {
+    if (TCustomControl::ExecuteAction(Action)) return true;
+    TEditAction* edit = EditActionFor(Action, this);
+    if (!edit) return false;
+    // The clipboard commands go through the window, so a tree that refuses the messages
+    // refuses the actions too.
+    if (dynamic_cast<TEditCut*>(edit))
+        Perform(WM_CUT, 0, 0);
+    else if (dynamic_cast<TEditCopy*>(edit))
+        Perform(WM_COPY, 0, 0);
+    else if (dynamic_cast<TEditPaste*>(edit))
+        Perform(WM_PASTE, 0, 0);
+    else if (dynamic_cast<TEditDelete*>(edit))
+        DeleteSelectedNodes();
+    else if (dynamic_cast<TEditSelectAll*>(edit))
+        SelectAll(false);
+    else
+        return false;
+    return true;
+}
+
+bool TCustomVirtualDrawTree::UpdateAction(TBasicAction& Action) {
+    if (TCustomControl::UpdateAction(Action)) return true;
+    TEditAction* edit = EditActionFor(Action, this);
+    if (!edit) return false;
+    if (dynamic_cast<TEditCut*>(edit) || dynamic_cast<TEditCopy*>(edit) ||
+        dynamic_cast<TEditDelete*>(edit))
+        edit->SetEnabled(SelectedCount() > 0);
+    else if (dynamic_cast<TEditPaste*>(edit))
+        edit->SetEnabled(IsClipboardFormatAvailable(TreeClipboardFormats().VirtualTree));
+    else if (dynamic_cast<TEditSelectAll*>(edit))
+        edit->SetEnabled(TotalCount() > 0 && TreeOptions().SelectionOptions().Contains(
+                                                  TVTSelectionOption::toMultiSelect));
+    else
+        return false;
     return true;
 }

@@ -536,6 +536,10 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
     // source tree (of this process) gives its own nodes, moved, instead of the data's copy.
     bool ProcessOLEData(TCustomVirtualDrawTree* Source, IDataObject* DataObject,
                         PVirtualNode TargetNode, TVTNodeAttachMode Mode, bool Optimized);
+    // The standard edit actions: cut, copy and paste as the clipboard messages, delete the
+    // selected nodes, select all nodes; enabled by the selection and the clipboard.
+    bool ExecuteAction(TBasicAction& Action) override;
+    bool UpdateAction(TBasicAction& Action) override;
 
   protected:
     // The tree's own drag of its selected rows, from the mouse point P (client coordinates):

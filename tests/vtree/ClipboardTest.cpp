@@ -1,6 +1,7 @@
 // The tree and the system clipboard, shared with every other program: nodes cut, copied
 // and pasted between trees through the OLE clipboard, and blocks another process puts there
 // (a forged reference never names a tree of ours; broken node data adds no node).
+#include "gui/Actions.h"
 #include "gui/OleClipboard.h"
 #include "runtime/Streams.h"
 #include "tests/support/Peer.h"
@@ -198,6 +199,43 @@ TEST(TreeClipboard, ClipboardMessagesRunTheCommands) {
     SendMessageA(a.tree.Handle(), WM_COPY, 0, 0);
     SendMessageA(b.tree.Handle(), WM_PASTE, 0, 0);
     EXPECT_EQ(b.Numbers(), Strings{"5"});
+}
+
+TEST(TreeClipboard, EditActionsRunTheTreesCommands) {
+    TNumberTree a, b;
+    a.Add(1);
+    a.Add(2);
+    TEditCopy copy(nullptr);
+    TEditPaste paste(nullptr);
+    TEditSelectAll all(nullptr);
+    TEditDelete erase(nullptr);
+    a.tree.UpdateAction(all);
+    EXPECT_FALSE(all.Enabled()) << "one node at a time";
+    for (TNumberTree* t : {&a, &b})
+        t->tree.TreeOptions().SetSelectionOptions({TVTSelectionOption::toMultiSelect});
+    ASSERT_TRUE(a.tree.UpdateAction(copy));
+    EXPECT_FALSE(copy.Enabled()) << "nothing selected";
+    ASSERT_TRUE(a.tree.ExecuteAction(all));
+    EXPECT_EQ(a.tree.SelectedCount(), 2);
+    a.tree.UpdateAction(copy);
+    EXPECT_TRUE(copy.Enabled());
+    ASSERT_TRUE(a.tree.ExecuteAction(copy));
+
+    ASSERT_TRUE(b.tree.UpdateAction(paste));
+    EXPECT_TRUE(paste.Enabled()) << "the clipboard holds nodes";
+    ASSERT_TRUE(b.tree.ExecuteAction(paste));
+    EXPECT_EQ(b.Numbers(), (Strings{"1", "2"}));
+    b.tree.ExecuteAction(all);
+    ASSERT_TRUE(b.tree.ExecuteAction(erase));
+    EXPECT_EQ(b.tree.TotalCount(), 0u);
+    b.tree.UpdateAction(all);
+    EXPECT_FALSE(all.Enabled()) << "no node to select";
+
+    TEditSelectAll other(nullptr);
+    other.SetControl(&b.scene.form);
+    a.tree.ClearSelection();
+    EXPECT_FALSE(a.tree.ExecuteAction(other)) << "an action bound to another control";
+    EXPECT_EQ(a.tree.SelectedCount(), 0);
 }
 
 } // namespace
