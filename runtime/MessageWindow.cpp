@@ -4,6 +4,8 @@
 #include "runtime/HandlerDepth.h"
 #include "runtime/OSError.h"
 
+#include <vector>
+
 namespace {
 
 constexpr const char* ClassName = "TMessageWindow";
@@ -58,6 +60,18 @@ TMessageWindow::~TMessageWindow() {
 
 void TMessageWindow::Post(UINT message, WPARAM wParam, LPARAM lParam) const {
     PostMessageA(handle_, message, wParam, lParam);
+}
+
+void TMessageWindow::DropPosted(UINT message, WPARAM wParam) const {
+    // Win32 removes queued messages only from the front of a filtered range: take them all
+    // and post back the ones to keep. PM_QS_POSTMESSAGE alone handles no sent message, so
+    // nothing runs in between.
+    std::vector<MSG> kept;
+    MSG queued;
+    while (PeekMessageA(&queued, handle_, message, message, PM_REMOVE | PM_QS_POSTMESSAGE))
+        if (queued.wParam != wParam) kept.push_back(queued);
+    for (const MSG& m : kept)
+        PostMessageA(handle_, m.message, m.wParam, m.lParam);
 }
 
 LRESULT CALLBACK TMessageWindow::WindowProc(HWND window, UINT message, WPARAM wParam,

@@ -10,10 +10,11 @@
 #include <string>
 
 class TMessageWindow {
-public:
+  public:
     // Returns true when it handled the message and set result; otherwise the default
     // window procedure answers. Exceptions are reported and dropped at the window procedure.
-    using THandler = std::function<bool(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)>;
+    using THandler =
+        std::function<bool(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)>;
 
     explicit TMessageWindow(THandler handler);
     // The hidden top-level window that FindWindow(className, title) finds; the class is
@@ -25,8 +26,11 @@ public:
 
     HWND Handle() const { return handle_; }
     void Post(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+    // Removes this window's posted messages of that number and wParam from the thread's
+    // queue; the others of that number keep their order among themselves.
+    void DropPosted(UINT message, WPARAM wParam) const;
 
-private:
+  private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     THandler handler_;

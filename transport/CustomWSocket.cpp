@@ -178,7 +178,7 @@ void TCustomWSocket::HandleSocketError(const std::string& FuncName) {
         "Error " + IntToStr(code) + " in function " + FuncName + "\r\n" + SocketErrorText(code);
     if (code == WSAECONNRESET || code == WSAENOTCONN) {
         Winsock::closesocket(Sock(hSocket_));
-        hSocket_ = NoSocket;
+        DropQueuedEvents(std::exchange(hSocket_, NoSocket));
         if (state_ != wsClosed) {
             const auto alive = AliveToken();
             TriggerSessionClosed(static_cast<uint16_t>(code));
@@ -388,6 +388,7 @@ void TCustomWSocket::Dup(uintptr_t NewHSocket) {
     if (state_ != wsClosed) {
         if (Winsock::closesocket(Sock(hSocket_)) == SOCKET_ERROR)
             return HandleSocketError("Dup (closesocket)");
+        DropQueuedEvents(hSocket_);
         ChangeState(wsClosed);
     }
     hSocket_ = NewHSocket;
@@ -418,6 +419,7 @@ void TCustomWSocket::InternalClose(bool Shut, uint16_t Error) {
             return lastError_ = Winsock::WSAGetLastError();
         },
         [this] { MessagePump(); });
+    DropQueuedEvents(handle);
     if (error != 0 && error != WSANOTINITIALISED)
         return HandleSocketError("Disconnect (closesocket)");
     ChangeState(wsClosed);
@@ -428,6 +430,12 @@ void TCustomWSocket::InternalClose(bool Shut, uint16_t Error) {
         if (!*alive) return;
     }
     AssignDefaultValue();
+}
+
+void TCustomWSocket::DropQueuedEvents(uintptr_t handle) {
+    // Winsock may give the next socket the number of the one just closed (Wine does so at
+    // once): the events still queued for the closed one would pass as the new connection's.
+    window_->DropPosted(WM_ASYNCSELECT, static_cast<WPARAM>(handle));
 }
 
 void TCustomWSocket::Close() {

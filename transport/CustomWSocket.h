@@ -219,6 +219,8 @@ class TCustomWSocket {
     static void ResumeHeldSockets();
     bool ResolveForConnect(const char* operation);
     void SetSelect(long events);
+    // After closing a handle: its queued socket events belong to no connection any more.
+    void DropQueuedEvents(uintptr_t handle);
     void SetOption(int level, int name, int value, const char* funcName, bool& ok);
 
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <string>
@@ -161,6 +162,61 @@ TEST(WSocketTest, FreedInsideItsOwnEvent) {
     ConnectTo(*socket, server.Port());
     ASSERT_TRUE(PumpUntil([&] { return freed; }));
     PumpFor(200);
+}
+
+// Takes the socket's queued events off the queue until the stack has queued its close, and
+// puts them all back in order. Returns whether the close came.
+bool AwaitQueuedClose(TWSocket& socket) {
+    std::vector<MSG> queued;
+    const ULONGLONG deadline = GetTickCount64() + 10000;
+    bool closed = false;
+    while (!closed && GetTickCount64() < deadline) {
+        MSG m;
+        while (PeekMessageA(&m, socket.Handle(), WM_ASYNCSELECT, WM_ASYNCSELECT, PM_REMOVE)) {
+            queued.push_back(m);
+            closed = closed || (WSAGETSELECTEVENT(m.lParam) & FD_CLOSE);
+        }
+        if (!closed) Sleep(5);
+    }
+    for (const MSG& m : queued)
+        PostMessageA(m.hwnd, m.message, m.wParam, m.lParam);
+    return closed;
+}
+
+// Winsock may give a new socket the number of one just aborted (Wine does): the events still
+// queued for the aborted connection, its connect, write and the peer's close, never reach
+// the next connection.
+TEST(WSocketTest, EventsQueuedForAnAbortedConnectionNeverReachTheNextOnTheSameHandle) {
+    std::atomic<bool> release{false};
+    TFakeServer server([&](SOCKET s, int index) {
+        if (index == 0)
+            shutdown(s, SD_SEND);
+        else
+            SendAll(s, "hello");
+        // Connections held open keep the process's handle numbers still meanwhile.
+        while (!release)
+            Sleep(10);
+    });
+    struct TRelease {
+        std::atomic<bool>& flag;
+        ~TRelease() { flag = true; }
+    } releaseAtEnd{release};
+    TWSocket socket;
+    TEventLog log;
+    log.Attach(socket);
+    ConnectTo(socket, server.Port());
+    ASSERT_TRUE(AwaitQueuedClose(socket));
+    const uintptr_t first = socket.HSocket();
+    socket.Abort();
+    log.events.clear();
+    ConnectTo(socket, server.Port());
+    ASSERT_EQ(socket.HSocket(), first) << "another handle number: nothing to show";
+    ASSERT_TRUE(PumpUntil([&] { return log.received == "hello"; }));
+    PumpFor(200);
+    EXPECT_EQ(log.Count("connected 0"), 1);
+    EXPECT_EQ(log.Count("closed 0"), 0);
+    EXPECT_EQ(socket.State(), wsConnected);
+    socket.Abort();
 }
 
 TEST(WSocketTest, SendWhenNotConnected) {
