@@ -64,6 +64,8 @@ void TMainForm::CreateTrayIcon() {
 }
 
 void TMainForm::SetTrayIconImage() {
+    // A window that never started up (the tests' own) has no tray icon to change.
+    if (!TrayIcon1) return;
     const bool integrated = ReadBool(OptionsSection, "EnableBrowserIntegration", true);
     const bool showDisabled = ReadBool(OptionsSection, "ShowDisabledIcon", true);
     const int image = !integrated && showDisabled ? TrayImageDisabled : TrayImageEnabled;
