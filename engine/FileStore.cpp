@@ -27,11 +27,17 @@ std::unique_ptr<TFileStore>& Installed() {
 } // namespace
 
 std::vector<std::optional<std::string>> TFileStore::ReadAll(const std::vector<std::string>& Paths) {
-    std::vector<std::optional<std::string>> texts;
-    texts.reserve(Paths.size());
-    for (const std::string& path : Paths)
-        texts.push_back(Read(path));
+    std::vector<std::optional<std::string>> texts(Paths.size());
+    ReadEach(Paths, [&](size_t Index, std::optional<std::string> Text) {
+        texts[Index] = std::move(Text);
+    });
     return texts;
+}
+
+void TFileStore::ReadEach(const std::vector<std::string>& Paths,
+                          const std::function<void(size_t, std::optional<std::string>)>& Take) {
+    for (size_t i = 0; i < Paths.size(); ++i)
+        Take(i, Read(Paths[i]));
 }
 
 bool TMemoryFileStore::Exists(const std::string& Path) {

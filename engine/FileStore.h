@@ -3,6 +3,7 @@
 // pages), reached through one small interface so the formats can be tested without a disk.
 // Paths are Windows paths with "\" separators. The Windows implementation works on real
 // files; TMemoryFileStore keeps them in memory. GUI thread only.
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -18,10 +19,15 @@ class TFileStore {
     virtual bool Exists(const std::string& Path) = 0;
     // The whole file, or nothing when it is missing or cannot be read.
     virtual std::optional<std::string> Read(const std::string& Path) = 0;
-    // Each file as Read gives it, in the order of the paths. The Windows store reads them on
-    // a few threads at once, since opening a file costs far more than its bytes; nothing else
-    // may use the store until it returns.
-    virtual std::vector<std::optional<std::string>> ReadAll(const std::vector<std::string>& Paths);
+    // Each file as Read gives it, in the order of the paths.
+    std::vector<std::optional<std::string>> ReadAll(const std::vector<std::string>& Paths);
+    // Hands each file as Read gives it to Take, with its index among the paths, on the thread
+    // that read it. The Windows store reads them on a few threads at once, since opening a
+    // file costs far more than its bytes, so Take runs on several threads at once (once per
+    // index) and does its work with the file there; nothing else may use the store until it
+    // returns.
+    virtual void ReadEach(const std::vector<std::string>& Paths,
+                          const std::function<void(size_t, std::optional<std::string>)>& Take);
     // Replaces the file with the bytes, all at once: a crash in the middle leaves the old
     // file or the new one, never a mix or nothing.
     virtual bool Write(const std::string& Path, std::string_view Data) = 0;

@@ -41,10 +41,11 @@ void WriteDatFile(const std::string& FileName, const TIniDocument& Document,
     if (!Files().Write(FileName, text)) throw Exception("cannot write " + FileName);
 }
 
-TDateTime ReadDate(const TIniDocument& Dat, const char* Key) {
+std::optional<TDateTime> ReadDate(const TIniDocument& Dat, const char* Key) {
     TDateTime value = 0;
     const std::string text = Dat.ReadString(DatSection, Key, "");
-    return !text.empty() && TryStrToDateTime(text, value) ? value : Now();
+    if (text.empty() || !TryStrToDateTime(text, value)) return std::nullopt;
+    return value;
 }
 
 bool IsBusyStatus(const std::string& Text) {
@@ -61,51 +62,70 @@ TLocalDownloadinfo::TLocalDownloadinfo(std::unique_ptr<TUrl> Url, const std::str
             this->TempFileName = GetTempBaseName(ReadString(
                 OptionsSection, "PartialDownloadsDirectory", DefaultPartialDownloadsDirectory));
         const std::optional<std::string> text = Files().Read(DatFileName());
-        LoadFromDatFile(text ? &*text : nullptr);
+        LoadFromDatFile(text ? &*text : nullptr, nullptr);
     });
 }
 
-TLocalDownloadinfo::TLocalDownloadinfo(const std::string& TempFileName, const std::string* DatText)
+TLocalDownloadinfo::TLocalDownloadinfo(const std::string& TempFileName, const std::string* DatText,
+                                       const TDatFields* Fields)
     : TempFileName(TempFileName) {
     Guarded("constructor TLocalDownloadinfo.Create(Url: TUrl; TempFileName: string)",
-            [&] { LoadFromDatFile(DatText); });
+            [&] { LoadFromDatFile(DatText, Fields); });
 }
 
-void TLocalDownloadinfo::LoadFromDatFile(const std::string* text) {
+TDatFields ReadDatFields(std::string_view DatText) {
+    const TIniDocument dat(DatText);
+    TDatFields fields;
+    fields.Url = dat.ReadString(DatSection, "URL", "");
+    fields.UrlPasswordHex = dat.ReadString(DatSection, DatUrlPasswordKey, "");
+    fields.LocalFileName = dat.ReadString(DatSection, "LocalFileName", "");
+    fields.Status = dat.ReadString(DatSection, "Status", "");
+    fields.FileSize = StrToIntDef(dat.ReadString(DatSection, "FileSize", ""), 0);
+    fields.NumOfParts =
+        static_cast<int>(StrToIntDef(dat.ReadString(DatSection, "NumOfParts", ""), -1));
+    fields.Category = dat.ReadString(DatSection, "Category", "");
+    fields.LastActivity = ReadDate(dat, "LastActivity");
+    fields.Created = ReadDate(dat, "Created");
+    fields.CreatedText = dat.Value(DatSection, "Created");
+    fields.Description = dat.ReadString(DatSection, "Description", "");
+    fields.OverwriteTarget = dat.ReadString(DatSection, DatOverwriteKey, "") == "1";
+    return fields;
+}
+
+void TLocalDownloadinfo::LoadFromDatFile(const std::string* text, const TDatFields* Fields) {
     // A file that exists but cannot be read, or holds the zeros a crash can leave, is no
     // record to start anew over it.
     if (text ? text->find('\0') != std::string::npos : Files().Exists(DatFileName()))
         return KeepAside();
-    TIniDocument dat = text ? TIniDocument(*text) : TIniDocument();
-    const std::string url = dat.ReadString(DatSection, "URL", "");
-    if (!url.empty()) {
+    const TDatFields fields = Fields ? *Fields : ReadDatFields(text ? *text : std::string_view());
+    if (!fields.Url.empty()) {
         // Records of older versions hold the password inside the URL and have no key.
-        std::string full = url;
-        const std::string hex = dat.ReadString(DatSection, DatUrlPasswordKey, "");
-        if (!hex.empty())
-            if (const auto password = UnprotectFromHex(hex)) full = UrlWithPassword(url, *password);
+        std::string full = fields.Url;
+        if (!fields.UrlPasswordHex.empty())
+            if (const auto password = UnprotectFromHex(fields.UrlPasswordHex))
+                full = UrlWithPassword(fields.Url, *password);
         Url = std::make_unique<TUrl>(full);
     }
-    LocalFileName = dat.ReadString(DatSection, "LocalFileName", "");
+    LocalFileName = fields.LocalFileName;
     // An empty text is not looked up: a translation's blank line would match it.
-    const std::string status = dat.ReadString(DatSection, "Status", "");
-    SetStatus(status.empty() ? status : Translate(status));
+    SetStatus(fields.Status.empty() ? fields.Status : Translate(fields.Status));
     State = StatusTextToState(Status);
-    FileSize = StrToIntDef(dat.ReadString(DatSection, "FileSize", ""), 0);
-    NumOfParts = static_cast<int>(StrToIntDef(dat.ReadString(DatSection, "NumOfParts", ""), -1));
-    const std::string category = dat.ReadString(DatSection, "Category", "");
-    Category = CategoryList && !category.empty() ? CategoryList->GetByName(category) : nullptr;
-    LastActivity = ReadDate(dat, "LastActivity");
-    Created = ReadDate(dat, "Created");
+    FileSize = fields.FileSize;
+    NumOfParts = fields.NumOfParts;
+    Category = CategoryList && !fields.Category.empty() ? CategoryList->GetByName(fields.Category)
+                                                        : nullptr;
+    LastActivity = fields.LastActivity.value_or(Now());
+    Created = fields.Created.value_or(Now());
     // So a new record's file exists from its creation on; a stored record's file stays as
     // it is.
     const std::string created = DateTimeToStr(Created);
-    if (dat.Value(DatSection, "Created") != created) {
+    if (fields.CreatedText != created) {
+        TIniDocument dat = text ? TIniDocument(*text) : TIniDocument();
         dat.WriteString(DatSection, "Created", created);
         WriteDatFile(DatFileName(), dat, text ? *text : std::string());
     }
-    Description = dat.ReadString(DatSection, "Description", "");
-    OverwriteTarget = dat.ReadString(DatSection, DatOverwriteKey, "") == "1";
+    Description = fields.Description;
+    OverwriteTarget = fields.OverwriteTarget;
 }
 
 void TLocalDownloadinfo::KeepAside() {

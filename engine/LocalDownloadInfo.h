@@ -9,10 +9,31 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TCategory;
+
+// A record file's values as stored, read from its text with nothing of the running program
+// (translation, categories, the password's protection, the clock), so that any thread may
+// read thousands of them ahead of the load.
+struct TDatFields {
+    std::string Url; // without its password
+    std::string UrlPasswordHex;
+    std::string LocalFileName;
+    std::string Status; // in English, as stored
+    int64_t FileSize = 0;
+    int NumOfParts = -1;
+    std::string Category;
+    std::optional<TDateTime> LastActivity; // nothing when missing or unreadable
+    std::optional<TDateTime> Created;
+    std::optional<std::string> CreatedText;
+    std::string Description;
+    bool OverwriteTarget = false;
+};
+TDatFields ReadDatFields(std::string_view DatText);
 
 class TLocalDownloadinfo {
   public:
@@ -21,8 +42,9 @@ class TLocalDownloadinfo {
     // holds a URL.
     TLocalDownloadinfo(std::unique_ptr<TUrl> Url, const std::string& TempFileName);
     // Loads a stored record from the text of its record file, read already (null when it
-    // could not be read).
-    TLocalDownloadinfo(const std::string& TempFileName, const std::string* DatText);
+    // could not be read), and from its values when they were read from that text already.
+    TLocalDownloadinfo(const std::string& TempFileName, const std::string* DatText,
+                       const TDatFields* Fields = nullptr);
     TLocalDownloadinfo(const TLocalDownloadinfo&) = delete;
     TLocalDownloadinfo& operator=(const TLocalDownloadinfo&) = delete;
 
@@ -70,7 +92,7 @@ class TLocalDownloadinfo {
     bool IsPartFileName(const std::string& Name) const;
 
   private:
-    void LoadFromDatFile(const std::string* text);
+    void LoadFromDatFile(const std::string* text, const TDatFields* Fields);
     void KeepAside();
 };
 

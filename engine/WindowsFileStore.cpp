@@ -33,18 +33,23 @@ class TWindowsFileStore : public TFileStore {
         }
     }
 
-    std::vector<std::optional<std::string>>
-    ReadAll(const std::vector<std::string>& Paths) override {
-        std::vector<std::optional<std::string>> texts(Paths.size());
+    void ReadEach(const std::vector<std::string>& Paths,
+                  const std::function<void(size_t, std::optional<std::string>)>& Take) override {
         std::atomic<size_t> next{0};
         // Each thread takes the next path not yet taken; a file that cannot be read, or a
-        // text that cannot be held, stays nothing. Read keeps no state of its own.
+        // text that cannot be held, is nothing. Read keeps no state of its own.
         const auto work = [&]() noexcept {
             for (size_t i = next++; i < Paths.size(); i = next++) {
+                std::optional<std::string> text;
                 try {
-                    texts[i] = Read(Paths[i]);
+                    text = Read(Paths[i]);
                 } catch (const std::exception&) {
-                    texts[i].reset();
+                    text.reset();
+                }
+                try {
+                    Take(i, std::move(text));
+                } catch (const std::exception&) {
+                    // What Take could not keep stays unknown to it.
                 }
             }
         };
@@ -61,7 +66,6 @@ class TWindowsFileStore : public TFileStore {
         work();
         for (std::thread& helper : helpers)
             helper.join();
-        return texts;
     }
 
     bool Write(const std::string& Path, std::string_view Data) override {

@@ -4,6 +4,8 @@
 #include "engine/Categories.h"
 #include "engine/Constants.h"
 #include "engine/GeneralFunctions.h"
+#include "engine/OptionsKeys.h"
+#include "engine/Registry.h"
 #include "engine/ServerStats.h"
 #include "engine/Translator.h"
 #include "gui/OleSession.h"
@@ -32,7 +34,8 @@ int RunProgram(const std::string& Argument, TInstanceManager& Instance) {
     SetFormatSettings(LocaleFormatSettings());
     SetProgramFolders(GetProgramFileName());
     // Read while the window is made; the coordinator takes it when it loads.
-    TRecordPrefetch prefetch(TDownloadSystem::PartialDownloadsFolder());
+    TRecordPrefetch prefetch(TDownloadSystem::PartialDownloadsFolder(),
+                             ReadBool(OptionsSection, "RemoveUnexistingFilesFromList", true));
     CreateCategoryList(CategoriesFile);
     CreateServerStats(ProgramFolder);
     TOleSession ole;

@@ -241,9 +241,12 @@ void TDownloadList::PopulateGrid(const TLDIList& LDIList) {
             FRows[record] = FTree.InsertNode(nullptr, TVTNodeAttachMode::amAddChildLast, record);
         if (!LDIList.FItems.empty()) {
             // The rows are filled now, from one listing of the part files rather than one
-            // listing per row.
-            const TPartListing listing(ExtractFilePath(LDIList.FItems.front()->TempFileName));
-            FPartListing = &listing;
+            // listing per row: at start-up the load's own.
+            const std::string folder = ExtractFilePath(LDIList.FItems.front()->TempFileName);
+            std::optional<TPartListing> listing =
+                FSystem ? FSystem->TakeLoadListing() : std::nullopt;
+            if (!listing || !listing->Lists(folder)) listing.emplace(folder);
+            FPartListing = &*listing;
             struct TForget {
                 const TPartListing*& Listing;
                 ~TForget() { Listing = nullptr; }

@@ -92,13 +92,13 @@ void TDownloadSystem::UpdateGridInfo() {
         if (TRecordPrefetch* prefetch = std::exchange(FLinks.Prefetch, nullptr))
             read = prefetch->Take(folder);
         // One listing of the folder serves every record.
-        const TStoredRecords stored = read ? std::move(*read) : ReadStoredRecords(folder);
+        TStoredRecords stored = read ? std::move(*read) : ReadStoredRecords(folder, removeMissing);
         const TPartListing& listing = stored.Parts;
-        for (size_t i = 0; i < stored.DatFiles.size(); ++i) {
-            const std::string& dat = stored.DatFiles[i];
-            const std::optional<std::string>& text = stored.Texts[i];
-            auto info = std::make_unique<TLocalDownloadinfo>(dat.substr(0, dat.size() - 4),
-                                                             text ? &*text : nullptr);
+        for (const TStoredRecord& record : stored.Records) {
+            const std::string& dat = record.DatFile;
+            auto info = std::make_unique<TLocalDownloadinfo>(
+                dat.substr(0, dat.size() - 4), record.Text ? &*record.Text : nullptr,
+                record.Fields ? &*record.Fields : nullptr);
             // Kept aside and reported; its part files stay for whoever mends it.
             if (info->Unreadable) continue;
             const std::vector<std::string> files =
@@ -112,7 +112,8 @@ void TDownloadSystem::UpdateGridInfo() {
                   }));
             const bool gone = unnamed ||
                               (removeMissing && info->Status == StatusDone &&
-                               !Files().Exists(info->LocalFileName)) ||
+                               !(record.TargetFound ? *record.TargetFound
+                                                    : Files().Exists(info->LocalFileName))) ||
                               (info->Status == StatusDownloading && parts &&
                                parts->Size(info->TempFileName + ".0") < 0);
             if (gone) {
@@ -128,6 +129,7 @@ void TDownloadSystem::UpdateGridInfo() {
             }
             Downloads.Add(Own(std::move(info)));
         }
+        FLoadListing = std::move(stored.Parts);
     });
 }
 
@@ -137,6 +139,7 @@ void TDownloadSystem::AddDownload(std::unique_ptr<TLocalDownloadinfo> Info) {
 
 void TDownloadSystem::AddDownload(TLocalDownloadinfo& Info) {
     Guarded("procedure TDownloadSystem.AddDownload(LocalDownloadInfo: TLocalDownloadInfo)", [&] {
+        FLoadListing.reset();
         Info.SaveToDatFile();
         const int splitParts = ReadInteger(OptionsSection, "SplitParts", 4);
         const bool tryLocalMirrorlist = ReadBool(OptionsSection, "TryLocalMirrorlist", true);
@@ -367,6 +370,7 @@ bool TDownloadSystem::PauseDownload(TLocalDownloadinfo& Info, const std::string&
 
 void TDownloadSystem::DeleteItems(std::vector<TLocalDownloadinfo*> Records) {
     Guarded("procedure TForm_Main.DeleteItems", [&] {
+        FLoadListing.reset();
         std::vector<TDownloader*> running;
         for (TLocalDownloadinfo* info : Records) {
             if (IsCombining(*info)) continue;

@@ -9,10 +9,13 @@
 // only.
 #include "engine/LocalDownloadInfo.h"
 #include "shell/DownloadWindows.h"
+#include "shell/PartListing.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TDownloader;
@@ -99,6 +102,9 @@ class TDownloadSystem {
 
     // The folder of the records and part files, with its trailing backslash.
     static std::string PartialDownloadsFolder();
+    // The part files as the load listed them, once, for the list's first filling: nothing
+    // once taken, or once a download started or records were deleted since.
+    std::optional<TPartListing> TakeLoadListing() { return std::exchange(FLoadListing, {}); }
 
     // Every record, in queue order.
     TLDIList Downloads;
@@ -155,6 +161,7 @@ class TDownloadSystem {
     // still exists waits in FDeleted until that downloader is freed.
     std::vector<std::unique_ptr<TLocalDownloadinfo>> FRecords;
     std::vector<std::unique_ptr<TLocalDownloadinfo>> FDeleted;
+    std::optional<TPartListing> FLoadListing;
 };
 
 // The coordinator of the process, made by the main window; null before.

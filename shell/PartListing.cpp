@@ -16,6 +16,10 @@ TPartListing::TPartListing(const std::string& Folder)
               [](const TEntry& a, const TEntry& b) { return a.Key < b.Key; });
 }
 
+bool TPartListing::Lists(const std::string& Folder) const {
+    return !FFolder.empty() && UpperCase(IncludeTrailingBackslash(Folder)) == FFolderKey;
+}
+
 std::optional<std::vector<std::string>>
 TPartListing::NamesOf(const std::string& TempFileName) const {
     if (UpperCase(ExtractFilePath(TempFileName)) != FFolderKey) return std::nullopt;

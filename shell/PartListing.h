@@ -10,7 +10,12 @@
 
 class TPartListing {
   public:
+    // Lists nothing: it answers for no folder.
+    TPartListing() = default;
     explicit TPartListing(const std::string& Folder);
+
+    // Whether it lists the folder (with or without its trailing backslash).
+    bool Lists(const std::string& Folder) const;
 
     // Each answers nothing for a record of another folder.
     // The names of the record's files, without folder.

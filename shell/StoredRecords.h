@@ -6,6 +6,7 @@
 // was read ahead is what the load would read. Portable; the read-ahead is made and asked on
 // the GUI thread, and needs a file store that may be read from another thread meanwhile (the
 // Windows one may).
+#include "engine/LocalDownloadInfo.h"
 #include "shell/PartListing.h"
 
 #include <optional>
@@ -13,23 +14,33 @@
 #include <thread>
 #include <vector>
 
+// One stored record as read from the folder.
+struct TStoredRecord {
+    std::string DatFile; // the full path
+    // Its text; nothing when it could not be read.
+    std::optional<std::string> Text;
+    // Its values, read from a text that is a record's (no NUL in it).
+    std::optional<TDatFields> Fields;
+    // For a stored "Done" record, when asked: whether its target file exists.
+    std::optional<bool> TargetFound;
+};
+
 struct TStoredRecords {
-    // The full paths of the folder's "*.dat" files, in the folder listing's order.
-    std::vector<std::string> DatFiles;
-    // Their texts; nothing for a file that could not be read.
-    std::vector<std::optional<std::string>> Texts;
+    // In the folder listing's order.
+    std::vector<TStoredRecord> Records;
     TPartListing Parts;
 };
 
 // The full paths of the folder's "*.dat" files, in the folder listing's order.
 std::vector<std::string> GetDatFileNames(const std::string& Folder);
-// Lists and reads the folder (with its trailing backslash) now.
-TStoredRecords ReadStoredRecords(const std::string& Folder);
+// Lists and reads the folder (with its trailing backslash) now; with CheckTargets the
+// targets of "Done" records are looked for.
+TStoredRecords ReadStoredRecords(const std::string& Folder, bool CheckTargets);
 
 class TRecordPrefetch {
   public:
-    // Starts reading the folder (with its trailing backslash).
-    explicit TRecordPrefetch(std::string Folder);
+    // Starts reading the folder (with its trailing backslash), as ReadStoredRecords does.
+    TRecordPrefetch(std::string Folder, bool CheckTargets);
     // Waits for the reading to end.
     ~TRecordPrefetch();
     TRecordPrefetch(const TRecordPrefetch&) = delete;
@@ -43,6 +54,7 @@ class TRecordPrefetch {
     void Join();
 
     const std::string FFolder;
+    const bool FCheckTargets;
     std::optional<TStoredRecords> FRead; // written by the thread until it is joined
     std::thread FThread;
 };

@@ -258,9 +258,12 @@ TEST_F(DownloadListTest, StartWithManyRecordsListsTheirFolderOnceNotOncePerRecor
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(row->CompletedBytes, i + 7) << row->FileName;
     }
-    EXPECT_LE(Services->Files->Listings, 2) << "listings of the partial-downloads folder";
+    EXPECT_EQ(Services->Files->Listings, 1) << "the load's listing fills the list";
     for (const std::string& base : gone)
         EXPECT_EQ(Services->Files->Size(base + ".0"), -1) << base;
+    // Later the part files may have changed: each filling lists them again, once.
+    List->ShowAll();
+    EXPECT_EQ(Services->Files->Listings, 2);
 }
 
 TEST_F(DownloadListTest, DownloadingViewKeepsBusyAndCountingDownRowsAndDropsPausedOnes) {

@@ -278,8 +278,8 @@ TEST_F(DownloadsTest, LoadingAtStartUp) {
         {"NOTG0001", "Paused", false, false, ""},
     };
     // The same whether the load reads the folder or takes it as read ahead at the start.
-    for (const auto& [removeMissing, readAhead] :
-         std::vector<std::pair<bool, bool>>{{true, false}, {false, false}, {true, true}}) {
+    for (const auto& [removeMissing, readAhead] : std::vector<std::pair<bool, bool>>{
+             {true, false}, {false, false}, {true, true}, {false, true}}) {
         SCOPED_TRACE(testing::Message() << removeMissing << readAhead);
         WriteBool("Options", "RemoveUnexistingFilesFromList", removeMissing);
         for (const Row& row : rows) {
@@ -295,7 +295,7 @@ TEST_F(DownloadsTest, LoadingAtStartUp) {
             if (row.FirstPart) Services->Files->Append(base + ".0", 5);
         }
         std::optional<TRecordPrefetch> prefetch;
-        if (readAhead) prefetch.emplace(Partial + "\\");
+        if (readAhead) prefetch.emplace(Partial + "\\", removeMissing);
         StartSystem(prefetch ? &*prefetch : nullptr);
         if (prefetch) {
             EXPECT_FALSE(prefetch->Take(Partial + "\\")) << "taken by the load";
@@ -322,7 +322,7 @@ TEST_F(DownloadsTest, RecordsReadAheadFromAnotherFolderAreNotLoaded) {
     Store->MakeFolder("C:\\Elsewhere");
     Store->Write("C:\\Elsewhere\\ELSE0001.dat", "[Options]\nLocalFileName=C:\\t\\e\n");
     Store->Write(Partial + "\\HERE0001.dat", "[Options]\nLocalFileName=C:\\t\\h\nStatus=Paused\n");
-    TRecordPrefetch prefetch("C:\\Elsewhere\\");
+    TRecordPrefetch prefetch("C:\\Elsewhere\\", true);
     StartSystem(&prefetch);
     ASSERT_EQ(System->Downloads.Count(), 1);
     EXPECT_EQ(System->Downloads.Get(0)->LocalFileName, "C:\\t\\h");

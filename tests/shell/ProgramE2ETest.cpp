@@ -504,8 +504,12 @@ TEST_F(ProgramE2E, WindowsEndingTheSessionEndsTheProgram) {
 }
 
 TEST_F(ProgramE2E, ExitWhileDownloadingAsksAndNoKeepsItRunning) {
-    const char* const savedAtExit[] = {"ChoosenCategory", "VDT_Downloads_SortByColumn",
-                                       "VDT_Downloads_SortDirectionAscending"};
+    const char* const savedAtExit[] = {"ChoosenCategory",
+                                       "VDT_Downloads_SortByColumn",
+                                       "VDT_Downloads_SortDirectionAscending",
+                                       "VDT_Downloads_ColWidth_FileName",
+                                       "VDT_Downloads_ColPos_SavePath",
+                                       "VDT_Downloads_ColVisible_Description"};
     for (const char* name : savedAtExit)
         DeleteRegistryValue(OptionsSection, name);
     const std::string url = Serve("slow\\", "instance-exit.bin", 8 * MiB);
