@@ -61,6 +61,42 @@ TEST_F(PropertiesTest, ADoneDownloadShowsItsSizeAndKeepsItsTarget) {
     EXPECT_TRUE(Answers.Asked.empty());
 }
 
+TEST_F(PropertiesTest, TheStatusShowsInItsStateColourAndEscChangesNothing) {
+    ColorDownloading = 0xAA0000;
+    ColorError = 0x0000CC;
+    WriteInteger(OptionsSection, "MaxSimultaneousDownloads", 0);
+    TLocalDownloadinfo* info = Add(Serve("props-colours.bin", DialogTestBytes(FileSize)));
+    ASSERT_TRUE(PumpUntil([&] { return info->Status == StatusQueued; }));
+    const struct {
+        uint8_t State;
+        const std::string& Status;
+        uint32_t Color;
+    } rows[] = {
+        {StateQueuedByLimit, StatusQueued, ColorPaused},
+        {StateStopped, StatusPaused, ColorPaused},
+        {StateDownloading, StatusDownloading, ColorDownloading},
+        {StateFailed, StatusCouldntConnect, ColorError},
+        {StateNew, StatusIdle, ColorDownloading},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Status);
+        info->State = row.State;
+        info->Status = row.Status;
+        const bool ok = Edit(*info, [&](TForm_Properties& form) {
+            EXPECT_EQ(form.Label_Status->Caption(), row.Status);
+            EXPECT_EQ(form.Label_Status->Font().Color(), TColor(row.Color));
+            SetForegroundWindow(form.Handle());
+            form.Edit_Description->SetFocus();
+            form.Edit_Description->SetText("typed");
+            PressKey(VK_ESCAPE);
+        });
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(Description.empty()) << "nothing taken from the window";
+    }
+    info->State = StateQueuedByLimit;
+    info->Status = StatusQueued;
+}
+
 TEST_F(PropertiesTest, ANewTargetMustPassTheSaveAsChecks) {
     WriteInteger(OptionsSection, "MaxSimultaneousDownloads", 0);
     TLocalDownloadinfo* info = Add(Serve("props-paused.bin", DialogTestBytes(FileSize)));
