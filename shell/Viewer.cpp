@@ -32,6 +32,7 @@ TForm_Viewer::TForm_Viewer(TComponent* AOwner) : TForm(AOwner) {
         RichEdit1 = new TViewerEdit(this);
         RichEdit1->SetAlign(TAlign::alClient);
         RichEdit1->Font().SetName("Fixedsys");
+        RichEdit1->SetReadOnly(true);
         RichEdit1->SetParent(this);
     }
     OnShow = [this](TComponent*) { LoadPosition(*this, Left(), Top(), Height(), Width()); };

@@ -49,6 +49,8 @@ TEST_F(AboutViewerTest, TheViewerShowsTheFileAsTextAndIsFreedWhenClosed) {
     EXPECT_TRUE(viewer.Visible());
     EXPECT_EQ(viewer.Caption(), "notes.txt");
     EXPECT_EQ(viewer.RichEdit1->Text(), "first line\r\nsecond line");
+    EXPECT_TRUE(GetWindowLongPtrA(viewer.RichEdit1->Handle(), GWL_STYLE) & ES_READONLY)
+        << "a downloaded file is only looked at";
     EXPECT_FALSE(Dialogs.ViewFile(Env.Folder + "missing.txt", 0));
     HoldForScreenshot();
     SetForegroundWindow(viewer.Handle());
