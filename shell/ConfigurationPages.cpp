@@ -17,6 +17,8 @@
 #include "gui/StaticControls.h"
 #include "gui/TreeView.h"
 
+#include <algorithm>
+
 namespace {
 
 // Page layout: a left margin, rows of check boxes and edits, a column for edits after labels.
@@ -229,20 +231,26 @@ void TForm_Configuration::BuildFoldersPage() {
 
 void TForm_Configuration::BuildDownloadListPage() {
     TTabSheet* page = Pages[2];
-    MakeLabel(this, page, Margin, 8, Translate("Colour theme:"));
-    ComboBox_Theme = Pick(this, page, FieldLeft - 40, 8, 100);
+    const char* const parts[] = {"Background", "Downloading", "Paused/Scheduled",
+                                 "Done",       "Error",       "Other"};
+    // The combos start after the widest label, so a longer translation never runs under them.
+    int column = FieldLeft - 40;
+    const auto label = [&](int Y, const std::string& Text) {
+        const TLabel* made = MakeLabel(this, page, Margin, Y, Text);
+        column = std::max(column, made->Left() + made->Width() + 8);
+    };
+    label(8, Translate("Colour theme:"));
+    for (size_t i = 0; i < ColorBoxes.size(); ++i)
+        label(8 + static_cast<int>(i + 1) * Row + 4, Translate(parts[i]));
+    ComboBox_Theme = Pick(this, page, column, 8, 100);
     for (const char* theme : {"Standard", "Brio", "Custom"})
         ComboBox_Theme->Items().Add(Translate(theme));
     ComboBox_Theme->OnSelect = [this](TComponent*) { ThemeChange(); };
-    Button_Reset = Push(this, page, FieldLeft + 68, 7, 70, "Reset");
+    Button_Reset = Push(this, page, column + 108, 7, 70, "Reset");
     Button_Reset->OnClick = [this](TComponent*) { ResetClick(); };
-    const char* const parts[] = {"Background", "Downloading", "Paused/Scheduled",
-                                 "Done",       "Error",       "Other"};
     for (size_t i = 0; i < ColorBoxes.size(); ++i) {
-        const int y = 8 + static_cast<int>(i + 1) * Row + 4;
-        MakeLabel(this, page, Margin, y, Translate(parts[i]));
         auto* box = new TColorBox(this);
-        ColorBoxes[i] = Place(box, page, FieldLeft - 40, y, 140, 200);
+        ColorBoxes[i] = Place(box, page, column, 8 + static_cast<int>(i + 1) * Row + 4, 140, 200);
         box->OnSelect = [this](TComponent*) { ColorChange(); };
     }
     const int boxes = 8 + 7 * Row + 8;
@@ -337,7 +345,7 @@ void TForm_Configuration::BuildAntiVirusPage() {
     CheckBox_VirusCheck->OnClick = [this](TComponent*) { VirusCheckClick(); };
     FBoolBoxes.push_back({CheckBox_VirusCheck, "VirusChecking"});
     Edit_AntivirusPath = Field(this, page, Margin + 16, 8 + Row, Wide - 50);
-    Button_AntivirusPath = Push(this, page, Wide - 28, 8 + Row - 1, 28, "...");
+    Button_AntivirusPath = Push(this, page, Wide - 20, 8 + Row - 1, 28, "...");
     Button_AntivirusPath->OnClick = [this](TComponent*) { AntivirusPathClick(); };
     MakeLabel(this, page, Margin + 16, 8 + 2 * Row + 4, Translate("Parameters:"));
     Edit_AntivirusParameters = Field(this, page, Margin + 16, 8 + 3 * Row + 4, Wide - 50);

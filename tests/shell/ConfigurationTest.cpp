@@ -120,6 +120,27 @@ void SaveWindowBitmap(HWND Window, const std::string& Path) {
     ReleaseDC(nullptr, screen);
 }
 
+// Pairs of visible child windows of Parent whose rectangles overlap, by their texts.
+std::vector<std::string> OverlappingChildren(HWND Parent) {
+    std::vector<std::pair<RECT, std::string>> children;
+    for (HWND child = GetWindow(Parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(child)) continue;
+        RECT rect;
+        GetWindowRect(child, &rect);
+        char text[128] = "";
+        GetWindowTextA(child, text, sizeof text);
+        children.push_back({rect, text});
+    }
+    std::vector<std::string> overlaps;
+    for (size_t i = 0; i < children.size(); ++i)
+        for (size_t j = i + 1; j < children.size(); ++j) {
+            RECT common;
+            if (IntersectRect(&common, &children[i].first, &children[j].first))
+                overlaps.push_back(children[i].second + " / " + children[j].second);
+        }
+    return overlaps;
+}
+
 using TBoxMember = TCheckBox* TForm_Configuration::*;
 const std::pair<TBoxMember, const char*> Boxes[] = {
     {&TForm_Configuration::CheckBox_Launch, "LaunchOnStartup"},
@@ -214,7 +235,8 @@ class ConfigurationTest : public ::testing::Test {
     // The questions asked, for failure messages.
     std::string Asked() const {
         std::string text;
-        for (const auto& question : Answers.Asked) text += question.Text + "\n";
+        for (const auto& question : Answers.Asked)
+            text += question.Text + "\n";
         return text;
     }
 
@@ -460,6 +482,8 @@ TEST_F(ConfigurationTest, EveryPageIsReachedFromTheTree) {
         dialog.TreeView1->SetSelected(dialog.TreeView1->Items().Item(page));
         EXPECT_EQ(dialog.SelectedPage(), page);
         EXPECT_TRUE(dialog.Pages[page]->Visible());
+        EXPECT_EQ(OverlappingChildren(dialog.Pages[page]->Handle()), std::vector<std::string>{})
+            << "page " << page;
         PumpFor(shots ? 300 : 20);
         if (shots)
             SaveWindowBitmap(dialog.Handle(),
