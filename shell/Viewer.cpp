@@ -35,7 +35,10 @@ TForm_Viewer::TForm_Viewer(TComponent* AOwner) : TForm(AOwner) {
         RichEdit1->SetReadOnly(true);
         RichEdit1->SetParent(this);
     }
-    OnShow = [this](TComponent*) { LoadPosition(*this, Left(), Top(), Height(), Width()); };
+    // Each viewer is shown once, right after it is made: its place is restored here, before
+    // the window shows, since moving or restoring it from inside WM_SHOWWINDOW leaves its
+    // frame unpainted.
+    LoadPosition(*this, Left(), Top(), Height(), Width());
     OnKeyDown = [this](TComponent*, WORD& Key, TShiftState) {
         if (Key != VK_ESCAPE) return;
         Key = 0;

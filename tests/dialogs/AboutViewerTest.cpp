@@ -52,6 +52,15 @@ TEST_F(AboutViewerTest, TheViewerShowsTheFileAsTextAndIsFreedWhenClosed) {
     EXPECT_TRUE(GetWindowLongPtrA(viewer.RichEdit1->Handle(), GWL_STYLE) & ES_READONLY)
         << "a downloaded file is only looked at";
     EXPECT_FALSE(Dialogs.ViewFile(Env.Folder + "missing.txt", 0));
+    // Its title bar is painted: the display's black shows where a frame was left out.
+    PumpFor(300);
+    RECT bounds;
+    GetWindowRect(viewer.Handle(), &bounds);
+    HDC screen = GetDC(nullptr);
+    const COLORREF title = GetPixel(screen, (bounds.left + bounds.right) / 2,
+                                    bounds.top + GetSystemMetrics(SM_CYFRAME) + 4);
+    ReleaseDC(nullptr, screen);
+    EXPECT_NE(title, RGB(0, 0, 0));
     HoldForScreenshot();
     SetForegroundWindow(viewer.Handle());
     viewer.RichEdit1->SetFocus();
