@@ -139,7 +139,7 @@ void TVTHeader::AutoFitColumns() {
         int32_t widest = 0;
         for (PVirtualNode n = owner_.GetFirstVisible(); n; n = owner_.GetNextVisible(n))
             widest = std::max(widest, owner_.DoGetNodeWidth(n, c->Index()));
-        c->SetWidth(widest + 2 * owner_.TextMargin());
+        columns_.AnimatedResize(c->Index(), widest + 2 * owner_.TextMargin());
     }
 }
 

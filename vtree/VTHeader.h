@@ -85,7 +85,8 @@ class TVirtualTreeColumn {
     int32_t MaxWidth() const { return maxWidth_; }
     void SetMaxWidth(int32_t Value);
     int32_t LastWidth() const { return lastWidth_; }
-    void RestoreLastWidth() { SetWidth(lastWidth_); }
+    // Back to the width before the last change, animated.
+    void RestoreLastWidth();
     int32_t Position() const { return position_; }
     // Moves the column to display position Value, clamped to [0, Count - 1].
     void SetPosition(int32_t Value);
@@ -232,6 +233,9 @@ class TVirtualTreeColumns {
     void FixPositions();
     // Moves a column from one display position to another.
     void MovePosition(TColumnIndex Column, int32_t NewPosition);
+    // Sets a visible column's width (clamped as SetWidth does) after sliding what lies right
+    // of it on the screen there in 32 steps (VTAnimation.cpp).
+    void AnimatedResize(TColumnIndex Column, int32_t NewWidth);
 
     TVTColumnMarks Marks;
 

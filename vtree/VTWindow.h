@@ -38,4 +38,12 @@ class TVTWindow {
     // Takes the focus when the control can, then posts the message that releases the edit
     // link (WM_APP + 31) once the in-place editor is gone.
     virtual void FinishCancelledEdit() = 0;
+    // Hides the application's hint (an animation moves what it covers).
+    virtual void CancelHint() = 0;
+    // One step of an expand or collapse animation: the client area from Top down moves by
+    // DeltaY (down when positive); the strip it uncovers takes each column's colour.
+    virtual void ScrollToggleArea(int32_t Top, int32_t DeltaY) = 0;
+    // One step of an animated column resize: the header and the client area right of client
+    // x Left move sideways by DeltaX; the client strip it uncovers takes the tree's colour.
+    virtual void ScrollColumnArea(int32_t Left, int32_t DeltaX) = 0;
 };

@@ -184,6 +184,11 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
     void StopTimer(int Id) override;
     void FlushClipboard() override;
     void FinishCancelledEdit() override;
+    // Animation steps on the screen's pixels (VTAnimationWindow.cpp).
+    void CancelHint() override;
+    void ScrollToggleArea(int32_t Top, int32_t DeltaY) override;
+    void ScrollColumnArea(int32_t Left, int32_t DeltaX) override;
+    bool ApplicationTerminating() const override;
 
   protected:
     void CreateParams(TCreateParams& Params) override;

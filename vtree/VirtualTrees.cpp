@@ -318,6 +318,7 @@ void TBaseVirtualTree::ToggleNode(PVirtualNode Node) {
     if (HasStates(Node, nsDeleting)) return;
     if (HasStates(Node, nsExpanded)) {
         if (!DoCollapsing(Node)) return;
+        if (updateCount_ == 0) AnimateToggle(Node, false, Node->TotalHeight - Node->NodeHeight);
         SetExpandedState(Node, false);
         DoCollapsed(Node);
     } else {
@@ -325,6 +326,9 @@ void TBaseVirtualTree::ToggleNode(PVirtualNode Node) {
         InitIfNeeded(Node);
         InitChildren(Node);
         if (Node->ChildCount == 0) return;
+        // Only rows below it can move: the last visible node opens onto empty space.
+        if (updateCount_ == 0 && !Has(tsPainting) && GetNextVisibleNoInit(Node))
+            AnimateToggle(Node, true, VisibleHeightOfChildren(Node));
         SetExpandedState(Node, true);
         DoExpanded(Node);
     }

@@ -441,6 +441,20 @@ class TBaseVirtualTree {
     // The window side's answer: an OLE drag is over the tree.
     virtual bool OLEDropActive();
 
+    // ---- Animations (VTAnimation.cpp) ----
+    // One step of an animation: Step is how far it has come (1 to Steps), StepSize what this
+    // call adds; false ends the animation. The last call is (0, 0).
+    using TVTAnimationCallback = std::function<bool(int32_t Step, int32_t StepSize, void* Data)>;
+    // Spreads Steps over Duration ms, sleeping between steps and taking larger steps when
+    // behind; ends early when the callback answers false or the application is terminating.
+    // Refused (false, no call) while another animation of this tree runs or for a Duration
+    // below 1.
+    bool Animate(uint32_t Steps, uint32_t Duration, const TVTAnimationCallback& Callback,
+                 void* Data);
+    bool Animating() const { return Has(tsAnimating); }
+    // The window side's answer: the application's message loop is ending.
+    virtual bool ApplicationTerminating() const { return false; }
+
     // ---- Painting requests ----
     virtual TVTRect InvalidateNode(PVirtualNode Node);
     void InvalidateToBottom(PVirtualNode Node);
@@ -633,6 +647,7 @@ class TBaseVirtualTree {
         tsVCLDragging = 1u << 28,    // ... and it runs
         tsVCLDragOver = 1u << 29,    // a class-library drag is over this tree
         tsCheckBoxPressed = 1u << 30,
+        tsAnimating = 1u << 31, // Animate runs
     };
     bool Has(uint32_t s) const { return (states_ & s) != 0; }
     void Set(uint32_t s) { states_ |= s; }
@@ -649,6 +664,7 @@ class TBaseVirtualTree {
   private:
     friend class TWorkerThread;
     friend class TVTHeader;
+    friend class TVirtualTreeColumns;
 
     // Nodes and counts (VirtualTrees.cpp).
     PVirtualNode MakeNewNode();
@@ -738,6 +754,9 @@ class TBaseVirtualTree {
     // Whole units of Delta x Factor / 120; the rest waits for the next message.
     int64_t TakeWheelUnits(int32_t Delta, int64_t Factor, uint8_t Mode);
 
+    // Scrolls the rows below Node's row by Height pixels (down when expanding), step by step
+    // over AnimationDuration, when toAnimatedToggle is set and the row is in the window.
+    void AnimateToggle(PVirtualNode Node, bool Expand, uint32_t Height);
     // Sets or clears nsExpanded with the heights and the visible count, without events.
     void SetExpandedState(PVirtualNode Node, bool Value);
     // Streams (VTStream.cpp): a base chunk's states through the setters.

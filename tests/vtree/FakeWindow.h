@@ -35,4 +35,11 @@ class FakeWindow : public TVTWindow {
     void StopTimer(int Id) override { Log.push_back("StopTimer " + std::to_string(Id)); }
     void FlushClipboard() override { Log.push_back("FlushClipboard"); }
     void FinishCancelledEdit() override { Log.push_back("FinishCancelledEdit"); }
+    void CancelHint() override { Log.push_back("CancelHint"); }
+    void ScrollToggleArea(int32_t Top, int32_t DeltaY) override {
+        Log.push_back("ScrollToggleArea " + std::to_string(Top) + " " + std::to_string(DeltaY));
+    }
+    void ScrollColumnArea(int32_t Left, int32_t DeltaX) override {
+        Log.push_back("ScrollColumnArea " + std::to_string(Left) + " " + std::to_string(DeltaX));
+    }
 };

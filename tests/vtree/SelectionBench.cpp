@@ -32,6 +32,9 @@ class CountingWindow : public TVTWindow {
     void StopTimer(int) override {}
     void FlushClipboard() override {}
     void FinishCancelledEdit() override {}
+    void CancelHint() override {}
+    void ScrollToggleArea(int32_t, int32_t) override {}
+    void ScrollColumnArea(int32_t, int32_t) override {}
 };
 
 constexpr uint16_t VkEnd = 35, VkA = 65;
