@@ -1,8 +1,38 @@
 #include "vtree/VTHintWindow.h"
 
 #include "gui/Screen.h"
+#include "runtime/Application.h"
+#include "vtree/VTGdi.h"
 #include "vtree/VTHintPlacement.h"
 #include "vtree/VTStringTree.h"
+
+#include <algorithm>
+
+void DrawHintShadow(HDC DC, int Width, int Height) {
+    constexpr int S = HintShadowSize;
+    constexpr int Alphas[S] = {5, 10, 20, 35, 50};
+    // Black blended in (BlendConstantAlphaAndColor with colour 0); each pass one pixel
+    // narrower at the outer edges.
+    RECT bottom{S, Height - S, Width, Height};
+    for (int alpha : Alphas) {
+        AlphaBlendBitmaps(nullptr, DC, bottom, {bottom.left, bottom.top},
+                          TBlendMode::BlendConstantAlphaAndColor, alpha, 0);
+        ++bottom.left;
+        --bottom.right;
+        --bottom.bottom;
+    }
+    RECT right{Width - S, S, Width, Height - S};
+    for (int alpha : Alphas) {
+        AlphaBlendBitmaps(nullptr, DC, right, {right.left, right.top},
+                          TBlendMode::BlendConstantAlphaAndColor, alpha, 0);
+        ++right.top;
+        --right.right;
+    }
+}
+
+TVirtualTreeHintWindow::~TVirtualTreeHintWindow() {
+    *alive_ = false;
+}
 
 bool TVirtualTreeHintWindow::Tooltip() const {
     return data_.Tree && data_.Node && data_.Tree->HintMode() == TVTHintMode::hmTooltip;
@@ -39,42 +69,87 @@ RECT TVirtualTreeHintWindow::CalcHintRect(int MaxWidth, const std::string& Hint,
                      : Tooltip()                ? tree->DoGetNodeTooltip(data_.Node, data_.Column)
                                                 : tree->DoGetNodeHint(data_.Node, data_.Column);
     if (data_.HintText.empty()) return {};
+    RECT rect;
     if (Tooltip()) {
         // The cell's text rectangle, one pixel larger all round, at (0, 0).
         TVTRect text = tree->FullTextRect(data_.Node, data_.Column);
         if (tree->TreeOptions().PaintOptions().Contains(TVTPaintOption::toShowHorzGridLines))
             --text.Bottom;
-        return {0, 0, text.Right - text.Left + 2, text.Bottom - text.Top + 2};
+        rect = {0, 0, text.Right - text.Left + 2, text.Bottom - text.Top + 2};
+    } else {
+        HDC screen = GetDC(nullptr);
+        HGDIOBJ old = SelectObject(screen, Screen.HintFont().Handle());
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(screen, &metrics);
+        rect = {0, 0, MaxWidth, metrics.tmHeight};
+        DrawTextW(screen, data_.HintText.c_str(), -1, &rect,
+                  DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+        SelectObject(screen, old);
+        ReleaseDC(nullptr, screen);
+        rect.bottom += 6;
+        rect.right += 2 * tree->TextMargin() + 2;
     }
-    HDC screen = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(screen, Screen.HintFont().Handle());
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(screen, &metrics);
-    RECT rect{0, 0, MaxWidth, metrics.tmHeight};
-    DrawTextW(screen, data_.HintText.c_str(), -1, &rect, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-    SelectObject(screen, old);
-    ReleaseDC(nullptr, screen);
-    rect.bottom += 6;
-    rect.right += 2 * tree->TextMargin() + 2;
+    rect.right += HintShadowSize;
+    rect.bottom += HintShadowSize;
     return rect;
 }
 
 void TVirtualTreeHintWindow::ActivateHint(RECT Rect, const std::string& Hint) {
+    TCustomVirtualStringTree* tree = data_.Tree;
+    // The hint before this one is still appearing: no new one over it.
+    if (tree && tree->Animating()) {
+        ApplicationHints().CancelHint();
+        return;
+    }
     SetCaption(Hint);
     const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
     const TVTRect screen{left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN),
                          top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
     const TVTRect r = KeepOnVirtualScreen({Rect.left, Rect.top, Rect.right, Rect.bottom}, screen);
-    SetBounds(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+    const int width = r.Right - r.Left, height = r.Bottom - r.Top;
+    SetBounds(r.Left, r.Top, width, height);
+    for (TBitmap* bitmap : {&background_, &buffer_, &target_})
+        bitmap->SetSize(width, height);
+    // The shadow falls on what the screen shows under the window once the tree is painted.
+    if (tree) tree->UpdateWindow();
+    HDC screenDC = GetDC(nullptr);
+    BitBlt(background_.Canvas().Handle(), 0, 0, width, height, screenDC, r.Left, r.Top, SRCCOPY);
+    ReleaseDC(nullptr, screenDC);
+    BuildBuffer();
+
     SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     SetVisible(true);
-    Invalidate();
-    Update();
+    animation_ = tree ? tree->GetHintAnimation() : THintAnimationType::hatNone;
+    if (animation_ == THintAnimationType::hatNone) {
+        Invalidate();
+        Update();
+        return;
+    }
+    // The animation paints every picture itself.
+    ValidateRect(Handle(), nullptr);
+    const bool fade = animation_ == THintAnimationType::hatFade;
+    const uint32_t duration = tree->AnimationDuration();
+    // Messages handled between steps may hide or free this window.
+    const std::shared_ptr<bool> alive = alive_;
+    const HWND window = Handle();
+    auto step = [this, alive, window](int32_t Step, int32_t StepSize, void*) {
+        if (!*alive || !IsWindowVisible(window)) return false;
+        InternalPaint(Step, StepSize);
+        Application().ProcessMessages();
+        return true;
+    };
+    if (!tree->Animate(fade ? 255 : uint32_t(height), fade ? 2 * duration : duration, step,
+                       nullptr))
+        InternalPaint(0, 0);
 }
 
 void TVirtualTreeHintWindow::Paint() {
-    TCanvas& canvas = Canvas();
-    RECT r = ClientRect();
+    InternalPaint(0, 0);
+}
+
+void TVirtualTreeHintWindow::BuildBuffer() {
+    TCanvas& canvas = buffer_.Canvas();
+    RECT r{0, 0, buffer_.Width() - HintShadowSize, buffer_.Height() - HintShadowSize};
     canvas.Brush().SetStyle(TBrushStyle::bsSolid);
     canvas.Brush().SetColor(clInfoBk);
     canvas.Pen().SetColor(clBlack);
@@ -91,4 +166,29 @@ void TVirtualTreeHintWindow::Paint() {
     UINT format = DT_NOPREFIX | (Tooltip() ? DT_SINGLELINE | DT_VCENTER : DT_WORDBREAK);
     if (!Tooltip()) r.top = 2;
     DrawTextW(dc, data_.HintText.c_str(), -1, &r, format);
+}
+
+void TVirtualTreeHintWindow::InternalPaint(int32_t Step, int32_t StepSize) {
+    if (!HandleAllocated() || buffer_.Width() == 0) return;
+    if (Step == 0) BuildBuffer();
+    const int width = buffer_.Width(), height = buffer_.Height();
+    const int bodyWidth = width - HintShadowSize, bodyHeight = height - HintShadowSize;
+    HDC target = target_.Canvas().Handle();
+    HDC buffer = buffer_.Canvas().Handle();
+    BitBlt(target, 0, 0, width, height, background_.Canvas().Handle(), 0, 0, SRCCOPY);
+    if (StepSize < 1) {
+        BitBlt(target, 0, 0, bodyWidth, bodyHeight, buffer, 0, 0, SRCCOPY);
+        DrawHintShadow(target, width, height);
+    } else if (animation_ == THintAnimationType::hatFade) {
+        AlphaBlendBitmaps(buffer, target, {0, 0, bodyWidth, bodyHeight}, {0, 0},
+                          TBlendMode::BlendConstantAlpha, MulDiv(Step, 256, 255), 0);
+        DrawHintShadow(target, width, height);
+    } else {
+        // Sliding down: the hint's lowest Step rows at the top, the screen below them.
+        const int rows = std::min(Step, bodyHeight);
+        BitBlt(target, 0, 0, bodyWidth, rows, buffer, 0, bodyHeight - rows, SRCCOPY);
+    }
+    HDC dc = GetDC(Handle());
+    BitBlt(dc, 0, 0, width, height, target, 0, 0, SRCCOPY);
+    ReleaseDC(Handle(), dc);
 }

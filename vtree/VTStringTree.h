@@ -62,6 +62,11 @@ class TCustomVirtualStringTree : public TCustomVirtualDrawTree {
     // hmDefault the control's hint alone.
     TVTHintMode HintMode() const { return hintMode_; }
     void SetHintMode(TVTHintMode Value) { hintMode_ = Value; }
+    THintAnimationType HintAnimation() const { return hintAnimation_; }
+    void SetHintAnimation(THintAnimationType Value) { hintAnimation_ = Value; }
+    // HintAnimation with hatSystemDefault resolved: none while the system's tooltip
+    // animation is off, else fade or slide as its tooltip fade says.
+    THintAnimationType GetHintAnimation() const;
     // The control's Hint; a tooltip defaults to the cell's text.
     virtual std::wstring DoGetNodeHint(PVirtualNode Node, TColumnIndex Column);
     virtual std::wstring DoGetNodeTooltip(PVirtualNode Node, TColumnIndex Column);
@@ -92,6 +97,7 @@ class TCustomVirtualStringTree : public TCustomVirtualDrawTree {
     template <class Visit> void ForEachSourceNode(TVSTTextSourceType Source, Visit Each);
     std::wstring defaultText_ = L"Node";
     TVTHintMode hintMode_ = TVTHintMode::hmDefault;
+    THintAnimationType hintAnimation_ = THintAnimationType::hatSystemDefault;
     TVTHintData hintData_; // handed to the hint window
 };
 

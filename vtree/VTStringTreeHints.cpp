@@ -70,3 +70,12 @@ LRESULT TCustomVirtualStringTree::HintShow(THintInfo& Info) {
     Info.HintData = &hintData_;
     return 0;
 }
+
+THintAnimationType TCustomVirtualStringTree::GetHintAnimation() const {
+    if (hintAnimation_ != THintAnimationType::hatSystemDefault) return hintAnimation_;
+    BOOL animated = FALSE, fade = FALSE;
+    SystemParametersInfoA(SPI_GETTOOLTIPANIMATION, 0, &animated, 0);
+    if (!animated) return THintAnimationType::hatNone;
+    SystemParametersInfoA(SPI_GETTOOLTIPFADE, 0, &fade, 0);
+    return fade ? THintAnimationType::hatFade : THintAnimationType::hatSlide;
+}

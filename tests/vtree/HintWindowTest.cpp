@@ -69,7 +69,7 @@ TEST(TreeHints, ACutOffTextShowsWholeOverItsCellAfterThePauseAndGoesOnLeave) {
     const POINT corner = s.Tree->ClientToScreen({text.Left, text.Top});
     EXPECT_EQ(r.left, corner.x);
     EXPECT_EQ(r.top, corner.y);
-    EXPECT_EQ(r.right - r.left, text.Right - text.Left + 2)
+    EXPECT_EQ(r.right - r.left, text.Right - text.Left + 2 + HintShadowSize)
         << "the whole text, wider than the cell";
     EXPECT_GT(r.right - r.left, 90);
 

@@ -1,0 +1,240 @@
+// The hint window's picture under Wine: its size (text, margins, shadow), the shadow blended
+// onto the screen under it, slide and fade ending in the very pixels of a hint without
+// animation, the system's tooltip settings behind hatSystemDefault, and a hint asked for
+// while another one still appears. Read back from the screen, so it runs alone.
+#include "gui/Form.h"
+#include "gui/Screen.h"
+#include "tests/support/Pump.h"
+#include "vtree/VTStringTree.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int S = HintShadowSize;
+const COLORREF Under = RGB(200, 150, 100);
+
+// A plain-coloured form for the hint to lie on, and a tree (without a window) it belongs to.
+struct THintScene {
+    TForm Form{nullptr};
+    TVirtualStringTree Tree{nullptr};
+    TVTHintData Data;
+
+    THintScene() {
+        Form.SetBorderStyle(TFormBorderStyle::bsNone);
+        Form.SetBounds(100, 100, 300, 150);
+        Form.SetColor(TColor(Under));
+        Form.Show();
+        Settle();
+        Data.Tree = &Tree;
+        Data.DefaultHint = L"A hint on one line";
+    }
+    void Settle() {
+        RedrawWindow(Form.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        PumpFor(50);
+    }
+    // A hint shown at (20, 20) of the form with the tree's animation, and its size.
+    std::unique_ptr<TVirtualTreeHintWindow> Show(THintAnimationType Animation, RECT& Size) {
+        Tree.SetHintAnimation(Animation);
+        auto hint = std::make_unique<TVirtualTreeHintWindow>(nullptr);
+        Size = hint->CalcHintRect(1000, "", &Data);
+        POINT at = Form.ClientToScreen({20, 20});
+        RECT r = Size;
+        OffsetRect(&r, at.x, at.y);
+        hint->ActivateHint(r, "");
+        PumpFor(50);
+        return hint;
+    }
+};
+
+// The window's pixels as the screen shows them (0x00RRGGBB), row by row.
+std::vector<uint32_t> Shown(HWND Window) {
+    RECT r;
+    GetWindowRect(Window, &r);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    TBitmap bitmap;
+    bitmap.SetSize(w, h);
+    HDC dc = GetWindowDC(Window);
+    BitBlt(bitmap.Canvas().Handle(), 0, 0, w, h, dc, 0, 0, SRCCOPY);
+    ReleaseDC(Window, dc);
+    GdiFlush();
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            pixels.push_back(bitmap.ScanLine(y)[x] & 0xFFFFFF);
+    return pixels;
+}
+
+// Colour c darkened by the shadow passes that cover (x, y) of a Width x Height hint: pass k
+// covers the bottom strip from x = S + k to Width - k, down to Height - k, and the right strip
+// from y = S + k down to Height - S, out to Width - k; each blends black in at its alpha.
+uint32_t Shadowed(uint32_t Colour, int X, int Y, int Width, int Height) {
+    const int alphas[S] = {5, 10, 20, 35, 50};
+    int channel[3] = {int(Colour >> 16) & 0xFF, int(Colour >> 8) & 0xFF, int(Colour) & 0xFF};
+    for (int k = 0; k < S; ++k) {
+        const bool bottom = Y >= Height - S && Y < Height - k && X >= S + k && X < Width - k;
+        const bool right = X >= Width - S && X < Width - k && Y >= S + k && Y < Height - S;
+        if (!bottom && !right) continue;
+        for (int& c : channel)
+            c = c * (256 - alphas[k]) >> 8;
+    }
+    return uint32_t(channel[0] << 16 | channel[1] << 8 | channel[2]);
+}
+
+uint32_t Rgb(COLORREF c) {
+    return GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c);
+}
+
+bool Near(uint32_t A, uint32_t B) {
+    for (int shift : {0, 8, 16})
+        if (std::abs(int(A >> shift & 0xFF) - int(B >> shift & 0xFF)) > 1) return false;
+    return true;
+}
+
+} // namespace
+
+TEST(HintPicture, APlainHintIsItsTextWithMarginsAndTheShadow) {
+    struct Row {
+        const char* name;
+        const wchar_t* text;
+        int32_t textMargin;
+    } rows[] = {
+        {"one line, the default margin", L"A hint on one line", 4},
+        {"one line, a wide margin", L"Wide", 12},
+        {"no text: no hint", L"", 4},
+    };
+    for (const Row& r : rows) {
+        THintScene s;
+        s.Tree.SetTextMargin(r.textMargin);
+        s.Data.DefaultHint = r.text;
+        TVirtualTreeHintWindow hint(nullptr);
+        RECT rect = hint.CalcHintRect(1000, "", &s.Data);
+        if (!*r.text) {
+            EXPECT_TRUE(IsRectEmpty(&rect)) << r.name;
+            continue;
+        }
+        HDC dc = GetDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, Screen.HintFont().Handle());
+        SIZE text{};
+        GetTextExtentPoint32W(dc, r.text, int(wcslen(r.text)), &text);
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
+        SelectObject(dc, old);
+        ReleaseDC(nullptr, dc);
+        EXPECT_EQ(rect.left, 0) << r.name;
+        EXPECT_EQ(rect.top, 0) << r.name;
+        EXPECT_EQ(rect.right, text.cx + 2 * r.textMargin + 2 + S) << r.name;
+        EXPECT_EQ(rect.bottom, metrics.tmHeight + 6 + S) << r.name;
+    }
+}
+
+TEST(HintPicture, TheShadowDarkensTheScreenUnderIt) {
+    THintScene s;
+    RECT size;
+    auto hint = s.Show(THintAnimationType::hatNone, size);
+    const int w = size.right, h = size.bottom;
+    const std::vector<uint32_t> pixels = Shown(hint->Handle());
+    ASSERT_EQ(pixels.size(), size_t(w * h));
+    const uint32_t under = Rgb(Under);
+    int wrong = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (x < w - S && y < h - S) continue; // the body
+            const uint32_t expected = Shadowed(under, x, y, w, h);
+            if (!Near(pixels[y * w + x], expected) && wrong++ < 5)
+                ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex << pixels[y * w + x]
+                              << " for " << expected;
+        }
+    EXPECT_EQ(wrong, 0);
+    // The corners beside the shadow show the screen as it is; next to the body the darkest
+    // shade lies, five passes deep.
+    EXPECT_EQ(pixels[(h - 1) * w + 0], under);
+    EXPECT_EQ(pixels[0 * w + w - 1], under);
+    EXPECT_TRUE(Near(pixels[(h - S) * w + w / 2], Shadowed(under, w / 2, h - S, w, h)));
+    EXPECT_LT(pixels[(h - S) * w + w / 2] & 0xFF, pixels[(h - 1) * w + w / 2] & 0xFF);
+    // The body: its black frame and the info colour inside.
+    EXPECT_EQ(pixels[0], 0u);
+    EXPECT_EQ(pixels[2 * w + 2], Rgb(ColorToRGB(clInfoBk)));
+}
+
+TEST(HintPicture, SlideAndFadeEndInThePixelsOfNoAnimation) {
+    THintScene s;
+    s.Tree.SetAnimationDuration(60);
+    RECT size;
+    std::vector<uint32_t> plain;
+    {
+        auto hint = s.Show(THintAnimationType::hatNone, size);
+        plain = Shown(hint->Handle());
+    }
+    for (THintAnimationType animation :
+         {THintAnimationType::hatSlide, THintAnimationType::hatFade}) {
+        s.Settle();
+        auto hint = s.Show(animation, size);
+        EXPECT_TRUE(IsWindowVisible(hint->Handle()));
+        EXPECT_FALSE(s.Tree.Animating());
+        EXPECT_EQ(Shown(hint->Handle()), plain) << int(animation);
+    }
+}
+
+TEST(HintPicture, TheSystemDefaultFollowsTheSystemTooltipSettings) {
+    BOOL oldAnimation = FALSE, oldFade = FALSE;
+    SystemParametersInfoA(SPI_GETTOOLTIPANIMATION, 0, &oldAnimation, 0);
+    SystemParametersInfoA(SPI_GETTOOLTIPFADE, 0, &oldFade, 0);
+    struct Row {
+        const char* name;
+        BOOL animation, fade;
+        THintAnimationType expected;
+    } rows[] = {
+        {"animation off: none", FALSE, TRUE, THintAnimationType::hatNone},
+        {"animation on, fade on: fade", TRUE, TRUE, THintAnimationType::hatFade},
+        {"animation on, fade off: slide", TRUE, FALSE, THintAnimationType::hatSlide},
+    };
+    TVirtualStringTree tree(nullptr);
+    for (const Row& r : rows) {
+        SystemParametersInfoA(SPI_SETTOOLTIPANIMATION, 0,
+                              reinterpret_cast<PVOID>(INT_PTR(r.animation)), 0);
+        SystemParametersInfoA(SPI_SETTOOLTIPFADE, 0, reinterpret_cast<PVOID>(INT_PTR(r.fade)), 0);
+        EXPECT_EQ(tree.GetHintAnimation(), r.expected) << r.name;
+        // A chosen animation stays what it is.
+        tree.SetHintAnimation(THintAnimationType::hatSlide);
+        EXPECT_EQ(tree.GetHintAnimation(), THintAnimationType::hatSlide) << r.name;
+        tree.SetHintAnimation(THintAnimationType::hatSystemDefault);
+    }
+    SystemParametersInfoA(SPI_SETTOOLTIPANIMATION, 0,
+                          reinterpret_cast<PVOID>(INT_PTR(oldAnimation)), 0);
+    SystemParametersInfoA(SPI_SETTOOLTIPFADE, 0, reinterpret_cast<PVOID>(INT_PTR(oldFade)), 0);
+}
+
+namespace {
+// What the timer below does during the first hint's fade.
+TVirtualTreeHintWindow* second = nullptr;
+bool secondAsked = false;
+} // namespace
+
+TEST(HintPicture, AHintAskedForWhileOneAppearsIsNotShown) {
+    THintScene s;
+    s.Tree.SetAnimationDuration(150);
+    auto other = std::make_unique<TVirtualTreeHintWindow>(nullptr);
+    RECT otherSize = other->CalcHintRect(1000, "", &s.Data);
+    OffsetRect(&otherSize, 150, 300);
+    static RECT otherRect;
+    otherRect = otherSize;
+    second = other.get();
+    secondAsked = false;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
+        if (secondAsked) return;
+        secondAsked = true;
+        second->ActivateHint(otherRect, "");
+    });
+    RECT size;
+    auto first = s.Show(THintAnimationType::hatFade, size);
+    KillTimer(nullptr, timer);
+    EXPECT_TRUE(secondAsked) << "during the fade of 300 ms";
+    EXPECT_FALSE(IsWindowVisible(other->Handle())) << "refused while the first one appears";
+    EXPECT_TRUE(IsWindowVisible(first->Handle()));
+    EXPECT_FALSE(s.Tree.Animating());
+}
