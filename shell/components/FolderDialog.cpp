@@ -17,6 +17,10 @@ constexpr size_t StatusPathLength = 50;
 constexpr int CaptionPadding = 12;
 // The system's "The directory or file cannot be created."
 constexpr DWORD CannotMakeError = ERROR_CANNOT_MAKE;
+// A selection the dialog did not take is asked again this often, for up to two seconds.
+constexpr UINT_PTR SelectionRetryTimer = 0xBD01;
+constexpr UINT SelectionRetryInterval = 50;
+constexpr int SelectionRetries = 40;
 
 const int RootFolderIds[] = {
     CSIDL_DESKTOP,
@@ -200,9 +204,12 @@ void TFolderDialog::Initialize(HWND dialog) {
     SetWindowSubclass(dialog, DialogProc, 0, reinterpret_cast<DWORD_PTR>(this));
     CreateNewFolderButton();
     UpdateNewFolderButton();
-    if (DirectoryExists(folder_))
-        SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(folder_.c_str()));
-    else if (selectedItem_)
+    if (DirectoryExists(folder_)) {
+        // Wine's dialog now and then selects nothing for a folder made just before it
+        // opened (then OK would answer the desktop): it is asked again from its own loop.
+        selectionRetries_ = 0;
+        if (!SelectFolder()) SetTimer(dialog, SelectionRetryTimer, SelectionRetryInterval, nullptr);
+    } else if (selectedItem_)
         SendMessageA(dialog, BFFM_SETSELECTIONA, FALSE, reinterpret_cast<LPARAM>(selectedItem_));
     initialized_ = true;
     if (OnInitialized) OnInitialized(this, dialog);
@@ -234,7 +241,19 @@ void TFolderDialog::CreateNewFolderButton() {
     SendMessageA(newFolderButton_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
 
+bool TFolderDialog::SelectFolder() {
+    selectionReported_ = false;
+    SendMessageA(dialog_, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(folder_.c_str()));
+    return selectionReported_;
+}
+
+void TFolderDialog::SelectionRetry() {
+    if (selectionReported_ || SelectFolder() || ++selectionRetries_ >= SelectionRetries)
+        KillTimer(dialog_, SelectionRetryTimer);
+}
+
 void TFolderDialog::SelectionChanged(PIDLIST_ABSOLUTE item) {
+    selectionReported_ = true;
     std::string path = PathOf(item);
     if (initialized_) {
         ForgetSelectedItem();
@@ -265,6 +284,11 @@ LRESULT CALLBACK TFolderDialog::DialogProc(HWND dialog, UINT message, WPARAM wPa
         HIWORD(wParam) == BN_CLICKED) {
         auto* self = reinterpret_cast<TFolderDialog*>(data);
         Guarded("TFolderDialog.DialogProc", [&] { self->NewFolderClicked(); });
+        return 0;
+    }
+    if (message == WM_TIMER && wParam == SelectionRetryTimer) {
+        auto* self = reinterpret_cast<TFolderDialog*>(data);
+        Guarded("TFolderDialog.DialogProc", [&] { self->SelectionRetry(); });
         return 0;
     }
     if (message == WM_NCDESTROY) RemoveWindowSubclass(dialog, DialogProc, id);

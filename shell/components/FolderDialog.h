@@ -92,6 +92,9 @@ class TFolderDialog : public TCommonDialog {
                                        UINT_PTR id, DWORD_PTR data);
     HWND ParentHandle() const;
     void Initialize(HWND dialog);
+    // Asks the dialog to select folder_; true when it reported a selection.
+    bool SelectFolder();
+    void SelectionRetry();
     void SelectionChanged(PIDLIST_ABSOLUTE item);
     void CreateNewFolderButton();
     void UpdateNewFolderButton();
@@ -110,6 +113,8 @@ class TFolderDialog : public TCommonDialog {
     bool newFolderCreated_ = false;
     bool validFolder_ = true;
     bool initialized_ = false;
+    bool selectionReported_ = false;
+    int selectionRetries_ = 0;
     int imageIndex_ = 0;
     std::string languageId_;
     TStringList newFolderCaptions_;

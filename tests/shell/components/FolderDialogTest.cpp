@@ -104,21 +104,29 @@ TEST_F(FolderDialog, ANewFolderIsMadeAndTheDialogOpensAgainOnIt) {
     escapes = 0;
     prompt.Inputs.push_back({true, "Downloads"});
     int opened = 0;
+    const std::string made = root + "\\Downloads";
     std::string selectedOnReopen;
+    // Confirmed once the new folder is selected, or after a deadline (the checks below then
+    // fail instead of the run waiting for ever).
+    TTimer confirm;
+    confirm.SetEnabled(false);
+    confirm.SetInterval(100);
+    const DWORD started = GetTickCount();
+    confirm.OnTimer = [&](TTimer* sender) {
+        if (selectedOnReopen != made && GetTickCount() - started < 20000) return;
+        sender->SetEnabled(false);
+        Press(dialog->DialogHandle(), IDOK);
+    };
     dialog->OnSelectionChanged = [&](TComponent*, HWND, PCIDLIST_ABSOLUTE,
                                      const std::string& path) { selectedOnReopen = path; };
     dialog->OnInitialized = [&](TComponent*, HWND handle) {
-        if (++opened == 1) {
+        if (++opened == 1)
             Press(handle, TFolderDialog::NewFolderButtonId);
-            return;
-        }
-        // Let the selection made at opening arrive before confirming it.
-        PostMessageA(handle, WM_NULL, 0, 0);
-        Press(handle, IDOK);
+        else
+            confirm.SetEnabled(true);
     };
     ASSERT_TRUE(dialog->Execute());
     if (hook) UnhookWindowsHookEx(hook);
-    const std::string made = root + "\\Downloads";
     EXPECT_EQ(opened, 2) << "closed after making the folder and opened again";
     EXPECT_TRUE(DirectoryExists(made));
     EXPECT_EQ(selectedOnReopen, made);
