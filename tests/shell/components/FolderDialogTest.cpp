@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -72,25 +73,33 @@ class FolderDialog : public ::testing::Test {
 
 TEST_F(FolderDialog, IsDrivenToAFolder) {
     const std::string music = root + "\\Music";
-    std::string shown;
-    dialog->OnInitialized = [&](TComponent*, HWND handle) {
-        char text[64] = "";
-        GetWindowTextA(dialog->NewFolderButton(), text, sizeof(text));
-        shown = text;
-        SendMessageA(handle, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(music.c_str()));
-    };
-    // Confirmed once the tree has selected it and the dialog shows.
+    std::string shown, selected;
+    // Confirmed once the tree has selected it and the dialog shows, or after a deadline
+    // (the checks below then fail instead of the run waiting for ever).
     TTimer confirm;
     confirm.SetEnabled(false);
     confirm.SetInterval(200);
+    const DWORD started = GetTickCount();
     confirm.OnTimer = [&](TTimer* sender) {
+        if (selected != music && GetTickCount() - started < 20000) return;
         sender->SetEnabled(false);
         HoldForScreenshot();
         Press(dialog->DialogHandle(), IDOK);
     };
-    dialog->OnSelectionChanged = [&](TComponent*, HWND, PCIDLIST_ABSOLUTE,
+    dialog->OnInitialized = [&](TComponent*, HWND) {
+        char text[64] = "";
+        GetWindowTextA(dialog->NewFolderButton(), text, sizeof(text));
+        shown = text;
+        confirm.SetEnabled(true);
+    };
+    // On to Music once the folder the picker opened on is selected: a selection asked while
+    // the dialog still takes its first one may be lost or overtaken.
+    bool moved = false;
+    dialog->OnSelectionChanged = [&](TComponent*, HWND handle, PCIDLIST_ABSOLUTE,
                                      const std::string& path) {
-        if (path == music) confirm.SetEnabled(true);
+        selected = path;
+        if (path != root || std::exchange(moved, true)) return;
+        PostMessageA(handle, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(music.c_str()));
     };
     ASSERT_TRUE(dialog->Execute());
     EXPECT_EQ(dialog->Folder(), music);
