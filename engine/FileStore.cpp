@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr uint64_t SecondInFileTime = 10'000'000;
+
 std::string Folded(std::string path) {
     path = LowerCase(path);
     while (!path.empty() && path.back() == '\\')
@@ -40,6 +42,13 @@ void TFileStore::ReadEach(const std::vector<std::string>& Paths,
         Take(i, Read(Paths[i]));
 }
 
+std::vector<std::string> TFileStore::FileNames(const std::string& Folder) {
+    std::vector<std::string> names;
+    for (TFileEntry& entry : FileEntries(Folder))
+        names.push_back(std::move(entry.Name));
+    return names;
+}
+
 bool TMemoryFileStore::Exists(const std::string& Path) {
     return FFiles.count(Folded(Path)) != 0;
 }
@@ -55,8 +64,9 @@ bool TMemoryFileStore::Write(const std::string& Path, std::string_view Data) {
     const std::string folder = Folded(FolderOf(Path));
     if (!folder.empty() && !FFolders.count(folder)) return false;
     const size_t slash = Path.rfind('\\');
+    FClock += SecondInFileTime;
     FFiles[Folded(Path)] = {slash == std::string::npos ? Path : Path.substr(slash + 1),
-                            std::string(Data)};
+                            std::string(Data), FClock};
     return true;
 }
 
@@ -68,8 +78,12 @@ bool TMemoryFileStore::Rename(const std::string& OldPath, const std::string& New
     const auto it = FFiles.find(Folded(OldPath));
     if (it == FFiles.end() || Exists(NewPath)) return false;
     std::string data = std::move(it->second.Data);
+    const uint64_t written = it->second.WriteTime;
     FFiles.erase(it);
-    return Write(NewPath, data);
+    if (!Write(NewPath, data)) return false;
+    // Renaming is no write.
+    SetWriteTime(NewPath, written);
+    return true;
 }
 
 bool TMemoryFileStore::MakeFolder(const std::string& Folder) {
@@ -81,12 +95,18 @@ bool TMemoryFileStore::MakeFolder(const std::string& Folder) {
     return true;
 }
 
-std::vector<std::string> TMemoryFileStore::FileNames(const std::string& Folder) {
+std::vector<TFileEntry> TMemoryFileStore::FileEntries(const std::string& Folder) {
     const std::string folder = Folded(Folder);
-    std::vector<std::string> names;
+    std::vector<TFileEntry> entries;
     for (const auto& [path, file] : FFiles)
-        if (FolderOf(path) == folder) names.push_back(file.Name);
-    return names;
+        if (FolderOf(path) == folder)
+            entries.push_back({file.Name, static_cast<int64_t>(file.Data.size()), file.WriteTime});
+    return entries;
+}
+
+void TMemoryFileStore::SetWriteTime(const std::string& Path, uint64_t WriteTime) {
+    const auto it = FFiles.find(Folded(Path));
+    if (it != FFiles.end()) it->second.WriteTime = WriteTime;
 }
 
 TFileStore* FileStore() {

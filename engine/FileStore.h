@@ -3,6 +3,7 @@
 // pages), reached through one small interface so the formats can be tested without a disk.
 // Paths are Windows paths with "\" separators. The Windows implementation works on real
 // files; TMemoryFileStore keeps them in memory. GUI thread only.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -11,6 +12,15 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+// A plain file as its folder's listing gives it.
+struct TFileEntry {
+    std::string Name; // without folder
+    int64_t Size = 0;
+    // When it was last written, in the file system's units (100 ns on Windows); every write
+    // moves it on, though not always by more than the file system's resolution.
+    uint64_t WriteTime = 0;
+};
 
 class TFileStore {
   public:
@@ -36,8 +46,10 @@ class TFileStore {
     virtual bool Rename(const std::string& OldPath, const std::string& NewPath) = 0;
     // Creates the folder with any missing parents.
     virtual bool MakeFolder(const std::string& Folder) = 0;
-    // Names (without folder) of the plain files directly in the folder.
-    virtual std::vector<std::string> FileNames(const std::string& Folder) = 0;
+    // The plain files directly in the folder.
+    virtual std::vector<TFileEntry> FileEntries(const std::string& Folder) = 0;
+    // Their names.
+    std::vector<std::string> FileNames(const std::string& Folder);
 };
 
 // Files and folders in memory; names compare without regard to letter case, as on Windows.
@@ -49,13 +61,19 @@ class TMemoryFileStore : public TFileStore {
     bool Remove(const std::string& Path) override;
     bool Rename(const std::string& OldPath, const std::string& NewPath) override;
     bool MakeFolder(const std::string& Folder) override;
-    std::vector<std::string> FileNames(const std::string& Folder) override;
+    std::vector<TFileEntry> FileEntries(const std::string& Folder) override;
+
+    // Moves the file's write time, as a write the file system could not tell apart would.
+    void SetWriteTime(const std::string& Path, uint64_t WriteTime);
 
   private:
     struct TFile {
         std::string Name; // as written
         std::string Data;
+        uint64_t WriteTime = 0;
     };
+    // Each write is a second after the one before.
+    uint64_t FClock = 0;
     std::map<std::string, TFile> FFiles; // by lower-case full path
     std::set<std::string> FFolders;      // lower-case, without trailing backslash
 };

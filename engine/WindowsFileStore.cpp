@@ -96,13 +96,15 @@ class TWindowsFileStore : public TFileStore {
 
     bool MakeFolder(const std::string& Folder) override { return ForceDirectories(Folder); }
 
-    std::vector<std::string> FileNames(const std::string& Folder) override {
+    std::vector<TFileEntry> FileEntries(const std::string& Folder) override {
         std::string pattern = Folder;
         if (!pattern.empty() && pattern.back() != '\\') pattern += '\\';
-        std::vector<std::string> names;
-        for (TFileSearch search(pattern + "*"); search.Found(); search.Next())
-            if (!search.Current().IsDirectory()) names.push_back(search.Current().Name);
-        return names;
+        std::vector<TFileEntry> entries;
+        for (TFileSearch search(pattern + "*"); search.Found(); search.Next()) {
+            const TSearchRec& found = search.Current();
+            if (!found.IsDirectory()) entries.push_back({found.Name, found.Size, found.WriteTime});
+        }
+        return entries;
     }
 };
 

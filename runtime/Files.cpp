@@ -79,6 +79,8 @@ bool TFileSearch::Take(const WIN32_FIND_DATAA& data) {
     current_.Size =
         static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
     current_.Attr = data.dwFileAttributes;
+    current_.WriteTime = (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                         data.ftLastWriteTime.dwLowDateTime;
     return current_.Name != "." && current_.Name != "..";
 }
 

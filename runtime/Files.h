@@ -35,6 +35,7 @@ struct TSearchRec {
     std::string Name; // the name only, without the folder
     int64_t Size = 0;
     uint32_t Attr = 0;
+    uint64_t WriteTime = 0; // the last write, in FILETIME units
     bool IsDirectory() const { return (Attr & faDirectory) != 0; }
 };
 

@@ -3,6 +3,7 @@
 #include "engine/FileStore.h"
 #include "runtime/FileNames.h"
 #include "runtime/Strings.h"
+#include "shell/RecordCache.h"
 
 #include <algorithm>
 #include <set>
@@ -27,7 +28,9 @@ std::vector<std::string> PartialFilesToMove(const std::vector<std::string>& Name
         const bool record = UpperCase(name).find(".DAT") != std::string::npos;
         const bool part = firstDot != std::string::npos && AllDigits(name.substr(lastDot + 1)) &&
                           upper.count(UpperCase(name.substr(0, firstDot) + ".dat")) > 0;
-        if (record || part) moved.push_back(name);
+        // The records' cache stays true of them: renaming keeps their write times.
+        const bool cache = SameText(name, RecordCacheFileName);
+        if (record || part || cache) moved.push_back(name);
     }
     return moved;
 }

@@ -10,7 +10,8 @@
 #include <vector>
 
 // The names of a folder that belong to downloads: record files (a name containing ".dat")
-// and part files ("<base>.<digits>" with "<base>.dat" beside them). Other files stay.
+// and part files ("<base>.<digits>" with "<base>.dat" beside them), and the records' cache.
+// Other files stay.
 std::vector<std::string> PartialFilesToMove(const std::vector<std::string>& Names);
 
 struct TPartialMoveResult {

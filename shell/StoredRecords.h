@@ -1,9 +1,10 @@
 #pragma once
 // The partial-downloads folder as the coordinator's load at start-up finds it, and the same
 // read ahead on a thread of its own from the process start on, while the main window is
-// being made: reading thousands of record files is most of a large list's start. Nothing
-// writes record or part files before that load (hand-offs wait for the coordinator), so what
-// was read ahead is what the load would read. Portable; the read-ahead is made and asked on
+// being made: reading thousands of record files is most of a large list's start (the records'
+// cache spares that for every file unchanged since the last start). Nothing else writes
+// record or part files before that load (hand-offs wait for the coordinator), so what was
+// read ahead is what the load would read. Portable; the read-ahead is made and asked on
 // the GUI thread, and needs a file store that may be read from another thread meanwhile (the
 // Windows one may).
 #include "engine/LocalDownloadInfo.h"
@@ -31,10 +32,9 @@ struct TStoredRecords {
     TPartListing Parts;
 };
 
-// The full paths of the folder's "*.dat" files, in the folder listing's order.
-std::vector<std::string> GetDatFileNames(const std::string& Folder);
-// Lists and reads the folder (with its trailing backslash) now; with CheckTargets the
-// targets of "Done" records are looked for.
+// Lists and reads the folder (with its trailing backslash) now, through the records' cache
+// (which it brings up to date); with CheckTargets the targets of "Done" records are looked
+// for.
 TStoredRecords ReadStoredRecords(const std::string& Folder, bool CheckTargets);
 
 class TRecordPrefetch {

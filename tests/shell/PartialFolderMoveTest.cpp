@@ -15,7 +15,7 @@
 
 namespace {
 
-TEST(PartialFolderMove, MovesRecordsAndThePartsOfRecordsOnly) {
+TEST(PartialFolderMove, MovesRecordsThePartsOfRecordsAndTheirCacheOnly) {
     const std::vector<std::string> listed = {
         "A1B2C3D4.dat",    // a record
         "A1B2C3D4.0",      // its parts
@@ -25,11 +25,12 @@ TEST(PartialFolderMove, MovesRecordsAndThePartsOfRecordsOnly) {
         "movie.001",
         "K9K9K9K9.DAT", // a record named in capitals
         "K9K9K9K9.7",
-        "K9K9K9K9.tmp", // not digits after the dot
+        "K9K9K9K9.tmp",  // not digits after the dot
+        "records.cache", // what the records held
     };
     EXPECT_EQ(PartialFilesToMove(listed),
               (std::vector<std::string>{"A1B2C3D4.dat", "A1B2C3D4.0", "A1B2C3D4.524288",
-                                        "K9K9K9K9.DAT", "K9K9K9K9.7"}));
+                                        "K9K9K9K9.DAT", "K9K9K9K9.7", "records.cache"}));
 }
 
 class PartialFolderMoveFiles : public ::testing::Test {

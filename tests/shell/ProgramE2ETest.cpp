@@ -6,6 +6,7 @@
 #include "runtime/FileNames.h"
 #include "runtime/Files.h"
 #include "runtime/WinApi.h"
+#include "shell/RecordCache.h"
 #include "tests/shell/ProgramRun.h"
 #include "tests/support/ServerEnv.h"
 
@@ -200,7 +201,7 @@ class ProgramE2E : public ::testing::Test {
     std::vector<std::string> PartFiles() const {
         std::vector<std::string> parts;
         for (const std::string& name : FileNamesIn(Partial))
-            if (!name.ends_with(".dat")) parts.push_back(name);
+            if (!name.ends_with(".dat") && name != RecordCacheFileName) parts.push_back(name);
         return parts;
     }
     int64_t PartBytes() const {

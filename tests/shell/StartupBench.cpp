@@ -1,8 +1,9 @@
 // The start-up benchmark (not a test; scripts/bench-startup.sh runs it under Wine): the
 // program is started with N records on disk, and timed from its process start to its main
 // window shown with its loop idle (the moment before the list's first paint) and on to the
-// list painted. Its private memory is read then, with N records and with none, for the
-// memory per record.
+// list painted; a start as every start after the first is, and the first (the records just
+// written, no cache of them yet). Its private memory is read then, with N records and with
+// none, for the memory per record.
 // Usage: startup_bench <records> <folder>
 #include "engine/OptionsKeys.h"
 #include "engine/Registry.h"
@@ -131,10 +132,12 @@ int main(int argc, char** argv) {
     WriteString(OptionsSection, "PartialDownloadsDirectory", ExcludeTrailingBackslash(empty));
     const TStartFigures none = StartOnce();
     WriteString(OptionsSection, "PartialDownloadsDirectory", ExcludeTrailingBackslash(full));
+    // The first start reads every record file; later ones find what they held in its cache.
+    const TStartFigures cold = StartOnce();
     const TStartFigures some = StartOnce();
     DeleteSettings({"ShowSaveDialog", "CheckForUpdates", "StartMinimized", "MinimizeToTray",
                     "RemoveUnexistingFilesFromList", "PartialDownloadsDirectory"});
-    if (none.Seconds < 0 || some.Seconds < 0) {
+    if (none.Seconds < 0 || cold.Seconds < 0 || some.Seconds < 0) {
         printf("the program did not show its window\n");
         return 1;
     }
@@ -142,6 +145,8 @@ int main(int argc, char** argv) {
            none.Seconds, none.IdleSeconds, none.PrivateMiB);
     printf("start-up with %d records:    %.2f s (idle at %.2f s), %.1f MiB private\n", count,
            some.Seconds, some.IdleSeconds, some.PrivateMiB);
+    printf("  the first, without the cache: %.2f s (idle at %.2f s)\n", cold.Seconds,
+           cold.IdleSeconds);
     printf("memory per idle record:         %.1f KiB\n",
            (some.PrivateMiB - none.PrivateMiB) * 1024.0 / count);
     return 0;
