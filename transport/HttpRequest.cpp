@@ -29,13 +29,33 @@ std::string Base64Encode(std::string_view data) {
     return out;
 }
 
+std::string RequestTarget(std::string_view path) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(path.size());
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        // A raw blank ends the request-target (RFC 9112 3.2) and a CR or LF would end the
+        // request line itself: such a URL gets "400 Bad Request" or adds header lines.
+        if (byte <= 0x20 || byte >= 0x7F ||
+            std::string_view("\"<>\\^`{|}").find(c) != std::string_view::npos) {
+            out += '%';
+            out += hex[byte >> 4];
+            out += hex[byte & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 std::vector<std::string> HttpRequestLines(const THttpRequestHeader& h) {
     std::vector<std::string> lines;
     auto addIf = [&lines](bool when, const std::string& line) {
         if (when) lines.push_back(line);
     };
     const bool post = h.Method == "POST";
-    lines.push_back(h.Method + " " + h.Path + " HTTP/" + h.Version);
+    lines.push_back(h.Method + " " + RequestTarget(h.Path) + " HTTP/" + h.Version);
     addIf(!h.Sender.empty(), "From: " + h.Sender);
     addIf(!h.Accept.empty(), "Accept: " + h.Accept);
     addIf(!h.Reference.empty(), "Referer: " + h.Reference);

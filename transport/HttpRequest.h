@@ -22,6 +22,11 @@ struct THttpRequestHeader {
     std::string RangeBegin, RangeEnd; // no header when both are empty
 };
 
+// The path (or, through a proxy, the whole URL) as it may stand in a request line: each byte
+// a URI may not hold as it is (controls, blanks, non-ASCII, "<>\"\\^`{|}") is written "%XX";
+// escapes already present and every other character stay.
+std::string RequestTarget(std::string_view path);
+
 // One entry per line, without the CR LF; the empty line that ends the header is not included.
 std::vector<std::string> HttpRequestLines(const THttpRequestHeader& header);
 

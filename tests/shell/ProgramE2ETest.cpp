@@ -437,8 +437,8 @@ TEST_F(ProgramE2E, LaterStartsHandOverAndEnd) {
     ASSERT_NE(program.WaitForMainWindow(20000), nullptr);
     ASSERT_TRUE(WaitFor([&] { return Records().size() == 1; }, 20000));
 
-    // A URL with a blank, "?" and "&" arrives whole.
-    const std::string odd = "http://127.0.0.1:" + Port + "/no such/a file.bin?x=1&y=2";
+    // A URL with a blank, "?" and "&" arrives whole and is fetched.
+    const std::string odd = Serve("odd dir\\", "a file.bin", 96 * 1024) + "?x=1&y=2";
     const ULONGLONG start = GetTickCount64();
     TProgramRun second("\"" + odd + "\"");
     EXPECT_EQ(second.WaitForExit(5000), 0u);
@@ -455,6 +455,17 @@ TEST_F(ProgramE2E, LaterStartsHandOverAndEnd) {
         2000);
     EXPECT_TRUE(arrived) << ::testing::PrintToString(urls);
     EXPECT_EQ(Records().size(), 2u);
+    std::map<std::string, std::string> oddRecord;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            for (const std::string& record : Records())
+                if (auto values = ReadRecord(record); values["URL"] == odd) oddRecord = values;
+            return oddRecord["Status"] == "Done";
+        },
+        30000))
+        << oddRecord["Status"];
+    EXPECT_EQ(oddRecord["LocalFileName"], Target + "a file.bin");
+    EXPECT_TRUE(ReadWhole(oddRecord["LocalFileName"]) == Content);
 
     // Nothing, or "/uninstall", handed over changes nothing; neither process uninstalls.
     for (const std::string arguments : {"", "/uninstall"}) {

@@ -101,6 +101,16 @@ TEST_F(HttpCliTest, SmallFileByteIdentical) {
     EXPECT_TRUE(body.DataString() == content);
 }
 
+TEST_F(HttpCliTest, PathWithBlanksAQueryAndAnAmpersandIsFetched) {
+    WriteFile("a b.txt", "BLANK");
+    THttpCli client;
+    TMemoryStream body;
+    client.BodyStream = &body;
+    EXPECT_EQ(Run(client, Url("/a b.txt?x=1&y=2")), 0);
+    EXPECT_EQ(client.ReplyStatus(), 200);
+    EXPECT_EQ(body.DataString(), "BLANK");
+}
+
 TEST_F(HttpCliTest, LargeFileByteIdentical) {
     const int64_t size = 100LL << 20;
     WriteLargeFile("hundred.bin", size, false);

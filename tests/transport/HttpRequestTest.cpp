@@ -97,6 +97,32 @@ TEST(HttpRequestTest, LinesInOrderWithOpenEndedRange) {
     EXPECT_EQ(HttpRequestLines(header), expected);
 }
 
+TEST(HttpRequestTest, RequestLineEscapesWhatAUriMayNotHold) {
+    struct Row {
+        const char* name;
+        std::string path, line;
+    };
+    const Row rows[] = {
+        {"blanks, query and ampersand", "/odd dir/a file.bin?x=1&y=2",
+         "GET /odd%20dir/a%20file.bin?x=1&y=2 HTTP/1.0"},
+        {"escapes already there stay", "/a%20b%2Fc", "GET /a%20b%2Fc HTTP/1.0"},
+        {"reserved characters stay", "/p;q:r@s/t?u=v+w,x$y!z*'()~",
+         "GET /p;q:r@s/t?u=v+w,x$y!z*'()~ HTTP/1.0"},
+        {"CR LF cannot add a header line", "/f\r\nX-Evil: 1", "GET /f%0D%0AX-Evil:%201 HTTP/1.0"},
+        {"tab, DEL and NUL", std::string("/a\tb\x7F", 5) + '\0', "GET /a%09b%7F%00 HTTP/1.0"},
+        {"non-ASCII bytes", "/caf\xC3\xA9-\xE9", "GET /caf%C3%A9-%E9 HTTP/1.0"},
+        {"characters a URI never holds", "/\"<>\\^`{|}",
+         "GET /%22%3C%3E%5C%5E%60%7B%7C%7D HTTP/1.0"},
+        {"through a proxy the whole URL", "http://h:81/a b", "GET http://h:81/a%20b HTTP/1.0"},
+    };
+    for (const Row& row : rows) {
+        THttpRequestHeader header;
+        header.Path = row.path;
+        header.Host = "h";
+        EXPECT_EQ(HttpRequestLines(header).front(), row.line) << row.name;
+    }
+}
+
 TEST(HttpRequestTest, OptionalLines) {
     THttpRequestHeader header;
     header.Method = "POST";
