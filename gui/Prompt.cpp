@@ -5,6 +5,7 @@
 #include "gui/Edit.h"
 #include "gui/Form.h"
 #include "gui/StaticControls.h"
+#include "runtime/Application.h"
 
 #include <memory>
 #include <utility>
@@ -83,7 +84,8 @@ std::string DialogText(const std::string& text) {
 }
 
 void ShowMessage(const std::string& text) {
-    Prompt().MessageBox(text, "", MB_OK);
+    // Titled with the program's name, as a box with an empty title names no sender.
+    Prompt().MessageBox(text, Application().Title(), MB_OK);
 }
 
 std::string InputBox(const std::string& caption, const std::string& prompt,

@@ -37,7 +37,7 @@ using TTranslateText = std::function<std::string(const std::string& text)>;
 TTranslateText SetDialogTranslation(TTranslateText translate);
 std::string DialogText(const std::string& text);
 
-// Shortcuts over Prompt().
+// Shortcuts over Prompt(). ShowMessage's box has the application's title.
 void ShowMessage(const std::string& text);
 std::string InputBox(const std::string& caption, const std::string& prompt,
                      const std::string& defaultValue);

@@ -3,6 +3,7 @@
 #include "gui/Dialogs.h"
 #include "gui/Edit.h"
 #include "gui/Form.h"
+#include "runtime/Application.h"
 #include "runtime/Timer.h"
 #include "tests/support/Pump.h"
 
@@ -31,6 +32,18 @@ TEST(Prompt, ScriptedAnswersComeBackInOrderAndQuestionsAreRecorded) {
     EXPECT_EQ(prompt.Asked[0].Text, "Download(s) in progress. Exit anyway?");
     EXPECT_EQ(prompt.Asked[0].Caption, "Brio Downloader");
     EXPECT_EQ(prompt.Asked[0].Flags, question);
+}
+
+TEST(Prompt, ShowMessageIsTitledWithTheApplication) {
+    TScripted prompt;
+    const std::string title = Application().Title();
+    Application().SetTitle("Brio Downloader");
+    ShowMessage("Couldn't open C:\\x\\file.zip");
+    Application().SetTitle(title);
+    ASSERT_EQ(prompt.Asked.size(), 1u);
+    EXPECT_EQ(prompt.Asked[0].Text, "Couldn't open C:\\x\\file.zip");
+    EXPECT_EQ(prompt.Asked[0].Caption, "Brio Downloader");
+    EXPECT_EQ(prompt.Asked[0].Flags, static_cast<UINT>(MB_OK));
 }
 
 TEST(Prompt, InputBoxAndDialogsGoThroughTheService) {
