@@ -48,19 +48,6 @@ std::string DatePart(const std::string& Setting, int Year, int Month, int Day) {
     return {};
 }
 
-bool IsReservedDeviceName(const std::string& Name) {
-    // Windows opens the device for these whatever extension follows ("con.txt" too), and
-    // ignores blanks before the extension ("COM1 .txt").
-    const std::string stem = TrimRight(UpperCase(Name.substr(0, Name.find('.'))));
-    static const char* const devices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
-    for (const char* device : devices)
-        if (stem == device) return true;
-    if (stem.size() != 4 || (stem.rfind("COM", 0) != 0 && stem.rfind("LPT", 0) != 0)) return false;
-    // Digits, and the superscript 1, 2 and 3 of code page 1252, which Windows reserves too.
-    const auto digit = static_cast<unsigned char>(stem[3]);
-    return (digit >= '0' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
-}
-
 // The number of a field of minDigits to maxDigits decimal digits and nothing else.
 std::optional<int64_t> DigitsField(std::string_view Field, size_t MinDigits, size_t MaxDigits) {
     if (Field.size() < MinDigits || Field.size() > MaxDigits) return std::nullopt;
@@ -73,6 +60,19 @@ std::optional<int64_t> DigitsField(std::string_view Field, size_t MinDigits, siz
 }
 
 } // namespace
+
+bool IsReservedDeviceName(const std::string& Name) {
+    // Windows opens the device for these whatever extension follows ("con.txt" too), and
+    // ignores blanks before the extension ("COM1 .txt").
+    const std::string stem = TrimRight(UpperCase(Name.substr(0, Name.find('.'))));
+    static const char* const devices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+    for (const char* device : devices)
+        if (stem == device) return true;
+    if (stem.size() != 4 || (stem.rfind("COM", 0) != 0 && stem.rfind("LPT", 0) != 0)) return false;
+    // Digits, and the superscript 1, 2 and 3 of code page 1252, which Windows reserves too.
+    const auto digit = static_cast<unsigned char>(stem[3]);
+    return (digit >= '0' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
+}
 
 std::string BytesToPresentableString(int64_t n) {
     std::string result;

@@ -56,6 +56,10 @@ extern std::function<bool(const std::string&)> FileInUseCheck;
 // Windows refuses, no device names. "" when the URL names no usable file.
 std::string SafeFileNameFromUrl(const TUrl& Url);
 std::string SafeFileName(const std::string& Name);
+// Whether Windows opens a device for a file of this name, whatever its folder: CON, PRN, AUX,
+// NUL, CONIN$, CONOUT$, COM1 to COM9, LPT1 to LPT9 (and COM0, LPT0 and the superscript
+// digits), with any extension and blanks before it.
+bool IsReservedDeviceName(const std::string& Name);
 
 // Whether Ext matches a pattern of the blank-separated wildcard list Patterns.
 bool ValidExtension(const std::string& Ext, const std::string& Patterns);

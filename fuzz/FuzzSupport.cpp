@@ -6,10 +6,12 @@
 #include "engine/RegistryBackend.h"
 #include "runtime/DateTime.h"
 #include "runtime/Exception.h"
+#include "runtime/Strings.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <set>
 
 void FuzzFail(const char* what, const char* file, int line) {
     std::fprintf(stderr, "%s:%d: invariant broken: %s\n", file, line, what);
@@ -54,6 +56,17 @@ std::vector<std::string_view> Chunks(std::string_view data, uint8_t seed) {
         data.remove_prefix(length);
     }
     return chunks;
+}
+
+bool IsWindowsDevice(const std::string& name) {
+    std::string stem = UpperCase(name.substr(0, name.find('.')));
+    while (!stem.empty() && (stem.back() == ' ' || stem.back() == '.'))
+        stem.pop_back();
+    static const std::set<std::string> plain = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+    if (plain.count(stem)) return true;
+    if (stem.size() != 4 || (stem.rfind("COM", 0) != 0 && stem.rfind("LPT", 0) != 0)) return false;
+    const unsigned char digit = static_cast<unsigned char>(stem[3]);
+    return (digit >= '0' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
 }
 
 namespace {

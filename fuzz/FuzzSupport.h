@@ -38,3 +38,8 @@ std::vector<std::string_view> Chunks(std::string_view data, uint8_t seed);
 // error reports; a fresh file store, with the folders "C:\Prog", "C:\Partial" and
 // "C:\Translations", for every input.
 void UseMemoryServices();
+
+// Whether Windows opens a device for this file name: the stem before the first "." (blanks
+// and dots after it dropped) is CON, PRN, AUX, NUL, CONIN$, CONOUT$, or COM or LPT with a
+// digit (superscripts of code page 1252 too). The targets' own reading, not the program's.
+bool IsWindowsDevice(const std::string& name);

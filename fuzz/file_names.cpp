@@ -6,8 +6,6 @@
 #include "runtime/FileNames.h"
 #include "runtime/Strings.h"
 
-#include <set>
-
 namespace {
 
 // "*" any run, "?" any one character, letters without regard to case.
@@ -20,17 +18,6 @@ bool Reference(std::string_view name, std::string_view mask) {
     if (mask[0] != '?' && LowerCase(mask.substr(0, 1)) != LowerCase(name.substr(0, 1)))
         return false;
     return Reference(name.substr(1), mask.substr(1));
-}
-
-bool IsDevice(const std::string& name) {
-    std::string stem = UpperCase(name.substr(0, name.find('.')));
-    while (!stem.empty() && (stem.back() == ' ' || stem.back() == '.'))
-        stem.pop_back();
-    static const std::set<std::string> plain = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
-    if (plain.count(stem)) return true;
-    if (stem.size() != 4 || (stem.rfind("COM", 0) != 0 && stem.rfind("LPT", 0) != 0)) return false;
-    const unsigned char digit = static_cast<unsigned char>(stem[3]);
-    return (digit >= '0' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
 }
 
 } // namespace
@@ -46,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const char c : safe)
         FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20);
     FUZZ_CHECK(safe.empty() || (safe.back() != '.' && safe.back() != ' '));
-    FUZZ_CHECK(!IsDevice(safe));
+    FUZZ_CHECK(!IsWindowsDevice(safe));
     FUZZ_CHECK(SafeFileName(safe) == safe);
 
     const std::string folder = "C:\\Down\\";

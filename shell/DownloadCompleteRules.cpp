@@ -1,5 +1,6 @@
 #include "shell/DownloadCompleteRules.h"
 
+#include "engine/IndependentGeneralFunctions.h"
 #include "engine/RunFile.h"
 #include "engine/Url.h"
 #include "runtime/Exception.h"
@@ -50,7 +51,8 @@ std::optional<std::string> EntryTargetPath(const std::string& Folder,
         const size_t end = std::min(name.find('\\', start), name.size());
         const std::string_view step = std::string_view(name).substr(start, end - start);
         if (!step.empty() && step != ".") {
-            if (IsDotsOnly(step)) return std::nullopt;
+            // A device name ("PRN", "com1.txt") would send the entry's bytes to the device.
+            if (IsDotsOnly(step) || IsReservedDeviceName(std::string(step))) return std::nullopt;
             if (!relative.empty()) relative += '\\';
             relative += step;
         }

@@ -17,7 +17,8 @@ std::string FindSetupEntry(const std::vector<std::string>& Names);
 // Every "/" as "\".
 std::string ConvertSlashToBackSlash(std::string Text);
 // Where the entry is written inside Folder, its folders kept; nothing for a name that would
-// leave the folder (a ".." step, a root, a drive or a stream name) or names nothing.
+// leave the folder (a ".." step, a root, a drive or a stream name), names a device in any
+// step ("PRN", "com1.txt") or names nothing.
 std::optional<std::string> EntryTargetPath(const std::string& Folder, const std::string& EntryName);
 // A program (".exe", any letter case) is run with its quoted path as the whole command line;
 // anything else, a folder too, is opened by the shell.

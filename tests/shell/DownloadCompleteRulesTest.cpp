@@ -63,6 +63,12 @@ TEST(DownloadCompleteRules, EntriesStayInsideTheFolder) {
         {"C:/evil.txt", std::nullopt},
         {"C:evil.txt", std::nullopt},
         {"readme.txt:stream", std::nullopt},
+        {"PRN", std::nullopt},
+        {"bin/com1.txt", std::nullopt},
+        {"aux .log", std::nullopt},
+        {"CONOUT$/readme.txt", std::nullopt},
+        {"nul/", std::nullopt},
+        {"console/com10.txt", "C:\\Unpacked\\console\\com10.txt"},
         {"", std::nullopt},
         {"./", std::nullopt},
     };
