@@ -19,11 +19,21 @@ std::string RecentUrlsFile() {
     return ProgramFolder + "LastURLs";
 }
 
-std::vector<std::string> AddRecentUrl(std::vector<std::string> Lines, const std::string& Url) {
-    const std::string line = UrlWithoutPassword(Url);
-    if (std::find(Lines.begin(), Lines.end(), line) == Lines.end()) Lines.push_back(line);
+namespace {
+
+void KeepNewest(std::vector<std::string>& Lines) {
     if (Lines.size() > MaxRecentUrls)
         Lines.erase(Lines.begin(), Lines.end() - static_cast<std::ptrdiff_t>(MaxRecentUrls));
+}
+
+} // namespace
+
+std::vector<std::string> AddRecentUrl(std::vector<std::string> Lines, const std::string& Url) {
+    // A longer file (written by hand) is cut first, so the URL found in it is one that stays.
+    KeepNewest(Lines);
+    const std::string line = UrlWithoutPassword(Url);
+    if (std::find(Lines.begin(), Lines.end(), line) == Lines.end()) Lines.push_back(line);
+    KeepNewest(Lines);
     return Lines;
 }
 

@@ -56,6 +56,19 @@ TEST_F(UrlHistoryTest, AUrlEnteredAgainKeepsItsPlaceAndLetterCaseCounts) {
     EXPECT_EQ(LoadRecentUrls(RecentFile), (Lines{"http://h/a", "http://h/b", "http://h/A"}));
 }
 
+TEST_F(UrlHistoryTest, AUrlEnteredAgainStaysWhenALongerFileIsCut) {
+    std::string file;
+    Lines expected;
+    for (int i = 0; i < 12; ++i) {
+        file += "http://h/" + std::to_string(i) + "\r\n";
+        if (i >= 4) expected.push_back("http://h/" + std::to_string(i));
+    }
+    expected.push_back("http://h/0");
+    Store->Write(RecentFile, file);
+    ASSERT_TRUE(RecordRecentUrl(RecentFile, "http://h/0"));
+    EXPECT_EQ(LoadRecentUrls(RecentFile), expected);
+}
+
 TEST_F(UrlHistoryTest, PasswordsAreNeitherStoredNorShown) {
     ASSERT_TRUE(RecordRecentUrl(RecentFile, "http://joe:secret@h/a.zip"));
     EXPECT_EQ(File(), "http://joe@h/a.zip\r\n");
