@@ -113,10 +113,13 @@ TVersionAction DecideVersionAction(const std::optional<TVersionFile>& File,
     const std::optional<std::string> host = WebUrlHost(File->URL);
     if (!host || host != WebUrlHost(Site)) return TVersionAction::None;
     // A setup program: a path (after the host) whose file name ends in ".exe", query aside.
+    // The path starts where the host ends, and only with a "/": one found in a query
+    // ("http://host?f/setup.exe") is no part of it.
     const std::string_view url = File->URL;
-    const size_t pathStart = url.find('/', url.find("://") + 3);
-    const std::string_view path =
-        pathStart == std::string_view::npos ? "" : url.substr(pathStart, url.find('?') - pathStart);
+    const size_t pathStart = url.find_first_of("/?#", url.find("://") + 3);
+    const std::string_view path = pathStart == std::string_view::npos || url[pathStart] != '/'
+                                      ? ""
+                                      : url.substr(pathStart, url.find('?', pathStart) - pathStart);
     const bool setup = path.size() > 5 && path.substr(path.size() - 4) == ".exe";
     return setup && StartsWithNoCase(url, "http://") ? TVersionAction::Download
                                                      : TVersionAction::Browse;
