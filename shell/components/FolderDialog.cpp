@@ -3,6 +3,7 @@
 #include "gui/Form.h"
 #include "gui/Prompt.h"
 #include "runtime/Application.h"
+#include "runtime/FileNames.h"
 #include "runtime/Files.h"
 #include "shell/components/FolderCaptions.h"
 
@@ -61,6 +62,21 @@ std::string SystemMessage(DWORD error) {
     FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
                    text, sizeof(text), nullptr);
     return text;
+}
+
+// Wine's dialog finds a folder asked for by path by comparing item ids byte for byte, the
+// last-access time included. It takes a folder's id when it lists the folder above and lists
+// the folder itself a moment later; under Linux's relatime the first listing of a folder since
+// it changed (or for a day) moves that time, and the folder then no longer matches its path.
+// Listing the folders on the way first leaves the dialog's own listings nothing to move.
+void SettleAccessTimes(const std::string& folder) {
+    std::string path = ExcludeTrailingBackslash(folder);
+    while (DirectoryExists(path)) {
+        TFileSearch listing(IncludeTrailingBackslash(path) + "*");
+        const std::string parent = ExtractFileDir(path);
+        if (parent.empty() || parent == path) break;
+        path = parent;
+    }
 }
 
 // The button's size at the screen's pixels per inch.
@@ -174,6 +190,7 @@ bool TFolderDialog::ExecuteNative() {
         initialized_ = false;
         newFolderCreated_ = false;
         folder_ = selection_;
+        SettleAccessTimes(folder_);
         CoTaskMemFree(result);
         result = SHBrowseForFolderA(&info);
     } while (newFolderCreated_);

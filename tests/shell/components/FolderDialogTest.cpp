@@ -32,6 +32,10 @@ class FolderDialog : public ::testing::Test {
         GetTempPathA(MAX_PATH, temp);
         root = std::string(temp) + "bdm-folders-" + std::to_string(GetCurrentProcessId());
         ASSERT_TRUE(ForceDirectories(root + "\\Music"));
+        // As folders not listed since they last changed (or for a day): the next listing
+        // moves their last-access times, under Linux's relatime.
+        AgeLastAccess(root);
+        AgeLastAccess(root + "\\Music");
         prompt.OnDialog = [](TCommonDialog& dialog) { return dialog.ExecuteNative(); };
         old = SetPrompt(&prompt);
         dialog = std::make_unique<TFolderDialog>(nullptr);
@@ -59,6 +63,19 @@ class FolderDialog : public ::testing::Test {
             FindClose(search);
         }
         RemoveDirectoryA(folder.c_str());
+    }
+    static void AgeLastAccess(const std::string& folder) {
+        HANDLE handle = CreateFileA(folder.c_str(), FILE_WRITE_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        ASSERT_NE(handle, INVALID_HANDLE_VALUE) << folder;
+        FILETIME written{};
+        GetFileTime(handle, nullptr, nullptr, &written);
+        ULARGE_INTEGER time{{written.dwLowDateTime, written.dwHighDateTime}};
+        time.QuadPart -= 3600ull * 10'000'000; // an hour in 100 ns steps
+        const FILETIME accessed{time.LowPart, time.HighPart};
+        EXPECT_TRUE(SetFileTime(handle, nullptr, &accessed, nullptr));
+        CloseHandle(handle);
     }
     static void Press(HWND dialog, int id) {
         PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
