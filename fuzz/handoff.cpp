@@ -1,8 +1,9 @@
 // URLs that reach the program from outside: the text a second start hands over, the
 // clipboard's text, a dropped shortcut or text, a typed URL and the recent-URL file. Any text
 // is taken or refused without failing; a text taken as a download is a URL whose HTTP request
-// and FTP commands carry no line break, tab or other control byte; the recent-URL file never
-// holds a password nor more than its nine lines.
+// line keeps its three words and whose request and FTP commands carry no line break, tab or
+// other control byte; the recent-URL file never holds a password nor more than its nine
+// lines.
 #include "shell/HandOff.h"
 #include "engine/FileStore.h"
 #include "engine/Url.h"
@@ -35,8 +36,11 @@ void CheckRequests(const std::string& Url) {
         header.Host = split.Host;
         header.Username = url.FUser;
         header.Password = url.FPassword;
-        for (const std::string& line : HttpRequestLines(header))
+        const std::vector<std::string> lines = HttpRequestLines(header);
+        for (const std::string& line : lines)
             FUZZ_CHECK(Clean(line));
+        // Method, target and version: a blank in the path must not make a fourth word.
+        FUZZ_CHECK(std::count(lines[0].begin(), lines[0].end(), ' ') == 2);
         FUZZ_CHECK(Clean(split.Port));
     } else {
         for (const std::string& argument :
