@@ -33,7 +33,7 @@ std::string RequestTarget(std::string_view path) {
     static const char hex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(path.size());
-    for (const char c : path) {
+    for (const char c : path.substr(0, path.find('#'))) {
         const auto byte = static_cast<unsigned char>(c);
         // A raw blank ends the request-target (RFC 9112 3.2) and a CR or LF would end the
         // request line itself: such a URL gets "400 Bad Request" or adds header lines.

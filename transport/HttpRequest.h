@@ -24,7 +24,8 @@ struct THttpRequestHeader {
 
 // The path (or, through a proxy, the whole URL) as it may stand in a request line: each byte
 // a URI may not hold as it is (controls, blanks, non-ASCII, "<>\"\\^`{|}") is written "%XX";
-// escapes already present and every other character stay.
+// escapes already present and every other character stay. A fragment ("#...") is the
+// client's own and is left out.
 std::string RequestTarget(std::string_view path);
 
 // One entry per line, without the CR LF; the empty line that ends the header is not included.

@@ -114,6 +114,9 @@ TEST(HttpRequestTest, RequestLineEscapesWhatAUriMayNotHold) {
         {"characters a URI never holds", "/\"<>\\^`{|}",
          "GET /%22%3C%3E%5C%5E%60%7B%7C%7D HTTP/1.0"},
         {"through a proxy the whole URL", "http://h:81/a b", "GET http://h:81/a%20b HTTP/1.0"},
+        {"the fragment stays home", "/f.zip?v=1#sha256=ab", "GET /f.zip?v=1 HTTP/1.0"},
+        {"through a proxy without the fragment", "http://h/f.zip#top",
+         "GET http://h/f.zip HTTP/1.0"},
     };
     for (const Row& row : rows) {
         THttpRequestHeader header;
