@@ -323,6 +323,10 @@ HWND AddUrlThroughItsWindow(const TProgramRun& Program, const std::string& Url) 
 TEST_F(ProgramE2E, AddUrlWindowAndSaveAsWindowStartTheDownloadToDone) {
     WriteBool(OptionsSection, "ShowSaveDialog", true);
     const std::string url = Serve("", "program-add-url.bin", 4 * MiB);
+    // A URL entered before keeps its place in the recent URLs: an earlier run on the same
+    // port must not have left this one there.
+    const std::string recentFile = ExtractFilePath(ProgramPath()) + "LastURLs";
+    DeleteFileA(recentFile.c_str());
     TProgramRun program("");
     HWND saveAs = AddUrlThroughItsWindow(program, url);
     ASSERT_NE(saveAs, nullptr);
@@ -332,7 +336,7 @@ TEST_F(ProgramE2E, AddUrlWindowAndSaveAsWindowStartTheDownloadToDone) {
     ASSERT_TRUE(WaitFor([&] { return OnlyRecordStatus() == "Done"; }, 60000)) << OnlyRecordStatus();
     ExpectDoneAndIdentical();
     // The program folder's recent URLs end with it.
-    const std::string recent = ReadWhole(ExtractFilePath(ProgramPath()) + "LastURLs");
+    const std::string recent = ReadWhole(recentFile);
     EXPECT_TRUE(recent.ends_with(url + "\r\n")) << recent;
     CloseProgram(program);
 }
