@@ -257,7 +257,8 @@ TEST_F(ProgramE2E, CommandLineUrlArrivesWholeInFourPartsAndIsDone) {
             return status == "Done";
         },
         120000))
-        << "statuses seen: " << ::testing::PrintToString(statuses);
+        << "statuses seen: " << ::testing::PrintToString(statuses)
+        << "; the program shows:" << program.VisibleWindows();
     ExpectDoneAndIdentical();
     CloseProgram(program);
 }
@@ -416,7 +417,7 @@ TEST_F(ProgramE2E, KilledAt40PercentResumesFromItsPartFiles) {
         if (PressKeys(window, {VK_CONTROL, VK_MENU, 'R'})) WaitFor(resumed, 15000);
     ASSERT_TRUE(resumed()) << "the program never took the keys";
     ASSERT_TRUE(WaitFor([&] { return OnlyRecordStatus() == "Done"; }, 120000))
-        << OnlyRecordStatus();
+        << OnlyRecordStatus() << "; the program shows:" << program.VisibleWindows();
     ExpectDoneAndIdentical();
     CloseProgram(program);
     // Only what the part files lacked was fetched again.

@@ -75,6 +75,35 @@ HWND TProgramRun::FindOwnWindow(const char* ClassName, bool VisibleOnly) const {
     return search.Found;
 }
 
+std::string TProgramRun::VisibleWindows() const {
+    struct TList {
+        DWORD ProcessId;
+        std::string Text;
+    } list{FProcessId, ""};
+    EnumWindows(
+        [](HWND Window, LPARAM LParam) -> BOOL {
+            auto& l = *reinterpret_cast<TList*>(LParam);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(Window, &owner);
+            if (owner != l.ProcessId || !IsWindowVisible(Window)) return TRUE;
+            char name[64] = {};
+            GetClassNameA(Window, name, sizeof(name));
+            char caption[256] = {};
+            GetWindowTextA(Window, caption, sizeof(caption));
+            l.Text += std::string("\n  ") + name + " \"" + caption + "\"";
+            if (std::string(name) != "#32770") return TRUE;
+            for (HWND child = GetWindow(Window, GW_CHILD); child;
+                 child = GetWindow(child, GW_HWNDNEXT)) {
+                char text[512] = {};
+                SendMessageA(child, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text));
+                if (*text) l.Text += std::string(" | ") + text;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&list));
+    return list.Text.empty() ? " none" : list.Text;
+}
+
 HWND TProgramRun::WaitForOwnWindow(const char* ClassName, DWORD TimeoutMs) const {
     const ULONGLONG deadline = GetTickCount64() + TimeoutMs;
     for (;;) {

@@ -28,6 +28,9 @@ class TProgramRun {
     HWND MainWindow() const;
     // A question box of the program, waiting up to TimeoutMs; null when none shows.
     HWND WaitForQuestion(DWORD TimeoutMs) const;
+    // What the program shows, for a failing wait's message: each visible window's class and
+    // caption, and the texts inside a dialog box (a message box says why it waits).
+    std::string VisibleWindows() const;
 
   private:
     HWND FindOwnWindow(const char* ClassName, bool VisibleOnly) const;
