@@ -51,6 +51,11 @@ void TCustomVirtualDrawTree::PaintTree(TCanvas& TargetCanvas, RECT Window, POINT
                                        TVTInternalPaintOptions PaintOptions) {
     if (RectWidth(Window) <= 0 || Window.bottom <= Window.top) return;
     paintFocused_ = TreeFocused();
+    // The painting state ends with the cycle, also when an owner's handler throws.
+    struct TPaintingState {
+        TCustomVirtualDrawTree& Tree;
+        ~TPaintingState() { Tree.Reset(tsPainting); }
+    } painting{*this};
     Set(tsPainting);
     DoBeforePaint(TargetCanvas);
     TPaintCycle cycle(TargetCanvas, Window, PaintOptions);
@@ -110,7 +115,6 @@ void TCustomVirtualDrawTree::PaintTree(TCanvas& TargetCanvas, RECT Window, POINT
 
     cycle.Info.Canvas = nullptr;
     DoAfterPaint(TargetCanvas);
-    Reset(tsPainting);
 }
 
 void TCustomVirtualDrawTree::PaintRow(TPaintCycle& Cycle) {
@@ -120,15 +124,16 @@ void TCustomVirtualDrawTree::PaintRow(TPaintCycle& Cycle) {
     SizeRow(Cycle.Row, Cycle.Window.left, RectWidth(Cycle.Window), height, Cycle.Info.BrushOrigin);
     TCanvas& canvas = Cycle.Row.Canvas();
     RECT r{0, 0, Cycle.RowWidth, height};
+    // A row its owner drew is the owner's whole: nothing of the tree's goes over it.
     if (!DoBeforeItemPaint(canvas, node, r)) {
         ClearNodeBackground(Cycle, {Cycle.Window.left, 0, Cycle.Window.right, height});
         PaintCells(Cycle, r);
+        DoAfterItemPaint(canvas, node, r);
+        if (node == DropTargetNode() &&
+            TreeOptions().PaintOptions().Contains(TVTPaintOption::toShowDropmark) &&
+            Cycle.Options.Contains(TVTInternalPaintOption::poDrawDropMark))
+            DoPaintDropMark(canvas, node, r);
     }
-    DoAfterItemPaint(canvas, node, r);
-    if (node == DropTargetNode() &&
-        TreeOptions().PaintOptions().Contains(TVTPaintOption::toShowDropmark) &&
-        Cycle.Options.Contains(TVTInternalPaintOption::poDrawDropMark))
-        DoPaintDropMark(canvas, node, r);
     if (Cycle.DrawBand)
         PaintSelectionRectangle(canvas, Cycle.Window.left, Cycle.Band,
                                 {0, 0, Cycle.Row.Width(), Cycle.Row.Height()});
@@ -153,7 +158,8 @@ void TCustomVirtualDrawTree::ClearNodeBackground(TPaintCycle& Cycle, const RECT&
         } else if (Cycle.Options.Contains(TVTInternalPaintOption::poDrawSelection) &&
                    options.SelectionOptions().Contains(TVTSelectionOption::toFullRowSelect) &&
                    Selected(node)) {
-            bool focused = TreeFocused();
+            const bool focused =
+                TreeFocused() || options.PaintOptions().Contains(TVTPaintOption::toPopupMode);
             canvas.Brush().SetColor(focused ? colors_->FocusedSelectionColor()
                                             : colors_->UnfocusedSelectionColor());
             canvas.Pen().SetColor(focused ? colors_->FocusedSelectionBorderColor()

@@ -25,6 +25,13 @@ class TTestTree : public TVirtualDrawTree {
         ArmBandSelection(R.left, R.top, {});
         UpdateBandRect(R.right, R.bottom);
     }
+    bool Painting() const { return Has(tsPainting); }
+    int DropMarks = 0; // rows the drop mark was asked for
+  protected:
+    void DoPaintDropMark(TCanvas& Canvas, PVirtualNode Node, const RECT& R) override {
+        ++DropMarks;
+        TVirtualDrawTree::DoPaintDropMark(Canvas, Node, R);
+    }
 };
 
 struct TTreeScene {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -75,7 +77,7 @@ TEST(DrawTreePaint, ASelectedRowShowsTheSelectionColours) {
         {"popup mode keeps the focused colour", true, clNavy},
     };
     for (const TSelectionCase& c : cases) {
-        TTreeScene scene;
+        TTreeScene scene; // 300 wide: the row goes on right of the three columns
         scene.tree->SetColor(clWhite);
         TVTColors& colors = scene.tree->Colors();
         colors.SetFocusedSelectionColor(clNavy);
@@ -92,8 +94,60 @@ TEST(DrawTreePaint, ASelectedRowShowsTheSelectionColours) {
         scene.Print(shot);
         EXPECT_EQ(shot.ScanLine(18 + 9)[75], Pixel(c.expected)) << c.name;
         EXPECT_EQ(shot.ScanLine(18 + 9)[140], Pixel(c.expected)) << c.name << ", last column";
+        EXPECT_EQ(shot.ScanLine(18 + 9)[250], Pixel(c.expected)) << c.name << ", beyond the cells";
         EXPECT_EQ(shot.ScanLine(9)[75], Pixel(clWhite)) << c.name << ", unselected row";
     }
+}
+
+TEST(DrawTreePaint, ARowTheOwnerDrewGetsNothingOfTheTreesAfterIt) {
+    TTreeScene scene;
+    scene.tree->SetColor(clWhite);
+    scene.IncludePaint({TVTPaintOption::toShowDropmark});
+    scene.tree->SetRootNodeCount(3);
+    PVirtualNode second = scene.tree->GetFirst()->NextSibling;
+    scene.tree->SetDropTargetNode(second);
+    scene.tree->OnBeforeItemPaint = [&](TBaseVirtualTree*, TCanvas& canvas, PVirtualNode node,
+                                        const RECT& r, bool& customDraw) {
+        customDraw = node == second;
+        if (!customDraw) return;
+        canvas.Brush().SetColor(clLime);
+        canvas.FillRect(r);
+    };
+    std::vector<PVirtualNode> afterPaint;
+    scene.tree->OnAfterItemPaint = [&](TBaseVirtualTree*, TCanvas&, PVirtualNode node,
+                                       const RECT&) { afterPaint.push_back(node); };
+    TBitmap shot;
+    scene.Print(shot);
+    EXPECT_EQ(shot.ScanLine(18 + 9)[75], Pixel(clLime));
+    EXPECT_EQ(afterPaint, (std::vector<PVirtualNode>{scene.tree->GetFirst(), second->NextSibling}));
+    EXPECT_EQ(scene.tree->DropMarks, 0) << "the drop target's row was the owner's";
+    scene.tree->OnBeforeItemPaint = nullptr;
+    scene.Print(shot);
+    EXPECT_EQ(scene.tree->DropMarks, 1) << "once the tree paints it, the mark follows";
+}
+
+TEST(DrawTreePaint, AThrowingDrawHandlerLeavesTheNextPaintWhole) {
+    TTreeScene scene;
+    scene.tree->SetColor(clWhite);
+    scene.tree->SetRootNodeCount(2);
+    scene.tree->OnDrawNode = [](TBaseVirtualTree*, const TVTPaintInfo&) {
+        throw std::runtime_error("the owner's drawing failed");
+    };
+    TBitmap shot;
+    scene.Print(shot); // the window procedure reports the exception and goes on
+    EXPECT_FALSE(scene.tree->Painting());
+
+    scene.tree->OnDrawNode = [](TBaseVirtualTree*, const TVTPaintInfo& info) {
+        info.Canvas->Brush().SetColor(clLime);
+        info.Canvas->FillRect(info.CellRect);
+    };
+    scene.form.Show();
+    scene.tree->Invalidate();
+    scene.tree->UpdateWindow(); // paints at once unless a paint seems to be running
+    HDC screen = GetDC(scene.tree->Handle());
+    const COLORREF painted = GetPixel(screen, 20, 9);
+    ReleaseDC(scene.tree->Handle(), screen);
+    EXPECT_EQ(painted, ColorToRGB(clLime));
 }
 
 TEST(DrawTreePaint, TheFocusRectangleIsDrawnOnlyInTheFocusedColumn) {
