@@ -67,10 +67,10 @@ bool TBaseVirtualTree::HandleDrawSelection() {
     return true;
 }
 
-bool TBaseVirtualTree::BandWalk(const TVTRect& Old, const TVTRect& New,
+bool TBaseVirtualTree::BandWalk(const TVTRect& OldBand, const TVTRect& NewBand,
                                 std::vector<PVirtualNode>& Added) {
     int32_t top = 0;
-    PVirtualNode node = GetNodeAt(0, std::min(Old.Top, New.Top), false, top);
+    PVirtualNode node = GetNodeAt(0, std::min(OldBand.Top, NewBand.Top), false, top);
     if (!node) return false;
 
     const TVirtualTreeColumns& columns = header_->Columns();
@@ -80,6 +80,14 @@ bool TBaseVirtualTree::BandWalk(const TVTRect& Old, const TVTRect& New,
     int32_t startX = 0;
     int32_t columnLimit = Window() ? Window()->ClientWidth() : 0;
     if (withColumns) columns[main].GetAbsoluteBounds(startX, columnLimit);
+    // A right-to-left cell is walked in its mirror image: x becomes axis - x, which keeps the
+    // main column where it is and turns its right edge into the start.
+    const bool rightToLeft = ColumnIsRightToLeft(withColumns ? main : NoColumn);
+    const int32_t axis = startX + columnLimit;
+    const auto mirrored = [&](const TVTRect& R) {
+        return rightToLeft ? TVTRect{axis - R.Right, R.Top, axis - R.Left, R.Bottom} : R;
+    };
+    const TVTRect Old = mirrored(OldBand), New = mirrored(NewBand);
     bool autoSpan =
         withColumns && options_->AutoOptions().Contains(TVTAutoOption::toAutoSpanColumns);
     bool toggle = bandShift_.Contains(TVTShift::ssCtrl);
@@ -93,12 +101,18 @@ bool TBaseVirtualTree::BandWalk(const TVTRect& Old, const TVTRect& New,
         int32_t left = indentX + ImagesWidth(node, main);
         int32_t bottom = top + node->NodeHeight;
         int32_t limit = columnLimit;
+        // Empty neighbours of the same reading order lend the content their room, on the
+        // side the text runs to.
         if (autoSpan)
-            for (TColumnIndex c = columns.GetNextVisibleColumn(main);
-                 columns.IsValidColumn(c) && ColumnIsEmpty(node, c);
-                 c = columns.GetNextVisibleColumn(c)) {
-                int32_t columnLeft;
-                columns[c].GetAbsoluteBounds(columnLeft, limit);
+            for (TColumnIndex c = rightToLeft ? columns.GetPreviousVisibleColumn(main)
+                                              : columns.GetNextVisibleColumn(main);
+                 columns.IsValidColumn(c) && ColumnIsEmpty(node, c) &&
+                 ColumnIsRightToLeft(c) == rightToLeft;
+                 c = rightToLeft ? columns.GetPreviousVisibleColumn(c)
+                                 : columns.GetNextVisibleColumn(c)) {
+                int32_t columnLeft, columnRight;
+                columns[c].GetAbsoluteBounds(columnLeft, columnRight);
+                limit = rightToLeft ? axis - columnLeft : columnRight;
             }
 
         int32_t right = limit;

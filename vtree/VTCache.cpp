@@ -132,14 +132,21 @@ TVTRect TBaseVirtualTree::GetDisplayRect(PVirtualNode Node, TColumnIndex Column,
     r.Bottom += offsetY_;
 
     if (TextOnly) {
-        int32_t indent = int32_t(GetNodeLevel(Node) * indent_) + margin_;
+        int32_t indent =
+            int32_t(GetNodeLevel(Node) * indent_) + margin_ + ImagesWidth(Node, Column);
         if (options_->PaintOptions().Contains(TVTPaintOption::toShowRoot))
             indent += int32_t(indent_);
-        r.Left += indent;
+        // A right-to-left cell starts at its right edge, and its alignment is mirrored.
+        const bool rightToLeft = ColumnIsRightToLeft(Column);
+        if (rightToLeft)
+            r.Right -= indent;
+        else
+            r.Left += indent;
         if (!Unclipped) {
             int32_t width = DoGetNodeWidth(Node, Column);
             TVTAlignment alignment =
                 columns.IsValidColumn(Column) ? columns[Column].Alignment() : alignment_;
+            if (rightToLeft) alignment = MirroredAlignment(alignment);
             switch (alignment) {
             case TVTAlignment::taLeftJustify:
                 r.Right = std::min(r.Right, r.Left + width);

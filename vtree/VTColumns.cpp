@@ -9,7 +9,7 @@
 // ---- TVirtualTreeColumn ----
 
 TVirtualTreeColumn::TVirtualTreeColumn(TVirtualTreeColumns& Owner, TColumnIndex Index)
-    : owner_(Owner), index_(Index), position_(Index) {}
+    : owner_(Owner), index_(Index), position_(Index), biDiMode_(Owner.Header().Tree().BiDiMode()) {}
 
 void TVirtualTreeColumn::Changed(bool TreeToo) {
     owner_.Header().Invalidate(TreeToo);
@@ -70,6 +70,8 @@ void TVirtualTreeColumn::SetOptions(TVTColumnOptions Value) {
     TVTColumnOptions added = Value - old;
     bool visibility = old.Contains(TVTColumnOption::coVisible) != Visible();
     if (visibility) owner_.UpdatePositions();
+    if (added.Contains(TVTColumnOption::coParentBidiMode))
+        ParentBiDiModeChanged(owner_.Header().Tree().BiDiMode());
     if (owner_.Updating()) return;
     if (visibility || added.Contains(TVTColumnOption::coParentColor)) {
         if (visibility && owner_.Header().Has(TVTHeaderOption::hoAutoResize))

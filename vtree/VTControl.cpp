@@ -63,6 +63,10 @@ void TCustomVirtualDrawTree::CreateParams(TCreateParams& Params) {
     }
     Params.WindowClass.hbrBackground = nullptr;
     if (BorderStyle() == TVTBorderStyle::bsSingle) Params.ExStyle |= WS_EX_CLIENTEDGE;
+    // Right-to-left reading, alignment and scroll bar; the layout itself is not mirrored,
+    // since the tree places each cell's content from its right edge on its own.
+    if (BiDiMode() != TVTBiDiMode::bdLeftToRight)
+        Params.ExStyle |= WS_EX_RTLREADING | WS_EX_RIGHT | WS_EX_LEFTSCROLLBAR;
 }
 
 void TCustomVirtualDrawTree::CreateWnd() {

@@ -124,6 +124,16 @@ void DrawUnicodeText(HDC DC, const wchar_t* Text, int Length, RECT& R, UINT Form
     }
 }
 
+void SetCanvasClip(HDC DC, const RECT& R, HRGN Region) {
+    // A clip region is in device units: a row bitmap's window origin must not shift it.
+    RECT device = R;
+    LPtoDP(DC, reinterpret_cast<POINT*>(&device), 2);
+    HRGN clip = CreateRectRgnIndirect(&device);
+    if (Region) CombineRgn(clip, clip, Region, RGN_AND);
+    SelectClipRgn(DC, clip);
+    DeleteObject(clip);
+}
+
 TVTSystemInfo CurrentSystemInfo() {
     OSVERSIONINFOA version{};
     version.dwOSVersionInfoSize = sizeof(version);

@@ -19,5 +19,9 @@ void AlphaBlendBitmaps(HDC Source, HDC Destination, const RECT& R, POINT Target,
 void DrawUnicodeText(HDC DC, const wchar_t* Text, int Length, RECT& R, UINT Format,
                      bool AdjustRight);
 
+// Clips the context to R (logical units), intersected with Region (device units) when one
+// is given; whatever clipping was set before is replaced.
+void SetCanvasClip(HDC DC, const RECT& R, HRGN Region = nullptr);
+
 // The flags of the running system.
 TVTSystemInfo CurrentSystemInfo();

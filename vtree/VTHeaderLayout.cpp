@@ -25,10 +25,7 @@ TVTHeaderLayout ComputeHeaderLayout(const TVTHeaderLayoutInput& In) {
     const int32_t m = In.Margin;
     const int32_t s = In.Spacing;
     const bool rtl = In.RightToLeft;
-    TVTAlignment alignment = In.Alignment;
-    if (rtl && alignment != TVTAlignment::taCenter)
-        alignment = alignment == TVTAlignment::taLeftJustify ? TVTAlignment::taRightJustify
-                                                             : TVTAlignment::taLeftJustify;
+    const TVTAlignment alignment = rtl ? MirroredAlignment(In.Alignment) : In.Alignment;
 
     Box image, glyph, text;
     if (useImage) image = {0, 0, In.ImageSize.X, In.ImageSize.Y};

@@ -52,9 +52,28 @@ RECT TCustomVirtualDrawTree::HeaderRect() {
     ::ClientToScreen(handle_, &origin);
     const int left = origin.x - window.left, top = origin.y - window.top;
     // Across the client width and the vertical scroll bar beside it, so the corner above
-    // the bar belongs to the header and is painted with it.
-    const int right = (window.right - window.left) - left;
+    // the bar belongs to the header and is painted with it. A bar on the left (right-to-left)
+    // lies before the client's origin, where the columns start: its corner is painted apart.
+    RECT client;
+    GetClientRect(handle_, &client);
+    const bool barOnTheRight = (GetWindowLongPtrA(handle_, GWL_STYLE) & WS_VSCROLL) &&
+                               !(GetWindowLongPtrA(handle_, GWL_EXSTYLE) & WS_EX_LEFTSCROLLBAR);
+    const int right = left + client.right + (barOnTheRight ? GetSystemMetrics(SM_CXVSCROLL) : 0);
     return {left, top - static_cast<int>(Header().Height()), right, top};
+}
+
+RECT TCustomVirtualDrawTree::LeftScrollBarCorner() {
+    if (!handle_ || !Header().Visible()) return {};
+    if (!(GetWindowLongPtrA(handle_, GWL_EXSTYLE) & WS_EX_LEFTSCROLLBAR) ||
+        !(GetWindowLongPtrA(handle_, GWL_STYLE) & WS_VSCROLL))
+        return {};
+    RECT window;
+    GetWindowRect(handle_, &window);
+    POINT origin{0, 0};
+    ::ClientToScreen(handle_, &origin);
+    const int left = origin.x - window.left, top = origin.y - window.top;
+    return {left - GetSystemMetrics(SM_CXVSCROLL), top - static_cast<int>(Header().Height()), left,
+            top};
 }
 
 void TCustomVirtualDrawTree::RecalculateHeader() {
@@ -89,6 +108,12 @@ void TCustomVirtualDrawTree::PaintNonClient(TCanvas& Canvas) {
         OffsetViewportOrgEx(dc, r.left, r.top, nullptr);
         PaintHeader(dc, {0, 0, r.right - r.left, r.bottom - r.top}, OffsetX());
         RestoreDC(dc, saved);
+        const RECT corner = LeftScrollBarCorner();
+        if (corner.right > corner.left) {
+            FillRect(dc, &corner, GetSysColorBrush(COLOR_BTNFACE));
+            RECT edge = corner;
+            DrawEdge(dc, &edge, BDR_RAISEDINNER, BF_RECT);
+        }
     }
     PaintBorder(dc);
 }

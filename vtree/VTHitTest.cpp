@@ -9,8 +9,10 @@ int32_t TBaseVirtualTree::GetHitImageWidth(PVirtualNode, TColumnIndex, TVTHitIma
     return 0;
 }
 
-bool TBaseVirtualTree::ColumnIsRightToLeft(TColumnIndex) {
-    return false;
+bool TBaseVirtualTree::ColumnIsRightToLeft(TColumnIndex Column) {
+    const TVirtualTreeColumns& columns = header_->Columns();
+    const TVTBiDiMode mode = columns.IsValidColumn(Column) ? columns[Column].BiDiMode() : biDiMode_;
+    return mode != TVTBiDiMode::bdLeftToRight;
 }
 
 void TBaseVirtualTree::GetHitTestInfoAt(int32_t X, int32_t Y, bool Relative, THitInfo& HitInfo) {

@@ -90,6 +90,12 @@ void TCustomVirtualDrawTree::PaintTreeLines(const TVTPaintInfo& Info, int VAlign
     const int top = Info.CellRect.top, height = Info.CellRect.bottom - Info.CellRect.top;
     const TColor color = colors_->TreeLineColor();
     TCanvas& canvas = *Info.Canvas;
+    // Levels count from the cell's start edge: the right one for right-to-left.
+    const bool rtl = Info.RightToLeft();
+    const auto levelLeft = [&](size_t Level) {
+        return rtl ? Info.CellRect.right - (int(Level) + 1) * indent
+                   : Info.CellRect.left + int(Level) * indent;
+    };
     if (LineMode() == TVTLineMode::lmBands) {
         const PVirtualNode node = Info.Node;
         bool showsChildren = false;
@@ -101,16 +107,20 @@ void TCustomVirtualDrawTree::PaintTreeLines(const TVTPaintInfo& Info, int VAlign
         // The closing line lies on the row's last pixel row, where the grid line runs.
         const int bottom = int(node->NodeHeight) - 1;
         for (size_t level = 0; level < LineImage.size(); ++level) {
-            const int x = Info.CellRect.left + int(level) * indent;
-            DrawDottedLine(canvas, color, x, top, x, bottom);
+            const int x = levelLeft(level);
+            // The band's border lies on its outer side: the right one for right-to-left.
+            const int border = rtl ? x + indent : x;
+            DrawDottedLine(canvas, color, border, top, border, bottom);
             if (LineImage[level] == ltBandEnd)
                 DrawDottedLine(canvas, color, x, bottom, x + indent, bottom);
         }
         return;
     }
     for (size_t level = 0; level < LineImage.size(); ++level) {
-        const int x = Info.CellRect.left + int(level) * indent;
+        const int x = levelLeft(level);
         const int middle = x + indent / 2, branch = top + VAlign;
+        // The branch runs from the level's middle towards the content.
+        const int branchEnd = rtl ? x : x + indent;
         const uint8_t code = LineImage[level];
         switch (code) {
         case ltTopDown:
@@ -127,7 +137,7 @@ void TCustomVirtualDrawTree::PaintTreeLines(const TVTPaintInfo& Info, int VAlign
             break;
         }
         if (code != ltNone && code != ltTopDownRight)
-            DrawDottedLine(canvas, color, middle, branch, x + indent, branch);
+            DrawDottedLine(canvas, color, middle, branch, branchEnd, branch);
     }
 }
 
@@ -153,10 +163,11 @@ void TCustomVirtualDrawTree::DoGetImageIndex(PVirtualNode Node, TVTImageKind Kin
 }
 
 void TCustomVirtualDrawTree::PlaceImages(TVTPaintInfo& Info, int VAlign, bool MainColumn) {
+    const bool rtl = Info.RightToLeft();
     const auto placeAt = [&](TImageList* List, TVTImageInfo& image) {
-        image.XPos = Info.ContentRect.left;
+        image.XPos = rtl ? Info.ContentRect.right - List->Width() : Info.ContentRect.left;
         image.YPos = Info.ContentRect.top + VAlign - List->Height() / 2;
-        Info.ContentRect.left += List->Width() + 2;
+        InsetFromStart(Info.ContentRect, rtl, List->Width() + 2);
     };
     const auto place = [&](TImageList* List, TVTImageKind Kind, TVTImageInfoIndex Slot) {
         TVTImageInfo& image = Info.ImageInfo[size_t(Slot)];

@@ -3,6 +3,8 @@
 // target, so the screen never shows a half-painted row.
 #include "vtree/VirtualDrawTree.h"
 
+#include "vtree/VTGdi.h"
+
 #include <algorithm>
 
 struct TCustomVirtualDrawTree::TPaintCycle {
@@ -195,6 +197,7 @@ void TCustomVirtualDrawTree::PaintCells(TPaintCycle& Cycle, const RECT& R) {
     if (Cycle.UseColumns && column < 0) return;
     for (;;) {
         info.CellRect = R;
+        TVTBiDiMode bidi = BiDiMode();
         if (Cycle.UseColumns) {
             int32_t left, right;
             columns[column].GetAbsoluteBounds(left, right);
@@ -203,13 +206,17 @@ void TCustomVirtualDrawTree::PaintCells(TPaintCycle& Cycle, const RECT& R) {
             info.Column = column;
             info.Position = uint32_t(columns[column].Position());
             info.Alignment = columns[column].Alignment();
+            bidi = columns[column].BiDiMode();
         } else {
             info.Column = NoColumn;
             info.Position = 0;
             info.Alignment = Alignment();
         }
         if (info.CellRect.left >= Cycle.Window.right) break;
-        info.BidiMode = 0;
+        // A right-to-left cell is laid out from its right edge: margin, images, indentation.
+        const bool rtl = bidi != TVTBiDiMode::bdLeftToRight;
+        info.BidiMode = uint8_t(bidi);
+        if (rtl) info.Alignment = MirroredAlignment(info.Alignment);
         const bool isMain = !Cycle.UseColumns || column == mainColumn;
         const bool visibleCell = info.CellRect.right > Cycle.Window.left &&
                                  !(Cycle.Options.Contains(I::poMainOnly) && !isMain);
@@ -227,32 +234,36 @@ void TCustomVirtualDrawTree::PaintCells(TPaintCycle& Cycle, const RECT& R) {
                 info.PaintOptions.Exclude(I::poColumnColor);
             info.NodeWidth = NodeWidthOn(&canvas, info.Node, column);
             info.ContentRect = info.CellRect;
-            info.ContentRect.left += Margin();
+            InsetFromStart(info.ContentRect, rtl, Margin());
             PlaceImages(info, Cycle.VAlign, isMain);
             if (isMain) {
                 const int indent = Cycle.IndentSize * int(Indent());
-                info.ContentRect.left += indent;
+                InsetFromStart(info.ContentRect, rtl, indent);
                 for (TVTImageInfo& image : info.ImageInfo)
-                    image.XPos += indent;
+                    image.XPos += rtl ? -indent : indent;
             }
-            if (Cycle.UseColumns)
-                IntersectClipRect(dc, info.CellRect.left, info.CellRect.top, info.CellRect.right,
-                                  info.CellRect.bottom);
+            if (Cycle.UseColumns) SetCanvasClip(dc, info.CellRect);
             if (info.PaintOptions.Contains(I::poGridLines) &&
                 treePaint.Contains(P::toShowHorzGridLines)) {
                 // Bands close their own levels: the grid line starts after the indentation.
                 const bool bands = isMain && LineMode() == TVTLineMode::lmBands;
-                DrawDottedLine(canvas, colors_->GridLineColor(),
-                               info.CellRect.left + (bands ? Cycle.IndentSize * int(Indent()) : 0),
-                               info.CellRect.bottom - 1, info.CellRect.right - (bands ? 1 : 0),
-                               info.CellRect.bottom - 1);
+                const int bandsWidth = bands ? Cycle.IndentSize * int(Indent()) : 0;
+                const int bottom = info.CellRect.bottom - 1;
+                if (rtl)
+                    DrawDottedLine(canvas, colors_->GridLineColor(), info.CellRect.left, bottom,
+                                   info.CellRect.right - bandsWidth - (bands ? 1 : 0), bottom);
+                else
+                    DrawDottedLine(canvas, colors_->GridLineColor(),
+                                   info.CellRect.left + bandsWidth, bottom,
+                                   info.CellRect.right - (bands ? 1 : 0), bottom);
                 --info.CellRect.bottom;
                 --info.ContentRect.bottom;
             }
             if (Cycle.UseColumns && info.PaintOptions.Contains(I::poGridLines) &&
                 treePaint.Contains(P::toShowVertGridLines) &&
                 !(Header().Options().Contains(TVTHeaderOption::hoAutoResize) &&
-                  columns[column].Position() == columns.Count() - 1)) {
+                  columns[column].Position() == columns.Count() - 1) &&
+                !(rtl && ColumnIsEmpty(info.Node, column))) {
                 DrawDottedLine(canvas, colors_->GridLineColor(), info.CellRect.right - 1,
                                info.CellRect.top, info.CellRect.right - 1, info.CellRect.bottom);
                 --info.CellRect.right;
@@ -263,7 +274,9 @@ void TCustomVirtualDrawTree::PaintCells(TPaintCycle& Cycle, const RECT& R) {
                 if (treePaint.Contains(P::toShowTreeLines))
                     PaintTreeLines(info, Cycle.VAlign, Cycle.LineImage);
                 if (treePaint.Contains(P::toShowButtons) && ShowsButton(info.Node))
-                    PaintNodeButton(canvas, info.Node, info.CellRect.left + Cycle.Button.x,
+                    PaintNodeButton(canvas, info.Node,
+                                    rtl ? info.CellRect.right - Cycle.Button.x - plusBM_.Width()
+                                        : info.CellRect.left + Cycle.Button.x,
                                     info.CellRect.top + Cycle.Button.y);
                 PaintCheckImage(info);
             }

@@ -40,6 +40,15 @@ void TBaseVirtualTree::SetAlignment(TVTAlignment Value) {
     Invalidate();
 }
 
+void TBaseVirtualTree::SetBiDiMode(TVTBiDiMode Value) {
+    if (!StoreChanged(biDiMode_, Value)) return;
+    TVirtualTreeColumns& columns = header_->Columns();
+    for (TColumnIndex c = 0; c < columns.Count(); ++c)
+        columns[c].ParentBiDiModeChanged(Value);
+    // The window's reading order and scroll bar side are fixed at its creation.
+    if (TVTWindow* w = Window()) w->RecreateWindow();
+}
+
 void TBaseVirtualTree::SetAnimationDuration(uint32_t Value) {
     animationDuration_ = Value;
     TVTAnimationOptions options = options_->AnimationOptions();

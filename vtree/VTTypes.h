@@ -46,6 +46,13 @@ enum class TCheckState : uint8_t {
 
 enum class TVTAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
 
+// Right-to-left text is aligned as its mirror image: left and right trade places.
+constexpr TVTAlignment MirroredAlignment(TVTAlignment Value) {
+    return Value == TVTAlignment::taLeftJustify    ? TVTAlignment::taRightJustify
+           : Value == TVTAlignment::taRightJustify ? TVTAlignment::taLeftJustify
+                                                   : Value;
+}
+
 // Stores Value in Field; returns whether it changed (setters do nothing for an equal value).
 template <class T> bool StoreChanged(T& Field, const T& Value) {
     if (Field == Value) return false;

@@ -74,7 +74,16 @@ struct TVTPaintInfo {
     uint8_t BidiMode = 0;                                 // 0 left-to-right
     POINT BrushOrigin{};
     std::array<TVTImageInfo, 3> ImageInfo{}; // by TVTImageInfoIndex
+    bool RightToLeft() const { return BidiMode != 0; }
 };
+
+// Moves a cell's start edge in: the left one, or the right one for right-to-left content.
+inline void InsetFromStart(RECT& R, bool RightToLeft, int By) {
+    if (RightToLeft)
+        R.right -= By;
+    else
+        R.left += By;
+}
 
 // Where a drop would go relative to the drop target node.
 enum class TVTDropMode : uint8_t { dmNowhere, dmAbove, dmOnNode, dmBelow };
@@ -408,6 +417,9 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
     // The header band in window pixels: above the client area, across it and the vertical
     // scroll bar; empty while the header is hidden or there is no window.
     RECT HeaderRect();
+    // The header's corner above a vertical scroll bar on the left (window coordinates);
+    // empty without one.
+    RECT LeftScrollBarCorner();
     // Paints the header area R (header pixels) onto DC at R's place; columns start at HOffset.
     void PaintHeader(HDC DC, const RECT& R, int HOffset);
     void RecalculateHeader() override;

@@ -513,6 +513,10 @@ class TBaseVirtualTree {
     void SetDefaultNodeHeight(uint32_t Value);
     TVTAlignment Alignment() const { return alignment_; }
     void SetAlignment(TVTAlignment Value);
+    // The reading order of cells without a column of their own; columns with
+    // coParentBidiMode follow it, and a right-to-left window reads and scrolls from the right.
+    TVTBiDiMode BiDiMode() const { return biDiMode_; }
+    void SetBiDiMode(TVTBiDiMode Value);
     uint32_t AnimationDuration() const { return animationDuration_; }
     void SetAnimationDuration(uint32_t Value);
     int32_t BackgroundOffsetX() const { return backgroundOffsetX_; }
@@ -841,6 +845,7 @@ class TBaseVirtualTree {
 
     // Properties.
     TVTAlignment alignment_ = TVTAlignment::taLeftJustify;
+    TVTBiDiMode biDiMode_ = TVTBiDiMode::bdLeftToRight;
     uint32_t animationDuration_ = 200;
     int32_t backgroundOffsetX_ = 0;
     int32_t backgroundOffsetY_ = 0;

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -263,6 +264,144 @@ TEST(DrawTreeCells, OnGetCursorChoosesTheClientCursor) {
     scene.tree->SetCursor(crCross);
     EXPECT_EQ(setCursor(), Screen.Cursors(crHandPoint));
     EXPECT_EQ(asked, crCross) << "the handler sees the cursor the tree chose";
+}
+
+TEST(DrawTreeCells, RightToLeftCellsStartAtTheirRightEdge) {
+    for (bool columns : {false, true}) {
+        SCOPED_TRACE(columns ? "in a column" : "without columns");
+        TTreeScene scene; // 300 wide
+        scene.tree->SetColor(clWhite);
+        if (columns) scene.AddColumns(2, 150);
+        scene.IncludePaint({TVTPaintOption::toShowRoot, TVTPaintOption::toShowButtons});
+        scene.tree->SetBiDiMode(TVTBiDiMode::bdRightToLeft);
+        scene.tree->SetRootNodeCount(2);
+        scene.tree->SetChildCount(scene.tree->GetFirst(), 1);
+        std::vector<TVTPaintInfo> cells;
+        scene.tree->OnDrawNode = [&](TBaseVirtualTree*, const TVTPaintInfo& Info) {
+            if (Info.Node->Index == 0 && Info.Column <= 0) cells.push_back(Info);
+        };
+        TBitmap shot;
+        scene.Print(shot);
+        ASSERT_EQ(cells.size(), 1u);
+        const TVTPaintInfo& cell = cells[0];
+        const int right = columns ? 150 : 300;
+        EXPECT_TRUE(cell.RightToLeft());
+        EXPECT_EQ(cell.Alignment, TVTAlignment::taRightJustify) << "the left alignment mirrored";
+        EXPECT_EQ(cell.ContentRect.right, right - 4 - 18) << "margin, then one level";
+        EXPECT_EQ(cell.ContentRect.left, 0);
+        // The expand button's frame: centred in the level at the cell's right end, 9 wide.
+        const int buttonLeft = right - 18 + (18 - 9) / 2;
+        const uint32_t frame = Pixel(scene.tree->Colors().TreeLineColor());
+        EXPECT_EQ(shot.ScanLine(13)[buttonLeft], frame);
+        EXPECT_EQ(shot.ScanLine(13)[buttonLeft + 8], frame);
+        EXPECT_EQ(shot.ScanLine(13)[5], Pixel(clWhite)) << "nothing where the button would be";
+    }
+}
+
+TEST(DrawTreeCells, TheTextRectangleStartsPastTheImagesAndTheIndentation) {
+    struct TTextCase {
+        const char* name;
+        bool rightToLeft, images;
+        TVTRect expected; // the first row's text in the first 150-pixel column
+    };
+    // Margin 4, one level of 18 (the root shown), a 16-pixel image and 2 pixels after it.
+    const TTextCase cases[] = {
+        {"left to right", false, false, {22, 0, 149, 18}},
+        {"left to right with an image", false, true, {40, 0, 149, 18}},
+        {"right to left with an image", true, true, {0, 0, 149 - 40, 18}},
+    };
+    for (const TTextCase& c : cases) {
+        TTreeScene scene;
+        scene.AddColumns(2, 150);
+        TImageList images(nullptr, 16, 16);
+        TBitmap picture;
+        picture.SetSize(16, 16);
+        images.Add(&picture, nullptr);
+        if (c.images) scene.tree->SetImages(&images);
+        scene.tree->OnGetImageIndex = [](TBaseVirtualTree*, PVirtualNode, TVTImageKind Kind,
+                                         TColumnIndex, bool&, int32_t& Index) {
+            if (Kind == TVTImageKind::ikNormal || Kind == TVTImageKind::ikSelected) Index = 0;
+        };
+        if (c.rightToLeft) scene.tree->SetBiDiMode(TVTBiDiMode::bdRightToLeft);
+        scene.tree->SetRootNodeCount(1);
+        EXPECT_EQ(scene.tree->GetDisplayRect(scene.tree->GetFirst(), 0, true, true), c.expected)
+            << c.name;
+        scene.tree->SetImages(nullptr);
+    }
+}
+
+TEST(DrawTreeCells, ARightToLeftWindowReadsAndScrollsFromTheRight) {
+    TTreeScene scene;
+    const auto exStyle = [&] { return GetWindowLongPtrA(scene.tree->Handle(), GWL_EXSTYLE); };
+    EXPECT_FALSE(exStyle() & WS_EX_LEFTSCROLLBAR);
+    scene.AddColumns(2, 150);
+    scene.tree->SetBiDiMode(TVTBiDiMode::bdRightToLeft);
+    EXPECT_TRUE(exStyle() & WS_EX_RTLREADING);
+    EXPECT_TRUE(exStyle() & WS_EX_LEFTSCROLLBAR);
+    EXPECT_FALSE(exStyle() & WS_EX_LAYOUTRTL) << "the tree mirrors its cells itself";
+    TVirtualTreeColumns& columns = scene.tree->Header().Columns();
+    EXPECT_EQ(columns[0].BiDiMode(), TVTBiDiMode::bdRightToLeft) << "columns follow the tree";
+    columns[1].SetBiDiMode(TVTBiDiMode::bdLeftToRight);
+    EXPECT_FALSE(columns[1].Options().Contains(TVTColumnOption::coParentBidiMode));
+    columns[1].SetOptions(columns[1].Options().Include(TVTColumnOption::coParentBidiMode));
+    EXPECT_EQ(columns[1].BiDiMode(), TVTBiDiMode::bdRightToLeft) << "the option copies at once";
+    EXPECT_EQ(columns.Add().BiDiMode(), TVTBiDiMode::bdRightToLeft) << "a new column";
+}
+
+// A small tree read right to left: header, lines, buttons, check boxes and right-aligned
+// texts; with BDM_GUI_HOLD_MS set it stays on the screen for a screenshot.
+TEST(DrawTreeCells, ARightToLeftTreeOnTheScreen) {
+    TForm form(nullptr);
+    form.SetBorderStyle(TFormBorderStyle::bsNone);
+    form.SetBounds(10, 10, 360, 260);
+    auto* tree = new TVirtualDrawTree(&form);
+    tree->SetBounds(5, 5, 350, 250);
+    tree->SetParent(&form);
+    tree->SetNodeDataSize(sizeof(int));
+    tree->SetBiDiMode(TVTBiDiMode::bdRightToLeft);
+    for (const wchar_t* title : {L"Name", L"Size"}) {
+        TVirtualTreeColumn& column = tree->Header().Columns().Add();
+        column.SetText(title);
+        column.SetWidth(title[0] == L'N' ? 220 : 100);
+    }
+    tree->Header().SetOptions(tree->Header().Options().Include(TVTHeaderOption::hoVisible));
+    TVTPaintOptions paint = tree->TreeOptions().PaintOptions();
+    paint.Include(TVTPaintOption::toShowTreeLines)
+        .Include(TVTPaintOption::toShowVertGridLines)
+        .Exclude(TVTPaintOption::toThemeAware);
+    tree->TreeOptions().SetPaintOptions(paint);
+    tree->TreeOptions().SetMiscOptions(
+        tree->TreeOptions().MiscOptions().Include(TVTMiscOption::toCheckSupport));
+    tree->OnGetNodeWidth = [](TBaseVirtualTree*, TCanvas*, PVirtualNode, TColumnIndex,
+                              int32_t& Width) { Width = 60; };
+    int painted = 0;
+    tree->OnDrawNode = [&](TBaseVirtualTree* Sender, const TVTPaintInfo& Info) {
+        ++painted;
+        char text[32];
+        std::snprintf(text, sizeof(text), Info.Column == 0 ? "node %u.%u" : "%u kB",
+                      unsigned(Sender->GetNodeLevel(Info.Node)), unsigned(Info.Node->Index));
+        RECT r = Info.ContentRect;
+        Info.Canvas->Font().SetColor(Sender->Selected(Info.Node) ? clHighlightText : clWindowText);
+        SetBkMode(Info.Canvas->Handle(), TRANSPARENT);
+        SetTextColor(Info.Canvas->Handle(), ColorToRGB(Info.Canvas->Font().Color()));
+        SelectObject(Info.Canvas->Handle(), Info.Canvas->Font().Handle());
+        DrawTextA(Info.Canvas->Handle(), text, -1, &r,
+                  DT_SINGLELINE | DT_VCENTER |
+                      (Info.Alignment == TVTAlignment::taRightJustify ? DT_RIGHT : DT_LEFT));
+    };
+    tree->SetRootNodeCount(3);
+    for (PVirtualNode parent = tree->GetFirst(); parent; parent = parent->NextSibling) {
+        parent->CheckType = TCheckType::ctCheckBox;
+        tree->SetChildCount(parent, 3);
+    }
+    tree->ToggleNode(tree->GetFirst());
+    tree->SetRootNodeCount(14); // enough rows for the vertical scroll bar, on the left
+    tree->SetSelected(tree->GetFirst()->FirstChild, true);
+    form.Show();
+    RedrawWindow(form.Handle(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+    ASSERT_TRUE(PumpUntil([&] { return painted >= 2 * 10; }));
+    HoldForScreenshot();
 }
 
 // Check boxes of every type and state in band lines with a coloured column, classic on the

@@ -47,6 +47,31 @@ class DibCanvas {
     int width_, rows_;
 };
 
+TEST(Gdi, TheCanvasClipIsTheRectangleInDeviceUnitsAndTheRegion) {
+    struct Case {
+        const char* name;
+        RECT region;  // device units; empty for none
+        int from, to; // the device columns painted
+    };
+    const Case cases[] = {
+        {"the rectangle alone, moved by the window origin", {}, 10, 20},
+        {"within the region", {15, 0, 40, 4}, 15, 20},
+    };
+    for (const Case& c : cases) {
+        DibCanvas canvas(40, 4);
+        canvas.Fill(0);
+        SetWindowOrgEx(canvas.DC(), 100, 0, nullptr);
+        HRGN region = IsRectEmpty(&c.region) ? nullptr : CreateRectRgnIndirect(&c.region);
+        SetCanvasClip(canvas.DC(), {110, 0, 120, 4}, region);
+        if (region) DeleteObject(region);
+        const RECT all{100, 0, 140, 4};
+        FillRect(canvas.DC(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        for (int x = 0; x < 40; ++x)
+            EXPECT_EQ(canvas.At(x, 1, 0), x >= c.from && x < c.to ? 255 : 0)
+                << c.name << " x " << x;
+    }
+}
+
 TEST(Gdi, BlendsDibSectionsRowByRow) {
     DibCanvas source(4, 3), destination(4, 3);
     source.Fill(0);

@@ -19,7 +19,8 @@ struct Cell {
     int32_t TextWidth = 50;
     int32_t CheckWidth = 0, StateWidth = 0, NormalWidth = 0;
     TCheckType CheckType = TCheckType::ctNone;
-    bool RightToLeft = false;
+    bool RightToLeft = false;          // the tree's reading order, which its columns follow
+    bool MainReadsLeftToRight = false; // the main column's own order, whatever the tree's
     bool ReportMode = false;
     bool AutoSpan = false; // column 2 is empty
 };
@@ -37,6 +38,8 @@ class HitTree : public TBaseVirtualTree {
             Header().Columns().UpdatePositions();
             Header().SetMainColumn(0);
         }
+        if (s.RightToLeft) SetBiDiMode(TVTBiDiMode::bdRightToLeft);
+        if (s.MainReadsLeftToRight) Header().Columns()[0].SetBiDiMode(TVTBiDiMode::bdLeftToRight);
         SetAlignment(s.Alignment);
         SetRootNodeCount(3);
         PVirtualNode first = GetFirstNoInit();
@@ -58,7 +61,6 @@ class HitTree : public TBaseVirtualTree {
     bool ColumnIsEmpty(PVirtualNode, TColumnIndex Column) override {
         return s_.AutoSpan && Column == 2;
     }
-    bool ColumnIsRightToLeft(TColumnIndex) override { return s_.RightToLeft; }
     int32_t GetHitImageWidth(PVirtualNode, TColumnIndex, TVTHitImage Image) override {
         switch (Image) {
         case TVTHitImage::Check:
@@ -95,6 +97,12 @@ Cell Mirrored(TVTAlignment a) {
 Cell InColumns(TVTAlignment a = TVTAlignment::taLeftJustify) {
     Cell s = Aligned(a);
     s.Columns = true;
+    return s;
+}
+Cell MirroredColumns(bool MainReadsLeftToRight = false) {
+    Cell s = InColumns();
+    s.RightToLeft = true;
+    s.MainReadsLeftToRight = MainReadsLeftToRight;
     return s;
 }
 
@@ -266,6 +274,41 @@ const Row rows[] = {
      {P::hiOnItem, P::hiOnItemRight},
      true,
      NoColumn},
+    {"mirrored columns: the button at the main column's right edge",
+     MirroredColumns(),
+     99,
+     ParentRow,
+     {P::hiOnItem, P::hiOnItemButton},
+     true,
+     0},
+    {"mirrored columns: the text ends at the indentation",
+     MirroredColumns(),
+     81,
+     ParentRow,
+     {P::hiOnItem, P::hiOnItemLabel},
+     true,
+     0},
+    {"mirrored columns: left of the text",
+     MirroredColumns(),
+     20,
+     ParentRow,
+     {P::hiOnItem, P::hiOnItemLeft},
+     true,
+     0},
+    {"a main column reading left to right in a mirrored tree: its button at the left",
+     MirroredColumns(true),
+     5,
+     ParentRow,
+     {P::hiOnItem, P::hiOnItemButton},
+     true,
+     0},
+    {"a main column reading left to right in a mirrored tree: right of the text",
+     MirroredColumns(true),
+     90,
+     ParentRow,
+     {P::hiOnItem, P::hiOnItemRight},
+     true,
+     0},
     {"main column: text after the indentation",
      InColumns(),
      18,

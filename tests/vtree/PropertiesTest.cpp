@@ -22,6 +22,7 @@ struct Row {
 const Row Rows[] = {
     {"Alignment", [](auto& t) { t.SetAlignment(TVTAlignment::taCenter); }, {"Invalidate"}},
     {"BackgroundOffsetY", [](auto& t) { t.SetBackgroundOffset(1, 5); }, {"Invalidate"}},
+    {"BiDiMode", [](auto& t) { t.SetBiDiMode(TVTBiDiMode::bdRightToLeft); }, {"RecreateWindow"}},
     {"BorderStyle", [](auto& t) { t.SetBorderStyle(TVTBorderStyle::bsNone); }, {"RecreateWindow"}},
     {"ButtonFillMode",
      [](auto& t) { t.SetButtonFillMode(TVTButtonFillMode::fmShaded); },

@@ -130,6 +130,24 @@ TEST(Band, EmptySpaceRightOfShortContentSelectsNothing) {
     }
 }
 
+TEST(Band, RightToLeftContentLiesAtTheRightEdge) {
+    struct Case {
+        const char* name;
+        int32_t fromX, toX;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"over the empty space at the left", 20, 100, "sel= focus=0 anchor=0"},
+        {"over the content at the right", 190, 150, "sel=3-5 focus=0 anchor=0"},
+    };
+    for (const Case& c : cases) {
+        TestList list(5);
+        list.tree.SetBiDiMode(TVTBiDiMode::bdRightToLeft);
+        Drag(list, c.fromX, 95, {}, {{c.toX, 40}});
+        EXPECT_EQ(list.State(), c.expected) << c.name;
+    }
+}
+
 TEST(Band, ArmingAloneSelectsNothingAndTheBandFollowsTheMouse) {
     TestList list(5);
     list.tree.ArmBandSelection(150, 10, {});
