@@ -166,7 +166,8 @@ TVTRect TBaseVirtualTree::GetDisplayRect(PVirtualNode Node, TColumnIndex Column,
     return r;
 }
 
-bool TBaseVirtualTree::DoSetOffsetXY(TVTPoint Value) {
+bool TBaseVirtualTree::DoSetOffsetXY(TVTPoint Value, TVTScrollUpdateOptions Options,
+                                     const TVTRect* ClipRect) {
     TVTWindow* w = Window();
     int32_t clientWidth = w ? w->ClientWidth() : 0;
     int32_t clientHeight = w ? w->ClientHeight() : 0;
@@ -178,10 +179,21 @@ bool TBaseVirtualTree::DoSetOffsetXY(TVTPoint Value) {
     offsetX_ = Value.X;
     offsetY_ = Value.Y;
     if (w && updateCount_ == 0) {
-        w->ScrollContent(deltaX, deltaY);
-        // A bar whose thumb is being dragged follows the thumb, not the offset.
-        if (!(deltaX && Has(tsHorzThumbTracking)) && !(deltaY && Has(tsVertThumbTracking)))
-            w->UpdateScrollBars(true);
+        using S = TVTScrollUpdateOption;
+        if (Options.Contains(S::suoScrollClientArea)) w->ScrollContent(deltaX, deltaY, ClipRect);
+        if (Options.Contains(S::suoUpdateNCArea)) {
+            const bool repaint = Options.Contains(S::suoRepaintScrollBars);
+            if (deltaX && Options.Contains(S::suoRepaintHeader) && header_->Visible())
+                w->InvalidateHeader();
+            // Without columns the widest visible node sets the horizontal range, which a
+            // vertical scroll changes (not while a band runs: it scrolls both ways itself).
+            const bool horizontal = deltaX || (header_->Columns().Count() == 0 &&
+                                               !BandSelectionPending() && !BandSelecting());
+            // A bar whose thumb is being dragged follows the thumb, not the offset.
+            if (horizontal && !Has(tsHorzThumbTracking)) w->UpdateScrollBar(true, repaint);
+            if (deltaY && !Has(tsVertThumbTracking)) w->UpdateScrollBar(false, repaint);
+        }
+        w->HotTrackAtCursor();
     }
     DoScroll(deltaX, deltaY);
     return true;

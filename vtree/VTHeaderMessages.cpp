@@ -87,6 +87,12 @@ void TCustomVirtualDrawTree::InvalidateHeader() {
 }
 
 void TCustomVirtualDrawTree::NCCalcSize(RECT& Client) {
+    // The frame lies outside the scroll bars, which the system places beside the client.
+    const RECT insets = FrameInsets();
+    Client.left = std::min(Client.right, Client.left + insets.left);
+    Client.right = std::max(Client.left, Client.right - insets.right);
+    Client.top = std::min(Client.bottom, Client.top + insets.top);
+    Client.bottom = std::max(Client.top, Client.bottom - insets.bottom);
     if (Header().Visible())
         Client.top = std::min(Client.bottom, Client.top + static_cast<LONG>(Header().Height()));
 }

@@ -2,6 +2,7 @@
 // the expand button bitmaps and the dotted line brush.
 #include "vtree/VirtualDrawTree.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -90,11 +91,100 @@ void TCustomVirtualDrawTree::PaintBorder(HDC DC) {
     RECT window;
     GetWindowRect(handle_, &window);
     RECT r{0, 0, window.right - window.left, window.bottom - window.top};
-    // With themes the two-pixel client edge is the theme's, not the system's sunken edge.
-    if ((GetWindowLongA(handle_, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) && useThemes_ && treeTheme_) {
-        int saved = SaveDC(DC);
-        ExcludeClipRect(DC, r.left + 2, r.top + 2, r.right - 2, r.bottom - 2);
-        treeTheme_.DrawBackground(DC, 0, 0, r);
-        RestoreDC(DC, saved);
+    if (GetWindowLongA(handle_, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) {
+        // With themes the two-pixel client edge is the theme's, not the system's sunken edge.
+        if (useThemes_ && treeTheme_) {
+            int saved = SaveDC(DC);
+            ExcludeClipRect(DC, r.left + 2, r.top + 2, r.right - 2, r.bottom - 2);
+            treeTheme_.DrawBackground(DC, 0, 0, r);
+            RestoreDC(DC, saved);
+        }
+        InflateRect(&r, -2, -2);
     }
+    if (bevelKind_ == TBevelKind::bkNone && borderWidth_ == 0) return;
+    const LONG style = GetWindowLongA(handle_, GWL_STYLE);
+    if (style & WS_BORDER) InflateRect(&r, -1, -1);
+    if (style & WS_THICKFRAME) InflateRect(&r, -3, -3);
+    const RECT insets = FrameInsets();
+    if (bevelKind_ != TBevelKind::bkNone) {
+        const RECT inner{r.left + insets.left - borderWidth_, r.top + insets.top - borderWidth_,
+                         r.right - insets.right + borderWidth_,
+                         r.bottom - insets.bottom + borderWidth_};
+        int saved = SaveDC(DC);
+        ExcludeClipRect(DC, inner.left, inner.top, inner.right, inner.bottom);
+        FillRect(DC, &r, GetSysColorBrush(COLOR_BTNFACE));
+        RestoreDC(DC, saved);
+        // The outer bevel on the outside, the inner one BevelWidth further in.
+        const UINT edges = (bevelEdges_.Contains(TBevelEdge::beLeft) ? BF_LEFT : 0) |
+                           (bevelEdges_.Contains(TBevelEdge::beTop) ? BF_TOP : 0) |
+                           (bevelEdges_.Contains(TBevelEdge::beRight) ? BF_RIGHT : 0) |
+                           (bevelEdges_.Contains(TBevelEdge::beBottom) ? BF_BOTTOM : 0);
+        const UINT look = bevelKind_ == TBevelKind::bkFlat   ? BF_FLAT
+                          : bevelKind_ == TBevelKind::bkSoft ? BF_SOFT
+                                                             : 0;
+        RECT edge = r;
+        if (bevelOuter_ != TBevelCut::bvNone) {
+            DrawEdge(DC, &edge,
+                     bevelOuter_ == TBevelCut::bvRaised ? BDR_RAISEDOUTER : BDR_SUNKENOUTER,
+                     edges | look);
+            edge = {edges & BF_LEFT ? edge.left + bevelWidth_ : edge.left,
+                    edges & BF_TOP ? edge.top + bevelWidth_ : edge.top,
+                    edges & BF_RIGHT ? edge.right - bevelWidth_ : edge.right,
+                    edges & BF_BOTTOM ? edge.bottom - bevelWidth_ : edge.bottom};
+        }
+        if (bevelInner_ != TBevelCut::bvNone)
+            DrawEdge(DC, &edge,
+                     bevelInner_ == TBevelCut::bvRaised ? BDR_RAISEDINNER : BDR_SUNKENINNER,
+                     edges | look);
+        r = inner;
+    }
+    // The ring between the bevel and the scroll bars, header and rows.
+    const RECT ring{r.left + borderWidth_, r.top + borderWidth_, r.right - borderWidth_,
+                    r.bottom - borderWidth_};
+    int saved = SaveDC(DC);
+    ExcludeClipRect(DC, ring.left, ring.top, ring.right, ring.bottom);
+    SetDCBrushColor(DC, ColorToRGB(colors_->BorderColor()));
+    FillRect(DC, &r, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+    RestoreDC(DC, saved);
+}
+
+RECT TCustomVirtualDrawTree::FrameInsets() const {
+    RECT insets{borderWidth_, borderWidth_, borderWidth_, borderWidth_};
+    if (bevelKind_ == TBevelKind::bkNone) return insets;
+    const int bevel = (bevelInner_ != TBevelCut::bvNone ? bevelWidth_ : 0) +
+                      (bevelOuter_ != TBevelCut::bvNone ? bevelWidth_ : 0);
+    if (bevelEdges_.Contains(TBevelEdge::beLeft)) insets.left += bevel;
+    if (bevelEdges_.Contains(TBevelEdge::beTop)) insets.top += bevel;
+    if (bevelEdges_.Contains(TBevelEdge::beRight)) insets.right += bevel;
+    if (bevelEdges_.Contains(TBevelEdge::beBottom)) insets.bottom += bevel;
+    return insets;
+}
+
+void TCustomVirtualDrawTree::FrameSettingChanged() {
+    FrameChanged();
+    InvalidateHeader();
+}
+
+void TCustomVirtualDrawTree::SetBevelKind(TBevelKind Value) {
+    if (StoreChanged(bevelKind_, Value)) FrameSettingChanged();
+}
+
+void TCustomVirtualDrawTree::SetBevelInner(TBevelCut Value) {
+    if (StoreChanged(bevelInner_, Value)) FrameSettingChanged();
+}
+
+void TCustomVirtualDrawTree::SetBevelOuter(TBevelCut Value) {
+    if (StoreChanged(bevelOuter_, Value)) FrameSettingChanged();
+}
+
+void TCustomVirtualDrawTree::SetBevelEdges(TBevelEdges Value) {
+    if (StoreChanged(bevelEdges_, Value)) FrameSettingChanged();
+}
+
+void TCustomVirtualDrawTree::SetBevelWidth(int Value) {
+    if (StoreChanged(bevelWidth_, std::max(1, Value))) FrameSettingChanged();
+}
+
+void TCustomVirtualDrawTree::SetBorderWidth(int Value) {
+    if (StoreChanged(borderWidth_, std::max(0, Value))) FrameSettingChanged();
 }

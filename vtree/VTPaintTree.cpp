@@ -72,9 +72,8 @@ void TCustomVirtualDrawTree::PaintTree(TCanvas& TargetCanvas, RECT Window, POINT
     }
     cycle.RowWidth = std::max<int>(RangeX(), ClientWidth());
     cycle.UseColumns = Header().Columns().Count() > 0;
-    cycle.UseBackground = TreeOptions().PaintOptions().Contains(TVTPaintOption::toShowBackground) &&
-                          !background_.Empty() &&
-                          PaintOptions.Contains(TVTInternalPaintOption::poBackground);
+    cycle.UseBackground =
+        ShowsBackground() && PaintOptions.Contains(TVTInternalPaintOption::poBackground);
 
     using P = TVTPaintOption;
     using I = TVTInternalPaintOption;

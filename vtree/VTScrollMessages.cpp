@@ -6,6 +6,7 @@
 #include "gui/Scrolling.h"
 
 #include <cstdlib>
+#include <vector>
 
 static_assert(int(TScrollCode::scLineUp) == SB_LINEUP && int(TScrollCode::scBottom) == SB_BOTTOM &&
               int(TScrollCode::scEndScroll) == SB_ENDSCROLL);
@@ -103,15 +104,47 @@ void TCustomVirtualDrawTree::UpdateScrollBars(bool DoRepaint) {
     updatingScrollBars_ = false;
 }
 
-void TCustomVirtualDrawTree::ScrollContent(int32_t DeltaX, int32_t DeltaY) {
+void TCustomVirtualDrawTree::ScrollContent(int32_t DeltaX, int32_t DeltaY,
+                                           const TVTRect* ClipRect) {
     // Pixels moved under a running paint would be painted at their old place: repaint all.
-    if (Has(tsPainting))
+    if (Has(tsPainting)) {
         Invalidate();
-    else
+        return;
+    }
+    // The drag image is on the screen: it must not move with the pixels under it.
+    const bool dragImage = treeDragImage_.IsVisible();
+    if (dragImage) treeDragImage_.HideImage();
+    if (ShowsBackground()) {
+        // The tiled picture is painted whole, never scrolled; the children move on their own.
+        MoveChildren(DeltaX, DeltaY);
+        Invalidate();
+    } else if (ClipRect) {
+        const RECT clip{ClipRect->Left, ClipRect->Top, ClipRect->Right, ClipRect->Bottom};
+        ScrollClient(DeltaX, DeltaY, &clip, &clip);
+    } else {
         ScrollClient(DeltaX, DeltaY);
-    // The header's columns move with the content.
-    if (DeltaX) InvalidateHeader();
-    // Another row lies under a resting mouse now.
+    }
+    if (dragImage) treeDragImage_.ShowImage();
+}
+
+void TCustomVirtualDrawTree::MoveChildren(int32_t DeltaX, int32_t DeltaY) {
+    std::vector<HWND> children;
+    for (HWND child = GetWindow(handle_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        children.push_back(child);
+    if (children.empty()) return;
+    HDWP positions = BeginDeferWindowPos(int(children.size()));
+    for (HWND child : children) {
+        RECT r;
+        GetWindowRect(child, &r);
+        MapWindowPoints(HWND_DESKTOP, handle_, reinterpret_cast<POINT*>(&r), 2);
+        if (positions)
+            positions = DeferWindowPos(positions, child, nullptr, r.left + DeltaX, r.top + DeltaY,
+                                       0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (positions) EndDeferWindowPos(positions);
+}
+
+void TCustomVirtualDrawTree::HotTrackAtCursor() {
     POINT p = CursorClientPos();
     RECT client = ClientRect();
     if (PtInRect(&client, p) && WindowFromPoint(ClientToScreen(p)) == handle_)

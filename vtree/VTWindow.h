@@ -18,10 +18,15 @@ class TVTWindow {
     virtual void InvalidateHeader() = 0;
     // The header's height or visibility changed: the non-client frame is computed again.
     virtual void RecalculateHeader() { InvalidateHeader(); }
-    // Scroll bars from the tree's ranges and offsets.
+    // Scroll bars from the tree's ranges and offsets: both, or one.
     virtual void UpdateScrollBars(bool DoRepaint) = 0;
-    // Moves the window's pixels after the offsets changed by (DeltaX, DeltaY).
-    virtual void ScrollContent(int32_t DeltaX, int32_t DeltaY) = 0;
+    virtual void UpdateScrollBar(bool Horizontal, bool DoRepaint) = 0;
+    // Moves the window's pixels after the offsets changed by (DeltaX, DeltaY), only within
+    // ClipRect (client coordinates) when one is given.
+    virtual void ScrollContent(int32_t DeltaX, int32_t DeltaY, const TVTRect* ClipRect) = 0;
+    // Hot tracking again at the mouse when it rests in the client area: another row may lie
+    // under it after a scroll.
+    virtual void HotTrackAtCursor() = 0;
     // WM_SETREDRAW.
     virtual void SetRedraw(bool On) = 0;
     virtual void RecreateWindow() = 0;

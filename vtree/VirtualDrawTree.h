@@ -18,6 +18,7 @@
 // A paint: WM_PAINT -> TCustomControl's paint context -> Paint -> PaintWindow -> PaintTree.
 #include "gui/Bitmap.h"
 #include "gui/CustomControl.h"
+#include "gui/Panel.h"
 #include "gui/Themes.h"
 #include "vtree/VTClipboardFormats.h"
 #include "vtree/VTColors.h"
@@ -93,6 +94,10 @@ using TVTDragOperations = TVTSet<TVTDragOperation>;
 enum class TVTImageKind : uint8_t { ikNormal, ikSelected, ikState, ikOverlay };
 enum class TVTDrawSelectionMode : uint8_t { smDottedRectangle, smBlendedRectangle };
 enum class TItemEraseAction : uint8_t { eaColor, eaDefault, eaNone };
+// The bevel of the frame inside the window's edge: its look and the edges that have one.
+enum class TBevelKind : uint8_t { bkNone, bkTile, bkSoft, bkFlat };
+enum class TBevelEdge : uint8_t { beLeft, beTop, beRight, beBottom };
+using TBevelEdges = TVTSet<TBevelEdge>;
 
 class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, public TVTWindow {
   public:
@@ -147,6 +152,22 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
     // Visual styles are on and toThemeAware is set.
     bool UseThemes() const { return useThemes_; }
 
+    // ---- The frame ----
+    // Inside the window's edge, around the header, the scroll bars and the rows: a bevel
+    // (none with bkNone), then a ring BorderWidth wide in the colours' BorderColor.
+    TBevelKind BevelKind() const { return bevelKind_; }
+    void SetBevelKind(TBevelKind Value);
+    TBevelCut BevelInner() const { return bevelInner_; }
+    void SetBevelInner(TBevelCut Value);
+    TBevelCut BevelOuter() const { return bevelOuter_; }
+    void SetBevelOuter(TBevelCut Value);
+    TBevelEdges BevelEdges() const { return bevelEdges_; }
+    void SetBevelEdges(TBevelEdges Value);
+    int BevelWidth() const { return bevelWidth_; }
+    void SetBevelWidth(int Value);
+    int BorderWidth() const { return borderWidth_; }
+    void SetBorderWidth(int Value);
+
     // ---- Pictures ----
     // Image lists are not owned; a list freed elsewhere is forgotten.
     TImageList* Images() const { return images_; }
@@ -181,7 +202,8 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
     void UpdateWindow() override;
     void InvalidateHeader() override;
     void UpdateScrollBars(bool DoRepaint) override;
-    void ScrollContent(int32_t DeltaX, int32_t DeltaY) override;
+    void ScrollContent(int32_t DeltaX, int32_t DeltaY, const TVTRect* ClipRect) override;
+    void HotTrackAtCursor() override;
     void SetRedraw(bool On) override;
     void RecreateWindow() override;
     // Also the class library's WM_THEMECHANGED hook: the tree takes that message itself
@@ -328,9 +350,13 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
     int DetermineLineImage(PVirtualNode Node, std::vector<uint8_t>& LineImage);
     virtual void DoGetLineStyle(std::array<uint16_t, 8>& Bits);
     virtual void DoPaintDropMark(TCanvas& Canvas, PVirtualNode Node, const RECT& R);
-    // The non-client border (window coordinates): the themed client edge; the header's
-    // WM_NCPAINT calls it after painting the header.
+    // The non-client border (window coordinates): the themed client edge, the bevel and the
+    // border ring; the header's WM_NCPAINT calls it after painting the header.
     void PaintBorder(HDC DC);
+    // How far the bevel and the border ring reach in from each side of the window's edge.
+    RECT FrameInsets() const;
+    // A frame property changed: the client area is computed and the frame painted again.
+    void FrameSettingChanged();
     // Tints the part of SelectionRect inside TargetRect (moved right by WindowOrgX) of the
     // canvas's 32-bit DIB, or draws a dotted frame where blending is off.
     void PaintSelectionRectangle(TCanvas& Target, int WindowOrgX, const RECT& SelectionRect,
@@ -387,6 +413,13 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
     TChangeLink imagesLink_, stateImagesLink_, customCheckImagesLink_;
     TCheckImageKind checkImageKind_ = TCheckImageKind::ckLightCheck;
     TBitmap background_;
+    TBevelKind bevelKind_ = TBevelKind::bkNone;
+    TBevelCut bevelInner_ = TBevelCut::bvRaised;
+    TBevelCut bevelOuter_ = TBevelCut::bvLowered;
+    TBevelEdges bevelEdges_{TBevelEdge::beLeft, TBevelEdge::beTop, TBevelEdge::beRight,
+                            TBevelEdge::beBottom};
+    int bevelWidth_ = 1;
+    int borderWidth_ = 0;
     TVTDrawSelectionMode drawSelectionMode_ = TVTDrawSelectionMode::smDottedRectangle;
     TBitmap plusBM_, minusBM_;
     HBRUSH dottedBrush_ = nullptr;
@@ -471,7 +504,14 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
     void CancelMouseModes();
     void VCLDragStarted();
     POINT CursorClientPos();
-    void UpdateScrollBar(bool Horizontal, bool DoRepaint);
+    void UpdateScrollBar(bool Horizontal, bool DoRepaint) override;
+    // toShowBackground with a picture to tile.
+    bool ShowsBackground() const {
+        return TreeOptions().PaintOptions().Contains(TVTPaintOption::toShowBackground) &&
+               !background_.Empty();
+    }
+    // Moves the child windows (an in-place editor) by the scroll deltas.
+    void MoveChildren(int32_t DeltaX, int32_t DeltaY);
     bool TreeDragMessage(TMessage& Message);
     TVTDropMode DropTargetAt(POINT Pt, PVirtualNode& Node);
     void ExpandTimerExpired();

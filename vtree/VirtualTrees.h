@@ -52,6 +52,18 @@ enum class TVTNodeAlignment : uint8_t { naFromBottom, naFromTop, naProportional 
 enum class TVTIncrementalSearch : uint8_t { isAll, isNone, isInitializedOnly, isVisibleOnly };
 enum class TVTBorderStyle : uint8_t { bsNone, bsSingle };
 enum class TVTDragImageKind : uint8_t { diComplete, diMainColumnOnly, diNoImage };
+// What follows a change of the scroll offsets: the header repainted, the scroll bars
+// repainted, the client's pixels scrolled, the scroll bars updated.
+enum class TVTScrollUpdateOption : uint8_t {
+    suoRepaintHeader,
+    suoRepaintScrollBars,
+    suoScrollClientArea,
+    suoUpdateNCArea
+};
+using TVTScrollUpdateOptions = TVTSet<TVTScrollUpdateOption>;
+inline constexpr TVTScrollUpdateOptions DefaultScrollUpdateFlags{
+    TVTScrollUpdateOption::suoRepaintHeader, TVTScrollUpdateOption::suoRepaintScrollBars,
+    TVTScrollUpdateOption::suoScrollClientArea, TVTScrollUpdateOption::suoUpdateNCArea};
 
 // Timer ids of the tree window.
 constexpr int ExpandTimer = 1;
@@ -588,7 +600,11 @@ class TBaseVirtualTree {
     virtual bool DoNodeMoving(PVirtualNode Node, PVirtualNode Target);
     virtual void DoReset(PVirtualNode Node);
     virtual void DoScroll(int32_t DeltaX, int32_t DeltaY);
-    virtual bool DoSetOffsetXY(TVTPoint Value);
+    // The one way the offsets change; Options say what follows on the window (the client's
+    // pixels scrolled within ClipRect, the header, the scroll bars).
+    virtual bool DoSetOffsetXY(TVTPoint Value,
+                               TVTScrollUpdateOptions Options = DefaultScrollUpdateFlags,
+                               const TVTRect* ClipRect = nullptr);
     virtual void DoStructureChange(PVirtualNode Node, TChangeReason Reason);
     virtual void DoUpdating(TVTUpdateState State);
     // Applies a check state the user chose: asks OnChecking, then DoCheckClick.

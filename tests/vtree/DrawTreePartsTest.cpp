@@ -156,6 +156,58 @@ TEST(DrawTreeParts, TheBackgroundIsTiledFromTheOffsets) {
     EXPECT_EQ(shot.ScanLine(150)[1], Pixel(clRed)) << "below the rows, shifted";
 }
 
+TEST(DrawTreeParts, ABackgroundIsRepaintedWholeWhenTheRowsScroll) {
+    for (bool picture : {false, true}) {
+        TTreeScene scene; // 300 x 200
+        TBitmap tile;
+        tile.SetSize(4, 4);
+        if (picture) {
+            scene.tree->SetBackground(tile);
+            scene.IncludePaint({TVTPaintOption::toShowBackground});
+        }
+        scene.tree->SetRootNodeCount(30);
+        scene.form.Show();
+        UpdateWindow(scene.tree->Handle());
+        ValidateRect(scene.tree->Handle(), nullptr);
+        scene.tree->SetOffsetY(-18);
+        RECT invalid{};
+        GetUpdateRect(scene.tree->Handle(), &invalid, FALSE);
+        // The pixels move up a row and only the uncovered row is painted, unless a picture
+        // lies under them.
+        EXPECT_EQ(invalid.top, picture ? 0 : 200 - 18) << (picture ? "picture" : "plain");
+        EXPECT_EQ(invalid.bottom, 200);
+    }
+}
+
+TEST(DrawTreeParts, TheBevelAndTheBorderRingLieBetweenTheEdgeAndTheScrollBars) {
+    TTreeScene scene; // 300 x 200
+    TTestTree& tree = *scene.tree;
+    tree.SetBorderStyle(TVTBorderStyle::bsSingle); // a 2-pixel client edge
+    tree.Colors().SetBorderColor(clRed);
+    tree.SetBevelKind(TBevelKind::bkFlat); // an outer and an inner bevel, 1 pixel each
+    tree.SetBorderWidth(3);
+    tree.SetRootNodeCount(30); // a vertical scroll bar
+    scene.form.Show();
+    const HWND window = tree.Handle();
+    RECT bounds;
+    GetWindowRect(window, &bounds);
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    EXPECT_EQ(origin.x - bounds.left, 2 + 2 + 3);
+    EXPECT_EQ(origin.y - bounds.top, 2 + 2 + 3);
+    EXPECT_EQ(tree.ClientWidth(), 300 - 2 * 7 - GetSystemMetrics(SM_CXVSCROLL));
+
+    TBitmap shot;
+    shot.SetSize(300, 200);
+    SendMessageA(window, WM_PRINT, reinterpret_cast<WPARAM>(shot.Canvas().Handle()),
+                 PRF_NONCLIENT | PRF_CLIENT);
+    for (int x : {4, 6, 300 - 5, 300 - 7})
+        EXPECT_EQ(shot.ScanLine(100)[x], Pixel(clRed)) << "the ring at x " << x;
+    EXPECT_EQ(shot.ScanLine(5)[150], Pixel(clRed)) << "the ring above the rows";
+    EXPECT_NE(shot.ScanLine(100)[3], Pixel(clRed)) << "the inner bevel";
+    EXPECT_NE(shot.ScanLine(100)[300 - 8], Pixel(clRed)) << "the scroll bar, inside the ring";
+}
+
 TEST(DrawTreeParts, ImageListColours) {
     EXPECT_EQ(ColorToImageListColor(clNone), CLR_NONE);
     EXPECT_EQ(ColorToImageListColor(clDefault), CLR_DEFAULT);

@@ -20,7 +20,15 @@ class FakeWindow : public TVTWindow {
     void UpdateWindow() override { Log.push_back("UpdateWindow"); }
     void InvalidateHeader() override { Log.push_back("InvalidateHeader"); }
     void UpdateScrollBars(bool) override { Log.push_back("UpdateScrollBars"); }
-    void ScrollContent(int32_t, int32_t) override { Log.push_back("ScrollContent"); }
+    void UpdateScrollBar(bool Horizontal, bool DoRepaint) override {
+        Log.push_back(std::string("UpdateScrollBar ") + (Horizontal ? "horizontal" : "vertical") +
+                      (DoRepaint ? " repaint" : ""));
+    }
+    void ScrollContent(int32_t DeltaX, int32_t DeltaY, const TVTRect* ClipRect) override {
+        Log.push_back("ScrollContent " + std::to_string(DeltaX) + " " + std::to_string(DeltaY) +
+                      (ClipRect ? " clipped" : ""));
+    }
+    void HotTrackAtCursor() override {}
     void SetRedraw(bool On) override { Log.push_back(On ? "RedrawOn" : "RedrawOff"); }
     void RecreateWindow() override { Log.push_back("RecreateWindow"); }
     void ThemeChanged() override { Log.push_back("ThemeChanged"); }

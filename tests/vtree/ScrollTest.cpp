@@ -340,4 +340,60 @@ TEST(ScrollOffsets, ClampedToTheContent) {
     EXPECT_EQ(scrolls, 1);
 }
 
+TEST(ScrollOffsets, TheUpdateOptionsSayWhatFollowsOnTheWindow) {
+    using S = TVTScrollUpdateOption;
+    using Log = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        bool columns;
+        TVTPoint to;
+        TVTScrollUpdateOptions options;
+        bool clipped;
+        Log expected;
+    };
+    const TVTRect clip{0, 20, 200, 80};
+    const Case cases[] = {
+        {"everything, vertically in columns",
+         true,
+         {0, -40},
+         DefaultScrollUpdateFlags,
+         false,
+         {"ScrollContent 0 -40", "UpdateScrollBar vertical repaint"}},
+        {"everything, sideways: the header moves too",
+         true,
+         {-30, 0},
+         DefaultScrollUpdateFlags,
+         false,
+         {"ScrollContent -30 0", "InvalidateHeader", "UpdateScrollBar horizontal repaint"}},
+        {"without columns the widest row may change the horizontal bar",
+         false,
+         {0, -40},
+         DefaultScrollUpdateFlags,
+         false,
+         {"ScrollContent 0 -40", "UpdateScrollBar horizontal repaint",
+          "UpdateScrollBar vertical repaint"}},
+        {"the client only, within a clip rectangle",
+         true,
+         {0, -40},
+         {S::suoScrollClientArea},
+         true,
+         {"ScrollContent 0 -40 clipped"}},
+        {"the bars only, not repainted",
+         true,
+         {-30, -40},
+         {S::suoUpdateNCArea},
+         false,
+         {"UpdateScrollBar horizontal", "UpdateScrollBar vertical"}},
+    };
+    for (const Case& c : cases) {
+        ScrollTree t(100, c.columns);
+        t.Header().SetOptions(t.Header().Options().Include(TVTHeaderOption::hoVisible));
+        t.Window.Log.clear();
+        EXPECT_TRUE(t.DoSetOffsetXY(c.to, c.options, c.clipped ? &clip : nullptr)) << c.name;
+        EXPECT_EQ(t.Window.Log, c.expected) << c.name;
+        EXPECT_EQ(t.OffsetX(), c.to.X) << c.name;
+        EXPECT_EQ(t.OffsetY(), c.to.Y) << c.name;
+    }
+}
+
 } // namespace

@@ -22,7 +22,9 @@ class CountingWindow : public TVTWindow {
     void UpdateWindow() override {}
     void InvalidateHeader() override {}
     void UpdateScrollBars(bool) override {}
-    void ScrollContent(int32_t, int32_t) override {}
+    void UpdateScrollBar(bool, bool) override {}
+    void ScrollContent(int32_t, int32_t, const TVTRect*) override {}
+    void HotTrackAtCursor() override {}
     void SetRedraw(bool) override {}
     void RecreateWindow() override {}
     void ThemeChanged() override {}
