@@ -35,10 +35,10 @@ class TCanvasColours {
     TColor FBrush, FPen;
 };
 
-// The file's progress above, each part's below.
-void DrawBars(TCanvas& Canvas, const RECT& Cell, TDownloader& Downloader, bool Selected) {
+// The file's progress above, each part's below, on the row's background.
+void DrawBars(TCanvas& Canvas, const RECT& Cell, TDownloader& Downloader, TColor Background) {
     const RECT& c = Cell;
-    Canvas.Brush().SetColor(Selected ? clBtnFace : clWhite);
+    Canvas.Brush().SetColor(Background);
     Canvas.FillRect(c);
     DrawDownloadBars(Canvas, {c.left + 1, c.top + 1, c.right - 1, c.bottom / 2 - 1},
                      {c.left + 1, c.bottom / 2 + 1, c.right - 1, c.bottom - 1}, Downloader);
@@ -85,19 +85,24 @@ void TMainForm::VDT_DownloadsDrawNode(const TVTPaintInfo& PaintInfo) {
         if (!row || !row->LDI) return;
         TLocalDownloadinfo& info = *row->LDI;
         const bool selected = VDT_Downloads->Selected(PaintInfo.Node);
+        // A selected row is one band across all its cells: the highlight colour while the
+        // list (or the window itself) holds the focus, grey otherwise.
+        const HWND focus = GetFocus();
+        const bool highlighted =
+            selected && (focus == Handle() || focus == VDT_Downloads->Handle());
+        const TColor band = highlighted ? clHighlight : clBtnFace;
         TDownloader* downloader =
             DownloadSystem ? DownloadSystem->AssociatedDownloader(info) : nullptr;
         if (downloader && PaintInfo.Column == ColStatus && DrawProgressBars &&
             info.Status == StatusDownloading) {
-            DrawBars(canvas, PaintInfo.CellRect, *downloader, selected);
+            DrawBars(canvas, PaintInfo.CellRect, *downloader, selected ? band : clWhite);
             return;
         }
 
         RECT content = PaintInfo.ContentRect;
         if (selected) {
-            const bool formFocused = GetFocus() == Handle();
-            canvas.Brush().SetColor(formFocused ? clHighlight : clBtnFace);
-            canvas.FillRect(content);
+            canvas.Brush().SetColor(band);
+            canvas.FillRect(PaintInfo.CellRect);
         } else if (PaintInfo.Node == VDT_Downloads->DropTargetNode()) {
             canvas.Brush().SetStyle(TBrushStyle::bsClear);
             canvas.FillRect(content);
@@ -112,7 +117,9 @@ void TMainForm::VDT_DownloadsDrawNode(const TVTPaintInfo& PaintInfo) {
                 SystemImageList->Draw(canvas, x, y, row->IconIndex);
             content.left += TextIndent;
         }
-        canvas.Font().SetColor(static_cast<TColor>(GetStatusColor(info.State)));
+        // The state's colour would vanish on the highlight (the downloading blue above all).
+        canvas.Font().SetColor(highlighted ? clHighlightText
+                                           : static_cast<TColor>(GetStatusColor(info.State)));
         const std::string& text = CellText(*row, PaintInfo.Column);
         DrawTextA(canvas.Handle(), text.c_str(), static_cast<int>(text.size()), &content,
                   DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);

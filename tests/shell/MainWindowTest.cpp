@@ -7,6 +7,7 @@
 #include "engine/Registry.h"
 #include "engine/RegistryBackend.h"
 #include "engine/RunFile.h"
+#include "gui/Bitmap.h"
 #include "gui/Menus.h"
 #include "gui/OleClipboard.h"
 #include "gui/Prompt.h"
@@ -361,6 +362,39 @@ TEST_F(MainWindowTest, TheListsMouseSelectsOpensAndShowsItsMenu) {
     SendMessageA(window, WM_LBUTTONUP, 0, inRow);
     EXPECT_EQ(calls->Calls, (std::vector<std::string>{"open C:\\Download\\notes.txt"}));
     SetSystemActions(std::move(old));
+}
+
+TEST_F(MainWindowTest, SelectedRowsAreOneHighlightBandAcrossEveryCell) {
+    StartDownloads();
+    TVirtualDrawTree& list = *Form->VDT_Downloads;
+    list.ClearSelection();
+    list.SetFocusedNode(RowOf("b.bin"));
+    list.SetSelected(RowOf("a.zip"), true);
+    list.SetSelected(RowOf("c.bin"), true);
+    list.SetFocus();
+    PumpFor(50);
+    ASSERT_EQ(GetFocus(), list.Handle());
+    TBitmap shot;
+    shot.SetSize(list.ClientWidth(), list.ClientHeight());
+    SendMessageA(list.Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(shot.Canvas().Handle()),
+                 PRF_CLIENT);
+    const COLORREF h = ColorToRGB(clHighlight);
+    const uint32_t highlight = (GetRValue(h) << 16) | (GetGValue(h) << 8) | GetBValue(h);
+    const int right = std::min(list.Header().Columns().TotalWidth(), list.ClientWidth());
+    // The file's icon lies 3 pixels into the first cell's content, 16 wide.
+    const int icon =
+        list.GetDisplayRect(RowOf("a.zip"), ColFileName, false).Left + list.Margin() + 3;
+    for (const char* name : {"a.zip", "c.bin"}) {
+        // The row's second pixel line lies above the texts; only the file's icon is there.
+        const int y = list.GetDisplayRect(RowOf(name), NoColumn, false).Top + 1;
+        for (int x = 0; x < right; ++x) {
+            if (x >= icon && x < icon + 16) continue;
+            ASSERT_EQ(shot.ScanLine(y)[x], highlight) << name << " at x " << x;
+        }
+    }
+    const int unselected = list.GetDisplayRect(RowOf("b.bin"), NoColumn, false).Top + 1;
+    EXPECT_NE(shot.ScanLine(unselected)[right / 2], highlight);
+    HoldForScreenshot();
 }
 
 TEST_F(MainWindowTest, RowsDroppedOnACategoryTakeItAndOnCategoriesLoseIt) {
