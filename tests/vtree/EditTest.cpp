@@ -31,7 +31,11 @@ struct RecordingLink : IVTEditLink {
         Log += "cancel;";
         return true;
     }
-    void SetBounds(const TVTRect&) override { Log += "bounds;"; }
+    void SetBounds(const TVTRect& R) override {
+        Log += "bounds;";
+        Bounds = R;
+    }
+    TVTRect Bounds{};
 };
 
 struct EditScene {
@@ -64,6 +68,18 @@ TEST(EditTest, F2EditsTheFocusedCell) {
     EXPECT_EQ(s.Link->Log, "prepare 1;bounds;begin;");
     EXPECT_TRUE(s.Tree.DoEndEdit());
     EXPECT_FALSE(s.Tree.IsEditing());
+}
+
+TEST(EditTest, TheEditorCoversTheTextFromTheCellsStartEdge) {
+    // Columns of 50 pixels: the text starts past the margin (4) and one level (18).
+    for (bool rightToLeft : {false, true}) {
+        EditScene s(true);
+        if (rightToLeft) s.Tree.SetBiDiMode(TVTBiDiMode::bdRightToLeft);
+        ASSERT_TRUE(s.Tree.EditNode(s.B, 0));
+        EXPECT_EQ(s.Link->Bounds,
+                  rightToLeft ? (TVTRect{0, 18, 49 - 22, 36}) : (TVTRect{22, 18, 49, 36}))
+            << (rightToLeft ? "right to left" : "left to right");
+    }
 }
 
 TEST(EditTest, F2DoesNothingWhereEditingIsNotAllowed) {
