@@ -1,6 +1,7 @@
 #include "gui/Form.h"
 
 #include "gui/Menus.h"
+#include "gui/ModalScope.h"
 #include "gui/Screen.h"
 #include "runtime/Application.h"
 #include "runtime/Exception.h"
@@ -13,6 +14,11 @@
 namespace {
 
 TForm* mainForm = nullptr; // not owned
+
+// A form shown while another window is modal opens behind it (gui/ModalScope.h).
+bool ShowsBehindModalWindow(const TForm& Form) {
+    return !Form.Modal() && ModalWindowUp();
+}
 
 } // namespace
 
@@ -230,6 +236,8 @@ void TForm::PlaceOnFirstShow() {
 
 void TForm::Show() {
     SetVisible(true);
+    // Behind a modal window it neither comes to the front nor takes the focus.
+    if (ShowsBehindModalWindow(*this)) return;
     BringToFront();
     if (handle_) SetForegroundWindow(handle_);
 }
@@ -243,7 +251,14 @@ void TForm::VisibleChanged() {
         HandleNeeded();
         PlaceOnFirstShow();
         static const int commands[] = {SW_SHOWNORMAL, SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED};
-        ShowWindow(handle_, commands[static_cast<int>(windowState_)]);
+        const int command = commands[static_cast<int>(windowState_)];
+        if (ShowsBehindModalWindow(*this)) {
+            ShowBehindModalWindow(handle_, command);
+            // Focused when the user activates it.
+            if (!activeControl_) activeControl_ = FindNextControl(nullptr, true);
+            return;
+        }
+        ShowWindow(handle_, command);
         if (activeControl_ && activeControl_->CanFocus()) {
             activeControl_->SetFocus();
         } else if (TWinControl* first = FindNextControl(nullptr, true)) {
@@ -257,6 +272,8 @@ void TForm::VisibleChanged() {
 TModalResult TForm::ShowModal() {
     if (Visible() || modal_) throw Exception("Cannot make a visible window modal");
     HWND formWindow = Handle();
+    // Windows that show while the form is up open behind it, disabled.
+    TModalScope scope(formWindow);
     // Owned by the active form, the form stays in front of the window it blocks.
     TForm* owner = Screen.ActiveForm();
     LONG_PTR ownerBefore = GetWindowLongPtrA(formWindow, GWLP_HWNDPARENT);

@@ -4,6 +4,7 @@
 #include "gui/Dialogs.h"
 #include "gui/Edit.h"
 #include "gui/Form.h"
+#include "gui/ModalScope.h"
 #include "gui/StaticControls.h"
 #include "runtime/Application.h"
 
@@ -63,6 +64,15 @@ class TInputForm : public TForm {
     TEdit* edit_;
 };
 
+// The box is made inside MessageBoxA: the hook learns its window as it is activated, so
+// windows shown while it is up go below it.
+LRESULT CALLBACK LearnBoxWindow(int code, WPARAM wParam, LPARAM lParam) {
+    TModalScope* scope = InnermostModalScope();
+    if (code == HCBT_ACTIVATE && scope && !scope->Window())
+        scope->SetWindow(reinterpret_cast<HWND>(wParam));
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 } // namespace
 
 TPromptService& Prompt() {
@@ -96,7 +106,11 @@ std::string InputBox(const std::string& caption, const std::string& prompt,
 }
 
 int TWindowsPrompt::MessageBox(const std::string& text, const std::string& caption, UINT flags) {
-    return ::MessageBoxA(GetActiveWindow(), text.c_str(), caption.c_str(), flags);
+    TModalScope scope;
+    HHOOK hook = SetWindowsHookExA(WH_CBT, LearnBoxWindow, nullptr, GetCurrentThreadId());
+    const int answer = ::MessageBoxA(GetActiveWindow(), text.c_str(), caption.c_str(), flags);
+    if (hook) UnhookWindowsHookEx(hook);
+    return answer;
 }
 
 bool TWindowsPrompt::InputQuery(const std::string& caption, const std::string& prompt,
@@ -108,6 +122,7 @@ bool TWindowsPrompt::InputQuery(const std::string& caption, const std::string& p
 }
 
 bool TWindowsPrompt::Execute(TCommonDialog& dialog) {
+    TModalScope scope;
     return dialog.ExecuteNative();
 }
 

@@ -235,6 +235,40 @@ TEST(Form, AModalFormIsOwnedByTheActiveFormAndRestoresAllWhenAHandlerThrows) {
     EXPECT_FALSE(d.form->Visible());
 }
 
+TEST(Form, AFormShownWhileAnotherIsModalOpensBehindItDisabledUntilItCloses) {
+    TForm main(nullptr);
+    main.SetBounds(500, 100, 100, 100);
+    main.Show();
+    TDialog d;
+    TForm late(nullptr);
+    late.SetBounds(80, 80, 300, 200);
+    TButton* button = new TButton(&late);
+    button->SetBounds(8, 8, 75, 25);
+    button->SetParent(&late);
+    HWND active = nullptr;
+    bool lateEnabled = true, modalAbove = false;
+    TTimer timer;
+    timer.SetInterval(50);
+    timer.OnTimer = [&](TTimer* sender) {
+        sender->SetEnabled(false);
+        late.Show();
+        // Long enough for the display to have stacked the new window.
+        PumpFor(300);
+        active = GetActiveWindow();
+        lateEnabled = IsWindowEnabled(late.Handle());
+        for (HWND w = GetWindow(d.form->Handle(), GW_HWNDNEXT); w; w = GetWindow(w, GW_HWNDNEXT))
+            modalAbove = modalAbove || w == late.Handle();
+        d.Key(VK_ESCAPE);
+    };
+    timer.SetEnabled(true);
+    EXPECT_EQ(d.form->ShowModal(), mrCancel);
+    EXPECT_EQ(active, d.form->Handle()) << "the modal form keeps the focus";
+    EXPECT_TRUE(modalAbove) << "and stays in front";
+    EXPECT_FALSE(lateEnabled) << "a window that shows later is disabled too";
+    EXPECT_TRUE(IsWindowEnabled(late.Handle())) << "and enabled once the modal form closed";
+    EXPECT_TRUE(IsWindowEnabled(main.Handle()));
+}
+
 TEST(Form, CloseQueryAndCloseActionCanKeepAModalFormOpen) {
     TDialog d;
     int asked = 0;

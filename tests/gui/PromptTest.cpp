@@ -96,6 +96,85 @@ struct TScriptedTranslation {
     TScriptedTranslation& operator=(const TScriptedTranslation&) = delete;
 };
 
+// The visible system dialog of this thread (a message box is one), or null.
+HWND ThreadDialog() {
+    HWND dialog = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM found) -> BOOL {
+            char name[16] = {};
+            GetClassNameA(window, name, sizeof(name));
+            if (std::string(name) != "#32770" || !IsWindowVisible(window)) return TRUE;
+            *reinterpret_cast<HWND*>(found) = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&dialog));
+    return dialog;
+}
+
+// Whether Upper is above Lower in the order of the desktop's windows.
+bool IsAbove(HWND Upper, HWND Lower) {
+    for (HWND window = GetWindow(Upper, GW_HWNDNEXT); window;
+         window = GetWindow(window, GW_HWNDNEXT))
+        if (window == Lower) return true;
+    return false;
+}
+
+TEST(Prompt, AWindowThatOpensWhileAQuestionIsUpStaysBehindItWithoutTheFocus) {
+    TForm main(nullptr);
+    main.SetBounds(100, 100, 400, 300);
+    main.Show();
+    // Opens over the place of the question, as a download's window would.
+    TForm late(nullptr);
+    late.SetBounds(150, 150, 800, 600);
+    auto* edit = new TEdit(&late);
+    edit->SetBounds(8, 8, 200, 21);
+    edit->SetParent(&late);
+    int lateKeys = 0;
+    edit->OnKeyDown = [&](TComponent*, WORD&, TShiftState) { ++lateKeys; };
+    HWND box = nullptr, active = nullptr;
+    bool lateEnabled = true, boxAbove = false;
+    int step = 0;
+    TTimer timer;
+    timer.SetInterval(100);
+    timer.OnTimer = [&](TTimer* sender) {
+        if (!box && !(box = ThreadDialog())) return;
+        switch (step++) {
+        case 0:
+            late.Show();
+            return;
+        case 1:
+            sender->SetEnabled(false);
+            HoldForScreenshot();
+            sender->SetEnabled(true);
+            active = GetActiveWindow();
+            lateEnabled = IsWindowEnabled(late.Handle());
+            boxAbove = IsAbove(box, late.Handle());
+            // The user answers with the keyboard: Enter takes the default button.
+            PostMessageA(GetFocus(), WM_KEYDOWN, VK_RETURN, 1);
+            PostMessageA(GetFocus(), WM_KEYUP, VK_RETURN, 0xC0000001);
+            return;
+        default:
+            // The key went elsewhere: the question is ended here.
+            sender->SetEnabled(false);
+            if (IsWindow(box)) PostMessageA(box, WM_COMMAND, IDNO, 0);
+        }
+    };
+    timer.SetEnabled(true);
+    const int answer =
+        Prompt().MessageBox("Download(s) in progress. Exit anyway?", "Brio Downloader",
+                            MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL);
+    timer.SetEnabled(false);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(active, box) << "the question keeps the focus";
+    EXPECT_TRUE(boxAbove) << "and stays in front";
+    EXPECT_FALSE(lateEnabled) << "the new window takes no input while the question is up";
+    EXPECT_EQ(answer, IDYES) << "the key went to the question";
+    EXPECT_EQ(lateKeys, 0);
+    EXPECT_TRUE(IsWindowEnabled(late.Handle())) << "usable once the question is answered";
+    EXPECT_TRUE(late.Visible());
+}
+
 // Runs something that opens a system dialog of this thread, reads the dialog's title and
 // cancels it.
 std::string TitleOfDialog(const std::function<bool()>& run) {
@@ -103,17 +182,7 @@ std::string TitleOfDialog(const std::function<bool()>& run) {
     TTimer timer;
     timer.SetInterval(100);
     timer.OnTimer = [&](TTimer* sender) {
-        HWND dialog = nullptr;
-        EnumThreadWindows(
-            GetCurrentThreadId(),
-            [](HWND window, LPARAM found) -> BOOL {
-                char name[16] = {};
-                GetClassNameA(window, name, sizeof(name));
-                if (std::string(name) != "#32770" || !IsWindowVisible(window)) return TRUE;
-                *reinterpret_cast<HWND*>(found) = window;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&dialog));
+        HWND dialog = ThreadDialog();
         if (!dialog) return;
         sender->SetEnabled(false);
         char text[128] = {};
