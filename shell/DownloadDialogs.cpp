@@ -98,6 +98,15 @@ void FreeClosed(std::vector<std::unique_ptr<TWindow>>& Windows, TWindow* Closed)
     ReleaseLater(std::move(closed));
 }
 
+// A shared window that is already open is only brought to the front: refilled or made anew,
+// the loop it runs would go on with another record's entries or with a freed window.
+bool AlreadyOpen(TForm* Form) {
+    if (!Form || !Form->Visible()) return false;
+    Form->BringToFront();
+    SetForegroundWindow(Form->Handle());
+    return true;
+}
+
 } // namespace
 
 void TDownloadDialogs::LoginClosed(TForm_Auth* Form) {
@@ -109,6 +118,7 @@ void TDownloadDialogs::ViewerClosed(TForm_Viewer* Form) {
 }
 
 void TDownloadDialogs::ShowAbout() {
+    if (AlreadyOpen(FAbout.get())) return;
     if (!FAbout) FAbout = std::make_unique<TForm_AboutBox>(nullptr);
     FAbout->ShowModal();
 }
@@ -128,6 +138,7 @@ bool TDownloadDialogs::ViewFile(const std::string& FileName, uint32_t Color) {
 }
 
 std::optional<std::string> TDownloadDialogs::AskUrl() {
+    if (AlreadyOpen(FAddUrl.get())) return std::nullopt;
     if (!FAddUrl) FAddUrl = std::make_unique<TForm_AddURL>(nullptr);
     if (FAddUrl->ShowModal() != mrOk) return std::nullopt;
     const std::string url = CompleteTypedUrl(FAddUrl->URL());
@@ -137,6 +148,7 @@ std::optional<std::string> TDownloadDialogs::AskUrl() {
 
 bool TDownloadDialogs::EditProperties(TLocalDownloadinfo& Info, std::string& Target,
                                       std::string& Description, bool& OverwriteTarget) {
+    if (AlreadyOpen(FProperties.get())) return false;
     if (!FProperties) FProperties = std::make_unique<TForm_Properties>(nullptr);
     FProperties->UpdateInfo(Info);
     if (FProperties->ShowModal() != mrOk) return false;
@@ -147,7 +159,7 @@ bool TDownloadDialogs::EditProperties(TLocalDownloadinfo& Info, std::string& Tar
 }
 
 TCategory* TDownloadDialogs::NewCategory(TCategoryNode* Parent) {
-    if (!CategoryList) return nullptr;
+    if (!CategoryList || AlreadyOpen(FCategory.get())) return nullptr;
     FCategory = std::make_unique<TForm_AddCategory>(nullptr);
     FCategory->ClearForm();
     FCategory->NewCategory = true;
@@ -170,6 +182,7 @@ TCategory* TDownloadDialogs::NewCategory(TCategoryNode* Parent) {
 }
 
 bool TDownloadDialogs::EditCategory(TCategory& Category) {
+    if (AlreadyOpen(FCategory.get())) return false;
     FCategory = std::make_unique<TForm_AddCategory>(nullptr);
     FCategory->UpdateForm(Category);
     FCategory->NewCategory = false;

@@ -172,4 +172,32 @@ TEST_F(CategoryTest, TheSaveAsWindowsNewButtonAddsUnderTheChosenCategory) {
     EXPECT_EQ(saveAs->Edit_SaveAs->Text(), TargetFolder + "Rock\\song.ogg");
 }
 
+TEST_F(CategoryTest, ASaveAsWindowThatOpensMeanwhileCannotOpenTheWindowAgain) {
+    Start();
+    TForm_DownloadFileInfo* saveAs = nullptr;
+    TForm_AddCategory* open = nullptr;
+    bool saveAsEnabled = true;
+    TCategory* again = reinterpret_cast<TCategory*>(1);
+    EngineLoop()->Post([&] {
+        PumpUntil(
+            [this] { return Dialogs.CategoryWindow() && Dialogs.CategoryWindow()->Visible(); });
+        open = Dialogs.CategoryWindow();
+        // A URL from the clipboard monitor: its save-as window shows while this one is up.
+        Add(Serve("later.ogg", "x"));
+        PumpUntil([&] { return (saveAs = SaveAs(1)) && saveAs->Visible(); });
+        if (!saveAs) return;
+        saveAsEnabled = IsWindowEnabled(saveAs->Handle());
+        again = Dialogs.NewCategory(nullptr);
+        EXPECT_EQ(Dialogs.CategoryWindow(), open) << "the open window is kept";
+        EXPECT_TRUE(open->Visible());
+        open->SpeedButton_Cancel->Click();
+    });
+    EXPECT_EQ(Dialogs.NewCategory(nullptr), nullptr);
+    ASSERT_NE(saveAs, nullptr);
+    EXPECT_FALSE(saveAsEnabled) << "no input reaches it while the window is up";
+    EXPECT_EQ(again, nullptr);
+    EXPECT_TRUE(IsWindowEnabled(saveAs->Handle()));
+    EXPECT_EQ(Changes, 0);
+}
+
 } // namespace

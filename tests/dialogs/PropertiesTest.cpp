@@ -139,4 +139,26 @@ TEST_F(PropertiesTest, ANewTargetMustPassTheSaveAsChecks) {
     EXPECT_EQ(Files().Read(mine).value_or(""), "the user's file");
 }
 
+TEST_F(PropertiesTest, AnOpenWindowIsNotRefilledWithAnotherRecord) {
+    WriteInteger(OptionsSection, "MaxSimultaneousDownloads", 0);
+    TLocalDownloadinfo* first = Add(Serve("props-first.bin", DialogTestBytes(FileSize)));
+    TLocalDownloadinfo* second = Add(Serve("props-second.bin", DialogTestBytes(FileSize)));
+    ASSERT_TRUE(PumpUntil([&] { return second->Status == StatusQueued; }));
+    bool again = true;
+    std::string shown;
+    const bool ok = Edit(*first, [&](TForm_Properties& form) {
+        // A download window's Properties button, for the other record.
+        std::string target, description;
+        bool overwrite = false;
+        EXPECT_NO_THROW(again = Dialogs.EditProperties(*second, target, description, overwrite));
+        shown = form.Edit_SaveTo->Text();
+        EXPECT_TRUE(form.Visible());
+        form.SpeedButton_OK->Click();
+    });
+    EXPECT_FALSE(again) << "the second call returns as cancelled";
+    EXPECT_EQ(shown, TargetFolder + "props-first.bin") << "the window keeps its record";
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(Target, TargetFolder + "props-first.bin");
+}
+
 } // namespace
