@@ -14,6 +14,13 @@
 
 TVersionChecker* VersionChecker = nullptr;
 
+namespace {
+
+// Only the version file's first line is read; a reply longer than this is no version file.
+constexpr int64_t MaxVersionReply = 64 * 1024;
+
+} // namespace
+
 std::string VersionFileAddress() {
     std::string site = ReadString(OptionsSection, UpdateSiteKey, DefaultHomePageAddress);
     if (site.empty() || site.back() != '/') site += '/';
@@ -22,7 +29,10 @@ std::string VersionFileAddress() {
 
 void TVersionChecker::CheckNewVersions() {
     Guarded("procedure TVersionChecker.CheckNewVersions", [&] {
-        std::erase_if(FChecks, [](const std::unique_ptr<TCheck>& Check) { return Check->Done; });
+        // A check whose question is up is still inside its client's request-done handler.
+        std::erase_if(FChecks, [](const std::unique_ptr<TCheck>& Check) {
+            return Check->Done && !Check->Answering;
+        });
         auto check = std::make_unique<TCheck>();
         check->Client = std::make_unique<THttpCli>();
         THttpCli& client = *check->Client;
@@ -34,8 +44,14 @@ void TVersionChecker::CheckNewVersions() {
         }
         client.URL = VersionFileAddress();
         client.BodyStream = &check->Body;
+        client.OnDocData = [raw = check.get()](THttpCli* Client, const void*, int) {
+            // Aborted, the reply reads as a failed request.
+            if (raw->Body.Size() > MaxVersionReply) Client->Abort();
+        };
         client.OnRequestDone = [this, raw = check.get()](THttpCli*, THttpRequest, uint16_t) {
+            raw->Answering = true;
             GetPageRequestDone(*raw);
+            raw->Answering = false;
         };
         TCheck& started = *check;
         FChecks.push_back(std::move(check));
@@ -60,6 +76,10 @@ bool CheckNewVersionsWhenDue(TVersionChecker& Checker) {
 bool TVersionChecker::Busy() const {
     return std::any_of(FChecks.begin(), FChecks.end(),
                        [](const std::unique_ptr<TCheck>& Check) { return !Check->Done; });
+}
+
+size_t TVersionChecker::CheckCount() const {
+    return FChecks.size();
 }
 
 void TVersionChecker::GetPageRequestDone(TCheck& Check) {

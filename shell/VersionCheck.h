@@ -26,6 +26,8 @@ class TVersionChecker {
     void CheckNewVersions();
     // Whether a check is waiting for its reply.
     bool Busy() const;
+    // The checks held: waiting, asking the user, or ended and not yet freed.
+    size_t CheckCount() const;
 
     // The program is current: the text for the main window's status bar.
     std::function<void(const std::string& Text)> OnStatusText;
@@ -37,11 +39,12 @@ class TVersionChecker {
         std::unique_ptr<THttpCli> Client;
         TMemoryStream Body;
         bool Done = false;
+        bool Answering = false; // inside its request-done handler (its question may be up)
     };
     void GetPageRequestDone(TCheck& Check);
 
     // Checks whose request ended are freed when the next one starts (never inside their
-    // own client's event) or with the checker.
+    // own client's event, so not while their question is up) or with the checker.
     std::vector<std::unique_ptr<TCheck>> FChecks;
 };
 

@@ -52,6 +52,12 @@ std::vector<TCheckRow> Rows() {
         {"NotFoundPageSaysNothing", std::nullopt, false, "", {}, {}},
         {"UncPathIsNeverOpened", "1.5#\\\\127.0.0.1\\share\\setup.bat#t#", false, "", {}, {}},
         {"OtherHostIsNeverOpened", "1.5#http://127.0.0.2/run.bat#t#", false, "", {}, {}},
+        {"OverlongReplyIsNoVersionFile",
+         "1.5#{site}setup.exe#Big#x#\r\n" + std::string(200 * 1024, 'x'),
+         false,
+         "",
+         {},
+         {}},
     };
 }
 
@@ -122,6 +128,45 @@ TEST_P(VersionCheck, AnswersTheVersionFile) {
 
 INSTANTIATE_TEST_SUITE_P(Files, VersionCheck, ::testing::ValuesIn(Rows()),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+// Starts another check from inside the first one's question, as the Help menu can while the
+// question is up, and answers both.
+struct TCheckAgainPrompt : TScriptedPrompt {
+    TVersionChecker* Checker = nullptr;
+    size_t ChecksDuringQuestion = 0;
+    int Questions = 0;
+    int MessageBox(const std::string& text, const std::string& caption, UINT flags) override {
+        if (++Questions == 1) {
+            Checker->CheckNewVersions();
+            ChecksDuringQuestion = Checker->CheckCount();
+            PumpUntil([&] { return !Checker->Busy(); });
+        }
+        return TScriptedPrompt::MessageBox(text, caption, flags);
+    }
+};
+
+TEST(VersionCheckTwice, ACheckIsKeptWhileItsQuestionIsUp) {
+    TNginxTestEnv env("version-");
+    const std::string site = "http://127.0.0.1:" + env.Port + "/ver/twice/";
+    Files().MakeFolder(env.Root + "ver");
+    Files().MakeFolder(env.Root + "ver\\twice");
+    ASSERT_TRUE(
+        Files().Write(env.Root + "ver\\twice\\bd_ver.txt", "1.5#" + site + "setup.exe#New#x#"));
+    WriteString(OptionsSection, UpdateSiteKey, site);
+    TCheckAgainPrompt prompt;
+    TPromptService* old = SetPrompt(&prompt);
+    TVersionChecker checker;
+    prompt.Checker = &checker;
+    prompt.Answers = {IDNO, IDYES};
+    std::vector<std::string> downloaded;
+    checker.OnDownload = [&](const std::string& Url) { downloaded.push_back(Url); };
+    checker.CheckNewVersions();
+    EXPECT_TRUE(PumpUntil([&] { return !checker.Busy() && prompt.Questions == 2; }));
+    SetPrompt(old);
+    EXPECT_EQ(prompt.ChecksDuringQuestion, 2u) << "the asking check is not freed by the next";
+    EXPECT_EQ(downloaded, std::vector<std::string>{site + "setup.exe"})
+        << "the first check's Yes still downloads";
+}
 
 TEST(VersionCheckAtStart, RunsWhenOnAndTheLastIsAWeekOld) {
     struct Row {
