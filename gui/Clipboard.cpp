@@ -2,6 +2,8 @@
 
 #include "runtime/WinApi.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 TClipboard& Clipboard() {
@@ -18,12 +20,16 @@ std::string TClipboard::AsText() const {
 }
 
 std::optional<std::string> TClipboard::TryAsText() const {
+    return TryAsText(SIZE_MAX);
+}
+
+std::optional<std::string> TClipboard::TryAsText(size_t MaxLength) const {
     if (!HasText() || !OpenClipboard(nullptr)) return std::nullopt;
     std::optional<std::string> text;
     if (HANDLE data = GetClipboardData(CF_TEXT)) {
         if (const auto* bytes = static_cast<const char*>(GlobalLock(data))) {
             // The block may be larger than the text; the text ends at its NUL.
-            text.emplace(bytes, strnlen(bytes, GlobalSize(data)));
+            text.emplace(bytes, strnlen(bytes, std::min<size_t>(GlobalSize(data), MaxLength)));
             GlobalUnlock(data);
         }
     }

@@ -10,6 +10,8 @@ class TClipboard {
     // The text, or nothing when the clipboard holds none or cannot be opened just now
     // (another program holds it), which AsText does not tell from an empty text.
     std::optional<std::string> TryAsText() const;
+    // The same, cut to the first MaxLength bytes, copying no more.
+    std::optional<std::string> TryAsText(size_t MaxLength) const;
     bool SetAsText(const std::string& value);
     bool HasText() const;
 };

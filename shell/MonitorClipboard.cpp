@@ -16,7 +16,7 @@ bool IsMonitoredUrl(const std::string& Text) {
 
 TMonitorClipboard::TMonitorClipboard(TReadText ReadText, TAddUrl AddUrl)
     : FReadText(std::move(ReadText)), FAddUrl(std::move(AddUrl)) {
-    if (const std::optional<std::string> text = FReadText()) FLastText = Trim(*text);
+    if (const std::optional<std::string> text = FReadText(MaxText + 1)) FLastText = Trim(*text);
     if (TEngineLoop* loop = EngineLoop()) FTimer = loop->CreateTimer([this] { OnTimer(); });
 }
 
@@ -38,13 +38,13 @@ void TMonitorClipboard::OnTimer() {
     Guarded("procedure TMonitorClipboard.OnTimer(Sender: TObject)", [&] {
         // A clipboard that another program holds open reads as nothing: forgetting the last
         // text then would take the same URL again at the next tick.
-        const std::optional<std::string> text = FReadText();
+        const std::optional<std::string> text = FReadText(MaxText + 1);
         if (!text) return;
         // Stored before the download is added: adding may show a dialog whose message loop
         // runs this timer again.
         std::string seen = Trim(*text);
         if (seen == FLastText) return;
         FLastText = std::move(seen);
-        if (IsMonitoredUrl(FLastText)) FAddUrl(FLastText);
+        if (text->size() <= MaxText && IsMonitoredUrl(FLastText)) FAddUrl(FLastText);
     });
 }

@@ -17,10 +17,13 @@ bool IsMonitoredUrl(const std::string& Text);
 
 class TMonitorClipboard {
   public:
-    // The clipboard's text; nothing when it holds none or cannot be read just now.
-    using TReadText = std::function<std::optional<std::string>()>;
+    // At most MaxLength bytes of the clipboard's text (its start); nothing when it holds none
+    // or cannot be read just now.
+    using TReadText = std::function<std::optional<std::string>(size_t MaxLength)>;
     using TAddUrl = std::function<void(const std::string& Url)>;
     static constexpr uint32_t IntervalMs = 1000;
+    // A longer text is no URL: it is not copied whole at every look, one byte more tells it.
+    static constexpr size_t MaxText = 64 * 1024;
 
     // Disabled. The text on the clipboard now counts as seen, so it is not taken.
     TMonitorClipboard(TReadText ReadText, TAddUrl AddUrl);

@@ -78,7 +78,8 @@ void ToggleDropBox(TMainForm& Form) {
 void StartServices(TMainForm& Form) {
     Guarded("procedure TForm_Main.StartServices", [&] {
         TServices& owned = Owned();
-        Keep(std::make_unique<TMonitorClipboard>([] { return Clipboard().TryAsText(); }, AddUrl),
+        Keep(std::make_unique<TMonitorClipboard>(
+                 [](size_t MaxLength) { return Clipboard().TryAsText(MaxLength); }, AddUrl),
              owned.ClipboardMonitor, ClipboardMonitor);
         if (ReadBool(OptionsSection, "MonitorClipboard", true)) ClipboardMonitor->Enable();
 

@@ -25,9 +25,9 @@ TEST(ClipboardMonitorWine, AUrlCopiedByAnotherProgramIsAddedOnce) {
     int reads = 0;
     {
         TMonitorClipboard monitor(
-            [&] {
+            [&](size_t MaxLength) {
                 ++reads;
-                return Clipboard().TryAsText();
+                return Clipboard().TryAsText(MaxLength);
             },
             [&](const std::string& Url) { added.push_back(Url); });
         monitor.Enable();
@@ -58,6 +58,16 @@ TEST(ClipboardMonitorWine, AUrlCopiedByAnotherProgramIsAddedOnce) {
         EXPECT_EQ(added, std::vector<std::string>{url}) << "an extension not in the list";
     }
     SetRegistryBackend(std::move(old));
+}
+
+TEST(ClipboardMonitorWine, ALongTextIsReadOnlyAsFarAsAsked) {
+    const std::string text = "http://127.0.0.1/pub/a.zip" + std::string(256 * 1024, ' ') + "x";
+    ASSERT_TRUE(Clipboard().SetAsText(text));
+    const std::optional<std::string> start = Clipboard().TryAsText(100);
+    ASSERT_TRUE(start.has_value());
+    EXPECT_EQ(*start, text.substr(0, 100));
+    EXPECT_EQ(Clipboard().TryAsText(), text);
+    EXPECT_EQ(Clipboard().TryAsText(text.size() + 10), text);
 }
 
 } // namespace

@@ -30,9 +30,10 @@ class MonitorClipboardTest : public RecordsFixture {
     }
     void Make() {
         Monitor = std::make_unique<TMonitorClipboard>(
-            [this]() -> std::optional<std::string> {
+            [this](size_t MaxLength) -> std::optional<std::string> {
+                EXPECT_LE(MaxLength, TMonitorClipboard::MaxText + 1) << "never the whole text";
                 if (Busy) return std::nullopt;
-                return Clipboard;
+                return Clipboard.substr(0, MaxLength);
             },
             [this](const std::string& Url) {
                 Added.push_back(Url);
@@ -81,6 +82,9 @@ TEST_F(MonitorClipboardTest, TakesOnlyHttpAndFtpFilesOfTheListedExtensions) {
 TEST_F(MonitorClipboardTest, AddsANewlyCopiedUrlOnce) {
     const std::string url = "http://127.0.0.1/pub/setup.exe";
     const std::string other = "http://127.0.0.1/pub/other.zip";
+    // Longer than the monitor reads, though only blanks follow the URL.
+    const std::string overlong =
+        "http://127.0.0.1/pub/long.zip" + std::string(TMonitorClipboard::MaxText, ' ');
     struct TStep {
         const char* Name;
         std::optional<std::string> Copied; // nothing: the clipboard cannot be opened
@@ -96,6 +100,7 @@ TEST_F(MonitorClipboardTest, AddsANewlyCopiedUrlOnce) {
         {"the URL after another text", url, {url, url}},
         {"another URL", other, {url, url, other}},
         {"an extension not in the list", "http://127.0.0.1/pub/page.html", {url, url, other}},
+        {"a text too long to be a URL", overlong, {url, url, other}},
     };
     Make();
     Monitor->Enable();
