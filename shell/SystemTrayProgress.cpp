@@ -53,7 +53,14 @@ TTrayIconListItem::~TTrayIconListItem() {
     HideInfoForm();
 }
 
+void TTrayIconListItem::FreeAfterMenu(std::unique_ptr<TTrayIconListItem> Item) {
+    TTrayIconListItem& item = *Item;
+    item.FSelf = std::move(Item);
+}
+
 TDownloader* TTrayIconListItem::Downloader() const {
+    // Let go by its list, the item may outlive the coordinator.
+    if (FSelf) return nullptr;
     TDownloadForms* forms = FSystem.FindDownloadForms(Id);
     if (!forms || forms->Released) return nullptr;
     TDownloader* downloader = forms->Downloader.get();
@@ -115,6 +122,8 @@ void TTrayIconListItem::PopupMenuAt(int X, int Y) {
         FMenuShowing = true;
         FMenu->Popup(X, Y);
         FMenuShowing = false;
+        // Freed from the loop, once the icon's own mouse message has returned.
+        if (FSelf) ReleaseLater(std::move(FSelf));
     });
 }
 
@@ -171,6 +180,9 @@ TSystemTrayProgress::TSystemTrayProgress(TDownloadSystem& System) : FSystem(Syst
 
 TSystemTrayProgress::~TSystemTrayProgress() {
     if (FTimer) FTimer->Stop();
+    // Freed now, an item whose menu is up would be freed inside that menu's loop.
+    for (std::unique_ptr<TTrayIconListItem>& item : FItems)
+        if (item->Busy()) TTrayIconListItem::FreeAfterMenu(std::move(item));
 }
 
 void TSystemTrayProgress::OnUpdateTimer() {

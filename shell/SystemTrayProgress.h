@@ -7,7 +7,7 @@
 //
 // Items know their download only by its id and look it up in the coordinator each time, so
 // a download freed meanwhile is never touched; an item whose menu is open is kept until the
-// menu has closed. GUI thread only.
+// menu has closed, also when the icons are switched off meanwhile. GUI thread only.
 #include "runtime/WinApi.h"
 #include "shell/DownloadWindows.h"
 
@@ -38,6 +38,9 @@ class TTrayIconListItem {
     void Redraw(TDownloader& Downloader);
     // The menu is up: the item must stay.
     bool Busy() const { return FMenuShowing; }
+    // For an item whose menu is up when its list goes: the item holds itself until the menu
+    // has closed and is freed after that; it no longer acts on its download.
+    static void FreeAfterMenu(std::unique_ptr<TTrayIconListItem> Item);
     // The info window while the left button is held on the icon; null otherwise.
     TTrayInfoForm* InfoForm() const { return FInfoForm; }
     void ShowInfoForm(POINT PressPoint);
@@ -58,6 +61,7 @@ class TTrayIconListItem {
     std::unique_ptr<TPopupMenu> FMenu;
     TTrayInfoForm* FInfoForm = nullptr; // freed through its Release
     bool FMenuShowing = false;
+    std::unique_ptr<TTrayIconListItem> FSelf; // set by FreeAfterMenu
 };
 
 class TSystemTrayProgress {

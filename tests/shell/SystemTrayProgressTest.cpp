@@ -1,6 +1,8 @@
 // The tray progress icons under Wine over the coordinator with scripted downloads: the
 // shell's calls are recorded instead of made, the timers step by hand.
 #include "shell/SystemTrayProgress.h"
+#include "gui/Menus.h"
+#include "runtime/Timer.h"
 #include "shell/TrayInfoForm.h"
 #include "shell/components/TrayIcon.h"
 #include "tests/shell/ScriptedDownloadsFixture.h"
@@ -152,6 +154,34 @@ TEST_F(SystemTrayProgressTest, TheInfoWindowShowsWhileTheButtonIsHeldAndOutlives
     ASSERT_TRUE(System->DownloadForms.empty());
     EXPECT_TRUE(Tray->Items().empty()) << "the item went with its info window";
     PumpFor(250);
+}
+
+TEST_F(SystemTrayProgressTest, IconsSwitchedOffWhileAMenuIsUpKeepThatItemTillItCloses) {
+    TLocalDownloadinfo* info = Add("menu-off.bin");
+    Tray = std::make_unique<TSystemTrayProgress>(*System);
+    Tick();
+    ASSERT_EQ(Tray->Items().size(), 1u);
+    TTrayIconListItem& item = *Tray->Items()[0];
+    bool menuKept = false, ran = false;
+    TTimer timer;
+    timer.SetInterval(100);
+    timer.OnTimer = [&](TTimer* sender) {
+        sender->SetEnabled(false);
+        ran = true;
+        const HMENU menu = item.Menu().Handle();
+        // The options' OK switches the icons off while the menu is up.
+        Tray.reset();
+        menuKept = IsMenu(menu) != FALSE;
+        EndMenu();
+    };
+    timer.SetEnabled(true);
+    SendMessageA(item.Icon().Handle(), TTrayIcon::WM_TRAYNOTIFY, 0, WM_RBUTTONDOWN);
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(menuKept) << "the item and its menu outlive their list while the menu is up";
+    EXPECT_EQ(Shown.size(), 1u) << "its icon stays until the menu has closed";
+    Services->Loop->Run();
+    EXPECT_TRUE(Shown.empty()) << "then the item is freed";
+    EXPECT_NE(System->AssociatedDownloader(*info), nullptr) << "and its download left alone";
 }
 
 } // namespace
