@@ -1,5 +1,7 @@
 #include "gui/Edit.h"
 
+#include <algorithm>
+#include <cstring>
 #include <richedit.h>
 #include <vector>
 
@@ -150,6 +152,24 @@ void TRichEdit::CreateWnd() {
     TCustomEdit::CreateWnd();
     // The rich edit paints its own background; WM_CTLCOLOR* does not reach it.
     SendMessageA(handle_, EM_SETBKGNDCOLOR, 0, static_cast<LPARAM>(ColorToRGB(Color())));
+}
+
+void TRichEdit::SetPlainText(const std::string& text) {
+    struct TSource {
+        const std::string& Text;
+        size_t Done = 0;
+    } source{text};
+    EDITSTREAM stream{};
+    stream.dwCookie = reinterpret_cast<DWORD_PTR>(&source);
+    stream.pfnCallback = [](DWORD_PTR cookie, LPBYTE buffer, LONG wanted, LONG* given) -> DWORD {
+        auto& from = *reinterpret_cast<TSource*>(cookie);
+        const size_t count = std::min(static_cast<size_t>(wanted), from.Text.size() - from.Done);
+        memcpy(buffer, from.Text.data() + from.Done, count);
+        from.Done += count;
+        *given = static_cast<LONG>(count);
+        return 0;
+    };
+    SendMessageA(Handle(), EM_STREAMIN, SF_TEXT, reinterpret_cast<LPARAM>(&stream));
 }
 
 void TRichEdit::AddLine(const std::string& line, TColor color) {

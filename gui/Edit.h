@@ -79,6 +79,9 @@ class TRichEdit : public TCustomEdit {
     std::string ClassName() const override { return "TRichEdit"; }
     // Appends a line in the given colour.
     void AddLine(const std::string& line, TColor color);
+    // Replaces the content with text read as plain text: set as the window text, a text that
+    // starts with "{\rtf" would be read as RTF.
+    void SetPlainText(const std::string& text);
 
   protected:
     void CreateParams(TCreateParams& params) override;

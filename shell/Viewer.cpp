@@ -61,6 +61,6 @@ bool TForm_Viewer::LoadFile(const std::string& FileName) {
     std::replace(text.begin(), text.end(), '\0', ' ');
     HWND edit = RichEdit1->Handle();
     SendMessageA(edit, EM_EXLIMITTEXT, 0, static_cast<LPARAM>(MaxViewedBytes + 1));
-    RichEdit1->SetText(text);
+    RichEdit1->SetPlainText(text);
     return true;
 }

@@ -52,6 +52,13 @@ TEST_F(AboutViewerTest, TheViewerShowsTheFileAsTextAndIsFreedWhenClosed) {
     EXPECT_TRUE(GetWindowLongPtrA(viewer.RichEdit1->Handle(), GWL_STYLE) & ES_READONLY)
         << "a downloaded file is only looked at";
     EXPECT_FALSE(Dialogs.ViewFile(Env.Folder + "missing.txt", 0));
+    // A download that starts like RTF is shown as the text it is.
+    const std::string rtf = "{\\rtf1\\ansi {\\b bold} \\par plain}";
+    ASSERT_TRUE(Files().Write(Env.Folder + "page.rtf", rtf));
+    ASSERT_TRUE(Dialogs.ViewFile(Env.Folder + "page.rtf", 0xE0FFFF));
+    ASSERT_EQ(Dialogs.Viewers().size(), 2u);
+    EXPECT_EQ(Dialogs.Viewers().back()->RichEdit1->Text(), rtf);
+    Dialogs.Viewers().back()->Close();
     // Its title bar is painted: the display's black shows where a frame was left out.
     PumpFor(300);
     RECT bounds;
