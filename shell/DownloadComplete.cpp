@@ -217,7 +217,12 @@ void TForm_DownloadComplete::Button_UnZipClick() {
         picker.SetFolder(ExtractFileDir(FPath));
         if (!picker.Execute()) return;
         const std::string folder = IncludeTrailingBackslash(picker.Folder());
-        ExtractAllFromZipFile(FPath, folder);
+        const TExtraction result = ExtractAllFromZipFile(FPath, folder);
+        if (!result.Complete())
+            Prompt().MessageBox(ExtractionProblems(result, FPath), ProductName,
+                                MB_OK | MB_ICONEXCLAMATION);
+        // Nothing to show when the archive could not be read: the window stays for another try.
+        if (!result.Opened) return;
         OpenOrRunFile(folder);
         Close();
     });
@@ -231,8 +236,12 @@ void TForm_DownloadComplete::Button_UnZipAndInstallClick() {
                                 MB_OK | MB_ICONEXCLAMATION);
             return;
         }
-        ExtractAllAndRun(FPath, setup);
-        Close();
+        TExtraction result;
+        const bool ran = ExtractAllAndRun(FPath, setup, result);
+        if (!result.Complete())
+            Prompt().MessageBox(ExtractionProblems(result, FPath), ProductName,
+                                MB_OK | MB_ICONEXCLAMATION);
+        if (ran) Close();
     });
 }
 

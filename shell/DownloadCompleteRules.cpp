@@ -2,6 +2,7 @@
 
 #include "engine/IndependentGeneralFunctions.h"
 #include "engine/RunFile.h"
+#include "engine/Translator.h"
 #include "engine/Url.h"
 #include "runtime/Exception.h"
 #include "runtime/FileNames.h"
@@ -19,6 +20,17 @@ bool EndsWith(const std::string& Text, const std::string& Tail) {
 // Windows drops dots and blanks at the end of a name, so "..", ". ." and "... " all climb.
 bool IsDotsOnly(std::string_view Step) {
     return Step.find_first_not_of(". ") == std::string_view::npos;
+}
+
+// A box cannot show a long list: the first names, then "...".
+constexpr size_t ListedNames = 10;
+
+std::string NameLines(const std::vector<std::string>& Names) {
+    std::string lines;
+    for (size_t i = 0; i < Names.size() && i < ListedNames; ++i)
+        lines += "\r" + Names[i];
+    if (Names.size() > ListedNames) lines += "\r...";
+    return lines;
 }
 
 } // namespace
@@ -78,4 +90,17 @@ void OpenOrRunFile(const std::string& ShellFile) {
 
 std::string ShownUrl(const std::string& Url) {
     return UrlWithoutPassword(Url);
+}
+
+std::string ExtractionProblems(const TExtraction& Result, const std::string& Archive) {
+    if (!Result.Opened) return Translate("Couldn't extract") + " " + Archive;
+    std::string text;
+    if (!Result.Failed.empty())
+        text += Translate("These files were not extracted:") + NameLines(Result.Failed);
+    if (!Result.Kept.empty()) {
+        if (!text.empty()) text += "\r\r";
+        text +=
+            Translate("These files exist already and were not replaced:") + NameLines(Result.Kept);
+    }
+    return text;
 }

@@ -25,3 +25,14 @@ std::optional<std::string> EntryTargetPath(const std::string& Folder, const std:
 void OpenOrRunFile(const std::string& ShellFile);
 // The URL as the window shows it: without a password.
 std::string ShownUrl(const std::string& Url);
+
+// What an extraction into a folder did not write.
+struct TExtraction {
+    bool Opened = false;             // the archive was read and the folder made
+    std::vector<std::string> Failed; // entries refused or not written
+    std::vector<std::string> Kept;   // entries whose file was there already: never replaced
+    bool Complete() const { return Opened && Failed.empty() && Kept.empty(); }
+};
+// What the user is told about an extraction of the archive that left something out; "" when
+// it wrote every entry.
+std::string ExtractionProblems(const TExtraction& Result, const std::string& Archive);

@@ -32,14 +32,20 @@ TZip OpenZip(const std::string& FileName) {
     return TZip(archive);
 }
 
-bool WriteEntry(zip_t* Archive, zip_uint64_t Index, const std::string& Target) {
+enum class TWritten { Written, Failed, Existing };
+
+TWritten WriteEntry(zip_t* Archive, zip_uint64_t Index, const std::string& Target) {
     std::unique_ptr<zip_file_t, TZipFileCloser> entry(zip_fopen_index(Archive, Index, 0));
-    if (!entry) return false;
+    if (!entry) return TWritten::Failed;
     bool written = true;
     {
-        THandle file(CreateFileA(Target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+        // Made new, so a file of the user's is never overwritten.
+        THandle file(CreateFileA(Target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file) return false;
+        if (!file)
+            return GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS
+                       ? TWritten::Existing
+                       : TWritten::Failed;
         char buffer[64 * 1024];
         for (;;) {
             const zip_int64_t read = zip_fread(entry.get(), buffer, sizeof(buffer));
@@ -57,7 +63,7 @@ bool WriteEntry(zip_t* Archive, zip_uint64_t Index, const std::string& Target) {
     }
     // A half-written file is worse than none.
     if (!written) DeleteFile(Target);
-    return written;
+    return written ? TWritten::Written : TWritten::Failed;
 }
 
 } // namespace
@@ -80,30 +86,35 @@ std::string FindSetupFileInZip(const std::string& FileName) {
     return names ? FindSetupEntry(*names) : NotAZipFile;
 }
 
-bool ExtractAllFromZipFile(const std::string& FileName, const std::string& TargetDir) {
-    if (!ForceDirectories(TargetDir)) return false;
+TExtraction ExtractAllFromZipFile(const std::string& FileName, const std::string& TargetDir) {
+    TExtraction result;
+    if (!ForceDirectories(TargetDir)) return result;
     TZip archive = OpenZip(FileName);
-    if (!archive) return false;
-    bool complete = true;
+    if (!archive) return result;
+    result.Opened = true;
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const auto index = static_cast<zip_uint64_t>(i);
-        const char* name = zip_get_name(archive.get(), index, ZIP_FL_ENC_RAW);
+        const char* stored = zip_get_name(archive.get(), index, ZIP_FL_ENC_RAW);
+        const std::string name = stored ? stored : "#" + std::to_string(i + 1);
         const std::optional<std::string> target =
-            name ? EntryTargetPath(TargetDir, name) : std::nullopt;
+            stored ? EntryTargetPath(TargetDir, name) : std::nullopt;
         if (!target) {
-            complete = false;
+            result.Failed.push_back(name);
             continue;
         }
         if (target->back() == '\\') {
-            complete = ForceDirectories(*target) && complete;
+            if (!ForceDirectories(*target)) result.Failed.push_back(name);
             continue;
         }
         const size_t slash = target->find_last_of('\\');
-        complete = ForceDirectories(target->substr(0, slash)) &&
-                   WriteEntry(archive.get(), index, *target) && complete;
+        const TWritten written = ForceDirectories(target->substr(0, slash))
+                                     ? WriteEntry(archive.get(), index, *target)
+                                     : TWritten::Failed;
+        if (written == TWritten::Failed) result.Failed.push_back(name);
+        if (written == TWritten::Existing) result.Kept.push_back(name);
     }
-    return complete;
+    return result;
 }
 
 std::string MakeFreshTempFolder() {
@@ -121,10 +132,11 @@ std::string MakeFreshTempFolder() {
     return "";
 }
 
-bool ExtractAllAndRun(const std::string& FileName, const std::string& Entry) {
+bool ExtractAllAndRun(const std::string& FileName, const std::string& Entry, TExtraction& Result) {
     const std::string folder = MakeFreshTempFolder();
+    Result = {};
     if (folder.empty()) return false;
-    ExtractAllFromZipFile(FileName, folder);
+    Result = ExtractAllFromZipFile(FileName, folder);
     const std::optional<std::string> target = EntryTargetPath(folder, Entry);
     if (!target || !FileExists(*target)) return false;
     OpenOrRunFile(*target);

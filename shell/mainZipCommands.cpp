@@ -1,5 +1,6 @@
 #include "shell/mainZipCommands.h"
 
+#include "engine/Constants.h"
 #include "engine/LocalDownloadInfo.h"
 #include "engine/Translator.h"
 #include "gui/Prompt.h"
@@ -28,8 +29,12 @@ void Extract(TMainForm& Form) {
         picker.SetFolder(ExtractFileDir(info->LocalFileName));
         if (!picker.Execute()) return;
         const std::string folder = IncludeTrailingBackslash(picker.Folder());
-        ExtractAllFromZipFile(info->LocalFileName, folder);
-        ShowMessage(Translate("File(s) extracted to:") + " " + folder);
+        const TExtraction result = ExtractAllFromZipFile(info->LocalFileName, folder);
+        const std::string done = Translate("File(s) extracted to:") + " " + folder;
+        if (result.Complete()) return ShowMessage(done);
+        const std::string problems = ExtractionProblems(result, info->LocalFileName);
+        Prompt().MessageBox(result.Opened ? done + "\r\r" + problems : problems, ProductName,
+                            MB_OK | MB_ICONEXCLAMATION);
     });
 }
 
@@ -38,7 +43,12 @@ void ExtractAndInstall(TMainForm& Form) {
         TLocalDownloadinfo* info = Form.FocusedRecord();
         if (!info) return;
         const std::string setup = FindSetupFileInZip(info->LocalFileName);
-        if (!setup.empty() && setup != NotAZipFile) ExtractAllAndRun(info->LocalFileName, setup);
+        if (setup.empty() || setup == NotAZipFile) return;
+        TExtraction result;
+        ExtractAllAndRun(info->LocalFileName, setup, result);
+        if (!result.Complete())
+            Prompt().MessageBox(ExtractionProblems(result, info->LocalFileName), ProductName,
+                                MB_OK | MB_ICONEXCLAMATION);
     });
 }
 

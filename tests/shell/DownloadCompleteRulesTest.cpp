@@ -100,4 +100,31 @@ TEST(DownloadCompleteRules, TheUrlIsShownWithoutItsPassword) {
     EXPECT_EQ(ShownUrl("http://127.0.0.1/file.zip"), "http://127.0.0.1/file.zip");
 }
 
+TEST(DownloadCompleteRules, AnExtractionThatLeftSomethingOutNamesItsEntries) {
+    std::vector<std::string> many;
+    for (int i = 1; i <= 12; ++i)
+        many.push_back("f" + std::to_string(i));
+    struct TRow {
+        const char* Name;
+        TExtraction Result;
+        std::string Told;
+    };
+    const TRow rows[] = {
+        {"all written", {true, {}, {}}, ""},
+        {"not read", {false, {}, {}}, "Couldn't extract C:\\in\\a.zip"},
+        {"failed and kept",
+         {true, {"../x"}, {"a.txt", "b.txt"}},
+         "These files were not extracted:\r../x\r\r"
+         "These files exist already and were not replaced:\ra.txt\rb.txt"},
+        {"a long list is cut",
+         {true, many, {}},
+         "These files were not extracted:\rf1\rf2\rf3\rf4\rf5\rf6\rf7\rf8\rf9\rf10\r..."},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        EXPECT_EQ(ExtractionProblems(row.Result, "C:\\in\\a.zip"), row.Told);
+        EXPECT_EQ(row.Result.Complete(), row.Told.empty());
+    }
+}
+
 } // namespace

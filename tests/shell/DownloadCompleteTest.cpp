@@ -13,6 +13,7 @@
 #include "runtime/Strings.h"
 #include "shell/DownloadCompleteRules.h"
 #include "shell/ZipArchive.h"
+#include "shell/components/FolderDialog.h"
 #include "tests/support/Pump.h"
 
 #include <gtest/gtest.h>
@@ -150,7 +151,12 @@ TEST_F(DownloadCompleteTest, EntriesThatLeaveTheFolderAreRefusedAndTheRestExtrac
                                                      {"docs/guide.txt", "guide"},
                                                      {"readme.txt", "readme"}});
     const std::string target = Folder + "out\\inner\\";
-    EXPECT_FALSE(ExtractAllFromZipFile(archive, target)) << "refused entries are reported";
+    const TExtraction result = ExtractAllFromZipFile(archive, target);
+    EXPECT_TRUE(result.Opened);
+    EXPECT_EQ(result.Failed, (std::vector<std::string>{"../evil.txt", "/absolute.txt",
+                                                       "C:/drive.txt", "docs/../../climb.txt"}))
+        << "refused entries are reported";
+    EXPECT_TRUE(result.Kept.empty());
     EXPECT_EQ(Read(target + "readme.txt"), "readme");
     EXPECT_EQ(Read(target + "docs\\guide.txt"), "guide");
     for (const std::string& outside :
@@ -194,6 +200,105 @@ TEST_F(DownloadCompleteTest, WithoutASetupProgramInstallSaysSoAndStaysOpen) {
     ASSERT_EQ(Answers.Asked.size(), 1u);
     EXPECT_EQ(Answers.Asked[0].Text, "Setup.exe or Install.exe not found");
     EXPECT_TRUE(Actions->Calls.empty());
+    EXPECT_TRUE(Window->Visible());
+    EXPECT_TRUE(Closed.empty());
+}
+
+TEST_F(DownloadCompleteTest, UnZipNeverReplacesAFileAndSaysWhatItDidNotExtract) {
+    struct TRow {
+        const char* Name;
+        std::optional<TEntries> Entries; // nothing: a file that is no archive
+        TEntries There;                  // files in the chosen folder before
+        std::string Told;                // the message, "" for none
+        TEntries After;                  // files in the chosen folder after
+        bool Closes;
+    };
+    const std::vector<TRow> rows = {
+        {"everything written says nothing",
+         TEntries{{"a.txt", "a"}, {"docs/b.txt", "b"}},
+         {},
+         "",
+         {{"a.txt", "a"}, {"docs\\b.txt", "b"}},
+         true},
+        {"a file there already is kept and named",
+         TEntries{{"readme.txt", "short"}, {"new.txt", "n"}},
+         {{"readme.txt", "the user's longer readme"}},
+         "These files exist already and were not replaced:\rreadme.txt",
+         {{"readme.txt", "the user's longer readme"}, {"new.txt", "n"}},
+         true},
+        {"a refused entry is named",
+         TEntries{{"../evil.txt", "e"}, {"ok.txt", "o"}},
+         {},
+         "These files were not extracted:\r../evil.txt",
+         {{"ok.txt", "o"}},
+         true},
+        {"no archive: nothing extracted and the window stays",
+         std::nullopt,
+         {},
+         "Couldn't extract ",
+         {},
+         false},
+    };
+    int number = 0;
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const std::string name = "unzip" + std::to_string(++number) + ".zip";
+        const std::string path =
+            row.Entries ? MakeZip(name, *row.Entries) : MakeFile(name, "plain text");
+        const std::string target = Folder + "chosen" + std::to_string(number) + "\\";
+        ASSERT_TRUE(ForceDirectories(target));
+        for (const auto& [file, contents] : row.There)
+            MakeFile("chosen" + std::to_string(number) + "\\" + file, contents);
+        Answers.Asked.clear();
+        Answers.OnDialog = [&](TCommonDialog& Dialog) {
+            static_cast<TFolderDialog&>(Dialog).SetFolder(target);
+            return true;
+        };
+        Closed.clear();
+        Open("http://127.0.0.1/" + name, path);
+        Window->Button_UnZipClick();
+        std::vector<std::string> told;
+        for (const auto& question : Answers.Asked)
+            if (question.Kind == "message") told.push_back(question.Text);
+        if (row.Told.empty()) {
+            EXPECT_TRUE(told.empty());
+        } else {
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_EQ(told[0].substr(0, row.Told.size()), row.Told);
+            EXPECT_EQ(Answers.Asked.back().Flags, UINT(MB_OK | MB_ICONEXCLAMATION));
+        }
+        for (const auto& [file, contents] : row.After)
+            EXPECT_EQ(Read(target + file), contents) << file;
+        EXPECT_EQ(!Closed.empty(), row.Closes);
+    }
+}
+
+TEST_F(DownloadCompleteTest, UnZipAndInstallSaysWhatItCouldNotWriteAndStaysOpen) {
+    // A stored entry whose bytes were damaged: its checksum fails as it is read.
+    const std::string path = Folder + "damaged.zip";
+    const std::string setup = "MZ damaged setup program";
+    {
+        int error = 0;
+        zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        ASSERT_NE(archive, nullptr);
+        const zip_int64_t index = zip_file_add(
+            archive, "setup.exe", zip_source_buffer(archive, setup.data(), setup.size(), 0), 0);
+        ASSERT_GE(index, 0);
+        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+        ASSERT_EQ(zip_close(archive), 0);
+    }
+    std::string bytes = Read(path);
+    const size_t at = bytes.find(setup);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 3] ^= 0x20;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+
+    Open("http://127.0.0.1/damaged.zip", path);
+    Answers.Answers.push_back(IDOK);
+    Window->Button_UnZipAndInstallClick();
+    ASSERT_EQ(Answers.Asked.size(), 1u);
+    EXPECT_EQ(Answers.Asked[0].Text, "These files were not extracted:\rsetup.exe");
+    EXPECT_TRUE(Actions->Calls.empty()) << "nothing to run";
     EXPECT_TRUE(Window->Visible());
     EXPECT_TRUE(Closed.empty());
 }

@@ -30,6 +30,7 @@ class ZipCommandsTest : public ScriptedDownloadsFixture {
         OldActions = SetSystemActions(std::move(actions));
         Folder = GetTempDirectory() + "bdm-zipcommands\\";
         ForceDirectories(Folder + "out");
+        DeleteFile(Folder + "out\\Setup.exe");
         Archive = Folder + "Tool.ZIP";
         int error = 0;
         zip_t* zip = zip_open(Archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
@@ -98,6 +99,17 @@ TEST_F(ZipCommandsTest, ExtractIntoAChosenFolderAndInstallFromATemporaryOne) {
     ASSERT_FALSE(Answers.Asked.empty());
     EXPECT_EQ(Answers.Asked.back().Text, "File(s) extracted to: " + Folder + "out\\");
     EXPECT_EQ(caption, "Default=Current folder:\r\n") << "the program's own caption";
+    EXPECT_EQ(Answers.Asked.back().Flags, UINT(MB_OK));
+
+    // Again into the same folder: the file there is kept, and the message says so.
+    std::ofstream(Folder + "out\\Setup.exe", std::ios::binary | std::ios::trunc) << "mine";
+    Form->Extract2->Click();
+    EXPECT_EQ(Answers.Asked.back().Text,
+              "File(s) extracted to: " + Folder +
+                  "out\\\r\rThese files exist already and were not replaced:\rSetup.exe");
+    EXPECT_EQ(Answers.Asked.back().Flags, UINT(MB_OK | MB_ICONEXCLAMATION));
+    std::ifstream kept(Folder + "out\\Setup.exe", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "mine");
 
     Form->ExtractandInstall1->Click();
     ASSERT_EQ(Actions->Calls.size(), 1u);
