@@ -57,18 +57,19 @@ THttpParseEvent THttpReplyParser::Next() {
         const bool emptyLine = lineLength == 0 || (lineLength == 1 && buffer_[pos_] == '\r');
         if (!emptyLine) return TakeLine(lf);
 
-        // A reply of Content-Length 0 ends at its empty line without waiting for what may come
-        // behind it, so nothing behind it may count: where a packet ends must not decide.
+        // Only the bytes already received behind the empty line decide: with none the header
+        // ends at once, so a server that pauses before its body does not hold the header end
+        // back. A reply of Content-Length 0 ends at its empty line whatever follows.
         const std::string_view after = std::string_view(buffer_).substr(lf + 1);
         const size_t compared = std::min(after.size(), RangeAfterEmptyLine.size());
         const bool rangeMayFollow =
-            fields_.Length != 0 &&
+            fields_.Length != 0 && !after.empty() &&
             LowerCase(after.substr(0, compared)) == RangeAfterEmptyLine.substr(0, compared);
         if (rangeMayFollow && compared == RangeAfterEmptyLine.size()) {
             pos_ = lf + 1;
             continue;
         }
-        // Decide on the bytes behind the empty line, never on where a packet happened to end.
+        // A true beginning of "content-range:" waits for the rest of the name.
         if (rangeMayFollow && !closed_) return THttpParseEvent::NeedMore;
         pos_ = lf + 1;
         done_ = true;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,24 @@ TEST(HttpCliFakeServerTest, BodyEndsAtContentLengthWhenTheServerKeepsTheConnecti
     const TOutcome outcome = Get(client, Url(server));
     EXPECT_EQ(outcome.error, 0);
     EXPECT_EQ(outcome.body, "body");
+}
+
+TEST(HttpCliFakeServerTest, HeaderEndIsReportedBeforeAPausedBodyArrives) {
+    std::atomic<bool> bodySent{false};
+    TFakeServer server([&bodySent](SOCKET s, int) {
+        ReceiveRequest(s);
+        SendAll(s, "HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\n");
+        Sleep(5000);
+        bodySent = true;
+        SendAll(s, "body");
+    });
+    THttpCli client;
+    bool headerEndedBeforeBody = false;
+    client.OnHeaderEnd = [&](THttpCli*) { headerEndedBeforeBody = !bodySent; };
+    const TOutcome outcome = Get(client, Url(server));
+    EXPECT_EQ(outcome.error, 0);
+    EXPECT_EQ(outcome.body, "body");
+    EXPECT_TRUE(headerEndedBeforeBody) << "the header end waited for the body";
 }
 
 TEST(HttpCliFakeServerTest, RangeAndLoginsInTheRequest) {

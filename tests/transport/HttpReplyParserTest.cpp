@@ -1,5 +1,6 @@
 // The reply-header reader, fed every reply whole, split in two at each byte, and byte by byte:
-// where a packet ends must never change what it reads.
+// where a packet ends never changes what it reads, except right behind an empty line, where
+// only the bytes already received decide whether a "Content-Range:" line follows.
 #include "transport/HttpReplyParser.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +69,15 @@ struct Row {
     std::string reply;
     bool closeAtEnd;
     std::vector<std::string> expected;
+    // A pause right behind the empty line that ends at this offset ends the header there,
+    // with what the pause gives instead.
+    size_t pauseAt = std::string::npos;
+    std::vector<std::string> paused = {};
 };
+
+const std::vector<std::string>& ExpectedWhenCutAt(const Row& row, size_t at) {
+    return at == row.pauseAt ? row.paused : row.expected;
+}
 
 std::vector<Row> Rows() {
     const std::string longValue(8192 - 3, 'a'); // "X: " + value makes an 8192-byte line
@@ -99,7 +108,10 @@ std::vector<Row> Rows() {
          "HTTP/1.0 206 OK\r\n\r\nCONTENT-RANGE: bytes 1-2/3\r\n\r\nab",
          false,
          {"line HTTP/1.0 206 OK []", "line CONTENT-RANGE: bytes 1-2/3 [content-range=bytes 1-2/3]",
-          "end", "fields 206 'OK' -1 '' '' 1-2/3", "body ab"}},
+          "end", "fields 206 'OK' -1 '' '' 1-2/3", "body ab"},
+         19,
+         {"line HTTP/1.0 206 OK []", "end", "fields 206 'OK' -1 '' '' -/-1",
+          "body CONTENT-RANGE: bytes 1-2/3\r\n\r\nab"}},
         {"body that starts like content-range ends the header",
          "HTTP/1.0 200 OK\r\n\r\ncontent-rang!",
          false,
@@ -108,10 +120,10 @@ std::vector<Row> Rows() {
          "HTTP/1.0 200 OK\r\n\r\nconte",
          true,
          {"line HTTP/1.0 200 OK []", "end", "fields 200 'OK' -1 '' '' -/-1", "body conte"}},
-        {"header end with nothing behind it, connection open",
+        {"header end with nothing behind it ends at once, connection open",
          "HTTP/1.0 200 OK\r\n\r\n",
          false,
-         {"line HTTP/1.0 200 OK []", "fields 200 'OK' -1 '' '' -/-1", "body "}},
+         {"line HTTP/1.0 200 OK []", "end", "fields 200 'OK' -1 '' '' -/-1", "body "}},
         {"Content-Length 0 ends the header at once",
          "HTTP/1.0 302 Found\r\nLocation: /x\r\nContent-Length: 0\r\n\r\n",
          false,
@@ -177,7 +189,7 @@ TEST(HttpReplyParserTest, SplitAtEveryByte) {
     for (const Row& row : Rows()) {
         for (size_t at = 0; at <= row.reply.size(); ++at) {
             const auto got = Read({row.reply.substr(0, at), row.reply.substr(at)}, row.closeAtEnd);
-            ASSERT_EQ(got, row.expected) << row.name << ", split at " << at;
+            ASSERT_EQ(got, ExpectedWhenCutAt(row, at)) << row.name << ", split at " << at;
         }
     }
 }
@@ -187,7 +199,9 @@ TEST(HttpReplyParserTest, ByteByByte) {
         std::vector<std::string> bytes;
         for (const char c : row.reply)
             bytes.emplace_back(1, c);
-        EXPECT_EQ(Read(bytes, row.closeAtEnd), row.expected) << row.name;
+        EXPECT_EQ(Read(bytes, row.closeAtEnd),
+                  row.pauseAt == std::string::npos ? row.expected : row.paused)
+            << row.name;
     }
 }
 
