@@ -58,8 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const std::string text(input.Rest());
     for (const char* protocol : {"http", "ftp"})
-        if (const std::optional<TProxyAddress> proxy = FindSystemProxy(text, protocol))
+        if (const std::optional<TProxyAddress> proxy = FindSystemProxy(text, protocol)) {
             FUZZ_CHECK(!proxy->Address.empty() || !proxy->Port.empty());
+            // A scheme prefix or a path never ends up in the address or the port.
+            FUZZ_CHECK(proxy->Address.find('/') == std::string::npos);
+            FUZZ_CHECK(proxy->Port.find('/') == std::string::npos);
+        }
 
     for (const int factor : {1, 1024}) {
         const std::optional<int> number = OptionNumber(text, factor);

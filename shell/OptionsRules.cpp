@@ -98,8 +98,19 @@ std::optional<TProxyAddress> FindSystemProxy(const std::string& ProxyServer,
     } else if (ProxyServer.find('=') == std::string::npos) {
         text = ProxyServer;
     }
+    // Windows also stores the entries as URLs ("http://host:port/"): the scheme and a path
+    // are no part of the address.
+    if (const size_t scheme = text.find("://"); scheme != std::string::npos)
+        text.erase(0, scheme + 3);
+    text = text.substr(0, text.find('/'));
     TProxyAddress proxy;
-    if (const size_t colon = text.find(':'); colon != std::string::npos) {
+    // A bracketed IPv6 address holds colons of its own.
+    const size_t close = text.starts_with('[') ? text.find(']') : std::string::npos;
+    if (close != std::string::npos) {
+        proxy.Address = text.substr(1, close - 1);
+        const std::string rest = text.substr(close + 1);
+        proxy.Port = rest.starts_with(':') ? rest.substr(1) : rest;
+    } else if (const size_t colon = text.find(':'); colon != std::string::npos) {
         proxy.Address = text.substr(0, colon);
         proxy.Port = text.substr(colon + 1);
     } else {

@@ -37,8 +37,9 @@ int ValidTimeSlot(int Stored);
 std::string NormaliseExtensions(const std::string& Text);
 
 // The proxy named for one protocol ("http" or "ftp") in the system's "ProxyServer" text:
-// its "<protocol>=" entry up to the next ";", or the whole text when it has no "=" at all.
-// Nothing when neither gives an address or a port.
+// its "<protocol>=" entry up to the next ";", or the whole text when it has no "=" at all;
+// a scheme prefix and a path are dropped, a bracketed IPv6 address is read whole (without its
+// brackets). Nothing when neither gives an address or a port.
 struct TProxyAddress {
     std::string Address;
     std::string Port;

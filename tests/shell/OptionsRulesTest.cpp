@@ -31,6 +31,11 @@ const TProxyRow ProxyRows[] = {
     {"OnlyFtpGivesNoHttp", "ftp=files.example:21", "http", nullptr, nullptr},
     {"NoColonIsAllPort", "8080", "http", "", "8080"},
     {"EmptyGivesNothing", "", "http", nullptr, nullptr},
+    {"SchemePrefixIsDropped", "http://p:8080", "http", "p", "8080"},
+    {"SchemePrefixInsideAnEntry", "ftp=ftp://files.example:2121/;http=web.example:80", "ftp",
+     "files.example", "2121"},
+    {"BracketedIpv6AddressIsWhole", "[1::]:8080", "http", "1::", "8080"},
+    {"BracketedIpv6WithSchemeAndPath", "http=http://[fe80::1]:3128/", "http", "fe80::1", "3128"},
 };
 
 class SystemProxy : public ::testing::TestWithParam<TProxyRow> {};
