@@ -26,14 +26,13 @@ bool IsDigits(const std::string& Text) {
            std::all_of(Text.begin(), Text.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
-// Names of a record's base are drawn from digits and capitals (record files and part files).
+} // namespace
+
 bool IsBaseName(const std::string& Text) {
     return Text.size() == BaseNameLength &&
            std::all_of(Text.begin(), Text.end(),
                        [](unsigned char c) { return std::isdigit(c) || (c >= 'A' && c <= 'Z'); });
 }
-
-} // namespace
 
 std::vector<std::string> StalePartFiles(const std::vector<std::string>& Names,
                                         const std::set<std::string>& LiveBases) {

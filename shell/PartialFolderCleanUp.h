@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+// Whether Text is a base name the program gives its records and part files: eight digits or
+// capital letters.
+bool IsBaseName(const std::string& Text);
+
 // Of the names listed in the folder, those to delete: "<base>.<digits>" where the base is
 // eight digits or capital letters, no "<base>.dat" is listed, and no live record has the
 // base (LiveBases: base names in capitals, without folder).

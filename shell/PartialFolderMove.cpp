@@ -3,6 +3,7 @@
 #include "engine/FileStore.h"
 #include "runtime/FileNames.h"
 #include "runtime/Strings.h"
+#include "shell/PartialFolderCleanUp.h"
 #include "shell/RecordCache.h"
 
 #include <algorithm>
@@ -18,16 +19,21 @@ bool AllDigits(const std::string& Text) {
 } // namespace
 
 std::vector<std::string> PartialFilesToMove(const std::vector<std::string>& Names) {
-    std::set<std::string> upper;
+    // Only names the program makes: the folder is the user's choice and may hold anything.
+    const auto split = [](const std::string& Name) -> std::pair<std::string, std::string> {
+        const size_t dot = Name.find('.');
+        if (dot == std::string::npos || !IsBaseName(Name.substr(0, dot))) return {};
+        return {Name.substr(0, dot), Name.substr(dot + 1)};
+    };
+    std::set<std::string> records;
     for (const std::string& name : Names)
-        upper.insert(UpperCase(name));
+        if (const auto [base, extension] = split(name); SameText(extension, "dat"))
+            records.insert(base);
     std::vector<std::string> moved;
     for (const std::string& name : Names) {
-        const size_t firstDot = name.find('.');
-        const size_t lastDot = name.rfind('.');
-        const bool record = UpperCase(name).find(".DAT") != std::string::npos;
-        const bool part = firstDot != std::string::npos && AllDigits(name.substr(lastDot + 1)) &&
-                          upper.count(UpperCase(name.substr(0, firstDot) + ".dat")) > 0;
+        const auto [base, extension] = split(name);
+        const bool record = SameText(extension, "dat");
+        const bool part = AllDigits(extension) && records.count(base) > 0;
         // The records' cache stays true of them: renaming keeps their write times.
         const bool cache = SameText(name, RecordCacheFileName);
         if (record || part || cache) moved.push_back(name);

@@ -27,6 +27,8 @@ TEST(PartialFolderMove, MovesRecordsThePartsOfRecordsAndTheirCacheOnly) {
         "K9K9K9K9.7",
         "K9K9K9K9.tmp",  // not digits after the dot
         "records.cache", // what the records held
+        "notes.dat",     // the user's files that only look like the program's
+        "notes.0",         "Budget.data.xlsx", "A1B2C3D4.dat.bak", "a1b2c3d4.dat", "A1B2C3D4X.dat",
     };
     EXPECT_EQ(PartialFilesToMove(listed),
               (std::vector<std::string>{"A1B2C3D4.dat", "A1B2C3D4.0", "A1B2C3D4.524288",
