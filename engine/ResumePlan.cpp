@@ -39,12 +39,17 @@ bool PartStartInFile(int64_t Start, int64_t FileSize) {
     return Start >= 0 && (FileSize <= 0 || Start < FileSize);
 }
 
+bool PartFitsInRange(int64_t Start, int64_t Bytes) {
+    return Start >= 0 && Bytes <= std::numeric_limits<int64_t>::max() - Start;
+}
+
 std::vector<TResumePart> PlanResume(const std::vector<int64_t>& Starts,
                                     const std::function<int64_t(int64_t Start)>& SizeOf,
                                     int64_t FileSize) {
     std::vector<int64_t> starts;
     for (const int64_t start : Starts)
-        if (PartStartInFile(start, FileSize)) starts.push_back(start);
+        if (PartStartInFile(start, FileSize) && PartFitsInRange(start, SizeOf(start)))
+            starts.push_back(start);
     std::vector<TResumePart> parts;
     for (size_t i = 0; i < starts.size(); ++i) {
         TResumePart part;

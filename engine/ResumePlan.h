@@ -24,8 +24,13 @@ struct TResumePart {
 // the size is not known).
 bool PartStartInFile(int64_t Start, int64_t FileSize);
 
+// Whether a part file of Bytes from Start keeps its next byte's offset within 2^63 - 1, so
+// the offsets a resumed part counts with cannot overflow.
+bool PartFitsInRange(int64_t Start, int64_t Bytes);
+
 // The parts rebuilt from part files: each runs from its start to the byte before the next
-// one, the last to the file's end. Starts outside the file are left out. SizeOf gives a part
+// one, the last to the file's end. Starts outside the file, and parts that do not fit in the
+// range (PartFitsInRange), are left out. SizeOf gives a part
 // file's length (0 when it cannot be read). A part is complete when its file reaches the next
 // start (the file's end for the last part).
 std::vector<TResumePart> PlanResume(const std::vector<int64_t>& Starts,

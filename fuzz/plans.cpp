@@ -55,6 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<TPartRange> ranges;
     for (const TResumePart& part : plan) {
         FUZZ_CHECK(part.BytesDone >= 0);
+        // Where a resumed part asks to go on from must be a 64-bit offset.
+        FUZZ_CHECK(part.BytesDone <= INT64_MAX - part.Range.Start);
         ranges.push_back(part.Range);
     }
     if (fileSize > 0) {

@@ -60,10 +60,18 @@ const ResumeCase ResumeCases[] = {
      {{0, 5}, {INT64_MAX - 15, 256}},
      100,
      {{{0, 99}, 5, false}}},
-    {"PartNearTheTopOfTheRangeWithoutOverflow",
+    {"PartEndingPastTheTopOfTheRangeIsIgnoredWhileTheSizeIsUnknown",
      {{0, 5}, {INT64_MAX - 15, 256}},
      -1,
-     {{{0, INT64_MAX - 16}, 5, false}, {{INT64_MAX - 15, 0}, 256, false}}},
+     {{{0, 0}, 5, false}}},
+    {"PartEndingPastTheTopOfTheRangeByOneIsIgnored",
+     {{0, 5}, {INT64_MAX - 15, 16}},
+     -1,
+     {{{0, 0}, 5, false}}},
+    {"PartEndingAtTheTopOfTheRangeIsKept",
+     {{0, 5}, {INT64_MAX - 15, 15}},
+     -1,
+     {{{0, INT64_MAX - 16}, 5, false}, {{INT64_MAX - 15, 0}, 15, false}}},
 };
 
 class ResumePlanTable : public ::testing::TestWithParam<ResumeCase> {};
