@@ -34,16 +34,16 @@ void TPartDownloadSlot::Start(TFileMirror* Mirror) {
     Guarded("procedure TPartDownloadSlot.Start", [&] {
         if (Mirror) FMirror = Mirror;
         if (!FMirror) return;
-        const std::string url = FMirror->FUrl.GetUrl();
+        const TUrl url = PartUrlOf(FMirror->FUrl);
         if (FPartDownloader) {
-            FPartDownloader->SetUrl(url);
             FPartDownloader->FFileName = FPartFileName;
             FPartDownloader->FStartB = FStartByte;
             FPartDownloader->FEndB = FEndByte;
         } else {
-            FPartDownloader = CreatePartDownloader(url, FPartFileName, FStartByte, FEndByte);
+            FPartDownloader = CreatePartDownloader(url.FUrl, FPartFileName, FStartByte, FEndByte);
             FPartFileName = FPartDownloader->FFileName;
         }
+        FPartDownloader->SetUrl(url);
         Connect(*FPartDownloader);
         TPartDownloader* part = FPartDownloader.get();
         part->Get();

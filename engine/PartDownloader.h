@@ -63,6 +63,7 @@ class TPartDownloader {
     // Bytes of the range [FStartB, FEndB]; 0 while the end is open.
     int64_t PartLength() const { return FEndB > 0 ? FEndB - FStartB + 1 : 0; }
     void SetUrl(const std::string& Url) { FUrl = std::make_unique<TUrl>(Url); }
+    void SetUrl(const TUrl& Url) { FUrl = std::make_unique<TUrl>(Url); }
 
     int64_t FStartB = 0;
     int64_t FEndB = 0; // inclusive; 0 = to the end of the file

@@ -140,6 +140,19 @@ std::string TUrl::GetUrl() {
            FQuery;
 }
 
+TUrl PartUrlOf(const TUrl& Mirror) {
+    TUrl address = Mirror;
+    address.FUser.clear();
+    address.FPassword.clear();
+    TUrl part(address.GetUrl());
+    // Without a login of its own an FTP URL keeps the anonymous one its parse gave.
+    if (!Mirror.FUser.empty()) {
+        part.FUser = Mirror.FUser;
+        part.FPassword = Mirror.FPassword;
+    }
+    return part;
+}
+
 std::string UrlWithoutPassword(const std::string& Url, std::string* Password) {
     if (Password) Password->clear();
     const size_t start = AuthorityStart(Url);

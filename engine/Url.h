@@ -29,6 +29,11 @@ class TUrl {
     void ParseUrl(const std::string& Url);
 };
 
+// The URL a part fetches for a mirror: a new parse of the mirror's text rebuilt without its
+// login, the login carried over in FUser and FPassword only. A typed login may hold any
+// character ("/", "?", "@", ":"), which the URL text cannot carry unescaped.
+TUrl PartUrlOf(const TUrl& Mirror);
+
 // The default password of an anonymous FTP login.
 constexpr const char* AnonymousPassword = "user@example.com";
 

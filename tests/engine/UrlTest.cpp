@@ -211,4 +211,58 @@ TEST(UrlPasswordTest, UrlWithoutLoginDropsTheWholeUserInformation) {
         EXPECT_EQ(UrlWithoutLogin(url), without) << url;
 }
 
+struct PartUrlCase {
+    const char* name;
+    const char* mirror;
+    const char* user;
+    const char* password;
+    const char* host;
+    int32_t port;
+    const char* fileName;
+};
+
+// A login typed for a mirror, whatever characters it holds, goes to the mirror's own host.
+const PartUrlCase partUrlCases[] = {
+    {"slash in the password", "http://files.example.com/dir/file.zip", "me", "pa/ss",
+     "files.example.com", 80, "file.zip"},
+    {"question mark in the password", "http://files.example.com/dir/file.zip", "me", "pa?ss",
+     "files.example.com", 80, "file.zip"},
+    {"at and slash naming another host", "http://files.example.com/dir/file.zip", "me",
+     "x@evil.example/", "files.example.com", 80, "file.zip"},
+    {"colon in the password", "http://files.example.com:8080/f.bin", "me", "pa:ss",
+     "files.example.com", 8080, "f.bin"},
+    {"percent in the password", "http://files.example.com/f.bin", "me", "pa%2Fss",
+     "files.example.com", 80, "f.bin"},
+    {"blank in the password", "http://files.example.com/f.bin", "me", "pa ss", "files.example.com",
+     80, "f.bin"},
+    {"colon, slash and question mark in the user", "http://files.example.com/f.bin", "a:b/c?d",
+     "pw", "files.example.com", 80, "f.bin"},
+    {"question mark in an FTP password", "ftp://files.example.com/pub/f.iso", "me", "pa?ss",
+     "files.example.com", 21, "f.iso"},
+    {"login typed over one inside the URL", "http://old:pw@files.example.com/f.bin", "me", "a@b",
+     "files.example.com", 80, "f.bin"},
+};
+
+TEST_F(UrlTest, PartUrlCarriesATypedLoginToTheMirrorsHost) {
+    for (const auto& c : partUrlCases) {
+        SCOPED_TRACE(c.name);
+        TUrl mirror(c.mirror);
+        mirror.FUser = c.user;
+        mirror.FPassword = c.password;
+        const TUrl part = PartUrlOf(mirror);
+        EXPECT_EQ(part.FHost, c.host);
+        EXPECT_EQ(part.FPort, c.port);
+        EXPECT_EQ(part.FFileName, c.fileName);
+        EXPECT_EQ(part.FUser, c.user);
+        EXPECT_EQ(part.FPassword, c.password);
+        EXPECT_EQ(UrlWithoutLogin(part.FUrl), part.FUrl) << "no login in the text";
+    }
+}
+
+TEST_F(UrlTest, PartUrlOfAnFtpMirrorWithoutALoginIsAnonymous) {
+    const TUrl part = PartUrlOf(TUrl("ftp://files.example.com/pub/f.iso"));
+    EXPECT_EQ(part.FUser, "anonymous");
+    EXPECT_EQ(part.FPassword, AnonymousPassword);
+}
+
 } // namespace

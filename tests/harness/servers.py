@@ -125,7 +125,7 @@ http {{
 
 class Nginx(Server):
     """Static files from BDM_NGINX_ROOT (Range works), /auth/ behind Basic "user:secret"
-    with the realm "BDM Test", /slow/ limited to 64 KiB/s and /paced/ to 2 MiB/s per
+    (and ODD_LOGINS) with the realm "BDM Test", /slow/ limited to 64 KiB/s and /paced/ to 2 MiB/s per
     connection; the access log names the Range,
     Authorization and Host of each request. /r/relative, /r/absolute (with the port) and
     /r/tohost2 (to the same port on LOOPBACK2, which serves the same root) redirect with 302
@@ -135,6 +135,11 @@ class Nginx(Server):
 
     name = "nginx"
     USER, PASSWORD, REALM = "user", "secret", "BDM Test"
+    # Further logins of /auth/ whose characters a URL's user information cannot hold as they
+    # are; the login tests name them the same way.
+    ODD_LOGINS = (("slash", "pa/ss"), ("query", "pa?ss"), ("at", "x@evil.example/"),
+                  ("colon", "pa:ss"), ("percent", "pa%41ss"), ("blank", "pa ss"),
+                  ("me/you?", "se:cr@t/"))
 
     def start(self):
         port = free_port()
@@ -142,7 +147,8 @@ class Nginx(Server):
         for sub in ("www/auth", "www/slow", "www3", "tmp"):
             os.makedirs(os.path.join(d, sub), exist_ok=True)
         with open(os.path.join(d, "htpasswd"), "w") as f:
-            f.write(f"{self.USER}:{{PLAIN}}{self.PASSWORD}\n")
+            for user, password in ((self.USER, self.PASSWORD),) + self.ODD_LOGINS:
+                f.write(f"{user}:{{PLAIN}}{password}\n")
         # Workers run as the starting user so they read whatever the tests write.
         user = "user root;" if os.geteuid() == 0 else ""
         conf = os.path.join(d, "nginx.conf")

@@ -9,12 +9,15 @@
 #include "engine/LocalDownloadInfo.h"
 #include "engine/OptionsKeys.h"
 #include "engine/Registry.h"
+#include "engine/SiteManager.h"
 #include "runtime/FileNames.h"
 #include "runtime/Files.h"
 #include "runtime/WinApi.h"
 #include "shell/Downloads.h"
+#include "shell/LoginAnswer.h"
 #include "shell/PartialFolderMove.h"
 #include "tests/shell/ShellFakes.h"
+#include "tests/support/NginxLog.h"
 #include "tests/support/NginxTestEnv.h"
 #include "tests/support/Pump.h"
 #include "tests/support/ServerEnv.h"
@@ -307,6 +310,92 @@ TEST_F(DownloadSystemE2E, APausedDownloadMovedWithItsFolderResumesWhereItStopped
     EXPECT_NE(log.find("/moved.bin HTTP/1.0\" 206 " + std::to_string(bytes.size() - kept)),
               std::string::npos)
         << log;
+}
+
+// Logins of nginx's /auth/ (the harness's ODD_LOGINS): each holds a character that a URL's
+// user information cannot hold as it is.
+const std::pair<const char*, const char*> OddLogins[] = {
+    {"slash", "pa/ss"},     {"query", "pa?ss"}, {"at", "x@evil.example/"}, {"colon", "pa:ss"},
+    {"percent", "pa%41ss"}, {"blank", "pa ss"}, {"me/you?", "se:cr@t/"},
+};
+
+TEST_F(DownloadSystemE2E, ALoginTypedWithAnyCharactersGoesToTheMirrorsHostAndEndsDone) {
+    const std::string accessLog = ServerEnv("BDM_NGINX_ACCESS_LOG");
+    Start();
+    // A login typed for 127.0.0.1 by another test would go with the first request.
+    SiteManager->FAuthInfos.clear();
+    uint64_t seed = 100;
+    for (const auto& [user, password] : OddLogins) {
+        SCOPED_TRACE(std::string(user) + ":" + password);
+        const std::string name = "odd-login-" + std::to_string(seed) + ".bin";
+        const std::string bytes = TestBytes(512 * KiB, seed++);
+        ASSERT_TRUE(Files().Write(Root + "auth\\" + name, bytes));
+        const size_t asked = Recording.LoginsAsked.size();
+        Add("http://127.0.0.1:" + Port + "/auth/" + name);
+        ASSERT_TRUE(RunUntil([&] { return Recording.LoginsAsked.size() > asked; }, 30000, [] {}))
+            << Statuses();
+        const auto [id, slot] = Recording.LoginsAsked.back();
+        ConfirmLogin(*System, MakeLoginRequest(id, *slot), user, password);
+        ASSERT_TRUE(
+            RunUntil([&] { return AllRecordsHave(StatusDone) && System->DownloadForms.empty(); },
+                     60000, [] {}))
+            << Statuses() << LogText();
+        EXPECT_EQ(Recording.LoginsAsked.size(), asked + 1) << "the login was refused";
+        EXPECT_TRUE(Files().Read(TargetFolder + name) == bytes);
+        // Every request of the file went to 127.0.0.1 with exactly the typed login.
+        const std::string log = Files().Read(accessLog).value_or("");
+        const std::string login = LoggedLogin(user, password, "127.0.0.1");
+        int served = 0;
+        for (const TLoggedRequest& request : LoggedRequestsFor(log, "/auth/" + name)) {
+            if (request.Refused) continue;
+            EXPECT_NE(request.Line.find(login), std::string::npos) << request.Line;
+            ++served;
+        }
+        EXPECT_GE(served, 1) << log;
+    }
+    SiteManager->FAuthInfos.clear();
+}
+
+// Its size asked for while another download ran, then queued: the queue starts it later with a
+// new controller that finds the size in the record, and it still splits.
+TEST_F(DownloadSystemE2E, AQueuedDownloadStartedByTheQueueSplitsIntoTheConfiguredParts) {
+    WriteInteger(OptionsSection, "MaxSimultaneousDownloads", 1);
+    WriteInteger(OptionsSection, "SplitParts", 4);
+    WriteBool(OptionsSection, "ShowSaveDialog", true);
+    const std::string first = TestBytes(2048 * KiB, 21), second = TestBytes(2048 * KiB, 22);
+    ASSERT_TRUE(Files().Write(Root + "slow\\queue-first.bin", first));
+    ASSERT_TRUE(Files().Write(Root + "queue-second.bin", second));
+    Start();
+    // Each waits in its save-as window until it is told where to go and started.
+    const auto addAndAnswer = [&](const std::string& Path, const std::string& Name) {
+        Add("http://127.0.0.1:" + Port + Path + Name);
+        TDownloadForms& forms = *System->DownloadForms.back();
+        TLocalDownloadinfo* info = forms.Downloader->FInfo;
+        const TDownloadId id = forms.Id;
+        EXPECT_TRUE(RunUntil([&] { return info->FileSize > 0; }, 20000, [] {})) << Statuses();
+        info->LocalFileName = TargetFolder + Name;
+        System->FileInfoStart(id);
+        return info;
+    };
+    TLocalDownloadinfo* running = addAndAnswer("/slow/", "queue-first.bin");
+    TLocalDownloadinfo* queued = addAndAnswer("/", "queue-second.bin");
+    ASSERT_EQ(queued->Status, StatusQueued) << Statuses();
+    EXPECT_EQ(queued->NumOfParts, -1);
+
+    // Pausing the running one lets the queue start the other.
+    System->PauseDownload(*running, StatusPaused, StateStopped);
+    int mostParts = 0;
+    ASSERT_TRUE(RunUntil(
+        [&] { return queued->Status == StatusDone && !System->AssociatedDownloader(*queued); },
+        60000,
+        [&] {
+            if (const TDownloader* downloader = System->AssociatedDownloader(*queued))
+                mostParts = std::max(mostParts, downloader->FSlots.NumberOfSlots());
+        }))
+        << Statuses();
+    EXPECT_EQ(mostParts, 4);
+    EXPECT_EQ(queued->NumOfParts, 4);
+    EXPECT_TRUE(Files().Read(TargetFolder + "queue-second.bin") == second);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "runtime/WinApi.h"
 #include "shell/RecordCache.h"
 #include "tests/shell/ProgramRun.h"
+#include "tests/support/NginxLog.h"
 #include "tests/support/ServerEnv.h"
 
 #include <gtest/gtest.h>
@@ -339,6 +340,38 @@ TEST_F(ProgramE2E, AddUrlWindowAndSaveAsWindowStartTheDownloadToDone) {
     // The program folder's recent URLs end with it.
     const std::string recent = ReadWhole(recentFile);
     EXPECT_TRUE(recent.ends_with(url + "\r\n")) << recent;
+    CloseProgram(program);
+}
+
+TEST_F(ProgramE2E, ALoginTypedInTheLoginWindowReachesTheHostItWasTypedFor) {
+    // One of nginx's logins of /auth/: a URL's user information could not hold it as it is,
+    // and inside one it would name the host "evil.example".
+    const std::string user = "at", password = "x@evil.example/";
+    const std::string url = Serve("auth\\", "program-login.bin", 4 * MiB);
+    TProgramRun program("\"" + url + "\"");
+    ASSERT_TRUE(program.Started());
+    HWND login = WaitForWindowOfClass("TForm_Auth", 30000);
+    ASSERT_NE(login, nullptr) << program.VisibleWindows();
+    const std::vector<HWND> edits = Descendants(login, "TEdit");
+    ASSERT_EQ(edits.size(), 2u);
+    SendMessageA(edits[0], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(user.c_str()));
+    SendMessageA(edits[1], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(password.c_str()));
+    HWND ok = FindWindowExA(login, nullptr, "TButton", "OK");
+    ASSERT_NE(ok, nullptr);
+    PostMessageA(ok, BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return OnlyRecordStatus() == "Done"; }, 60000))
+        << OnlyRecordStatus() << "; the program shows:" << program.VisibleWindows();
+    ExpectDoneAndIdentical();
+    // Every answered request of the file came to 127.0.0.1 with exactly the typed login.
+    const std::string log = ReadWhole(AccessLog);
+    const std::string login = LoggedLogin(user, password, "127.0.0.1");
+    int served = 0;
+    for (const TLoggedRequest& request : LoggedRequestsFor(log, "/auth/program-login.bin")) {
+        if (request.Refused) continue;
+        EXPECT_NE(request.Line.find(login), std::string::npos) << request.Line;
+        ++served;
+    }
+    EXPECT_GE(served, 1) << log;
     CloseProgram(program);
 }
 

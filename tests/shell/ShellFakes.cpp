@@ -101,8 +101,9 @@ std::unique_ptr<TCompleteWindow> TRecordingLinks::CreateCompleteWindow(TDownload
     return std::make_unique<TFakeCompleteWindow>(*this, WindowName("complete", Id));
 }
 
-void TRecordingLinks::AskLogin(TDownloadId Id, TDownloader&, TPartDownloadSlot&) {
+void TRecordingLinks::AskLogin(TDownloadId Id, TDownloader&, TPartDownloadSlot& Slot) {
     Log.push_back(WindowName("login", Id));
+    LoginsAsked.emplace_back(Id, &Slot);
 }
 
 void TRecordingLinks::CloseLogins(TDownloadId Id) {

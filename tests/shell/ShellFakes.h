@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TRecordingLinks : public TDownloadRows,
@@ -46,6 +47,8 @@ class TRecordingLinks : public TDownloadRows,
     // status Contacting host", "complete 3 show", "complete 3 freed", "login 3", "hangup".
     std::vector<std::string> Log;
     std::deque<TCombining> Combining;
+    // The slots a login was asked for, oldest first, as the login windows would hold them.
+    std::vector<std::pair<TDownloadId, TPartDownloadSlot*>> LoginsAsked;
     // Windows still alive, by kind and download ("fileinfo 3").
     std::vector<std::string> OpenWindows;
 
