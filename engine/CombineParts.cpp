@@ -99,9 +99,9 @@ TCombineParts::TCombineParts(TDownloader* Downloader, TLocalDownloadinfo& Info,
                              TCombineEvents Events, std::unique_ptr<TJoinFiles> Files,
                              std::shared_ptr<TJoinControl> Control)
     : FLocalFileName(Info.LocalFileName), FTmpFileName(Info.TempFileName),
-      FRemoteFSize(Info.FileSize), FReplaceTarget(Info.OverwriteTarget), FEvents(std::move(Events)),
-      FDownloader(Downloader), FInfo(Info),
-      FFiles(Files ? std::move(Files) : CreateWindowsJoinFiles()),
+      FRemoteFSize(Info.FileSize), FReplaceTarget(Info.OverwriteTarget),
+      FJoinedName(Info.JoinedFileName), FEvents(std::move(Events)), FDownloader(Downloader),
+      FInfo(Info), FFiles(Files ? std::move(Files) : CreateWindowsJoinFiles()),
       FControl(Control ? std::move(Control) : std::make_shared<TJoinControl>(Downloader)) {
     FResult.Error = TJoinError::CantOpenPart;
     OnTerminate = [this](TThread*) { OnTerminateProc(); };
@@ -110,15 +110,18 @@ TCombineParts::TCombineParts(TDownloader* Downloader, TLocalDownloadinfo& Info,
 }
 
 void TCombineParts::Execute() {
-    TPartJoiner joiner(*FFiles, FLocalFileName, FTmpFileName, FRemoteFSize, FReplaceTarget);
+    TPartJoiner joiner(*FFiles, FLocalFileName, FTmpFileName, FRemoteFSize, FReplaceTarget,
+                       FJoinedName);
     try {
-        FResult = joiner.Join([this](int64_t BytesCombined, int64_t Size) {
-            if (FControl->Stopped) throw EJoinStopped();
-            // The record and its row change only with the whole percentage, so a large
-            // file does not wait on the GUI thread after every block.
-            const int percent = CombinePercent(BytesCombined, Size);
-            if (percent != FShownPercent) Synchronize([&] { UpdateInfo(percent); });
-        });
+        FResult = joiner.Join(
+            [this](int64_t BytesCombined, int64_t Size) {
+                if (FControl->Stopped) throw EJoinStopped();
+                // The record and its row change only with the whole percentage, so a large
+                // file does not wait on the GUI thread after every block.
+                const int percent = CombinePercent(BytesCombined, Size);
+                if (percent != FShownPercent) Synchronize([&] { UpdateInfo(percent); });
+            },
+            [this](const std::string& Name) { Synchronize([&] { KeepJoinedName(Name); }); });
     } catch (const EJoinStopped&) {
         // Stopped before the joiner made anything.
     }
@@ -132,6 +135,16 @@ void TCombineParts::UpdateInfo(int Percent) {
         if (FInfo.Status == text) return;
         FInfo.SetStatus(text);
         if (FEvents.OnUpdateRow) FEvents.OnUpdateRow(FInfo);
+    });
+}
+
+void TCombineParts::KeepJoinedName(const std::string& Name) {
+    Guarded("procedure TCombineParts.KeepJoinedName", [&] {
+        // A stopped join's record may be gone.
+        if (FControl->Stopped) return;
+        // On disk before the rename, so a kill right after it still finds the joined file.
+        FInfo.JoinedFileName = Name;
+        FInfo.SaveToDatFile();
     });
 }
 
@@ -158,6 +171,8 @@ void TCombineParts::OnTerminateProc() {
         // Whoever stopped it may have freed the record and the handlers meanwhile.
         if (FControl->Stopped) return;
         const bool combined = FResult.Error == TJoinError::None;
+        // The join ended either way: its name means nothing to the next one.
+        FInfo.JoinedFileName.clear();
         if (combined) {
             // A file that appeared at the target meanwhile was kept; the record follows the
             // name the joined file got instead.

@@ -34,6 +34,7 @@ class TCombineParts : public TThread {
 
   private:
     void UpdateInfo(int Percent);
+    void KeepJoinedName(const std::string& Name);
     void OnTerminateProc();
     std::string FailureText() const;
 
@@ -41,6 +42,7 @@ class TCombineParts : public TThread {
     std::string FTmpFileName;
     int64_t FRemoteFSize;
     bool FReplaceTarget;
+    std::string FJoinedName;
     TCombineEvents FEvents;
     TDownloader* FDownloader; // not owned
     TLocalDownloadinfo& FInfo;

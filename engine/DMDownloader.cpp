@@ -6,6 +6,7 @@
 #include "engine/MirrorChoice.h"
 #include "engine/OptionsKeys.h"
 #include "engine/PartFiles.h"
+#include "engine/PartJoiner.h"
 #include "engine/PartTimeOut.h"
 #include "engine/Registry.h"
 #include "engine/ResumePlan.h"
@@ -94,6 +95,14 @@ int64_t TDownloader::PartFileSize(int64_t Start) const {
     return files ? files->Size(PartFileName(Start)) : -1;
 }
 
+bool TDownloader::EarlierJoinEnded() const {
+    TPartFileSystem* files = PartFiles();
+    const std::string& joined = FInfo->JoinedFileName;
+    return files && !joined.empty() &&
+           TPartJoiner::EarlierJoinEnded(joined, PartFileSize(0), files->Size(joined),
+                                         FInfo->FileSize);
+}
+
 void TDownloader::Abort() {
     Guarded("procedure TDownloader.Abort", [&] {
         FAborted = true;
@@ -163,6 +172,10 @@ void TDownloader::ResumeParts(const std::vector<int64_t>& Starts) {
         if (!PartStartInFile(start, FInfo->FileSize))
             ReportError("procedure TDownloader.CreateParts",
                         "Part file ignored, it starts past the end of the file: " +
+                            PartFileName(start));
+        else if (!PartFitsInRange(start, PartFileSize(start)))
+            ReportError("procedure TDownloader.CreateParts",
+                        "Part file ignored, it ends past the largest file size: " +
                             PartFileName(start));
     const std::vector<TResumePart> plan = PlanResume(
         Starts, [this](int64_t Start) { return PartFileSize(Start); }, FInfo->FileSize);
@@ -252,7 +265,7 @@ bool TDownloader::AllPartsDone() {
     Guarded("function TDownloader.AllPartsDone: boolean", [&] {
         const int64_t chain =
             PartChainLength([this](int64_t Start) { return PartFileSize(Start); });
-        done = AllPartsDoneByChain(FInfo->FileSize, chain, FWholeFileEnded);
+        done = AllPartsDoneByChain(FInfo->FileSize, chain, FWholeFileEnded) || EarlierJoinEnded();
     });
     return done;
 }
@@ -330,19 +343,20 @@ void TDownloader::SlotChange(TPartDownloadSlot* Slot, TPartDownloaderState State
                 OnAuthenticationRequired(this, Slot);
             }
             break;
-        case pdsSizeKnown:
-            if (FInfo->FileSize == 0 && Slot == FSlots.GetSlot(0)) {
-                FInfo->FileSize = Slot->FRemoteSize;
-                if (OnFileSizeRequestDone) OnFileSizeRequestDone(this);
-                if (FResume != ResumeUnknown && !FStartAllowed) return Pause();
-                if (FResume == ResumeYes && FSlots.NumberOfSlots() < FSplitParts) {
-                    CreateParts();
-                    SaveNumberOfParts();
-                }
-            } else if (FInfo->FileSize == 0) {
-                FInfo->FileSize = Slot->FRemoteSize;
+        case pdsSizeKnown: {
+            const bool sizeWasUnknown = FInfo->FileSize == 0;
+            if (sizeWasUnknown) FInfo->FileSize = Slot->FRemoteSize;
+            // A record that knew its size but was never split (its size request ran before it
+            // waited in the queue) splits now too; one split before resumes its own parts.
+            if (Slot != FSlots.GetSlot(0) || (!sizeWasUnknown && FInfo->NumOfParts != -1)) break;
+            if (OnFileSizeRequestDone) OnFileSizeRequestDone(this);
+            if (FResume != ResumeUnknown && !FStartAllowed) return Pause();
+            if (FResume == ResumeYes && FSlots.NumberOfSlots() < FSplitParts) {
+                CreateParts();
+                SaveNumberOfParts();
             }
             break;
+        }
         case pdsResumeKnown:
             if (FResume == ResumeUnknown && Slot->FPartDownloader) {
                 FResume = Slot->FPartDownloader->FResume;

@@ -107,6 +107,9 @@ class TDownloader {
     void StartSlot(TPartDownloadSlot* Slot, TFileMirror* Mirror);
     std::string PartFileName(int64_t Start) const;
     int64_t PartFileSize(int64_t Start) const;
+    // A join of this download was cut off after its joined file took its name: the parts
+    // are done, and the join only has to end.
+    bool EarlierJoinEnded() const;
     void ResumeParts(const std::vector<int64_t>& Starts);
     void SplitParts();
     void StartFirstPartIfWaiting();

@@ -89,6 +89,7 @@ TDatFields ReadDatFields(std::string_view DatText) {
     fields.CreatedText = dat.Value(DatSection, "Created");
     fields.Description = dat.ReadString(DatSection, "Description", "");
     fields.OverwriteTarget = dat.ReadString(DatSection, DatOverwriteKey, "") == "1";
+    fields.JoinedFileName = dat.ReadString(DatSection, DatJoinedFileKey, "");
     return fields;
 }
 
@@ -126,6 +127,7 @@ void TLocalDownloadinfo::LoadFromDatFile(const std::string* text, const TDatFiel
     }
     Description = fields.Description;
     OverwriteTarget = fields.OverwriteTarget;
+    JoinedFileName = fields.JoinedFileName;
 }
 
 void TLocalDownloadinfo::KeepAside() {
@@ -168,6 +170,10 @@ void TLocalDownloadinfo::SaveToDatFile() {
             dat.WriteString(DatSection, DatOverwriteKey, "1");
         else
             dat.DeleteKey(DatSection, DatOverwriteKey);
+        if (!JoinedFileName.empty())
+            dat.WriteString(DatSection, DatJoinedFileKey, JoinedFileName);
+        else
+            dat.DeleteKey(DatSection, DatJoinedFileKey);
         WriteDatFile(DatFileName(), dat, old);
     });
 }

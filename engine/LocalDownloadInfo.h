@@ -32,6 +32,7 @@ struct TDatFields {
     std::optional<std::string> CreatedText;
     std::string Description;
     bool OverwriteTarget = false;
+    std::string JoinedFileName;
 };
 TDatFields ReadDatFields(std::string_view DatText);
 
@@ -64,6 +65,10 @@ class TLocalDownloadinfo {
     // The user agreed to replace the file already at LocalFileName: the join puts the
     // download in its place instead of beside it under a new name.
     bool OverwriteTarget = false;
+    // The name the join is renaming the joined file to, kept from just before the rename until
+    // the join's end: a join cut off after the rename ends with that file the next time
+    // instead of making it again. Empty otherwise.
+    std::string JoinedFileName;
     // Its record file could not be read: the file was kept aside under another name and
     // reported, and nothing was loaded.
     bool Unreadable = false;
@@ -125,3 +130,4 @@ constexpr const char* DatSection = "Options";
 constexpr const char* DatUrlPasswordKey = "URLPassword";
 // Present ("1") only while the record may replace an existing file at its target.
 constexpr const char* DatOverwriteKey = "OverwriteTarget";
+constexpr const char* DatJoinedFileKey = "JoinedFileName";

@@ -18,9 +18,17 @@ constexpr int RenameAttempts = 16;
 } // namespace
 
 TPartJoiner::TPartJoiner(TJoinFiles& Files, std::string TargetName, std::string BaseName,
-                         int64_t Size, bool ReplaceTarget)
+                         int64_t Size, bool ReplaceTarget, std::string JoinedName)
     : FFiles(Files), FTargetName(std::move(TargetName)), FBaseName(std::move(BaseName)),
-      FSize(Size), FReplaceTarget(ReplaceTarget) {}
+      FSize(Size), FReplaceTarget(ReplaceTarget), FJoinedName(std::move(JoinedName)) {}
+
+bool TPartJoiner::EarlierJoinEnded(const std::string& JoinedName, int64_t FirstPartLength,
+                                   int64_t JoinedLength, int64_t Size) {
+    // The first part file goes only by the rename; while it is there, a file at the name is
+    // one that was there before the join (the user's, or one to be replaced).
+    return !JoinedName.empty() && FirstPartLength < 0 && JoinedLength >= 0 &&
+           (Size == -1 || JoinedLength == Size);
+}
 
 std::string TPartJoiner::PartFileName(const std::string& BaseName, int64_t Start) {
     return BaseName + "." + IntToStr(Start);
@@ -80,16 +88,32 @@ void TPartJoiner::CutBack(const std::string& FirstPart, int64_t Length) {
     }
 }
 
-std::string TPartJoiner::RenameToTarget(const std::string& FirstPart) {
+std::string TPartJoiner::RenameToTarget(const std::string& FirstPart, const TRenaming& Renaming) {
     // A file the user agreed to replace may still refuse (open in another program): the
     // download then goes beside it rather than being lost.
-    if (FReplaceTarget && FFiles.Replace(FirstPart, FTargetName)) return FTargetName;
+    if (FReplaceTarget) {
+        if (Renaming) Renaming(FTargetName);
+        if (FFiles.Replace(FirstPart, FTargetName)) return FTargetName;
+    }
     for (int attempt = 0; attempt < RenameAttempts; ++attempt) {
         const std::string candidate = MakeUniqueFileName(
             FTargetName, [this](const std::string& Path) { return FFiles.FileExists(Path); });
+        if (Renaming) Renaming(candidate);
         if (FFiles.Rename(FirstPart, candidate)) return candidate;
     }
     return "";
+}
+
+TJoinResult TPartJoiner::EndEarlierJoin(const TProgress& Progress) {
+    const int64_t length = FFiles.FileSize(FJoinedName);
+    if (Progress) Progress(length, length);
+    // Only deleting the other parts may have been cut off.
+    DeletePartFiles();
+    TJoinResult result;
+    result.TargetName = FJoinedName;
+    result.Size = length;
+    result.BytesCombined = length;
+    return result;
 }
 
 void TPartJoiner::DeletePartFiles() {
@@ -101,10 +125,13 @@ void TPartJoiner::DeletePartFiles() {
         if (start > 0) FFiles.Delete(PartFileName(FBaseName, start));
 }
 
-TJoinResult TPartJoiner::Join(const TProgress& Progress) {
+TJoinResult TPartJoiner::Join(const TProgress& Progress, const TRenaming& Renaming) {
     FBytesCombined = 0;
     const std::string firstPart = PartFileName(FBaseName, 0);
     const int64_t firstLength = FFiles.FileSize(firstPart);
+    if (EarlierJoinEnded(FJoinedName, firstLength,
+                         FJoinedName.empty() ? -1 : FFiles.FileSize(FJoinedName), FSize))
+        return EndEarlierJoin(Progress);
     // A download of unknown length is a single part.
     if (FSize == -1) FSize = firstLength;
     if (FSize < 0) return Fail(TJoinError::CantOpenPart, firstPart);
@@ -133,7 +160,7 @@ TJoinResult TPartJoiner::Join(const TProgress& Progress) {
         CutBack(firstPart, firstLength);
         return Fail(TJoinError::SizeMismatch, firstPart);
     }
-    const std::string finalName = RenameToTarget(firstPart);
+    const std::string finalName = RenameToTarget(firstPart, Renaming);
     if (finalName.empty()) {
         CutBack(firstPart, firstLength);
         return Fail(TJoinError::CantRename, FTargetName);

@@ -6,8 +6,10 @@
 // replace it) and are the other parts deleted. Until that rename every byte stays in the part
 // files, so a failure cuts the first part back to its own length, and a crash leaves a first part
 // holding copies of bytes the next parts still hold, which a resumed download cuts back
-// before it joins again. Portable: the files are reached through TJoinFiles. Any one
-// thread at a time.
+// before it joins again. The name is handed out before the rename, to be kept with the
+// record: a join cut off after the rename finds its file there the next time (its first part
+// being gone) and ends with it instead of making it again. Portable: the files are reached
+// through TJoinFiles. Any one thread at a time.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -72,12 +74,21 @@ class TPartJoiner {
     // Called after every block with the bytes appended so far and the size.
     using TProgress = std::function<void(int64_t BytesCombined, int64_t Size)>;
 
-    // Size -1 means unknown: the single part <base>.0 is the whole file. ReplaceTarget: the
-    // user agreed to replace a file at the target.
-    TPartJoiner(TJoinFiles& Files, std::string TargetName, std::string BaseName, int64_t Size,
-                bool ReplaceTarget = false);
+    // Called with the name the joined file is about to get, before each attempt to rename it.
+    using TRenaming = std::function<void(const std::string& Name)>;
 
-    TJoinResult Join(const TProgress& Progress);
+    // Size -1 means unknown: the single part <base>.0 is the whole file. ReplaceTarget: the
+    // user agreed to replace a file at the target. JoinedName: the name an earlier join of
+    // the download handed out before its rename ("" when none).
+    TPartJoiner(TJoinFiles& Files, std::string TargetName, std::string BaseName, int64_t Size,
+                bool ReplaceTarget = false, std::string JoinedName = "");
+
+    TJoinResult Join(const TProgress& Progress, const TRenaming& Renaming = nullptr);
+
+    // Whether an earlier join's rename happened: its first part file is gone and the file it
+    // named is there, of the size when that is known. The lengths are -1 for a missing file.
+    static bool EarlierJoinEnded(const std::string& JoinedName, int64_t FirstPartLength,
+                                 int64_t JoinedLength, int64_t Size);
 
     static std::string PartFileName(const std::string& BaseName, int64_t Start);
 
@@ -88,7 +99,8 @@ class TPartJoiner {
     bool AppendPart(TStream& First, const std::string& PartName, int64_t& Appended,
                     const TProgress& Progress);
     void CutBack(const std::string& FirstPart, int64_t Length);
-    std::string RenameToTarget(const std::string& FirstPart);
+    std::string RenameToTarget(const std::string& FirstPart, const TRenaming& Renaming);
+    TJoinResult EndEarlierJoin(const TProgress& Progress);
     void DeletePartFiles();
 
     TJoinFiles& FFiles;
@@ -96,6 +108,7 @@ class TPartJoiner {
     std::string FBaseName;
     int64_t FSize;
     bool FReplaceTarget;
+    std::string FJoinedName;
     int64_t FBytesCombined = 0;
     std::vector<char> FBuffer;
 };

@@ -8,6 +8,7 @@
 #include "engine/RegistryBackend.h"
 #include "engine/RunFile.h"
 #include "runtime/FileStream.h"
+#include "runtime/Files.h"
 #include "tests/runtime/TempFolder.h"
 #include "tests/transport/NetTestSupport.h"
 
@@ -152,6 +153,36 @@ TEST_F(CombinePartsTest, AFileAtTheTargetStaysAndTheRecordTakesTheNewName) {
     EXPECT_EQ(ReadFile(target), "mine");
     EXPECT_EQ(Info->LocalFileName, Folder / "file(1).bin");
     EXPECT_EQ(ReadFile(Info->LocalFileName), whole);
+}
+
+// The process killed right after the joined file took its name, before the record said Done:
+// the record file already names that file, and the next join ends with it rather than making
+// a second copy; the file that was at the target before stays the user's.
+TEST_F(CombinePartsTest, AJoinKilledRightAfterItsRenameEndsWithThatFileAtTheNextStart) {
+    const std::string whole = WriteParts({4096, 100, 50});
+    const std::string target = Folder / "file.bin";
+    const std::string joined = Folder / "file(1).bin";
+    WriteFile(target, "mine");
+    Info->LocalFileName = target;
+    Info->SaveToDatFile();
+    ASSERT_EQ(Combine(), true);
+    ASSERT_EQ(Info->LocalFileName, joined);
+    // What the record file held when the kill came: saved before the rename.
+    const TDatFields kept = ReadDatFields(ReadFile(Info->TempFileName + ".dat"));
+    ASSERT_EQ(kept.JoinedFileName, joined);
+    ASSERT_EQ(kept.LocalFileName, target);
+    // The parts after the first one, not yet deleted.
+    WriteFile(Info->TempFileName + ".4096", whole.substr(4096, 100));
+    WriteFile(Info->TempFileName + ".4196", whole.substr(4196));
+
+    Info = std::make_unique<TLocalDownloadinfo>(nullptr, Info->TempFileName);
+    ASSERT_EQ(Info->JoinedFileName, joined);
+    ASSERT_EQ(Combine(), true);
+    EXPECT_EQ(Info->LocalFileName, joined);
+    EXPECT_EQ(ReadFile(joined), whole);
+    EXPECT_EQ(ReadFile(target), "mine");
+    EXPECT_FALSE(FileExists(Folder / "file(2).bin")) << "a second copy was made";
+    EXPECT_EQ(PartFilesLeft(), 0);
 }
 
 TEST_F(CombinePartsTest, AFileTheUserAgreedToReplaceTakesTheDownload) {

@@ -223,6 +223,45 @@ TEST_F(DownloaderTest, AJoinCutOffByACrashIsCutBackAndJoinedAgainAtTheNextStart)
         EXPECT_EQ(Fake(i), nullptr) << "part " << i << " was fetched again";
 }
 
+TEST_F(DownloaderTest, AJoinKilledAfterItsRenameIsDoneAtTheNextStartWithoutFetchingAgain) {
+    struct Row {
+        const char* Name;
+        int64_t FirstPart;    // its length, -1 when the rename took it
+        int64_t JoinedLength; // -1: nothing at the kept name
+        bool Done;
+    };
+    const Row rows[] = {
+        {"renamed, the other parts not yet deleted", -1, 1500, true},
+        {"not renamed: the file at the name was there before", 200, 1500, false},
+        {"renamed file of another size is not the joined one", -1, 1400, false},
+        {"nothing at the name", -1, -1, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Downloader.reset();
+        Events.clear();
+        // One set of services at a time: they install themselves for the process.
+        Services.reset();
+        Services = std::make_unique<DownloadServices>();
+        Info->FileSize = 1500;
+        Info->NumOfParts = 3;
+        Info->JoinedFileName = "C:\\Download\\file(1).bin";
+        auto& lengths = Services->Files->Lengths;
+        if (row.FirstPart >= 0)
+            lengths[TMemoryPartFiles::Key(std::string(Base) + ".0")] = row.FirstPart;
+        lengths[TMemoryPartFiles::Key(std::string(Base) + ".500")] = 500;
+        lengths[TMemoryPartFiles::Key(std::string(Base) + ".1000")] = 500;
+        if (row.JoinedLength >= 0)
+            lengths[TMemoryPartFiles::Key(Info->JoinedFileName)] = row.JoinedLength;
+        Make(4);
+        Downloader->StartDownload();
+        EXPECT_EQ(Has("done"), row.Done);
+        if (row.Done) {
+            EXPECT_EQ(Fake(0), nullptr) << "the first part was fetched again";
+        }
+    }
+}
+
 TEST_F(DownloaderTest, PartFilesPastTheEndAreIgnoredAndReported) {
     Info->FileSize = 100;
     Info->NumOfParts = 2;

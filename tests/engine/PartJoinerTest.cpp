@@ -383,6 +383,63 @@ TEST_F(PartJoinerTest, ACrashAtAnyWriteLosesNoByteAndTheNextStartJoinsAgain) {
     }
 }
 
+// A join killed at any step, then the download's next start as the controller makes it: a
+// join whose rename happened ends with that file, keeping the name it got; one that did not
+// joins again. Either way there is one joined file, and a file that was at the target before
+// (of the very same size) is never taken for it.
+TEST_F(PartJoinerTest, AJoinKilledAtAnyStepEndsWithOneJoinedFileAtTheNextStart) {
+    struct Row {
+        const char* Name;
+        bool FileThere;
+        bool Replace;
+        const char* Joined;
+    };
+    const Row rows[] = {
+        {"nothing at the target", false, false, "D:\\Download\\file.zip"},
+        {"the user's file at the target", true, false, "D:\\Download\\file(1).zip"},
+        {"a file the user agreed to replace", true, true, "D:\\Download\\file.zip"},
+    };
+    for (const Row& row : rows) {
+        Files = TFakeJoinFiles{};
+        const std::string whole = AddParts({1000, static_cast<size_t>(JoinBlockSize + 300), 777});
+        const auto size = static_cast<int64_t>(whole.size());
+        const std::string usersFile = Pattern(whole.size(), 'u');
+        if (row.FileThere) Files.Add(Target, usersFile);
+        const std::map<std::string, TFakeFile> before = Files.Files;
+        ASSERT_EQ(Join(size, Target, row.Replace).Error, TJoinError::None);
+        const int operations = Files.Operations;
+        for (int crashAt = 1; crashAt <= operations; ++crashAt) {
+            SCOPED_TRACE(testing::Message() << row.Name << ", killed at " << crashAt);
+            Files = TFakeJoinFiles{};
+            Files.Files = before;
+            Files.CrashAt = crashAt;
+            // What the record keeps.
+            std::string joinedName;
+            TPartJoiner killed(Files, Target, Base, size, row.Replace);
+            EXPECT_THROW(killed.Join(nullptr, [&](const std::string& Name) { joinedName = Name; }),
+                         TCrash);
+            Files.CrashAt = 0;
+
+            const auto sizeOf = [&](const std::string& Path) { return Files.FileSize(Path); };
+            if (!TPartJoiner::EarlierJoinEnded(joinedName,
+                                               sizeOf(TPartJoiner::PartFileName(Base, 0)),
+                                               joinedName.empty() ? -1 : sizeOf(joinedName), size))
+                ResumeAfterCrash(Files, size);
+            TPartJoiner next(Files, Target, Base, size, row.Replace, joinedName);
+            const TJoinResult result = next.Join(nullptr);
+            ASSERT_EQ(result.Error, TJoinError::None);
+            EXPECT_EQ(result.TargetName, row.Joined);
+            EXPECT_TRUE(Files.Files[row.Joined].Data == whole);
+            EXPECT_EQ(PartFilesLeft(), 0u);
+            const bool usersFileStays = row.FileThere && !row.Replace;
+            EXPECT_EQ(Files.Files.size(), usersFileStays ? 2u : 1u) << "a second copy was made";
+            if (usersFileStays) {
+                EXPECT_TRUE(Files.Files[Target].Data == usersFile);
+            }
+        }
+    }
+}
+
 TEST_F(PartJoinerTest, AFileAtTheTargetIsNeverOverwritten) {
     const std::string whole = AddParts({10, 10});
     Files.Add(Target, "the user's own file");
