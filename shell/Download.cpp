@@ -174,7 +174,12 @@ void TForm_Download::SetShowProperties(std::function<void(TLocalDownloadinfo&)> 
 void TForm_Download::UpdateInfo() {
     TStringGrid& grid = *StringGrid_SimultaneousDownloads;
     const auto& slots = FDownloader.FSlots.FActive;
-    if (static_cast<int>(slots.size()) != grid.RowCount() - 1) {
+    // Compared with the parts shown, not with the rows: the one empty row kept while no
+    // part shows would pass for a single part.
+    const bool shown = std::equal(
+        slots.begin(), slots.end(), FRowSlots.begin(), FRowSlots.end(),
+        [](const auto& Slot, const TPartDownloadSlot* Row) { return Slot.get() == Row; });
+    if (!shown) {
         FRowSlots.clear();
         grid.SetRowCount(1);
         grid.SetRowCount(2);

@@ -109,6 +109,26 @@ TEST_F(DownloadWindowTest, ShowsALinePerPartAndProgressUntilDone) {
     ASSERT_TRUE(WaitForStatus(Info, StatusDone));
 }
 
+TEST_F(DownloadWindowTest, ADownloadOnOneConnectionShowsItsPartWhileDataFlows) {
+    WriteInteger(OptionsSection, "SplitParts", 1);
+    AddServed(512 * 1024);
+    TForm_Download* form = nullptr;
+    const bool shown = PumpUntil(
+        [&] {
+            form = Window();
+            return form && form->Visible() && Info->Status == StatusDownloading &&
+                   form->StringGrid_SimultaneousDownloads->Cells(3, 1) == "127.0.0.1";
+        },
+        20000);
+    ASSERT_TRUE(shown) << Info->Status << ", the part's line: '"
+                       << (form ? form->StringGrid_SimultaneousDownloads->Cells(0, 1) : "") << "'";
+    TStringGrid& grid = *form->StringGrid_SimultaneousDownloads;
+    EXPECT_EQ(grid.RowCount(), 2);
+    EXPECT_EQ(grid.Cells(0, 1), "1");
+    EXPECT_EQ(grid.Cells(2, 1), StatusDownloading);
+    ASSERT_TRUE(WaitForStatus(Info, StatusDone));
+}
+
 TEST_F(DownloadWindowTest, PauseStopsTheDownloadAndKeepsItsParts) {
     AddServed();
     TForm_Download* form = WaitForFourParts();
