@@ -105,14 +105,18 @@ std::string TPartJoiner::RenameToTarget(const std::string& FirstPart, const TRen
 }
 
 TJoinResult TPartJoiner::EndEarlierJoin(const TProgress& Progress) {
-    const int64_t length = FFiles.FileSize(FJoinedName);
-    if (Progress) Progress(length, length);
+    FSize = FBytesCombined = FFiles.FileSize(FJoinedName);
+    if (Progress) Progress(FBytesCombined, FSize);
     // Only deleting the other parts may have been cut off.
+    return Joined(FJoinedName);
+}
+
+TJoinResult TPartJoiner::Joined(const std::string& FinalName) {
     DeletePartFiles();
     TJoinResult result;
-    result.TargetName = FJoinedName;
-    result.Size = length;
-    result.BytesCombined = length;
+    result.TargetName = FinalName;
+    result.Size = FSize;
+    result.BytesCombined = FBytesCombined;
     return result;
 }
 
@@ -165,12 +169,7 @@ TJoinResult TPartJoiner::Join(const TProgress& Progress, const TRenaming& Renami
         CutBack(firstPart, firstLength);
         return Fail(TJoinError::CantRename, FTargetName);
     }
-    DeletePartFiles();
-    TJoinResult result;
-    result.TargetName = finalName;
-    result.Size = FSize;
-    result.BytesCombined = FBytesCombined;
-    return result;
+    return Joined(finalName);
 }
 
 int CombinePercent(int64_t BytesCombined, int64_t Size) {

@@ -101,6 +101,8 @@ class TPartJoiner {
     void CutBack(const std::string& FirstPart, int64_t Length);
     std::string RenameToTarget(const std::string& FirstPart, const TRenaming& Renaming);
     TJoinResult EndEarlierJoin(const TProgress& Progress);
+    // The parts other than the first deleted, the join's result with the joined file's name.
+    TJoinResult Joined(const std::string& FinalName);
     void DeletePartFiles();
 
     TJoinFiles& FFiles;

@@ -4,9 +4,12 @@
 #include "engine/DataProtection.h"
 #include "engine/FileStore.h"
 #include "engine/RegistryBackend.h"
+#include "engine/Url.h"
 #include "runtime/DateTime.h"
 #include "runtime/Exception.h"
 #include "runtime/Strings.h"
+#include "transport/HttpRequest.h"
+#include "transport/SplitUrl.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -56,6 +59,16 @@ std::vector<std::string_view> Chunks(std::string_view data, uint8_t seed) {
         data.remove_prefix(length);
     }
     return chunks;
+}
+
+std::vector<std::string> PartRequestLines(const TUrl& Url) {
+    const TSplitUrl split = SplitUrl(UrlWithoutLogin(Url.FUrl));
+    THttpRequestHeader header;
+    header.Path = split.Path.empty() ? "/" : split.Path;
+    header.Host = split.Host;
+    header.Username = Url.FUser;
+    header.Password = Url.FPassword;
+    return HttpRequestLines(header);
 }
 
 bool IsWindowsDevice(const std::string& name) {

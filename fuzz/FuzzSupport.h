@@ -39,6 +39,11 @@ std::vector<std::string_view> Chunks(std::string_view data, uint8_t seed);
 // "C:\Translations", for every input.
 void UseMemoryServices();
 
+// The header lines of the GET an HTTP part downloader's client sends for Url, built the way they
+// build it: the URL's text without its login split, the login from Url's fields.
+class TUrl;
+std::vector<std::string> PartRequestLines(const TUrl& Url);
+
 // Whether Windows opens a device for this file name: the stem before the first "." (blanks
 // and dots after it dropped) is CON, PRN, AUX, NUL, CONIN$, CONOUT$, or COM or LPT with a
 // digit (superscripts of code page 1252 too). The targets' own reading, not the program's.

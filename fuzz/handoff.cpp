@@ -13,7 +13,6 @@
 #include "shell/UrlHistory.h"
 #include "shell/components/DroppedUrl.h"
 #include "transport/FtpArguments.h"
-#include "transport/HttpRequest.h"
 #include "transport/SplitUrl.h"
 
 #include <algorithm>
@@ -31,12 +30,7 @@ void CheckRequests(const std::string& Url) {
     FUZZ_CHECK(!url.FUrl.empty());
     if (url.FProtocol == "http") {
         const TSplitUrl split = SplitUrl(UrlWithoutLogin(url.FUrl));
-        THttpRequestHeader header;
-        header.Path = split.Path.empty() ? "/" : split.Path;
-        header.Host = split.Host;
-        header.Username = url.FUser;
-        header.Password = url.FPassword;
-        const std::vector<std::string> lines = HttpRequestLines(header);
+        const std::vector<std::string> lines = PartRequestLines(url);
         for (const std::string& line : lines)
             FUZZ_CHECK(Clean(line));
         // Method, target and version: a blank in the path must not make a fourth word.

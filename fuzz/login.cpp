@@ -27,12 +27,7 @@ void CheckHttp(const TUrl& Mirror, const TUrl& Part, const std::string& User,
     FUZZ_CHECK(split.Host == Mirror.FHost);
     FUZZ_CHECK(split.Port == std::to_string(Mirror.FPort));
     FUZZ_CHECK(split.User.empty());
-    THttpRequestHeader header;
-    header.Path = split.Path.empty() ? "/" : split.Path;
-    header.Host = split.Host;
-    header.Username = Part.FUser;
-    header.Password = Part.FPassword;
-    const std::vector<std::string> lines = HttpRequestLines(header);
+    const std::vector<std::string> lines = PartRequestLines(Part);
     const std::string path = Mirror.FPath + Mirror.FFileName + Mirror.FQuery;
     FUZZ_CHECK(lines[0] == "GET " + RequestTarget(path) + " HTTP/1.0");
     FUZZ_CHECK(std::find(lines.begin(), lines.end(), "Host: " + Mirror.FHost) != lines.end());
