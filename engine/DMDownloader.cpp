@@ -347,8 +347,11 @@ void TDownloader::SlotChange(TPartDownloadSlot* Slot, TPartDownloaderState State
             const bool sizeWasUnknown = FInfo->FileSize == 0;
             if (sizeWasUnknown) FInfo->FileSize = Slot->FRemoteSize;
             // A record that knew its size but was never split (its size request ran before it
-            // waited in the queue) splits now too; one split before resumes its own parts.
-            if (Slot != FSlots.GetSlot(0) || (!sizeWasUnknown && FInfo->NumOfParts != -1)) break;
+            // waited in the queue) splits now too; one split before resumes its own parts, and
+            // one that paused as its range support came in stays paused.
+            if (Slot != FSlots.GetSlot(0) ||
+                (!sizeWasUnknown && (FInfo->NumOfParts != -1 || FPaused)))
+                break;
             if (OnFileSizeRequestDone) OnFileSizeRequestDone(this);
             if (FResume != ResumeUnknown && !FStartAllowed) return Pause();
             if (FResume == ResumeYes && FSlots.NumberOfSlots() < FSplitParts) {
