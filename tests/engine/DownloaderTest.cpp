@@ -129,6 +129,29 @@ TEST_F(DownloaderTest, KnownSizeSplitsIntoPartsFromTheirOwnFiles) {
     ASSERT_TRUE(Store->Read(std::string(Base) + ".dat").has_value());
 }
 
+// A record whose size was learnt before it waited in the queue, never split: the controller
+// the queue starts for it splits once the first answer is in, like a new download.
+TEST_F(DownloaderTest, KnownSizeOfANeverSplitRecordSplitsAtTheFirstAnswer) {
+    Info->FileSize = 1000000;
+    Info->NumOfParts = -1;
+    Make(4);
+    AnswerFirst(1000000);
+    ASSERT_EQ(Downloader->FSlots.NumberOfSlots(), 4);
+    EXPECT_EQ(Info->NumOfParts, 4);
+    EXPECT_EQ(Slot(0)->FEndByte, PlanSplit(1000000, 0, 4)[0].End);
+}
+
+// Paused as the range support came in (no start allowed), it is not paused once more by
+// the size that follows.
+TEST_F(DownloaderTest, KnownSizePausedAtTheRangeSupportIsNotPausedAgain) {
+    Info->FileSize = 1000000;
+    Make(4, false);
+    Downloader->FSlots.GetSlot(0)->Start(Downloader->FMirrors.Get(0));
+    AnswerFirst(1000000);
+    EXPECT_EQ(std::count(Events.begin(), Events.end(), "pause"), 1);
+    EXPECT_EQ(Downloader->FSlots.NumberOfSlots(), 1);
+}
+
 TEST_F(DownloaderTest, AllPartsCompleteEndsTheDownloadAndFreesTheirDownloadersLater) {
     Make(4);
     AnswerFirst(1000000);
