@@ -354,8 +354,12 @@ TEST_F(ProgramE2E, ALoginTypedInTheLoginWindowReachesTheHostItWasTypedFor) {
     ASSERT_NE(login, nullptr) << program.VisibleWindows();
     const std::vector<HWND> edits = Descendants(login, "TEdit");
     ASSERT_EQ(edits.size(), 2u);
-    SendMessageA(edits[0], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(user.c_str()));
-    SendMessageA(edits[1], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(password.c_str()));
+    // The password's edit hides what is typed.
+    for (HWND edit : edits) {
+        const bool hidden = SendMessageA(edit, EM_GETPASSWORDCHAR, 0, 0) != 0;
+        const std::string& text = hidden ? password : user;
+        SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    }
     HWND ok = FindWindowExA(login, nullptr, "TButton", "OK");
     ASSERT_NE(ok, nullptr);
     PostMessageA(ok, BM_CLICK, 0, 0);
