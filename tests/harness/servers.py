@@ -4,6 +4,8 @@ Each server writes its configuration, files and logs into a folder of its own un
 test's work folder and tells the test where it is through environment variables.
 Loopback addresses only, in configurations too.
 """
+import base64
+import hashlib
 import os
 import secrets
 import signal
@@ -147,8 +149,11 @@ class Nginx(Server):
         for sub in ("www/auth", "www/slow", "www3", "tmp"):
             os.makedirs(os.path.join(d, sub), exist_ok=True)
         with open(os.path.join(d, "htpasswd"), "w") as f:
-            for user, password in ((self.USER, self.PASSWORD),) + self.ODD_LOGINS:
-                f.write(f"{user}:{{PLAIN}}{password}\n")
+            f.write(f"{self.USER}:{{PLAIN}}{self.PASSWORD}\n")
+            # Hashed: nginx reads a plain password only up to a ":".
+            for user, password in self.ODD_LOGINS:
+                digest = base64.b64encode(hashlib.sha1(password.encode()).digest()).decode()
+                f.write(f"{user}:{{SHA}}{digest}\n")
         # Workers run as the starting user so they read whatever the tests write.
         user = "user root;" if os.geteuid() == 0 else ""
         conf = os.path.join(d, "nginx.conf")
