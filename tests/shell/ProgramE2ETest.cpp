@@ -350,9 +350,9 @@ TEST_F(ProgramE2E, ALoginTypedInTheLoginWindowReachesTheHostItWasTypedFor) {
     const std::string url = Serve("auth\\", "program-login.bin", 4 * MiB);
     TProgramRun program("\"" + url + "\"");
     ASSERT_TRUE(program.Started());
-    HWND login = WaitForWindowOfClass("TForm_Auth", 30000);
-    ASSERT_NE(login, nullptr) << program.VisibleWindows();
-    const std::vector<HWND> edits = Descendants(login, "TEdit");
+    HWND loginWindow = WaitForWindowOfClass("TForm_Auth", 30000);
+    ASSERT_NE(loginWindow, nullptr) << program.VisibleWindows();
+    const std::vector<HWND> edits = Descendants(loginWindow, "TEdit");
     ASSERT_EQ(edits.size(), 2u);
     // The password's edit hides what is typed.
     for (HWND edit : edits) {
@@ -360,7 +360,7 @@ TEST_F(ProgramE2E, ALoginTypedInTheLoginWindowReachesTheHostItWasTypedFor) {
         const std::string& text = hidden ? password : user;
         SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
     }
-    HWND ok = FindWindowExA(login, nullptr, "TButton", "OK");
+    HWND ok = FindWindowExA(loginWindow, nullptr, "TButton", "OK");
     ASSERT_NE(ok, nullptr);
     PostMessageA(ok, BM_CLICK, 0, 0);
     ASSERT_TRUE(WaitFor([&] { return OnlyRecordStatus() == "Done"; }, 60000))
