@@ -322,11 +322,12 @@ const std::pair<const char*, const char*> OddLogins[] = {
 TEST_F(DownloadSystemE2E, ALoginTypedWithAnyCharactersGoesToTheMirrorsHostAndEndsDone) {
     const std::string accessLog = ServerEnv("BDM_NGINX_ACCESS_LOG");
     Start();
-    // A login typed for 127.0.0.1 by another test would go with the first request.
-    SiteManager->FAuthInfos.clear();
     uint64_t seed = 100;
     for (const auto& [user, password] : OddLogins) {
         SCOPED_TRACE(std::string(user) + ":" + password);
+        // A login kept for 127.0.0.1 (every one of them opens /auth/) would go with the first
+        // request, and nobody would be asked.
+        SiteManager->FAuthInfos.clear();
         const std::string name = "odd-login-" + std::to_string(seed) + ".bin";
         const std::string bytes = TestBytes(512 * KiB, seed++);
         ASSERT_TRUE(Files().Write(Root + "auth\\" + name, bytes));
