@@ -51,6 +51,15 @@ HRESULT TDataObject::QueryGetData(FORMATETC* format) {
     return result;
 }
 
+namespace {
+
+void ReleaseMedium(STGMEDIUM& medium) {
+    if (medium.tymed != TYMED_NULL) ReleaseStgMedium(&medium);
+    medium = STGMEDIUM{};
+}
+
+} // namespace
+
 HRESULT TDataObject::GetData(FORMATETC* format, STGMEDIUM* medium) {
     return ComGuarded("function TDataObject.GetData", [&]() -> HRESULT {
         if (!format || !medium) return E_POINTER;
@@ -64,12 +73,16 @@ HRESULT TDataObject::GetData(FORMATETC* format, STGMEDIUM* medium) {
         if (!match) return DV_E_FORMATETC;
         if (TStored* stored = StoredFor(format->cfFormat); stored && stored->medium)
             return CopyMedium(stored->medium->Get(), *medium, Identity(), TMediumCopy::Reference);
-        const HRESULT rendered = Render(*match, *medium);
-        // A failed rendering hands out nothing, not even what it had made.
-        if (FAILED(rendered) && medium->tymed != TYMED_NULL) {
-            ReleaseStgMedium(medium);
-            *medium = STGMEDIUM{};
+        // A failed rendering hands out nothing, not even what it had made before it failed
+        // or threw.
+        HRESULT rendered = E_FAIL;
+        try {
+            rendered = Render(*match, *medium);
+        } catch (...) {
+            ReleaseMedium(*medium);
+            throw;
         }
+        if (FAILED(rendered)) ReleaseMedium(*medium);
         return rendered;
     });
 }

@@ -156,6 +156,32 @@ TEST_F(OleData, OfferedFormatsWithoutDataAreRenderedAndRenderFailuresStayInside)
     EXPECT_EQ(reported, "function TDataObject.GetData");
 }
 
+TEST_F(OleData, ARenderingThatThrowsAfterMakingItsMediumReleasesIt) {
+    struct TThrowing : TDataObject {
+        TComPtr<IStream> made;
+        HRESULT Render(const FORMATETC&, STGMEDIUM& medium) override {
+            if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, made.Receive()))) return E_FAIL;
+            medium.tymed = TYMED_ISTREAM;
+            medium.pstm = made.Get();
+            medium.pstm->AddRef();
+            throw std::runtime_error("render failed half way");
+        }
+    };
+    auto data = MakeCom<TThrowing>();
+    FORMATETC format = MakeFormatEtc(CF_TEXT, TYMED_ISTREAM);
+    data->Offer(format);
+    auto previous = SetErrorSink([](const std::string&, const std::string&) {});
+    STGMEDIUM medium{};
+    EXPECT_EQ(data->GetData(&format, &medium), E_FAIL);
+    SetErrorSink(previous);
+    EXPECT_EQ(medium.tymed, DWORD(TYMED_NULL)) << "nothing handed out";
+    EXPECT_EQ(medium.pstm, nullptr);
+    ASSERT_TRUE(data->made);
+    // Only the object's own reference is left: the medium's went with the failure.
+    EXPECT_EQ(data->made->AddRef(), 2u);
+    data->made->Release();
+}
+
 TEST_F(OleData, CopyMediumByStorageKind) {
     struct TCase {
         const char* name;
