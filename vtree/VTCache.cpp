@@ -18,6 +18,9 @@ void TBaseVirtualTree::MarkCacheStale() {
 
 void TBaseVirtualTree::ValidateCache() {
     if (PositionCacheValid() || visibleCount_ <= CacheThreshold) return;
+    // A node chunk being read links its children one by one: the worker must not walk them
+    // until the whole chunk is in (InsertNodeFromStream queues the tree after it).
+    if (streamDepth_ > 0) return;
     if (TWorkerThread* worker = WorkerThread()) worker->AddTree(this);
 }
 

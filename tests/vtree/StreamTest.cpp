@@ -301,4 +301,28 @@ TEST(StreamTest, ANodeReadAtATargetKeepsTheTargetsCounts) {
     EXPECT_EQ(CheckInvariants(target), "");
 }
 
+TEST(StreamTest, TheCacheWorkerWaitsUntilAReadNodeHasAllItsChildren) {
+    StreamTree source;
+    PVirtualNode a = source.Add(nullptr, "A");
+    source.SetNodeHeight(a, 30);
+    for (const char* name : {"A1", "A2", "A3"})
+        source.SetNodeHeight(source.Add(a, name), 30);
+    TMemoryStream chunk;
+    source.WriteNodeChunk(chunk, a);
+
+    // Enough rows for a position cache, outside any update bracket.
+    TBaseVirtualTree target;
+    target.SetNodeDataSize(1);
+    target.SetRootNodeCount(CacheThreshold + 100);
+    bool walkedWhileReading = false;
+    target.OnLoadNode = [&](TBaseVirtualTree* Sender, PVirtualNode, TStream&) {
+        walkedWhileReading =
+            walkedWhileReading || Sender->InterruptValidation() || Sender->PositionCacheValid();
+    };
+    chunk.SetPosition(0);
+    target.InsertNodeFromStream(chunk, nullptr, TVTNodeAttachMode::amAddChildLast);
+    EXPECT_FALSE(walkedWhileReading);
+    EXPECT_EQ(CheckInvariants(target), "");
+}
+
 } // namespace
