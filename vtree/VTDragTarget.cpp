@@ -112,7 +112,7 @@ bool TCustomVirtualDrawTree::TreeDragMessage(TMessage& Message) {
         if (message == TDragMessage::dmDragEnter) Set(tsVCLDragOver);
         if (message == TDragMessage::dmDragMove) DoAutoScroll(p.x, p.y, false, GetTickCount());
         uint32_t effect = OfferedEffects;
-        DragOver(source, KeyboardShift(), state, p, effect);
+        const bool accepted = DragOver(source, KeyboardShift(), state, p, effect);
         if (message == TDragMessage::dmDragLeave) {
             Reset(tsVCLDragOver);
             StopAutoScroll();
@@ -120,18 +120,20 @@ bool TCustomVirtualDrawTree::TreeDragMessage(TMessage& Message) {
             InvalidateNode(DropTargetNode());
             SetDropTargetNode(nullptr);
         }
-        // The class library takes anything but 0 as acceptance: a view that scrolls under
-        // the drag keeps it alive.
-        if (Has(tsScrolling)) effect |= DROPEFFECT_SCROLL;
-        Message.Result = LRESULT(effect);
+        // The class library takes anything but 0 as acceptance (its cursor and its drop), so
+        // a refused drag answers 0 also while the tree scrolls under it; the drag goes on.
+        Message.Result = accepted ? LRESULT(effect) : 0;
         return true;
     }
     case TDragMessage::dmDragDrop: {
         StopTimer(ExpandTimer);
         StopAutoScroll();
         Reset(tsVCLDragOver);
+        // The owner decides once more at the drop point: what it refuses is not dropped.
+        const TVTShiftState shift = KeyboardShift();
         uint32_t effect = OfferedEffects;
-        DoDragDrop(source, nullptr, {}, KeyboardShift(), p, effect, lastDropMode_);
+        if (DragOver(source, shift, TDragState::dsDragMove, p, effect) && effect != DROPEFFECT_NONE)
+            DoDragDrop(source, nullptr, {}, shift, p, effect, lastDropMode_);
         InvalidateNode(DropTargetNode());
         SetDropTargetNode(nullptr);
         return true;

@@ -363,7 +363,7 @@ TEST(WindowDragTarget, TheEffectIsWhatTheOwnerAccepts) {
     EXPECT_EQ(s.Send(TDragMessage::dmDragMove, onRow), 0) << "nobody asked: no drop";
 }
 
-TEST(WindowDragTarget, ADragNearTheBottomScrollsAndStaysAlive) {
+TEST(WindowDragTarget, ADragNearTheBottomScrollsButARefusedDropIsNotDropped) {
     TDragScene s(100);
     s.accept = false;
     s.tree->SetAutoScrollDelay(0);
@@ -373,8 +373,18 @@ TEST(WindowDragTarget, ADragNearTheBottomScrollsAndStaysAlive) {
     s.Send(TDragMessage::dmDragMove, nearBottom);
     PumpUntil([&] { return s.tree->OffsetY() < -40; }, 3000);
     EXPECT_LT(s.tree->OffsetY(), -40);
-    EXPECT_NE(s.Send(TDragMessage::dmDragMove, nearBottom), 0)
-        << "refused, but scrolling: the drag goes on";
+    EXPECT_EQ(s.Send(TDragMessage::dmDragMove, nearBottom), 0)
+        << "refused while scrolling: no acceptance for the class library's cursor and drop";
+    bool dropped = false;
+    s.tree->OnDragDrop = [&](TBaseVirtualTree*, TComponent*, IDataObject*,
+                             const std::vector<CLIPFORMAT>&, TVTShiftState, POINT, uint32_t&,
+                             TVTDropMode) { dropped = true; };
+    s.Send(TDragMessage::dmDragDrop, nearBottom);
+    EXPECT_FALSE(dropped) << "a refused drop never reaches OnDragDrop";
+    s.accept = true;
+    s.Send(TDragMessage::dmDragEnter, nearBottom);
+    s.Send(TDragMessage::dmDragDrop, nearBottom);
+    EXPECT_TRUE(dropped) << "an accepted one does";
     s.Send(TDragMessage::dmDragLeave, {400, 400});
     int32_t stopped = s.tree->OffsetY();
     PumpFor(60);
