@@ -47,10 +47,19 @@ std::string HtmlColor(uint32_t Color) {
     return text;
 }
 
-std::string Digits8(std::size_t Value) {
-    char text[16];
+// At least eight digits, more when the value needs them.
+std::string OffsetDigits(std::size_t Value) {
+    char text[32];
     std::snprintf(text, sizeof text, "%.8zu", Value);
     return text;
+}
+
+std::string HtmlHeaderWith(std::size_t StartHtml, std::size_t EndHtml, std::size_t StartFragment,
+                           std::size_t EndFragment) {
+    return "Version:1.0\r\nStartHTML:" + OffsetDigits(StartHtml) +
+           "\r\nEndHTML:" + OffsetDigits(EndHtml) +
+           "\r\nStartFragment:" + OffsetDigits(StartFragment) +
+           "\r\nEndFragment:" + OffsetDigits(EndFragment) + "\r\n";
 }
 
 std::string HtmlFont(const TVTExportFont& Font) {
@@ -274,18 +283,21 @@ std::string ContentToHTML(const TVTExportTable& Table) {
                            "charset=utf-8\"></head><body><!--StartFragment-->";
     const std::string fragment = HtmlFragment(Table);
     const std::string end = "<!--EndFragment--></body></html>";
-    auto header = [](std::size_t StartHtml, std::size_t EndHtml, std::size_t StartFragment,
-                     std::size_t EndFragment) {
-        return "Version:1.0\r\nStartHTML:" + Digits8(StartHtml) +
-               "\r\nEndHTML:" + Digits8(EndHtml) + "\r\nStartFragment:" + Digits8(StartFragment) +
-               "\r\nEndFragment:" + Digits8(EndFragment) + "\r\n";
-    };
-    // The offsets have a fixed width, so the header's length is known before its values.
-    const std::size_t startHtml = header(0, 0, 0, 0).size();
-    const std::size_t startFragment = startHtml + start.size();
-    const std::size_t endFragment = startFragment + fragment.size();
-    const std::size_t endHtml = endFragment + end.size();
-    return header(startHtml, endHtml, startFragment, endFragment) + start + fragment + end;
+    return HtmlClipboardHeader(start.size(), fragment.size(), end.size()) + start + fragment + end;
+}
+
+std::string HtmlClipboardHeader(std::size_t StartSize, std::size_t FragmentSize,
+                                std::size_t EndSize) {
+    // The offsets count the header itself, whose length grows with a wider offset: widen
+    // until the header is as long as the offsets assumed (a few rounds at most).
+    std::string header = HtmlHeaderWith(0, 0, 0, 0);
+    for (std::size_t assumed = 0; assumed != header.size();) {
+        assumed = header.size();
+        const std::size_t startFragment = assumed + StartSize;
+        const std::size_t endFragment = startFragment + FragmentSize;
+        header = HtmlHeaderWith(assumed, endFragment + EndSize, startFragment, endFragment);
+    }
+    return header;
 }
 
 std::string ContentToRTF(const TVTExportTable& Table) {

@@ -58,6 +58,11 @@ std::string ContentToHTML(const TVTExportTable& Table);
 // signed 16-bit number.
 std::string ContentToRTF(const TVTExportTable& Table);
 
+// The "HTML Format" header for a document of three pieces: what comes before the fragment,
+// the fragment, and what follows it. Offsets take eight digits, or more when they need them.
+std::string HtmlClipboardHeader(std::size_t StartSize, std::size_t FragmentSize,
+                                std::size_t EndSize);
+
 // Pieces the exports share with their tests.
 std::string WideToUtf8(const std::wstring& Text);
 std::string HtmlEscape(const std::wstring& Text);

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <utility>
 
 namespace {
 
@@ -82,6 +84,44 @@ TEST(ExportTest, HtmlOffsetsPointAtTheDocumentAndTheFragment) {
     EXPECT_EQ(html.compare(offset("StartFragment") - 20, 20, "<!--StartFragment-->"), 0);
     EXPECT_EQ(html.compare(offset("EndFragment"), 18, "<!--EndFragment-->"), 0);
     EXPECT_EQ(html.find("<b>&"), std::string::npos);
+}
+
+// The value after "Key:" up to the line's end, and how many digits it took.
+std::pair<std::size_t, std::size_t> HeaderValue(const std::string& Header, const std::string& Key) {
+    const std::size_t at = Header.find(Key + ":") + Key.size() + 1;
+    const std::string digits = Header.substr(at, Header.find("\r\n", at) - at);
+    return {std::stoull(digits), digits.size()};
+}
+
+TEST(ExportTest, HtmlHeaderOffsetsTakeTheDigitsTheyNeed) {
+    struct TRow {
+        const char* name;
+        std::size_t start, fragment, end;
+        std::size_t endHtmlDigits;
+    };
+    // The header is 97 bytes with eight digits per offset.
+    const TRow rows[] = {
+        {"a small export", 200, 1000, 32, 8},
+        {"EndHTML at the last eight-digit value", 200, 99999999 - 97 - 200 - 32, 32, 8},
+        {"EndHTML one past it", 200, 99999999 - 97 - 200 - 32 + 1, 32, 9},
+        {"a fragment of 5 GB", 200, std::size_t(5) << 30, 32, 10},
+    };
+    for (const TRow& row : rows) {
+        const std::string header = HtmlClipboardHeader(row.start, row.fragment, row.end);
+        const auto [startHtml, startHtmlDigits] = HeaderValue(header, "StartHTML");
+        const auto [startFragment, startFragmentDigits] = HeaderValue(header, "StartFragment");
+        const auto [endFragment, endFragmentDigits] = HeaderValue(header, "EndFragment");
+        const auto [endHtml, endHtmlDigits] = HeaderValue(header, "EndHTML");
+        EXPECT_EQ(startHtml, header.size()) << row.name;
+        EXPECT_EQ(startFragment, header.size() + row.start) << row.name;
+        EXPECT_EQ(endFragment, startFragment + row.fragment) << row.name;
+        EXPECT_EQ(endHtml, endFragment + row.end) << row.name;
+        EXPECT_EQ(startHtmlDigits, 8u) << row.name;
+        EXPECT_EQ(startFragmentDigits, 8u) << row.name;
+        EXPECT_EQ(endHtmlDigits, row.endHtmlDigits) << row.name;
+        EXPECT_EQ(endFragmentDigits, std::max<std::size_t>(8, std::to_string(endFragment).size()))
+            << row.name;
+    }
 }
 
 TEST(ExportTest, RtfEscapesControlCharactersAndWritesSigned16BitUnicode) {
