@@ -48,7 +48,7 @@ constexpr uint16_t nsExpanded = 0x20;
 constexpr uint16_t nsHasChildren = 0x40;
 constexpr uint16_t nsVisible = 0x80;
 constexpr uint16_t nsSelected = 0x100;
-constexpr uint16_t nsInitialUserData = 0x400; // InsertNode stored user data: OnFreeNode fires
+constexpr uint16_t nsInitialUserData = 0x200; // InsertNode stored user data: OnFreeNode fires
 constexpr uint16_t nsChildrenDeleting = 0x800;
 
 // Offset of the internal data from a node's start; internal and owner data are aligned like

@@ -16,7 +16,7 @@ constexpr int32_t CaptionChunk = 3; // a string tree's cell texts
 constexpr int32_t UserChunk = 4;
 constexpr int32_t ChunkHeaderSize = 8; // type and size
 constexpr int32_t BaseChunkSize = 17;
-// Not stored: the cut/copy mark, the deleting flag, the free-notification flag and bit 1.
+// Not stored: the cut/copy mark, the deleting flag, the free-notification flag (bit 9) and bit 1.
 constexpr uint16_t StoredStatesMask = 0xFDE9;
 // Node chunks nested deeper than this are refused: reading recurses once per level.
 constexpr int32_t MaxStreamDepth = 512;

@@ -73,6 +73,16 @@ TEST(StreamTest, APlainNodeIsItsBaseChunkAlone) {
     EXPECT_EQ(Save(tree), expected);
 }
 
+TEST(StreamTest, TheFreeNotificationOfInsertedUserDataIsNotStored) {
+    TBaseVirtualTree tree;
+    tree.SetNodeDataSize(sizeof(void*));
+    int value = 0;
+    PVirtualNode node = tree.InsertNode(nullptr, TVTNodeAttachMode::amAddChildLast, &value);
+    ASSERT_TRUE(HasStates(node, nsInitialUserData));
+    // The flag promises OnFreeNode for data this tree's owner stored, not the reader's.
+    EXPECT_EQ(Save(tree), StreamHeader(1) + NodeChunkOf(BaseChunkOf(0, 18, 0x81, 50)));
+}
+
 TEST(StreamTest, OwnerDataFollowsTheChildrenInItsOwnChunk) {
     StreamTree tree;
     PVirtualNode a = tree.Add(nullptr, "A");
