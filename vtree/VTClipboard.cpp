@@ -10,8 +10,9 @@
 
 namespace {
 
-// The chunks of a medium from another program are read only within its block.
-bool ReadGlobalChunks(HGLOBAL Block, TMemoryStream& Chunks) {
+// The chunks of a medium from another program are read only within its block, and only up
+// to Limit bytes: another program decides how much it hands over.
+bool ReadGlobalChunks(HGLOBAL Block, TMemoryStream& Chunks, uint64_t Limit) {
     const SIZE_T size = GlobalSize(Block);
     const auto* bytes = static_cast<const uint8_t*>(GlobalLock(Block));
     if (!bytes) return false;
@@ -19,14 +20,19 @@ bool ReadGlobalChunks(HGLOBAL Block, TMemoryStream& Chunks) {
     if (ok) {
         const uint32_t count = bytes[0] | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16) |
                                (uint32_t(bytes[3]) << 24);
-        ok = count <= size - 4;
+        ok = count <= size - 4 && count <= Limit;
         if (ok) Chunks.WriteBuffer(bytes + 4, count);
     }
     GlobalUnlock(Block);
     return ok;
 }
 
-bool ReadStreamChunks(IStream* Source, TMemoryStream& Chunks) {
+bool ReadStreamChunks(IStream* Source, TMemoryStream& Chunks, uint64_t Limit) {
+    // A stream that says it is too long is refused unread; one that says less is still only
+    // read up to the limit.
+    STATSTG stat{};
+    if (SUCCEEDED(Source->Stat(&stat, STATFLAG_NONAME)) && stat.cbSize.QuadPart > Limit)
+        return false;
     LARGE_INTEGER start{};
     if (FAILED(Source->Seek(start, STREAM_SEEK_SET, nullptr))) return false;
     char buffer[16384];
@@ -35,9 +41,13 @@ bool ReadStreamChunks(IStream* Source, TMemoryStream& Chunks) {
         const HRESULT read = Source->Read(buffer, sizeof(buffer), &got);
         if (FAILED(read)) return false;
         if (got == 0) return true;
+        if (uint64_t(Chunks.Size()) + got > Limit) return false;
         Chunks.WriteBuffer(buffer, got);
     }
 }
+
+// Node data from another program beyond this is refused rather than read into memory.
+constexpr uint64_t MaxForeignNodeData = 32 * 1024 * 1024;
 
 } // namespace
 
@@ -99,6 +109,10 @@ HRESULT TCustomVirtualDrawTree::RenderNativeData(const FORMATETC& FormatEtc, STG
         HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_SHARE, count + 4);
         if (!block) return E_OUTOFMEMORY;
         auto* bytes = static_cast<uint8_t*>(GlobalLock(block));
+        if (!bytes) {
+            GlobalFree(block);
+            return E_OUTOFMEMORY;
+        }
         for (int i = 0; i < 4; ++i)
             bytes[i] = static_cast<uint8_t>(count >> (8 * i));
         memcpy(bytes + 4, chunks.Memory(), count);
@@ -124,7 +138,8 @@ bool TCustomVirtualDrawTree::ProcessOLEData(TCustomVirtualDrawTree* Source, IDat
     bool result = false;
     try {
         result = Optimized && Source ? MoveNodesFrom(*Source, TargetNode, Mode)
-                                     : CopyNodesFrom(DataObject, TargetNode, Mode);
+                                     : CopyNodesFrom(DataObject, TargetNode, Mode,
+                                                     Source ? UINT64_MAX : MaxForeignNodeData);
     } catch (...) {
         EndUpdate();
         throw;
@@ -183,7 +198,7 @@ void TCustomVirtualDrawTree::InsertChunks(TStream& Chunks, PVirtualNode TargetNo
 }
 
 bool TCustomVirtualDrawTree::CopyNodesFrom(IDataObject* DataObject, PVirtualNode TargetNode,
-                                           TVTNodeAttachMode Mode) {
+                                           TVTNodeAttachMode Mode, uint64_t Limit) {
     TMemoryStream chunks;
     TStgMedium medium;
     // Global memory first: the system's clipboard hands out a stream over the same block,
@@ -192,12 +207,12 @@ bool TCustomVirtualDrawTree::CopyNodesFrom(IDataObject* DataObject, PVirtualNode
     bool read = false;
     if (SUCCEEDED(DataObject->GetData(&format, medium.Receive()))) {
         read = medium.Get().tymed == TYMED_HGLOBAL && medium.Get().hGlobal &&
-               ReadGlobalChunks(medium.Get().hGlobal, chunks);
+               ReadGlobalChunks(medium.Get().hGlobal, chunks, Limit);
     } else {
         format.tymed = TYMED_ISTREAM;
         read = SUCCEEDED(DataObject->GetData(&format, medium.Receive())) &&
                medium.Get().tymed == TYMED_ISTREAM && medium.Get().pstm &&
-               ReadStreamChunks(medium.Get().pstm, chunks);
+               ReadStreamChunks(medium.Get().pstm, chunks, Limit);
     }
     if (!read) return false;
     chunks.SetPosition(0);

@@ -128,6 +128,10 @@ int TClipboardFormats::Add(const std::string& Name) {
     return int(added - names_.begin());
 }
 
+void TClipboardFormats::Insert(int, const std::string& Name) {
+    Add(Name);
+}
+
 void TClipboardFormats::Assign(const std::vector<std::string>& Names) {
     names_.clear();
     for (const std::string& name : Names)

@@ -70,6 +70,9 @@ class TClipboardFormats {
         : ownerClass_(std::move(OwnerClass)) {}
     // The index of the name, or -1 when it is refused.
     int Add(const std::string& Name);
+    // The same filter as Add. The list stays sorted, so the name takes its sorted place
+    // whatever Index says; a name refused is not inserted.
+    void Insert(int Index, const std::string& Name);
     // Clears the list and adds each name through the same filter.
     void Assign(const std::vector<std::string>& Names);
     void Clear() { names_.clear(); }

@@ -28,7 +28,12 @@ HRESULT TVTDataObject::GetData(FORMATETC* format, STGMEDIUM* medium) {
         const auto block = EncodeReference({GetCurrentProcessId(), ownerToken_});
         HGLOBAL global = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_SHARE, block.size());
         if (!global) return E_OUTOFMEMORY;
-        memcpy(GlobalLock(global), block.data(), block.size());
+        void* bytes = GlobalLock(global);
+        if (!bytes) {
+            GlobalFree(global);
+            return E_OUTOFMEMORY;
+        }
+        memcpy(bytes, block.data(), block.size());
         GlobalUnlock(global);
         medium->tymed = TYMED_HGLOBAL;
         medium->hGlobal = global;

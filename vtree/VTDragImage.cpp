@@ -1,6 +1,10 @@
 #include "vtree/VTDragImage.h"
 
+#include "gui/ComObject.h"
 #include "vtree/VTGdi.h"
+#include "vtree/VirtualDrawTree.h"
+
+#include <shlobj.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -20,12 +24,37 @@ class ScreenDC {
     HDC dc_;
 };
 
+// Hands the picture to the system's drag-source image service for the drag of Data; false
+// when the system has no such service or refuses it (Wine's answers every call E_NOTIMPL).
+bool HandToSystem(TBitmap& Picture, COLORREF Key, IDataObject* Data) {
+    TComPtr<IDragSourceHelper> helper;
+    if (FAILED(CoCreateInstance(CLSID_DragDropHelper, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IDragSourceHelper, reinterpret_cast<void**>(helper.Receive()))))
+        return false;
+    const int w = Picture.Width(), h = Picture.Height();
+    SHDRAGIMAGE image{};
+    image.sizeDragImage = {w, h};
+    image.ptOffset = {w / 2, h / 2};
+    image.hbmpDragImage =
+        static_cast<HBITMAP>(CopyImage(Picture.Handle(), IMAGE_BITMAP, w, h, LR_COPYRETURNORG));
+    image.crColorKey = Key;
+    if (image.hbmpDragImage && SUCCEEDED(helper->InitializeFromBitmap(&image, Data)))
+        return true; // the system owns the copy now
+    if (image.hbmpDragImage) DeleteObject(image.hbmpDragImage);
+    return false;
+}
+
 } // namespace
 
-void TVTDragImage::PrepareDrag(TBitmap& Picture, POINT ImagePosition, POINT HotSpot) {
+void TVTDragImage::PrepareDrag(TBitmap& Picture, POINT ImagePosition, POINT HotSpot,
+                               IDataObject* DataObject) {
     StopDrag();
     const int w = Picture.Width(), h = Picture.Height();
-    if (w <= 0 || h <= 0 || !CurrentSystemInfo().MMXAvailable) return;
+    if (w <= 0 || h <= 0) return;
+    systemDragImage_ =
+        DataObject &&
+        HandToSystem(Picture, KeyColor == clNone ? CLR_NONE : ColorToRGB(KeyColor), DataObject);
+    if (systemDragImage_ || !CurrentSystemInfo().MMXAvailable) return;
     lastPosition_ = HotSpot;
     for (TBitmap* b : {&imageBitmap_, &alphaImage_, &backImage_})
         b->SetSize(w, h);
@@ -151,9 +180,45 @@ RECT TVTDragImage::GetImageRect() const {
             imagePosition_.y + backImage_.Height()};
 }
 
+void TVTDragImage::RecaptureBackground(TCustomVirtualDrawTree& Tree, RECT R, HRGN VisibleRegion,
+                                       bool CaptureNCArea, bool ReshowDragImage) {
+    if (!IsVisible()) return;
+    const RECT image = GetImageRect();
+    const POINT origin = Tree.ClientToScreen({0, 0});
+    RECT part = R;
+    OffsetRect(&part, origin.x, origin.y);
+    if (!IntersectRect(&part, &part, &image)) return;
+    HDC back = backImage_.Canvas().Handle();
+    HRGN clip = CreateRectRgn(0, 0, 0, 0);
+    CombineRgn(clip, VisibleRegion, nullptr, RGN_COPY);
+    OffsetRgn(clip, -image.left, -image.top);
+    SelectClipRgn(back, clip);
+    // The tree's rows under the image, painted where they lie in it.
+    RECT window = part;
+    OffsetRect(&window, -origin.x - Tree.OffsetX(), -origin.y - Tree.OffsetY());
+    Tree.PaintTree(backImage_.Canvas(), window, {part.left - image.left, part.top - image.top},
+                   WindowPaintOptions);
+    if (CaptureNCArea) {
+        // The frame and the header, printed with the window's origin at its place in the image.
+        RECT frame;
+        GetWindowRect(Tree.Handle(), &frame);
+        POINT saved;
+        SetWindowOrgEx(back, image.left - frame.left, image.top - frame.top, &saved);
+        SendMessageW(Tree.Handle(), WM_PRINT, reinterpret_cast<WPARAM>(back), PRF_NONCLIENT);
+        SetWindowOrgEx(back, saved.x, saved.y, nullptr);
+    }
+    SelectClipRgn(back, nullptr);
+    DeleteObject(clip);
+    if (ReshowDragImage) {
+        GdiFlush();
+        ScreenDC screen;
+        Draw(screen);
+    }
+}
+
 void TVTDragImage::StopDrag() {
     HideImage();
-    inDrag_ = prepared_ = false;
+    inDrag_ = prepared_ = systemDragImage_ = false;
     for (TBitmap* b : {&imageBitmap_, &alphaImage_, &backImage_})
         b->SetSize(0, 0);
 }

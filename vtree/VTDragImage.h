@@ -6,7 +6,11 @@
 // the key colour) times the opacity. GUI thread; Windows only.
 #include "gui/Bitmap.h"
 
+#include <objidl.h>
+
 #include <cstdint>
+
+class TCustomVirtualDrawTree;
 
 enum class TVTDragMoveRestriction : uint8_t { NoRestriction, HorizontalOnly, VerticalOnly };
 
@@ -27,8 +31,20 @@ class TVTDragImage {
 
     void SetWindow(HWND Window) { window_ = Window; }
     // Copies Picture; ImagePosition is the screen point of its upper-left corner, HotSpot the
-    // screen point that later DragTo calls move from. Nothing is prepared without MMX.
-    void PrepareDrag(TBitmap& Picture, POINT ImagePosition, POINT HotSpot);
+    // screen point that later DragTo calls move from. With the OLE drag's data object the
+    // system's drag-source image service gets the picture first: when it takes it, the
+    // system draws the image and none of this object's shows. Without MMX nothing of its own
+    // is prepared.
+    void PrepareDrag(TBitmap& Picture, POINT ImagePosition, POINT HotSpot,
+                     IDataObject* DataObject = nullptr);
+    // The system draws this drag's image.
+    bool SystemDragImage() const { return systemDragImage_; }
+    // Tree painted (client rectangle R) while the image covers part of it: that part is
+    // painted into the saved background instead of onto the screen, clipped to
+    // VisibleRegion (screen coordinates), with the window's non-client area when
+    // CaptureNCArea; with ReshowDragImage the image is drawn again over the new pixels.
+    void RecaptureBackground(TCustomVirtualDrawTree& Tree, RECT R, HRGN VisibleRegion,
+                             bool CaptureNCArea, bool ReshowDragImage);
     void ShowImage();
     void HideImage();
     // Moves the image with the mouse (screen point); true when it moved or ForceRepaint is
@@ -52,4 +68,5 @@ class TVTDragImage {
     TBitmap imageBitmap_, alphaImage_, backImage_;
     POINT imagePosition_{}, lastPosition_{};
     bool hidden_ = false, inDrag_ = false, prepared_ = false;
+    bool systemDragImage_ = false;
 };

@@ -93,8 +93,14 @@ void TCustomVirtualDrawTree::ExpandTimerExpired() {
     StopTimer(ExpandTimer);
     PVirtualNode node = DropTargetNode();
     if (!node || !HasStates(node, nsHasChildren) || HasStates(node, nsExpanded)) return;
+    // The rows below move: a drag image of ours steps aside meanwhile, or it would put back
+    // the pixels of the rows that were there.
+    TVTDragImage* image = OLEDropActive() ? SourceDragImage(DragManager().SourceTree()) : nullptr;
+    const bool shown = image && image->IsVisible();
+    if (shown) image->HideImage();
     ToggleNode(node);
     UpdateWindow();
+    if (shown) image->ShowImage();
 }
 
 bool TCustomVirtualDrawTree::TreeDragMessage(TMessage& Message) {

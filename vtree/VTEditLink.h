@@ -18,4 +18,7 @@ class IVTEditLink {
     // The editor's rectangle in the tree's client coordinates.
     virtual TVTRect GetBounds() { return {}; }
     virtual void SetBounds(const TVTRect&) {}
+    // A window message for the editor (message number and parameters as the window gets
+    // them); an editor without a window ignores it.
+    virtual void ProcessMessage(uint32_t, uintptr_t, intptr_t) {}
 };

@@ -62,6 +62,11 @@ std::string HtmlHeaderWith(std::size_t StartHtml, std::size_t EndHtml, std::size
            "\r\nEndFragment:" + OffsetDigits(EndFragment) + "\r\n";
 }
 
+// The font the owner chose for a cell, null for the table's.
+const TVTExportFont* CellFont(const TVTExportRow& Row, std::size_t Cell) {
+    return Cell < Row.Fonts.size() && Row.Fonts[Cell] ? &*Row.Fonts[Cell] : nullptr;
+}
+
 std::string HtmlFont(const TVTExportFont& Font) {
     std::string style = "font: " + std::to_string(Font.Size) + "pt " +
                         HtmlEscape({Font.Name.begin(), Font.Name.end()}) + ";";
@@ -139,6 +144,8 @@ std::string HtmlFragment(const TVTExportTable& Table) {
                 if (maxLevel > row.Level)
                     cell += " colspan=" + std::to_string(maxLevel - row.Level + 1);
             }
+            if (const TVTExportFont* font = CellFont(row, i))
+                cell += " style=\"" + HtmlFont(*font) + "\"";
             html += cell + ">" + HtmlCell(row.Cells[i]) + "</td>";
         }
         html += " </tr>\r\n";
@@ -154,10 +161,44 @@ std::string RtfFontSwitches(const TVTExportFont& Font, bool On) {
     return s;
 }
 
-std::string RtfText(const TVTExportFont& Font, const std::wstring& Text) {
-    return "\\f0\\cf1\\fs" + std::to_string(Font.Size * 2) + RtfFontSwitches(Font, true) + " " +
-           RtfEscape(Text) + RtfFontSwitches(Font, false);
-}
+// The fonts and colours an RTF document uses: the table's first, then those of its cells.
+struct TRtfTables {
+    std::vector<std::string> Names;
+    std::vector<uint32_t> Colors;
+
+    explicit TRtfTables(const TVTExportTable& Table) {
+        Use(Table.Font);
+        for (const TVTExportRow& row : Table.Rows)
+            for (const auto& font : row.Fonts)
+                if (font) Use(*font);
+    }
+    void Use(const TVTExportFont& Font) {
+        if (std::find(Names.begin(), Names.end(), Font.Name) == Names.end())
+            Names.push_back(Font.Name);
+        if (std::find(Colors.begin(), Colors.end(), Font.Color) == Colors.end())
+            Colors.push_back(Font.Color);
+    }
+    std::string Header() const {
+        std::string rtf = "{\\fonttbl";
+        for (std::size_t i = 0; i < Names.size(); ++i)
+            rtf += "{\\f" + std::to_string(i) + " " +
+                   RtfEscape({Names[i].begin(), Names[i].end()}) + ";}";
+        rtf += "}{\\colortbl;";
+        for (uint32_t color : Colors)
+            rtf += "\\red" + std::to_string(color & 0xFF) + "\\green" +
+                   std::to_string((color >> 8) & 0xFF) + "\\blue" +
+                   std::to_string((color >> 16) & 0xFF) + ";";
+        return rtf + "}\r\n";
+    }
+    std::string Text(const TVTExportFont& Font, const std::wstring& Text) const {
+        const auto name = std::find(Names.begin(), Names.end(), Font.Name) - Names.begin();
+        // Colour 0 is the default colour: the table's entries start at 1.
+        const auto color = std::find(Colors.begin(), Colors.end(), Font.Color) - Colors.begin() + 1;
+        return "\\f" + std::to_string(name) + "\\cf" + std::to_string(color) + "\\fs" +
+               std::to_string(Font.Size * 2) + RtfFontSwitches(Font, true) + " " + RtfEscape(Text) +
+               RtfFontSwitches(Font, false);
+    }
+};
 
 } // namespace
 
@@ -302,17 +343,18 @@ std::string HtmlClipboardHeader(std::size_t StartSize, std::size_t FragmentSize,
 
 std::string ContentToRTF(const TVTExportTable& Table) {
     const TVTExportFont& font = Table.Font;
-    std::string rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1043{\\fonttbl{\\f0 " +
-                      RtfEscape({font.Name.begin(), font.Name.end()}) + ";}}";
-    rtf += "{\\colortbl;\\red" + std::to_string(font.Color & 0xFF) + "\\green" +
-           std::to_string((font.Color >> 8) & 0xFF) + "\\blue" +
-           std::to_string((font.Color >> 16) & 0xFF) + ";}\r\n";
+    const TRtfTables tables(Table);
+    std::string rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1043" + tables.Header();
+    auto cellText = [&](const TVTExportRow& Row, std::size_t Cell) {
+        const TVTExportFont* own = CellFont(Row, Cell);
+        return tables.Text(own ? *own : font, Cell < Row.Cells.size() ? Row.Cells[Cell] : L"");
+    };
     for (const TVTExportRow& row : Table.Rows) {
         if (Table.Columns.empty()) {
             rtf += "\\pard";
             for (uint32_t l = 0; l < row.Level; ++l)
                 rtf += "\\tab";
-            rtf += RtfText(font, row.Cells.empty() ? std::wstring() : row.Cells[0]) + "\\par\r\n";
+            rtf += cellText(row, 0) + "\\par\r\n";
             continue;
         }
         rtf += "\\uc1\\trowd\\trgaph70";
@@ -328,7 +370,7 @@ std::string ContentToRTF(const TVTExportTable& Table) {
             if (column.Alignment == TVTAlignment::taCenter) rtf += "\\qc";
             if (column.Main && row.Level > 0)
                 rtf += "\\li" + std::to_string(row.Level * Table.Indent * 15);
-            rtf += RtfText(font, row.Cells[i]) + "\\cell";
+            rtf += cellText(row, i) + "\\cell";
         }
         rtf += "\\row\r\n";
     }

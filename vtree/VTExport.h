@@ -6,6 +6,7 @@
 #include "vtree/VTTypes.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ struct TVTExportRow {
     uint32_t Level = 0; // 0 for top-level nodes
     uint32_t Height = 18;
     std::vector<std::wstring> Cells; // one per column; one alone for a tree without columns
+    // Per cell, the font its owner chose for it; none (or a shorter list): the table's.
+    std::vector<std::optional<TVTExportFont>> Fonts;
 };
 
 struct TVTExportTable {

@@ -33,8 +33,14 @@ void TCustomVirtualDrawTree::SetOLEDropTarget(bool Registered) {
 }
 
 TVTDragManager& TCustomVirtualDrawTree::DragManager() {
-    if (!dragManager_) dragManager_ = MakeCom<TVTDragManager>(*this);
+    if (!dragManager_) dragManager_ = DoCreateDragManager();
     return *dragManager_.Get();
+}
+
+TComPtr<TVTDragManager> TCustomVirtualDrawTree::DoCreateDragManager() {
+    TComPtr<TVTDragManager> manager;
+    if (OnCreateDragManager) OnCreateDragManager(this, manager);
+    return manager ? manager : MakeCom<TVTDragManager>(*this);
 }
 
 bool TCustomVirtualDrawTree::OLEDropActive() {
@@ -116,15 +122,22 @@ void TCustomVirtualDrawTree::ReleaseOLE() {
 
 // ---- A drag over the tree ----
 
+TVTDragImage* TCustomVirtualDrawTree::SourceDragImage(TCustomVirtualDrawTree* Source) {
+    // The system's drop image service draws the drag image over this tree itself.
+    if (!Source || DragManager().HasDropImageService()) return nullptr;
+    return &Source->treeDragImage_;
+}
+
 void TCustomVirtualDrawTree::OLEDragEnter(DWORD KeyState, POINT Screen, DWORD& Effect) {
     TCustomVirtualDrawTree* source = DragManager().SourceTree();
     uint32_t effect = Effect;
     DragOver(source, ShiftFromKeyState(KeyState), TDragState::dsDragEnter, ScreenToClient(Screen),
              effect);
     Effect = effect;
-    if (!source) return;
-    source->treeDragImage_.ShowImage();
-    source->treeDragImage_.DragTo(Screen, false);
+    if (TVTDragImage* image = SourceDragImage(source)) {
+        image->ShowImage();
+        image->DragTo(Screen, false);
+    }
 }
 
 void TCustomVirtualDrawTree::OLEDragOver(TCustomVirtualDrawTree* Source, DWORD KeyState,
@@ -137,21 +150,60 @@ void TCustomVirtualDrawTree::OLEDragOver(TCustomVirtualDrawTree* Source, DWORD K
     DragOver(Source, ShiftFromKeyState(KeyState), TDragState::dsDragMove, p, effect);
     Effect = effect;
     if (Has(tsScrolling)) Effect |= DROPEFFECT_SCROLL;
-    if (!Source) return;
-    TVTDragImage& image = Source->treeDragImage_;
-    // The rows under the image repaint while it is hidden, so it keeps no stale background.
-    if (image.IsVisible() && (oldTarget != DropTargetNode() || oldMode != lastDropMode_)) {
-        image.HideImage();
-        UpdateWindow();
-        image.ShowImage();
+    TVTDragImage* image = SourceDragImage(Source);
+    if (!image) return;
+    // The rows under the image repaint into its saved background, so it keeps no stale
+    // pixels and does not flicker.
+    if (image->IsVisible() && (oldTarget != DropTargetNode() || oldMode != lastDropMode_))
+        UpdateWindowAndDragImage(*Source, ClientRect(), false, true);
+    image->DragTo(Screen, false);
+}
+
+void TCustomVirtualDrawTree::UpdateWindowAndDragImage(TCustomVirtualDrawTree& Tree, RECT R,
+                                                      bool UpdateNCArea, bool ReshowDragImage) {
+    const RECT client = ClientRect();
+    if (!handle_ || !IntersectRect(&R, &R, &client)) return;
+    HRGN visible = CreateRectRgn(0, 0, 0, 0);
+    if (HDC dc = GetDCEx(handle_, nullptr,
+                         DCX_WINDOW | DCX_CACHE | DCX_CLIPSIBLINGS | DCX_CLIPCHILDREN)) {
+        GetRandomRgn(dc, visible, SYSRGN); // screen coordinates on NT systems
+        ReleaseDC(handle_, dc);
     }
-    image.DragTo(Screen, false);
+    TVTDragImage& image = Tree.treeDragImage_;
+    image.RecaptureBackground(*this, R, visible, UpdateNCArea, ReshowDragImage);
+    DeleteObject(visible);
+    // What the image covers has its pixels already: no repaint goes there.
+    RECT covered = image.GetImageRect();
+    MapWindowPoints(nullptr, handle_, reinterpret_cast<POINT*>(&covered), 2);
+    HRGN imageRegion = CreateRectRgnIndirect(&covered);
+    RedrawWindow(handle_, nullptr, imageRegion, RDW_VALIDATE | RDW_NOCHILDREN);
+    // Invalidating and validating in one call paints nothing under Wine: the rest is only
+    // invalidated, and painted at once.
+    constexpr UINT Now = RDW_INVALIDATE | RDW_NOERASE | RDW_NOCHILDREN | RDW_UPDATENOW;
+    if (UpdateNCArea) {
+        // The frame in client coordinates, without the client area and the image.
+        RECT frame;
+        GetWindowRect(handle_, &frame);
+        MapWindowPoints(nullptr, handle_, reinterpret_cast<POINT*>(&frame), 2);
+        HRGN nonClient = CreateRectRgnIndirect(&frame);
+        HRGN clientRegion = CreateRectRgnIndirect(&client);
+        CombineRgn(nonClient, nonClient, clientRegion, RGN_DIFF);
+        CombineRgn(nonClient, nonClient, imageRegion, RGN_DIFF);
+        RedrawWindow(handle_, nullptr, nonClient, Now | RDW_FRAME);
+        DeleteObject(clientRegion);
+        DeleteObject(nonClient);
+    }
+    HRGN rest = CreateRectRgnIndirect(&R);
+    CombineRgn(rest, rest, imageRegion, RGN_DIFF);
+    RedrawWindow(handle_, nullptr, rest, Now);
+    DeleteObject(rest);
+    DeleteObject(imageRegion);
 }
 
 void TCustomVirtualDrawTree::OLEDragLeave(TCustomVirtualDrawTree* Source) {
     StopTimer(ExpandTimer);
     StopAutoScroll();
-    if (Source) Source->treeDragImage_.HideImage();
+    if (TVTDragImage* image = SourceDragImage(Source)) image->HideImage();
     InvalidateNode(DropTargetNode());
     SetDropTargetNode(nullptr);
     UpdateWindow();
@@ -163,7 +215,7 @@ HRESULT TCustomVirtualDrawTree::OLEDragDrop(TCustomVirtualDrawTree* Source, IDat
                                             DWORD KeyState, POINT Screen, DWORD& Effect) {
     StopTimer(ExpandTimer);
     StopAutoScroll();
-    if (Source) Source->treeDragImage_.HideImage();
+    if (TVTDragImage* image = SourceDragImage(Source)) image->HideImage();
     const POINT p = ScreenToClient(Screen);
     const TVTShiftState shift = ShiftFromKeyState(KeyState);
     uint32_t effect = Effect;
@@ -192,7 +244,7 @@ HRESULT TCustomVirtualDrawTree::OLEDragDrop(TCustomVirtualDrawTree* Source, IDat
 
 // ---- The drag of the tree's own rows ----
 
-void TCustomVirtualDrawTree::PrepareTreeDragImage(POINT HotSpot) {
+void TCustomVirtualDrawTree::PrepareTreeDragImage(POINT HotSpot, IDataObject* DataObject) {
     if (!CanShowDragImage()) return;
     const RECT client = ClientRect();
     RECT rows{client.left, client.bottom, client.right, client.top};
@@ -222,25 +274,27 @@ void TCustomVirtualDrawTree::PrepareTreeDragImage(POINT HotSpot) {
     image.ImageBias = 0;
     image.ResultBias = 0;
     image.KeyColor = Color();
-    image.PrepareDrag(picture, ClientToScreen({shown.left, shown.top}), HotSpot);
+    image.PrepareDrag(picture, ClientToScreen({shown.left, shown.top}), HotSpot, DataObject);
 }
 
 void TCustomVirtualDrawTree::DoDragging(POINT P) {
     if (IsEditing()) DoCancelEdit();
     SetHotNodeAndRepaint(nullptr);
+    // The dragged rows are what the user sees selected; taking the focused row in is no
+    // selection change of the user's.
     if (PVirtualNode focused = FocusedNode(); focused && !Selected(focused)) {
-        AddToSelection(focused);
+        SelectWithoutChange(focused);
         InvalidateNode(focused);
     }
     // What the press changed is on the screen before the drag image saves the pixels under it.
     UpdateWindow();
-    const std::vector<PVirtualNode> nodes = GetSortedSelection(false);
+    dragSelection_ = GetSortedSelection(false);
     // A real drag keeps the selection and starts no edit.
     Reset(tsOLEDragPending | tsClearPending | tsEditPending);
     Set(tsOLEDragging);
     dragNodesMoved_ = false;
     TComPtr<IDataObject> data = DragManager().CurrentDataObject();
-    PrepareTreeDragImage(ClientToScreen(P));
+    PrepareTreeDragImage(ClientToScreen(P), data.Get());
     lastDropMode_ = TVTDropMode::dmOnNode;
     // The drag manager outlives the loop even when the tree's owner frees the tree in it.
     TComPtr<TVTDragManager> manager = dragManager_;
@@ -253,6 +307,9 @@ void TCustomVirtualDrawTree::DoDragging(POINT P) {
     Reset(tsLeftButtonDown | tsMiddleButtonDown | tsRightButtonDown);
     // A move inside this process has taken the nodes already (moved or freed): deleting them
     // again would free them twice.
+    // The owner may have deleted dragged rows inside the loop: only those still here remain.
+    std::vector<PVirtualNode> nodes = std::move(dragSelection_);
+    dragSelection_.clear();
     if (effect == DROPEFFECT_MOVE && !dragNodesMoved_ &&
         TreeOptions().AutoOptions().Contains(TVTAutoOption::toAutoDeleteMovedNodes)) {
         BeginUpdate();
@@ -260,6 +317,11 @@ void TCustomVirtualDrawTree::DoDragging(POINT P) {
             DeleteNode(*node);
         EndUpdate();
     }
+}
+
+void TCustomVirtualDrawTree::DoFreeNode(PVirtualNode Node) {
+    if (!dragSelection_.empty()) std::erase(dragSelection_, Node);
+    TBaseVirtualTree::DoFreeNode(Node);
 }
 
 // ---- Messages ----

@@ -96,7 +96,7 @@ class TCustomVirtualTreeOptions {
     void SetMiscOptions(TVTMiscOptions Value);
 
     // Copies the five sets through the setters: paint, animation, auto, selection, misc.
-    void Assign(const TCustomVirtualTreeOptions& Source);
+    virtual void Assign(const TCustomVirtualTreeOptions& Source);
 
     // The "Options" property of forms written by an older version: names "vo"X set the
     // option "to"X; unknown names are skipped. All five sets are emptied first.

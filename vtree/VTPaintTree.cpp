@@ -194,6 +194,7 @@ void TCustomVirtualDrawTree::PaintCells(TPaintCycle& Cycle, const RECT& R) {
 
     TColumnIndex column = Cycle.UseColumns ? columns.GetFirstVisibleColumn() : NoColumn;
     if (Cycle.UseColumns && column < 0) return;
+    TColumnIndex next = NoColumn;
     for (;;) {
         info.CellRect = R;
         TVTBiDiMode bidi = BiDiMode();
@@ -206,6 +207,7 @@ void TCustomVirtualDrawTree::PaintCells(TPaintCycle& Cycle, const RECT& R) {
             info.Position = uint32_t(columns[column].Position());
             info.Alignment = columns[column].Alignment();
             bidi = columns[column].BiDiMode();
+            AdjustPaintCellRect(info, next);
         } else {
             info.Column = NoColumn;
             info.Position = 0;
@@ -286,9 +288,14 @@ void TCustomVirtualDrawTree::PaintCells(TPaintCycle& Cycle, const RECT& R) {
             if (Cycle.UseColumns) SelectClipRgn(dc, nullptr);
         }
         if (!Cycle.UseColumns) break;
-        column = columns.GetNextVisibleColumn(column);
+        column = next;
         if (column < 0) break;
     }
+}
+
+void TCustomVirtualDrawTree::AdjustPaintCellRect(TVTPaintInfo& PaintInfo,
+                                                 TColumnIndex& NextNonEmpty) {
+    NextNonEmpty = Header().Columns().GetNextVisibleColumn(PaintInfo.Column);
 }
 
 void TCustomVirtualDrawTree::PrepareCell(TVTPaintInfo& Info, const RECT& InnerRect) {

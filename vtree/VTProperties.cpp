@@ -175,6 +175,10 @@ void TBaseVirtualTree::MiscOptionsChanged(TVTMiscOptions Old) {
         w->SetOLEDropTarget(now.Contains(M::toAcceptOLEDrop));
 }
 
+std::unique_ptr<TVirtualTreeOptions> TBaseVirtualTree::GetOptionsClass() {
+    return std::make_unique<TVirtualTreeOptions>(*this);
+}
+
 void TBaseVirtualTree::MainColumnChanged() {
     if (!options_->SelectionOptions().Contains(TVTSelectionOption::toExtendedFocus))
         focusedColumn_ = header_->MainColumn();

@@ -39,6 +39,32 @@ void TVTEdit::WndProc(TMessage& Message) {
         return;
     }
     TWinControl::WndProc(Message);
+    // EN_UPDATE, reflected by the tree: the text changed and is about to show.
+    if (Message.Msg == CN_COMMAND && HIWORD(Message.WParam) == EN_UPDATE) AutoAdjustSize();
+}
+
+void TVTEdit::AutoAdjustSize() {
+    TCustomVirtualStringTree* tree = link_.Tree();
+    if (!tree || link_.Stopped() || !HandleAllocated() ||
+        !tree->TreeOptions().StringOptions().Contains(TVTStringOption::toAutoGrowEditor))
+        return;
+    const int length = GetWindowTextLengthW(Handle());
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(Handle(), text.data(), length + 1)));
+    SIZE extent{};
+    if (HDC dc = GetDC(Handle())) {
+        HGDIOBJ old = SelectObject(dc, Font().Handle());
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+        SelectObject(dc, old);
+        ReleaseDC(Handle(), dc);
+    }
+    const int wanted = extent.cx + 2 * tree->TextMargin();
+    if (wanted <= Width()) return;
+    if (link_.Alignment() == TVTAlignment::taRightJustify)
+        SetBounds(Left() + Width() - wanted, Top(), wanted, Height());
+    else
+        SetWidth(wanted);
+    tree->InvalidateNode(link_.Node());
 }
 
 void TVTEdit::KeyDown(WORD& Key, TShiftState Shift) {
@@ -126,6 +152,12 @@ TVTRect TStringEditLink::GetBounds() {
     if (!edit_) return {};
     return {edit_->Left(), edit_->Top(), edit_->Left() + edit_->Width(),
             edit_->Top() + edit_->Height()};
+}
+
+void TStringEditLink::ProcessMessage(uint32_t Msg, uintptr_t WParam, intptr_t LParam) {
+    if (edit_ && edit_->HandleAllocated())
+        SendMessageW(edit_->Handle(), Msg, static_cast<WPARAM>(WParam),
+                     static_cast<LPARAM>(LParam));
 }
 
 void TStringEditLink::SetBounds(const TVTRect& R) {

@@ -19,6 +19,9 @@ class TVTEdit : public TWinControl {
     std::string ClassName() const override { return "TVTEdit"; }
     void KeyDown(WORD& Key, TShiftState Shift) override;
     void KeyPress(char& Key) override;
+    // With toAutoGrowEditor: at least as wide as the text and its margins, growing away
+    // from the side the text is aligned to; the row under the editor repaints.
+    void AutoAdjustSize();
 
   protected:
     void CreateParams(TCreateParams& Params) override;
@@ -41,10 +44,14 @@ class TStringEditLink : public IVTEditLink {
     bool CancelEdit() override;
     TVTRect GetBounds() override;
     void SetBounds(const TVTRect& R) override;
+    // Sent to the editor's window.
+    void ProcessMessage(uint32_t Msg, uintptr_t WParam, intptr_t LParam) override;
 
     TVTEdit* Edit() const { return edit_.get(); }
     TCustomVirtualStringTree* Tree() const { return tree_; }
     bool Stopped() const { return stopped_; }
+    PVirtualNode Node() const { return node_; }
+    TVTAlignment Alignment() const { return alignment_; }
 
   private:
     std::unique_ptr<TVTEdit> edit_;

@@ -4,6 +4,7 @@
 #include "runtime/WideText.h"
 #include "vtree/VTStreamFormat.h"
 #include "vtree/VTStringEditor.h"
+#include "vtree/VTText.h"
 
 #include <cstring>
 
@@ -43,8 +44,39 @@ wchar_t ListSeparator() {
 
 } // namespace
 
+TCustomStringTreeOptions::TCustomStringTreeOptions(TCustomVirtualStringTree& Owner)
+    : TVirtualTreeOptions(Owner), stringOwner_(Owner) {}
+
+void TCustomStringTreeOptions::SetStringOptions(TVTStringOptions Value) {
+    if (string_ == Value) return;
+    const TVTStringOptions old = string_;
+    string_ = Value;
+    stringOwner_.StringOptionsChanged(old);
+}
+
+void TCustomStringTreeOptions::Assign(const TCustomVirtualTreeOptions& Source) {
+    TVirtualTreeOptions::Assign(Source);
+    if (auto* strings = dynamic_cast<const TCustomStringTreeOptions*>(&Source))
+        SetStringOptions(strings->string_);
+}
+
 TCustomVirtualStringTree::TCustomVirtualStringTree(TComponent* AOwner)
-    : TCustomVirtualDrawTree(AOwner) {}
+    : TCustomVirtualDrawTree(AOwner) {
+    textWidthOffset_ = AllocateInternalDataArea(sizeof(int32_t));
+    UseOptionsClass();
+}
+
+std::unique_ptr<TVirtualTreeOptions> TCustomVirtualStringTree::GetOptionsClass() {
+    return std::make_unique<TCustomStringTreeOptions>(*this);
+}
+
+void TCustomVirtualStringTree::StringOptionsChanged(TVTStringOptions Old) {
+    const TVTStringOptions now = TreeOptions().StringOptions();
+    if (Old.Contains(TVTStringOption::toShowStaticText) !=
+            now.Contains(TVTStringOption::toShowStaticText) &&
+        HandleAllocated())
+        Invalidate();
+}
 
 TCustomVirtualStringTree::~TCustomVirtualStringTree() {
     // The editor is a child of this window: it goes while the window still stands.
@@ -88,30 +120,121 @@ bool TCustomVirtualStringTree::ColumnIsEmpty(PVirtualNode Node, TColumnIndex Col
     return Text(Node, Column).empty();
 }
 
+std::wstring TCustomVirtualStringTree::DoShortenString(TCanvas& Canvas, PVirtualNode Node,
+                                                       TColumnIndex Column, const std::wstring& S,
+                                                       int32_t Width) {
+    std::wstring result = ShortenString(
+        S, Width, CellReadsRightToLeft(Column), 0, [&](const wchar_t* Text, std::size_t Count) {
+            return DoTextMeasure(Canvas, Node, Column, std::wstring(Text, Count));
+        });
+    bool done = false;
+    if (OnShortenString) OnShortenString(this, Canvas, Node, Column, S, Width, result, done);
+    return result;
+}
+
+int32_t TCustomVirtualStringTree::DoTextMeasure(TCanvas& Canvas, PVirtualNode Node,
+                                                TColumnIndex Column, const std::wstring& Text) {
+    int32_t extent = Canvas.TextWidth(Text);
+    if (OnMeasureTextWidth) OnMeasureTextWidth(this, Canvas, Node, Column, Text, extent);
+    return extent;
+}
+
 int32_t TCustomVirtualStringTree::DoGetNodeWidth(PVirtualNode Node, TColumnIndex Column) {
+    const bool mainColumn = Column <= NoColumn || Column == Header().MainColumn();
+    const bool cached = mainColumn && Node && Node != RootNode();
+    if (cached && CachedTextWidth(Node) != 0) return CachedTextWidth(Node);
     TCanvas& canvas = Canvas();
     canvas.Font().Assign(Font());
     DoPaintText(canvas, Node, Column, TVSTTextType::ttNormal);
-    return canvas.TextWidth(Text(Node, Column)) + 2 * TextMargin();
+    const int32_t width =
+        DoTextMeasure(canvas, Node, Column, Text(Node, Column)) + 2 * TextMargin();
+    if (cached) CachedTextWidth(Node) = width;
+    return width;
+}
+
+TVTRect TCustomVirtualStringTree::InvalidateNode(PVirtualNode Node) {
+    // Whatever made the row repaint may have changed its text.
+    if (Node && Node != RootNode()) CachedTextWidth(Node) = 0;
+    return TCustomVirtualDrawTree::InvalidateNode(Node);
+}
+
+void TCustomVirtualStringTree::MainColumnChanged() {
+    // The widths kept are the old main column's.
+    if (textWidthOffset_ != 0)
+        for (PVirtualNode node = GetFirstNoInit(); node; node = GetNextNoInit(node))
+            CachedTextWidth(node) = 0;
+    TCustomVirtualDrawTree::MainColumnChanged();
+}
+
+void TCustomVirtualStringTree::AdjustPaintCellRect(TVTPaintInfo& PaintInfo,
+                                                   TColumnIndex& NextNonEmpty) {
+    TCustomVirtualDrawTree::AdjustPaintCellRect(PaintInfo, NextNonEmpty);
+    if (!TreeOptions().AutoOptions().Contains(TVTAutoOption::toAutoSpanColumns)) return;
+    const TVirtualTreeColumns& columns = Header().Columns();
+    const TVTBiDiMode mode = columns[PaintInfo.Column].BiDiMode();
+    while (columns.IsValidColumn(NextNonEmpty) && columns[NextNonEmpty].BiDiMode() == mode &&
+           ColumnIsEmpty(PaintInfo.Node, NextNonEmpty)) {
+        int32_t left, right;
+        columns[NextNonEmpty].GetAbsoluteBounds(left, right);
+        PaintInfo.CellRect.right = right;
+        NextNonEmpty = columns.GetNextVisibleColumn(NextNonEmpty);
+    }
+}
+
+bool TCustomVirtualStringTree::CellReadsRightToLeft(TColumnIndex Column) {
+    // A column reads by its own mode; a tree without columns by the tree's.
+    const TVirtualTreeColumns& columns = Header().Columns();
+    return columns.IsValidColumn(Column) ? columns[Column].BiDiMode() != TVTBiDiMode::bdLeftToRight
+                                         : ColumnIsRightToLeft(Column);
+}
+
+void TCustomVirtualStringTree::UpdateEditBounds() {
+    PVirtualNode node = FocusedNode();
+    if (!IsEditing() || !EditLink() || !node) return;
+    const TColumnIndex column = EditColumn();
+    TVTRect r = GetDisplayRect(node, column, true, true);
+    if (TreeOptions().MiscOptions().Contains(TVTMiscOption::toGridExtensions)) {
+        const TVTRect cell = GetDisplayRect(node, column, false, true);
+        if (CellReadsRightToLeft(column))
+            r.Left = cell.Left;
+        else
+            r.Right = cell.Right;
+    }
+    if (TreeOptions().PaintOptions().Contains(TVTPaintOption::toShowHorzGridLines)) --r.Bottom;
+    EditLink()->SetBounds(r);
 }
 
 void TCustomVirtualStringTree::DoPaintNode(const TVTPaintInfo& PaintInfo) {
     TCanvas& canvas = *PaintInfo.Canvas;
     canvas.Font().Assign(Font());
-    // On the focused selection colour the text takes the highlight text colour.
     const TVirtualTreeOptions& options = TreeOptions();
+    const PVirtualNode node = PaintInfo.Node;
+    if (options.PaintOptions().Contains(TVTPaintOption::toHotTrack) && node == HotNode()) {
+        canvas.Font().SetStyle(canvas.Font().Style() | fsUnderline);
+        canvas.Font().SetColor(Colors().HotColor());
+    }
+    // On the selection and drop-target colours the text takes the highlight text colour.
     const bool fullRow = options.SelectionOptions().Contains(TVTSelectionOption::toFullRowSelect);
     const bool focused =
         HasInputFocus() || options.PaintOptions().Contains(TVTPaintOption::toPopupMode);
-    if (Selected(PaintInfo.Node) && focused && (fullRow || PaintInfo.Column == FocusedColumn()) &&
-        PaintInfo.PaintOptions.Contains(TVTInternalPaintOption::poDrawSelection))
-        canvas.Font().SetColor(clHighlightText);
-    DoPaintText(canvas, PaintInfo.Node, PaintInfo.Column, TVSTTextType::ttNormal);
-    const std::wstring text = Text(PaintInfo.Node, PaintInfo.Column);
+    if ((fullRow || PaintInfo.Column == FocusedColumn()) &&
+        PaintInfo.PaintOptions.Contains(TVTInternalPaintOption::poDrawSelection)) {
+        if (node == DropTargetNode()) {
+            if (LastDropMode() == TVTDropMode::dmOnNode || Selected(node))
+                canvas.Font().SetColor(clHighlightText);
+        } else if (Selected(node) && focused) {
+            canvas.Font().SetColor(clHighlightText);
+        }
+    }
+    DoPaintText(canvas, node, PaintInfo.Column, TVSTTextType::ttNormal);
+    std::wstring text = Text(node, PaintInfo.Column);
     RECT r = PaintInfo.ContentRect;
     r.left += TextMargin();
     r.right -= TextMargin();
-    UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
+    SelectObject(canvas.Handle(), canvas.Font().Handle());
+    if (DoTextMeasure(canvas, node, PaintInfo.Column, text) > r.right - r.left)
+        text = DoShortenString(canvas, node, PaintInfo.Column, text, r.right - r.left);
+    UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
     if (PaintInfo.Alignment == TVTAlignment::taRightJustify) format |= DT_RIGHT;
     if (PaintInfo.Alignment == TVTAlignment::taCenter) format |= DT_CENTER;
     if (PaintInfo.BidiMode != 0) format |= DT_RTLREADING;
@@ -131,6 +254,7 @@ std::shared_ptr<IVTEditLink> TCustomVirtualStringTree::DoCreateEditor(PVirtualNo
 
 void TCustomVirtualStringTree::WriteNode(TStream& Stream, PVirtualNode Node) {
     TCustomVirtualDrawTree::WriteNode(Stream, Node);
+    if (!TreeOptions().StringOptions().Contains(TVTStringOption::toSaveCaptions)) return;
     const TVirtualTreeColumns& columns = Header().Columns();
     const int32_t count = std::max(columns.Count(), 1);
     TMemoryStream chunk;
@@ -212,15 +336,25 @@ TVTExportTable TCustomVirtualStringTree::ContentTable(TVSTTextSourceType Source)
         table.Columns.push_back(out);
         shown.push_back(c);
     }
+    if (shown.empty()) shown.push_back(NoColumn);
+    // A cell whose owner changes the font when it is prepared keeps that font.
+    TCanvas& canvas = Canvas();
+    RedirectFontChangeEvent(canvas);
     ForEachSourceNode(Source, [&](PVirtualNode Node) {
         TVTExportRow row;
         row.Level = GetNodeLevel(Node);
         row.Height = Node->NodeHeight;
-        if (shown.empty()) row.Cells.push_back(Text(Node, NoColumn));
-        for (TColumnIndex c : shown)
+        for (TColumnIndex c : shown) {
             row.Cells.push_back(Text(Node, c));
+            canvas.Font().Assign(Font());
+            fontChanged_ = false;
+            DoPaintText(canvas, Node, c, TVSTTextType::ttNormal);
+            row.Fonts.push_back(fontChanged_ ? std::optional(ExportFont(canvas.Font()))
+                                             : std::nullopt);
+        }
         table.Rows.push_back(std::move(row));
     });
+    RestoreFontChangeEvent(canvas);
     table.Font = ExportFont(Font());
     table.HeaderFont = ExportFont(HeaderFont());
     table.TreeColor = ColorToRGB(Color());
@@ -233,6 +367,23 @@ TVTExportTable TCustomVirtualStringTree::ContentTable(TVSTTextSourceType Source)
     table.VertGridLines = paint.Contains(TVTPaintOption::toShowVertGridLines);
     table.SolidLines = LineStyle() == TVTLineStyle::lsSolid;
     return table;
+}
+
+void TCustomVirtualStringTree::RedirectFontChangeEvent(TCanvas& Canvas) {
+    if (fontRedirected_) return;
+    fontRedirected_ = true;
+    savedFontChange_ = std::move(Canvas.Font().OnChange);
+    Canvas.Font().OnChange = [this](TGraphicsObject* Sender) {
+        fontChanged_ = true;
+        if (savedFontChange_) savedFontChange_(Sender);
+    };
+}
+
+void TCustomVirtualStringTree::RestoreFontChangeEvent(TCanvas& Canvas) {
+    if (!fontRedirected_) return;
+    fontRedirected_ = false;
+    Canvas.Font().OnChange = std::move(savedFontChange_);
+    savedFontChange_ = nullptr;
 }
 
 std::wstring TCustomVirtualStringTree::ContentToUnicode(TVSTTextSourceType Source,
@@ -257,10 +408,8 @@ std::string TCustomVirtualStringTree::ContentToRTF(TVSTTextSourceType Source) {
 }
 
 HGLOBAL TCustomVirtualStringTree::ContentToClipboard(UINT Format, TVSTTextSourceType Source) {
-    static const UINT html = RegisterClipboardFormatA("HTML Format");
-    static const UINT rtf = RegisterClipboardFormatA("Rich Text Format");
-    static const UINT rtfNoObjects = RegisterClipboardFormatA("Rich Text Format Without Objects");
-    static const UINT csv = RegisterClipboardFormatA("CSV");
+    const TVTClipboardFormatIds& ids = TreeClipboardFormats();
+    const UINT html = ids.Html, rtf = ids.Rtf, rtfNoObjects = ids.RtfNoObjects, csv = ids.Csv;
     std::string bytes;
     if (Format == CF_UNICODETEXT) {
         const std::wstring text = ContentToUnicode(Source, L'\t');
@@ -275,4 +424,20 @@ HGLOBAL TCustomVirtualStringTree::ContentToClipboard(UINT Format, TVSTTextSource
     else if (Format == rtf || Format == rtfNoObjects)
         bytes = ContentToRTF(Source);
     return ToGlobal(bytes.data(), bytes.size(), 1);
+}
+
+HRESULT TCustomVirtualStringTree::RenderOLEData(const FORMATETC& FormatEtc, STGMEDIUM& Medium,
+                                                bool ForClipboard) {
+    Medium = STGMEDIUM{};
+    if (FormatEtc.cfFormat == TreeClipboardFormats().VirtualTree ||
+        !(FormatEtc.tymed & TYMED_HGLOBAL))
+        return TCustomVirtualDrawTree::RenderOLEData(FormatEtc, Medium, ForClipboard);
+    // The rows the data object carries: those marked for the clipboard, or those dragged.
+    HGLOBAL block =
+        ContentToClipboard(FormatEtc.cfFormat, ForClipboard ? TVSTTextSourceType::tstCutCopySet
+                                                            : TVSTTextSourceType::tstSelected);
+    if (!block) return TCustomVirtualDrawTree::RenderOLEData(FormatEtc, Medium, ForClipboard);
+    Medium.tymed = TYMED_HGLOBAL;
+    Medium.hGlobal = block;
+    return S_OK;
 }

@@ -19,9 +19,41 @@ enum class TVSTTextSourceType : uint8_t {
     tstVisible
 };
 
+// The string tree's own options: its cell texts travel with its nodes in streams and on the
+// clipboard (toSaveCaptions), static texts are painted beside them (toShowStaticText), and
+// the in-place editor widens with its text (toAutoGrowEditor).
+enum class TVTStringOption : uint8_t { toSaveCaptions, toShowStaticText, toAutoGrowEditor };
+using TVTStringOptions = TVTSet<TVTStringOption>;
+constexpr TVTStringOptions DefaultStringOptions{TVTStringOption::toSaveCaptions,
+                                                TVTStringOption::toAutoGrowEditor};
+
+class TCustomVirtualStringTree;
+
+// TreeOptions of a string tree: the five sets of every tree and StringOptions.
+class TCustomStringTreeOptions : public TVirtualTreeOptions {
+  public:
+    explicit TCustomStringTreeOptions(TCustomVirtualStringTree& Owner);
+    TVTStringOptions StringOptions() const { return string_; }
+    void SetStringOptions(TVTStringOptions Value);
+    void Assign(const TCustomVirtualTreeOptions& Source) override;
+
+  private:
+    TCustomVirtualStringTree& stringOwner_;
+    TVTStringOptions string_ = DefaultStringOptions;
+};
+
 class TCustomVirtualStringTree : public TCustomVirtualDrawTree {
   public:
     explicit TCustomVirtualStringTree(TComponent* AOwner);
+    TCustomStringTreeOptions& TreeOptions() {
+        return static_cast<TCustomStringTreeOptions&>(TCustomVirtualDrawTree::TreeOptions());
+    }
+    const TCustomStringTreeOptions& TreeOptions() const {
+        return static_cast<const TCustomStringTreeOptions&>(TCustomVirtualDrawTree::TreeOptions());
+    }
+    std::unique_ptr<TVirtualTreeOptions> GetOptionsClass() override;
+    // The string options changed: a change of the static texts repaints.
+    void StringOptionsChanged(TVTStringOptions Old);
     ~TCustomVirtualStringTree() override;
     std::string ClassName() const override { return "TVirtualStringTree"; }
 
@@ -37,6 +69,16 @@ class TCustomVirtualStringTree : public TCustomVirtualDrawTree {
     std::function<void(TBaseVirtualTree* Sender, TCanvas& Canvas, PVirtualNode Node,
                        TColumnIndex Column, TVSTTextType TextType)>
         OnPaintText;
+    // A cell text wider than its room: Result is preset to the text shortened with "...";
+    // Done true keeps the handler's Result.
+    std::function<void(TBaseVirtualTree* Sender, TCanvas& Canvas, PVirtualNode Node,
+                       TColumnIndex Column, const std::wstring& S, int32_t TextSpace,
+                       std::wstring& Result, bool& Done)>
+        OnShortenString;
+    // A cell text was measured on Canvas (its font prepared); Extent may be changed.
+    std::function<void(TBaseVirtualTree* Sender, TCanvas& Canvas, PVirtualNode Node,
+                       TColumnIndex Column, const std::wstring& Text, int32_t& Extent)>
+        OnMeasureTextWidth;
 
     const std::wstring& DefaultText() const { return defaultText_; }
     void SetDefaultText(const std::wstring& Value);
@@ -45,6 +87,11 @@ class TCustomVirtualStringTree : public TCustomVirtualDrawTree {
     void SetText(PVirtualNode Node, TColumnIndex Column, const std::wstring& Value);
 
     // ---- Exports ----
+    // While cells are measured or exported the canvas font's change handler also notes that
+    // a font changed, so a cell whose owner chose its own font is known (FontChanged).
+    void RedirectFontChangeEvent(TCanvas& Canvas);
+    void RestoreFontChangeEvent(TCanvas& Canvas);
+    bool FontChanged() const { return fontChanged_; }
     TVTExportTable ContentTable(TVSTTextSourceType Source);
     std::wstring ContentToUnicode(TVSTTextSourceType Source, wchar_t Separator);
     // The same in the system code page.
@@ -55,6 +102,11 @@ class TCustomVirtualStringTree : public TCustomVirtualDrawTree {
     // "Rich Text Format Without Objects") in new global memory with its terminating zero;
     // null for another format or no content. The caller owns the block.
     HGLOBAL ContentToClipboard(UINT Format, TVSTTextSourceType Source);
+    // The string tree's formats join the node data in its data objects: the clipboard gets
+    // the rows marked by a cut or copy, a drag the dragged rows.
+    const TVTTreeClass& TreeClass() const override { return CustomVirtualStringTreeClass; }
+    HRESULT RenderOLEData(const FORMATETC& FormatEtc, STGMEDIUM& Medium,
+                          bool ForClipboard) override;
 
     // ---- Hints (with ShowHint; VTStringTreeHints.cpp) ----
     // hmTooltip shows the whole text of a cell its column cuts off, over the cell; hmHint the
@@ -74,7 +126,17 @@ class TCustomVirtualStringTree : public TCustomVirtualDrawTree {
     TVTRect FullTextRect(PVirtualNode Node, TColumnIndex Column);
 
     bool ColumnIsEmpty(PVirtualNode Node, TColumnIndex Column) override;
+    // The width of a cell's text and its margins; the main column's is kept with the node
+    // until the node is invalidated or re-initialised or the main column changes.
     int32_t DoGetNodeWidth(PVirtualNode Node, TColumnIndex Column) override;
+    TVTRect InvalidateNode(PVirtualNode Node) override;
+    void MainColumnChanged() override;
+    // With toAutoSpanColumns a cell widens over the empty cells after it (of its reading
+    // direction).
+    void AdjustPaintCellRect(TVTPaintInfo& PaintInfo, TColumnIndex& NextNonEmpty) override;
+    // Places the editor over the focused cell's text; with toGridExtensions over the rest of
+    // the cell on the side the text runs to, above the horizontal grid line.
+    void UpdateEditBounds() override;
     std::shared_ptr<IVTEditLink> DoCreateEditor(PVirtualNode Node, TColumnIndex Column) override;
     // Captions chunk: the node's text per column goes with it through streams and the
     // clipboard, and reaches the owner of the reading tree through OnNewText.
@@ -92,9 +154,24 @@ class TCustomVirtualStringTree : public TCustomVirtualDrawTree {
     virtual void DoNewText(PVirtualNode Node, TColumnIndex Column, const std::wstring& Text);
     virtual void DoPaintText(TCanvas& Canvas, PVirtualNode Node, TColumnIndex Column,
                              TVSTTextType TextType);
+    // S fitted into Width pixels on Canvas: shortened with "..." unless OnShortenString
+    // does it.
+    virtual std::wstring DoShortenString(TCanvas& Canvas, PVirtualNode Node, TColumnIndex Column,
+                                         const std::wstring& S, int32_t Width);
+    // The width of Text on Canvas, as OnMeasureTextWidth may correct it.
+    virtual int32_t DoTextMeasure(TCanvas& Canvas, PVirtualNode Node, TColumnIndex Column,
+                                  const std::wstring& Text);
 
   private:
     template <class Visit> void ForEachSourceNode(TVSTTextSourceType Source, Visit Each);
+    bool CellReadsRightToLeft(TColumnIndex Column);
+    int32_t& CachedTextWidth(PVirtualNode Node) const {
+        return *reinterpret_cast<int32_t*>(reinterpret_cast<char*>(Node) + textWidthOffset_);
+    }
+    std::size_t textWidthOffset_ = 0; // of the main column's text width in a node (0: unknown)
+    std::function<void(TGraphicsObject*)> savedFontChange_; // while redirected
+    bool fontRedirected_ = false;
+    bool fontChanged_ = false;
     std::wstring defaultText_ = L"Node";
     TVTHintMode hintMode_ = TVTHintMode::hmDefault;
     THintAnimationType hintAnimation_ = THintAnimationType::hatSystemDefault;

@@ -145,6 +145,9 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
     // Target of TargetCanvas.
     void PaintTree(TCanvas& TargetCanvas, RECT Window, POINT Target,
                    TVTInternalPaintOptions PaintOptions);
+    // While a row is painted: the cell of PaintInfo.Column may widen over the columns after
+    // it; NextNonEmpty is the next column to paint (here the next visible one, -1 for none).
+    virtual void AdjustPaintCellRect(TVTPaintInfo& PaintInfo, TColumnIndex& NextNonEmpty);
     TVTColors& Colors() { return *colors_; }
     void SetColors(const TVTColors& Value) { colors_->Assign(Value); }
     TVTDrawSelectionMode DrawSelectionMode() const { return drawSelectionMode_; }
@@ -564,8 +567,13 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
     // The tree of this process whose data object this is; null for data of another process
     // or of another kind of source.
     static TCustomVirtualDrawTree* GetTreeFromDataObject(IDataObject* DataObject);
-    // The drag manager, made on first use.
+    // Supplies the tree's drag manager when it is first needed; left empty, the tree makes
+    // its own.
+    std::function<void(TBaseVirtualTree* Sender, TComPtr<TVTDragManager>& DragManager)>
+        OnCreateDragManager;
+    // The drag manager, made on first use (DoCreateDragManager).
     TVTDragManager& DragManager();
+    virtual TComPtr<TVTDragManager> DoCreateDragManager();
     bool OLEDropActive() override;
 
     // A drag over the tree, from the drag manager (screen points, OLE key states).
@@ -576,9 +584,16 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
                         POINT Screen, DWORD& Effect);
     // The picture that follows the mouse while this tree's rows are dragged.
     TVTDragImage& TreeDragImage() { return treeDragImage_; }
+    // Repaints R of this tree (client coordinates) at once while Tree's drag image lies over
+    // it: what the image covers is painted into the image's saved background, the rest on
+    // the screen; UpdateNCArea repaints the frame too.
+    void UpdateWindowAndDragImage(TCustomVirtualDrawTree& Tree, RECT R, bool UpdateNCArea,
+                                  bool ReshowDragImage);
 
     // A data object this tree put on the clipboard is gone.
     void ClipboardDataReleased(IDataObject* DataObject);
+    // A freed node also leaves the rows of the running drag.
+    void DoFreeNode(PVirtualNode Node) override;
 
     // ---- Clipboard (VTClipboard.cpp; WM_CUT, WM_COPY, WM_PASTE) ----
     // The selected nodes go on the OLE clipboard, marked until it lets them go; a cut moves
@@ -605,13 +620,17 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
     bool TreeOLEMessage(TMessage& Message);
 
   private:
-    void PrepareTreeDragImage(POINT HotSpot);
+    void PrepareTreeDragImage(POINT HotSpot, IDataObject* DataObject);
+    // The drag image of Source to draw over this tree; none when the system draws it.
+    TVTDragImage* SourceDragImage(TCustomVirtualDrawTree* Source);
     void PutNodesOnClipboard(uint32_t PendingState);
     // "Virtual Tree Data" of the cut/copy set (clipboard) or the selection (drags).
     HRESULT RenderNativeData(const FORMATETC& FormatEtc, STGMEDIUM& Medium, bool ForClipboard);
     bool MoveNodesFrom(TCustomVirtualDrawTree& Source, PVirtualNode TargetNode,
                        TVTNodeAttachMode Mode);
-    bool CopyNodesFrom(IDataObject* DataObject, PVirtualNode TargetNode, TVTNodeAttachMode Mode);
+    // Limit: the most bytes of node data taken (data of another program is bounded).
+    bool CopyNodesFrom(IDataObject* DataObject, PVirtualNode TargetNode, TVTNodeAttachMode Mode,
+                       uint64_t Limit);
     // Node chunks from Chunks' position to its end, each a new node after the one before.
     void InsertChunks(TStream& Chunks, PVirtualNode TargetNode, TVTNodeAttachMode Mode, bool Moved);
     // Empties the clipboard of this tree's data, revokes the drop target and leaves the
@@ -630,6 +649,8 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
     IDataObject* clipboardData_ = nullptr;
     // The dragged nodes went by a move inside this process: the drag's end deletes nothing.
     bool dragNodesMoved_ = false;
+    // The rows of the running drag of this tree's own; a row freed meanwhile leaves it.
+    std::vector<PVirtualNode> dragSelection_;
 };
 
 class TVirtualDrawTree : public TCustomVirtualDrawTree {

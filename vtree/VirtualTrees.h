@@ -516,6 +516,8 @@ class TBaseVirtualTree {
     // ---- Properties ----
     TVirtualTreeOptions& TreeOptions() { return *options_; }
     const TVirtualTreeOptions& TreeOptions() const { return *options_; }
+    // A new options object of the class this tree uses (a descendant may add sets).
+    virtual std::unique_ptr<TVirtualTreeOptions> GetOptionsClass();
     void SetTreeOptions(const TCustomVirtualTreeOptions& Value) { options_->Assign(Value); }
     TVTHeader& Header() { return *header_; }
     const TVTHeader& Header() const { return *header_; }
@@ -628,7 +630,7 @@ class TBaseVirtualTree {
     void SelectionOptionsChanged(TVTSelectionOptions Old);
     void MiscOptionsChanged(TVTMiscOptions Old);
     // Header changes.
-    void MainColumnChanged();
+    virtual void MainColumnChanged();
     void SortKeyChanged();
 
     // Set while the owner's destructor runs: events, drawing and updates stop.
@@ -673,6 +675,12 @@ class TBaseVirtualTree {
     void Set(uint32_t s) { states_ |= s; }
     void Reset(uint32_t s) { states_ &= ~s; }
 
+    // A descendant whose GetOptionsClass differs calls this from its constructor: the
+    // options object becomes one of its class, with the default sets.
+    void UseOptionsClass() { options_ = GetOptionsClass(); }
+    // Selects Node without a change report (as the start of a drag takes the focused row);
+    // whether it was added.
+    bool SelectWithoutChange(PVirtualNode Node) { return InternalAddToSelection(Node, false); }
     TVTWindow* Window() const { return HandleAllocated() ? window_ : nullptr; }
     void Invalidate() {
         if (TVTWindow* w = Window()) w->Invalidate();

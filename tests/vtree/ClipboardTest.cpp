@@ -4,8 +4,10 @@
 #include "gui/Actions.h"
 #include "gui/OleClipboard.h"
 #include "runtime/Streams.h"
+#include "runtime/WideText.h"
 #include "tests/support/Peer.h"
 #include "tests/vtree/DrawTreeFixture.h"
+#include "vtree/VTStringTree.h"
 #include "vtree/VTTreeReference.h"
 
 #include <gtest/gtest.h>
@@ -236,6 +238,71 @@ TEST(TreeClipboard, EditActionsRunTheTreesCommands) {
     a.tree.ClearSelection();
     EXPECT_FALSE(a.tree.ExecuteAction(other)) << "an action bound to another control";
     EXPECT_EQ(a.tree.SelectedCount(), 0);
+}
+
+// The block a data object hands out for a format, as bytes up to the terminating zero.
+std::string ClipboardBytes(IDataObject* Data, CLIPFORMAT Format) {
+    FORMATETC format = MakeFormatEtc(Format);
+    TStgMedium medium;
+    if (FAILED(Data->GetData(&format, medium.Receive())) || medium.Get().tymed != TYMED_HGLOBAL)
+        return "(none)";
+    const auto* bytes = static_cast<const char*>(GlobalLock(medium.Get().hGlobal));
+    std::string text(bytes, GlobalSize(medium.Get().hGlobal));
+    GlobalUnlock(medium.Get().hGlobal);
+    return text.substr(0, Format == CF_UNICODETEXT ? text.size() : text.find('\0'));
+}
+
+TEST(TreeClipboard, ACopiedStringTreeOffersItsRowsAsTextCsvHtmlAndRtf) {
+    TForm form(nullptr);
+    auto* tree = new TVirtualStringTree(&form);
+    tree->SetParent(&form);
+    tree->SetBounds(0, 0, 300, 200);
+    tree->SetNodeDataSize(sizeof(int));
+    for (const wchar_t* title : {L"Name", L"Size"})
+        tree->Header().Columns().Add().SetText(title);
+    const std::vector<std::vector<std::wstring>> texts = {
+        {L"file.zip", L"12 KB"}, {L"caf\u00E9.txt", L"3 KB"}, {L"movie.avi", L"700 MB"}};
+    tree->OnGetText = [&](TBaseVirtualTree*, PVirtualNode Node, TColumnIndex Column, TVSTTextType,
+                          std::wstring& Text) { Text = texts[Node->Index][Column]; };
+    tree->SetRootNodeCount(3);
+    tree->TreeOptions().SetSelectionOptions({TVTSelectionOption::toMultiSelect});
+    tree->AddToSelection(tree->GetFirst());
+    tree->AddToSelection(tree->GetLast());
+    tree->CopyToClipboard();
+
+    const TVTClipboardFormatIds& ids = TreeClipboardFormats();
+    const std::string text = tree->ContentToText(TVSTTextSourceType::tstSelected, '\t');
+    ASSERT_NE(text.find("movie.avi"), std::string::npos);
+    ASSERT_EQ(text.find("caf"), std::string::npos) << "only the copied rows";
+    const std::wstring unicode = tree->ContentToUnicode(TVSTTextSourceType::tstSelected, L'\t');
+    const std::string html = tree->ContentToHTML(TVSTTextSourceType::tstSelected);
+    const std::string rtf = tree->ContentToRTF(TVSTTextSourceType::tstSelected);
+    HGLOBAL csvBlock = tree->ContentToClipboard(ids.Csv, TVSTTextSourceType::tstSelected);
+    std::string csv = static_cast<const char*>(GlobalLock(csvBlock));
+    GlobalUnlock(csvBlock);
+    GlobalFree(csvBlock);
+    ASSERT_NE(csv.find("file.zip,12 KB"), std::string::npos) << csv;
+
+    TComPtr<IDataObject> data = GetOleClipboard();
+    ASSERT_TRUE(data);
+    EXPECT_EQ(ClipboardBytes(data.Get(), CF_TEXT), text);
+    const std::string wide = ClipboardBytes(data.Get(), CF_UNICODETEXT);
+    EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(wide.data()), wide.size() / 2)
+                  .substr(0, unicode.size() + 1),
+              unicode + L'\0');
+    EXPECT_EQ(ClipboardBytes(data.Get(), ids.Csv), csv);
+    EXPECT_EQ(ClipboardBytes(data.Get(), ids.Html), html);
+    EXPECT_EQ(ClipboardBytes(data.Get(), ids.Rtf), rtf);
+    EXPECT_EQ(ClipboardBytes(data.Get(), ids.RtfNoObjects), rtf);
+
+    // Another program reads the same.
+    const std::pair<const char*, std::string> formats[] = {
+        {"CF_TEXT", text}, {"CSV", csv}, {"HTML Format", html}, {"Rich Text Format", rtf}};
+    for (const auto& [name, expected] : formats) {
+        const TPeerResult peer = RunPeer(std::string("clipboard \"") + name + "\"");
+        ASSERT_EQ(peer.exitCode, 0u) << name << ": " << peer.output;
+        EXPECT_EQ(peer.output, std::string(name) + "=" + expected + "\n") << name;
+    }
 }
 
 } // namespace

@@ -20,6 +20,9 @@ class TTestTree : public TVirtualDrawTree {
     int LineImage(PVirtualNode Node, std::vector<uint8_t>& Image) {
         return DetermineLineImage(Node, Image);
     }
+    // The tree's own OLE drag from client point P (the system's loop ends at once when no
+    // button is down).
+    void DragRows(POINT P) { DoDragging(P); }
     // A band pressed at the first corner and dragged to the second (client points).
     void ShowBand(const RECT& R) {
         ArmBandSelection(R.left, R.top, {});

@@ -56,7 +56,7 @@ TEST(ExportTest, CsvQuotesOnlyFieldsThatNeedIt) {
     };
     for (const auto& row : rows) {
         TVTExportTable table;
-        table.Rows.push_back({0, 18, {row.Cell}});
+        table.Rows.push_back({0, 18, {row.Cell}, {}});
         EXPECT_EQ(ContentToUnicode(table, L',', true), std::wstring(row.Field) + L"\r\n");
         // The tab-separated text stays as it is.
         EXPECT_EQ(ContentToUnicode(table, L'\t'), std::wstring(row.Cell) + L"\r\n");
@@ -134,7 +134,7 @@ TEST(ExportTest, RtfEscapesControlCharactersAndWritesSigned16BitUnicode) {
 
 TEST(ExportTest, ATreeWithoutColumnsIndentsByLevel) {
     TVTExportTable table;
-    table.Rows = {{0, 18, {L"A"}}, {1, 18, {L"A1"}}, {2, 18, {L"A11"}}};
+    table.Rows = {{0, 18, {L"A"}, {}}, {1, 18, {L"A1"}, {}}, {2, 18, {L"A11"}, {}}};
     EXPECT_EQ(ContentToUnicode(table, L'\t'), L"A\r\n\tA1\r\n\t\tA11\r\n");
     EXPECT_NE(ContentToRTF(table).find("\\pard\\tab\\tab\\f0\\cf1\\fs16 A11\\par"),
               std::string::npos);

@@ -1,9 +1,11 @@
 // The tree's own OLE drag under real mouse input: rows dragged out of one tree and dropped
 // on another tree registered as an OLE drop target, through the system's drag loop.
 #include "DrawTreeFixture.h"
+#include "gui/DataFormats.h"
 #include "runtime/Exception.h"
 #include "runtime/Streams.h"
 #include "tests/support/Input.h"
+#include "vtree/VTStringTree.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +134,121 @@ TEST(OleDragWindow, RowsDraggedOutOfATreeAreDroppedOnAnotherWithTheirSource) {
     EXPECT_FALSE(s.source->TreeDragImage().IsVisible());
     EXPECT_EQ(s.target->DropTargetNode(), nullptr);
     EXPECT_TRUE(s.errors.empty()) << (s.errors.empty() ? "" : s.errors.front());
+}
+
+TEST(OleDragWindow, ADraggedRowTheOwnerDeletesDuringTheDragIsFreedOnce) {
+    TOleDragScene s;
+    std::vector<int> freed;
+    s.source->OnFreeNode = [&](TBaseVirtualTree* Sender, PVirtualNode Node) {
+        freed.push_back(*Sender->GetNodeData<int>(Node));
+    };
+    s.source->AddToSelection(s.Row(s.source, 1));
+    s.source->AddToSelection(s.Row(s.source, 3));
+    s.source->SetFocusedNode(s.Row(s.source, 3));
+    s.source->Invalidate();
+    s.target->OnDragOver = [](TBaseVirtualTree*, TComponent*, TVTShiftState, TDragState, POINT,
+                              TVTDropMode, uint32_t& Effect, bool& Accept) {
+        Effect = DROPEFFECT_MOVE;
+        Accept = true;
+    };
+    // The owner takes row 3 away itself while the system's drag loop still runs, and moves.
+    s.target->OnDragDrop = [&](TBaseVirtualTree*, TComponent*, IDataObject*,
+                               const std::vector<CLIPFORMAT>&, TVTShiftState, POINT,
+                               uint32_t& Effect, TVTDropMode) {
+        s.source->DeleteNode(s.Row(s.source, 3));
+        Effect = DROPEFFECT_MOVE;
+        s.dropped = true;
+    };
+
+    DragWithMouse(s.OnRow(s.source, 3), s.OnRow(s.target, 2), [&] { return s.dropped; });
+    ASSERT_TRUE(s.dropped);
+    PumpUntil([&] { return !s.source->Dragging(); }, 5000);
+
+    EXPECT_EQ(freed, (std::vector<int>{3, 1})) << "the owner's row once, the moved row after it";
+    std::vector<int> rows;
+    for (PVirtualNode n = s.source->GetFirst(); n; n = s.source->GetNext(n))
+        rows.push_back(*s.source->GetNodeData<int>(n));
+    EXPECT_EQ(rows, (std::vector<int>{0, 2, 4, 5}));
+    EXPECT_TRUE(s.errors.empty()) << (s.errors.empty() ? "" : s.errors.front());
+}
+
+TEST(OleDragWindow, RowsRepaintedUnderADragImageLandInItsSavedBackground) {
+    TOleDragScene s;
+    TTestTree& tree = *s.target;
+    tree.Colors().SetFocusedSelectionColor(clNavy);
+    tree.Colors().SetUnfocusedSelectionColor(clNavy);
+    UpdateWindow(tree.Handle());
+    TBitmap picture;
+    picture.SetSize(100, 40);
+    picture.Canvas().Brush().SetColor(clRed);
+    picture.Canvas().FillRect({0, 0, 100, 40});
+    TVTDragImage& image = s.source->TreeDragImage();
+    image.SetWindow(s.source->Handle());
+    const POINT at = tree.ClientToScreen({50, 10});
+    image.PrepareDrag(picture, at, at);
+    image.ShowImage();
+    ASSERT_TRUE(image.IsVisible());
+
+    // Row 1 turns selected under the image and beside it.
+    tree.AddToSelection(s.Row(&tree, 1));
+    tree.UpdateWindowAndDragImage(*s.source, tree.ClientRect(), false, true);
+    EXPECT_TRUE(image.IsVisible()) << "drawn again over the new pixels";
+    // Beside the row's text (4 to about 34) and inside its label's fill (to 64).
+    const POINT under = tree.ClientToScreen({56, RowHeight + RowHeight / 2});
+    const POINT beside = tree.ClientToScreen({45, RowHeight + RowHeight / 2});
+    HDC screen = GetDC(nullptr);
+    image.HideImage(); // puts the saved background on the screen
+    const COLORREF underImage = GetPixel(screen, under.x, under.y);
+    // Wine hands a window's own painting to the display from its message loop.
+    PumpFor(100);
+    const COLORREF besideImage = GetPixel(screen, beside.x, beside.y);
+    ReleaseDC(nullptr, screen);
+    image.StopDrag();
+    EXPECT_EQ(besideImage, ColorToRGB(clNavy)) << "repainted on the screen at once";
+    EXPECT_EQ(underImage, ColorToRGB(clNavy)) << "what the image hides was painted behind it";
+}
+
+TEST(OleDragWindow, StringTreeRowsDraggedOntoADropTargetArriveAsText) {
+    TOleDragScene s;
+    auto* tree = new TVirtualStringTree(&s.form);
+    tree->SetBounds(0, 0, 200, 200);
+    tree->SetParent(&s.form);
+    tree->SetBorderStyle(TVTBorderStyle::bsNone);
+    tree->SetDragMode(TDragMode::dmAutomatic);
+    tree->SetDragType(TVTDragType::dtOLE);
+    TVTPaintOptions paint = tree->TreeOptions().PaintOptions();
+    tree->TreeOptions().SetPaintOptions(paint.Exclude(TVTPaintOption::toShowRoot));
+    tree->OnGetText = [](TBaseVirtualTree*, PVirtualNode Node, TColumnIndex, TVSTTextType,
+                         std::wstring& Text) { Text = L"row" + std::to_wstring(Node->Index); };
+    tree->SetRootNodeCount(4);
+    tree->BringToFront();
+    s.source->Hide();
+    // The target reads what a text editor would: the text formats.
+    std::wstring unicode;
+    std::string text;
+    s.target->OnDragDrop = [&](TBaseVirtualTree*, TComponent*, IDataObject* Data,
+                               const std::vector<CLIPFORMAT>&, TVTShiftState, POINT, uint32_t&,
+                               TVTDropMode) {
+        for (CLIPFORMAT format : {CLIPFORMAT(CF_UNICODETEXT), CLIPFORMAT(CF_TEXT)}) {
+            FORMATETC request = MakeFormatEtc(format);
+            TStgMedium medium;
+            if (FAILED(Data->GetData(&request, medium.Receive()))) continue;
+            if (format == CF_UNICODETEXT)
+                unicode = WideTextFromGlobal(medium.Get().hGlobal);
+            else
+                text = TextFromGlobal(medium.Get().hGlobal);
+        }
+        s.dropped = true;
+    };
+    PumpFor(50);
+    tree->SetSelected(tree->GetFirst()->NextSibling, true);
+    tree->SetFocusedNode(tree->GetFirst()->NextSibling);
+
+    DragWithMouse(tree->ClientToScreen({20, RowHeight + RowHeight / 2}), s.OnRow(s.target, 2),
+                  [&] { return s.dropped; });
+    ASSERT_TRUE(s.dropped);
+    EXPECT_EQ(unicode, L"row1\r\n") << "the dragged row alone";
+    EXPECT_EQ(text, "row1\r\n");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // drop target.
 #include "gui/DataObject.h"
 #include "tests/vtree/DrawTreeFixture.h"
+#include "tests/vtree/StreamBytes.h"
 #include "vtree/VTTreeReference.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,46 @@ TEST(TreeOle, ATreeChoosesOnlyFormatsItsClassMayOffer) {
     EXPECT_EQ(formats.Names().size(), 1u);
     scene.tree->SetClipboardFormats({"HTML Format", "Virtual Tree Data"});
     EXPECT_EQ(formats.Names(), std::vector<std::string>{"Virtual Tree Data"});
+    formats.Clear();
+    formats.Insert(0, "CSV");
+    EXPECT_TRUE(formats.Names().empty()) << "Insert filters as Add does";
+    formats.Insert(0, "Virtual Tree Data");
+    EXPECT_EQ(formats.Names(), std::vector<std::string>{"Virtual Tree Data"});
+}
+
+TEST(TreeOle, AnOwnerMaySupplyTheDragManager) {
+    // No window yet: its drop target registration would make the manager.
+    TTestTree tree(nullptr);
+    int asked = 0;
+    TComPtr<TVTDragManager> own = MakeCom<TVTDragManager>(tree);
+    tree.OnCreateDragManager = [&](TBaseVirtualTree*, TComPtr<TVTDragManager>& Manager) {
+        ++asked;
+        Manager = own;
+    };
+    EXPECT_EQ(&tree.DragManager(), own.Get());
+    EXPECT_EQ(&tree.DragManager(), own.Get());
+    EXPECT_EQ(asked, 1) << "made once";
+}
+
+TEST(TreeOle, NoDragOperationsAllowCopyMoveAndLink) {
+    TTreeScene scene;
+    scene.tree->SetDragOperations({});
+    EXPECT_EQ(scene.tree->GetAllowedDropEffects(), 7u);
+    scene.tree->SetDragOperations({TVTDragOperation::doLink});
+    EXPECT_EQ(scene.tree->GetAllowedDropEffects(), uint32_t(DROPEFFECT_LINK));
+}
+
+TEST(TreeOle, ADragTakesTheFocusedRowInWithoutReportingAChange) {
+    TTreeScene scene;
+    scene.tree->SetRootNodeCount(3);
+    PVirtualNode row = scene.tree->GetFirst()->NextSibling;
+    scene.tree->SetFocusedNode(row);
+    ASSERT_FALSE(scene.tree->Selected(row));
+    int changes = 0;
+    scene.tree->OnChange = [&](TBaseVirtualTree*, PVirtualNode) { ++changes; };
+    scene.tree->DragRows({20, 27});
+    EXPECT_TRUE(scene.tree->Selected(row)) << "the dragged row";
+    EXPECT_EQ(changes, 0);
 }
 
 TEST(TreeOle, TheEnumeratorAnswersSFalseOnAShortFetch) {
@@ -298,6 +339,47 @@ TEST(TreeOle, ADragManagerOutlivingItsTreeAcceptsNothing) {
     effect = DROPEFFECT_COPY;
     EXPECT_EQ(manager->Drop(data.Get(), 0, {0, 0}, &effect), S_OK);
     EXPECT_EQ(effect, DWORD(DROPEFFECT_NONE));
+}
+
+// Node data as another program hands it over: the chunks alone on a stream.
+struct TForeignNodeStream : TDataObject {
+    std::string chunks;
+    explicit TForeignNodeStream(std::string Chunks) : chunks(std::move(Chunks)) {
+        Offer(MakeFormatEtc(TreeClipboardFormats().VirtualTree, TYMED_ISTREAM));
+    }
+    HRESULT Render(const FORMATETC&, STGMEDIUM& medium) override {
+        IStream* stream = nullptr;
+        if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) return E_OUTOFMEMORY;
+        medium.tymed = TYMED_ISTREAM;
+        medium.pstm = stream;
+        ULARGE_INTEGER size{};
+        size.QuadPart = chunks.size();
+        stream->SetSize(size);
+        ULONG written = 0;
+        return stream->Write(chunks.data(), ULONG(chunks.size()), &written);
+    }
+};
+
+TEST(TreeOle, NodeDataOfAnotherProgramIsTakenOnlyUpToItsLimit) {
+    struct TRow {
+        const char* name;
+        size_t userBytes;
+        bool taken;
+    };
+    const TRow rows[] = {
+        {"a node with a little data", 4, true},
+        {"a node with 64 MiB of data", size_t(64) << 20, false},
+    };
+    for (const TRow& row : rows) {
+        TTreeScene scene;
+        auto data = MakeCom<TForeignNodeStream>(NodeChunkOf(
+            BaseChunkOf(0, 18, 0x81, 50) + UserChunkOf(std::string(row.userBytes, 'x'))));
+        EXPECT_EQ(scene.tree->ProcessOLEData(nullptr, data.Get(), nullptr,
+                                             TVTNodeAttachMode::amAddChildLast, false),
+                  row.taken)
+            << row.name;
+        EXPECT_EQ(scene.tree->TotalCount(), row.taken ? 1u : 0u) << row.name;
+    }
 }
 
 } // namespace

@@ -2,11 +2,13 @@
 // files, the clipboard blocks end with their terminating zero, the rich edit control reads
 // the RTF back to the same texts, the captions travel with streamed nodes, and the in-place
 // editor opens on F2, takes a new text with Enter and drops it with Esc.
+#include "DrawTreeFixture.h"
 #include "ExportTable.h"
 #include "gui/Form.h"
 #include "runtime/Application.h"
 #include "runtime/Streams.h"
 #include "runtime/WideText.h"
+#include "tests/support/Pump.h"
 #include "vtree/VTStringEditor.h"
 #include "vtree/VTStringTree.h"
 
@@ -252,6 +254,233 @@ TEST(StringTreeTest, ASlowSecondClickOnTheFocusedCellOpensTheEditor) {
     ASSERT_NE(link, nullptr);
     Key(link->Edit()->Handle(), VK_ESCAPE);
     EXPECT_FALSE(s.Tree->IsEditing());
+}
+
+// ---- Options, widths and cell painting ----
+
+// How many pixels of the colour a rectangle of the shot holds.
+int CountPixels(TBitmap& Shot, RECT R, TColor Color) {
+    int count = 0;
+    for (int y = R.top; y < R.bottom; ++y)
+        for (int x = R.left; x < R.right; ++x)
+            count += Shot.ScanLine(y)[x] == Pixel(Color);
+    return count;
+}
+
+TBitmap& PaintShot(TVirtualStringTree& Tree, TBitmap& Shot) {
+    Shot.SetSize(Tree.ClientWidth(), Tree.ClientHeight());
+    Tree.PaintTree(Shot.Canvas(), {0, 0, Shot.Width(), Shot.Height()}, {0, 0}, WindowPaintOptions);
+    return Shot;
+}
+
+TEST(StringTreeTest, AStringTreeHasItsOwnOptionsWithTheStringSet) {
+    TStringScene s;
+    TCustomStringTreeOptions& options = s.Tree->TreeOptions();
+    EXPECT_EQ(options.StringOptions().ToBits(), 5u) << "saving captions and growing the editor";
+    EXPECT_NE(dynamic_cast<TCustomStringTreeOptions*>(s.Tree->GetOptionsClass().get()), nullptr);
+    TVirtualStringTree other(nullptr);
+    other.TreeOptions().SetStringOptions({TVTStringOption::toShowStaticText});
+    other.TreeOptions().SetMiscOptions({TVTMiscOption::toEditable});
+    options.Assign(other.TreeOptions());
+    EXPECT_EQ(options.StringOptions(), TVTStringOptions{TVTStringOption::toShowStaticText});
+    EXPECT_TRUE(options.MiscOptions().Contains(TVTMiscOption::toEditable));
+
+    // Without toSaveCaptions the texts stay behind when nodes are streamed.
+    s.AddHostileRows();
+    TMemoryStream with, without;
+    options.SetStringOptions(DefaultStringOptions);
+    s.Tree->SaveToStream(with);
+    options.SetStringOptions({});
+    s.Tree->SaveToStream(without);
+    EXPECT_LT(without.Size(), with.Size());
+}
+
+TEST(StringTreeTest, TheMainColumnsTextWidthIsMeasuredOnceUntilTheNodeChanges) {
+    TStringScene s;
+    s.AddHostileRows();
+    std::map<TColumnIndex, int> measured;
+    s.Tree->OnMeasureTextWidth = [&](TBaseVirtualTree*, TCanvas&, PVirtualNode, TColumnIndex Column,
+                                     const std::wstring&, int32_t& Extent) {
+        ++measured[Column];
+        Extent += 100;
+    };
+    PVirtualNode node = s.Tree->GetFirst();
+    const int32_t width = s.Tree->DoGetNodeWidth(node, 0);
+    EXPECT_GE(width, 100) << "the measuring handler's extent counts";
+    EXPECT_EQ(s.Tree->DoGetNodeWidth(node, 0), width);
+    EXPECT_EQ(measured[0], 1) << "kept with the node";
+    s.Tree->DoGetNodeWidth(node, 1);
+    s.Tree->DoGetNodeWidth(node, 1);
+    EXPECT_EQ(measured[1], 2) << "other columns are measured each time";
+    s.Tree->InvalidateNode(node);
+    s.Tree->DoGetNodeWidth(node, 0);
+    EXPECT_EQ(measured[0], 2) << "an invalidated node is measured again";
+    s.Tree->ReinitNode(node, false);
+    s.Tree->DoGetNodeWidth(node, 0);
+    EXPECT_EQ(measured[0], 3) << "and a re-initialised one";
+    s.Tree->Header().SetMainColumn(2);
+    s.Tree->Header().SetMainColumn(0);
+    s.Tree->DoGetNodeWidth(node, 0);
+    EXPECT_EQ(measured[0], 4) << "and every node after the main column changed";
+}
+
+TEST(StringTreeTest, AutoSpanColumnsPaintsATextOverTheEmptyCellsAfterIt) {
+    for (bool span : {false, true}) {
+        TStringScene s;
+        s.Tree->SetColor(clWhite);
+        s.Tree->Font().SetColor(clBlack);
+        s.Texts = {{L"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", L"", L""}};
+        PVirtualNode node = s.Tree->InsertNode(nullptr, TVTNodeAttachMode::amAddChildLast);
+        *s.Tree->GetNodeData<int>(node) = 0;
+        if (span) {
+            TVTAutoOptions autoOptions = s.Tree->TreeOptions().AutoOptions();
+            s.Tree->TreeOptions().SetAutoOptions(
+                autoOptions.Include(TVTAutoOption::toAutoSpanColumns));
+        }
+        std::vector<std::wstring> shortened;
+        s.Tree->OnShortenString = [&](TBaseVirtualTree*, TCanvas&, PVirtualNode, TColumnIndex,
+                                      const std::wstring& S, int32_t, std::wstring&,
+                                      bool&) { shortened.push_back(S); };
+        TBitmap shot;
+        PaintShot(*s.Tree, shot);
+        // Column 1 spans x 120 to 200, the row y 0 to 18.
+        const int inColumn1 = CountPixels(shot, {124, 2, 196, 16}, clBlack);
+        if (span) {
+            EXPECT_GT(inColumn1, 20) << "the text runs on over the empty cells";
+            HoldForScreenshot();
+        } else {
+            EXPECT_EQ(inColumn1, 0) << "the text ends in its own cell";
+            ASSERT_FALSE(shortened.empty()) << "a text wider than its cell is shortened";
+            EXPECT_EQ(shortened.back(), s.Texts[0][0]);
+        }
+    }
+}
+
+// A string tree whose drop target a test sets as a drag over it would.
+struct TMarkedTree : TVirtualStringTree {
+    using TVirtualStringTree::TVirtualStringTree;
+    void MarkDropTarget(PVirtualNode Node, TVTDropMode Mode) {
+        SetDropTargetNode(Node);
+        lastDropMode_ = Mode;
+    }
+};
+
+TEST(StringTreeTest, TheHotRowIsUnderlinedInTheHotColourAndTheDropTargetTakesHighlightText) {
+    struct TRow {
+        const char* name;
+        bool hot;
+        TVTDropMode dropMode; // dmNowhere: not the drop target
+        TColor seen, unseen;
+    };
+    const TRow rows[] = {
+        {"a plain row", false, TVTDropMode::dmNowhere, clBlack, clRed},
+        {"the hot row", true, TVTDropMode::dmNowhere, clRed, clBlack},
+        {"the drop target, on it", false, TVTDropMode::dmOnNode, clHighlightText, clBlack},
+        {"the drop target, above it", false, TVTDropMode::dmAbove, clBlack, clHighlightText},
+    };
+    for (const TRow& row : rows) {
+        TForm form(nullptr);
+        form.SetBorderStyle(TFormBorderStyle::bsNone);
+        form.SetBounds(40, 40, 200, 100);
+        auto* tree = new TMarkedTree(&form);
+        tree->SetBounds(0, 0, 200, 100);
+        tree->SetParent(&form);
+        tree->SetColor(clYellow);
+        tree->Font().SetColor(clBlack);
+        tree->Colors().SetHotColor(clRed);
+        TVTPaintOptions paint = tree->TreeOptions().PaintOptions();
+        tree->TreeOptions().SetPaintOptions(
+            paint.Include(TVTPaintOption::toHotTrack).Exclude(TVTPaintOption::toThemeAware));
+        tree->OnGetText = [](TBaseVirtualTree*, PVirtualNode, TColumnIndex, TVSTTextType,
+                             std::wstring& Text) { Text = L"HHHH"; };
+        tree->SetRootNodeCount(1);
+        form.Show();
+        PVirtualNode node = tree->GetFirst();
+        if (row.hot) tree->SetHotNode(node);
+        if (row.dropMode != TVTDropMode::dmNowhere) tree->MarkDropTarget(node, row.dropMode);
+        TBitmap shot;
+        shot.SetSize(tree->ClientWidth(), tree->ClientHeight());
+        tree->PaintTree(shot.Canvas(), {0, 0, shot.Width(), shot.Height()}, {0, 0},
+                        WindowPaintOptions);
+        const RECT text{0, 0, 120, 18};
+        EXPECT_GT(CountPixels(shot, text, row.seen), 0) << row.name;
+        EXPECT_EQ(CountPixels(shot, text, row.unseen), 0) << row.name;
+    }
+}
+
+TEST(StringTreeTest, TheEditorCoversTheRestOfTheCellWithGridExtensionsAndGrowsWithItsText) {
+    TStringScene s;
+    s.AddHostileRows();
+    TVTMiscOptions misc = s.Tree->TreeOptions().MiscOptions();
+    s.Tree->TreeOptions().SetMiscOptions(
+        misc.Include(TVTMiscOption::toEditable).Include(TVTMiscOption::toGridExtensions));
+    TVTPaintOptions paint = s.Tree->TreeOptions().PaintOptions();
+    s.Tree->TreeOptions().SetPaintOptions(paint.Include(TVTPaintOption::toShowHorzGridLines));
+    PVirtualNode node = s.Tree->GetFirst();
+    s.Tree->SetFocus();
+    s.Tree->SetFocusedNode(node);
+    s.Tree->SetFocusedColumn(2);
+    Key(s.Tree->Handle(), VK_F2);
+    ASSERT_TRUE(s.Tree->IsEditing());
+    auto* link = dynamic_cast<TStringEditLink*>(s.Tree->EditLink().get());
+    ASSERT_NE(link, nullptr);
+    const TVTRect text = s.Tree->GetDisplayRect(node, 2, true, true);
+    const TVTRect cell = s.Tree->GetDisplayRect(node, 2, false, true);
+    TVTRect bounds = link->GetBounds();
+    EXPECT_EQ(bounds.Left, text.Left);
+    EXPECT_EQ(bounds.Right, cell.Right) << "to the column's right edge";
+    EXPECT_EQ(bounds.Bottom, text.Bottom - 1) << "above the grid line";
+
+    // The text grows past the editor: the editor follows it.
+    const int before = bounds.Right - bounds.Left;
+    link->ProcessMessage(WM_SETTEXT, 0,
+                         reinterpret_cast<intptr_t>(L"a much longer text than the cell holds"));
+    wchar_t shown[64] = {};
+    GetWindowTextW(link->Edit()->Handle(), shown, 64);
+    EXPECT_STREQ(shown, L"a much longer text than the cell holds") << "the message reached it";
+    SendMessageW(link->Edit()->Handle(), WM_CHAR, L'x', 1);
+    bounds = link->GetBounds();
+    EXPECT_GT(bounds.Right - bounds.Left, before);
+    EXPECT_EQ(bounds.Left, text.Left) << "a left-aligned text grows to the right";
+    HoldForScreenshot();
+    Key(link->Edit()->Handle(), VK_ESCAPE);
+
+    // Without toAutoGrowEditor it keeps its width.
+    s.Tree->TreeOptions().SetStringOptions({TVTStringOption::toSaveCaptions});
+    Key(s.Tree->Handle(), VK_F2);
+    ASSERT_TRUE(s.Tree->IsEditing());
+    link = dynamic_cast<TStringEditLink*>(s.Tree->EditLink().get());
+    ASSERT_NE(link, nullptr);
+    bounds = link->GetBounds();
+    SendMessageW(link->Edit()->Handle(), WM_CHAR, L'x', 1);
+    for (int i = 0; i < 40; ++i)
+        SendMessageW(link->Edit()->Handle(), WM_CHAR, L'W', 1);
+    EXPECT_EQ(link->GetBounds().Right, bounds.Right);
+    Key(link->Edit()->Handle(), VK_ESCAPE);
+}
+
+TEST(StringTreeTest, ACellWhoseOwnerChangesItsFontIsExportedInThatFont) {
+    TStringScene s;
+    s.AddHostileRows();
+    s.Tree->OnPaintText = [](TBaseVirtualTree* Sender, TCanvas& Canvas, PVirtualNode Node,
+                             TColumnIndex Column, TVSTTextType) {
+        if (Node != Sender->GetFirst() || Column != 1) return;
+        Canvas.Font().SetStyle(fsBold);
+        Canvas.Font().SetColor(clRed);
+    };
+    const std::string html = s.Tree->ContentToHTML(TVSTTextSourceType::tstAll);
+    const std::string styled = "style=\"font: 8pt Tahoma; font-weight: bold; color: #FF0000;\">1<";
+    EXPECT_NE(html.find(styled), std::string::npos) << html;
+    EXPECT_EQ(html.find("font-weight: bold", html.find(styled) + styled.size()), std::string::npos)
+        << "only that cell";
+    const std::string rtf = s.Tree->ContentToRTF(TVSTTextSourceType::tstAll);
+    EXPECT_NE(rtf.find("{\\colortbl;\\red0\\green0\\blue0;\\red255\\green0\\blue0;}"),
+              std::string::npos)
+        << rtf;
+    EXPECT_NE(rtf.find("\\f0\\cf2\\fs16\\b 1\\b0\\cell"), std::string::npos) << rtf;
+    // Without such an owner the exports are the golden ones.
+    s.Tree->OnPaintText = nullptr;
+    EXPECT_EQ(s.Tree->ContentToRTF(TVSTTextSourceType::tstAll), ReadGolden("export.rtf"));
 }
 
 } // namespace
