@@ -60,6 +60,9 @@ struct TStringScene {
         Form.Show();
     }
 
+    // Focuses a cell and presses F2 on the tree: the running edit's link, null for none.
+    TStringEditLink* EditCell(PVirtualNode Node, TColumnIndex Column);
+
     // The hostile table's rows: levels 0, 1, 1, 0.
     void AddHostileRows() {
         PVirtualNode parent = nullptr;
@@ -178,19 +181,21 @@ void Key(HWND Window, WPARAM Key) {
     SendMessageW(Window, WM_KEYUP, Key, 0xC0000001);
 }
 
+TStringEditLink* TStringScene::EditCell(PVirtualNode Node, TColumnIndex Column) {
+    Tree->SetFocus();
+    Tree->SetFocusedNode(Node);
+    Tree->SetFocusedColumn(Column);
+    Key(Tree->Handle(), VK_F2);
+    return Tree->IsEditing() ? dynamic_cast<TStringEditLink*>(Tree->EditLink().get()) : nullptr;
+}
+
 TEST(StringTreeTest, F2OpensTheEditorEnterTakesTheTextEscDropsIt) {
     TStringScene s;
     s.AddHostileRows();
     TVTMiscOptions misc = s.Tree->TreeOptions().MiscOptions();
     s.Tree->TreeOptions().SetMiscOptions(misc.Include(TVTMiscOption::toEditable));
     PVirtualNode node = s.Tree->GetFirst();
-    s.Tree->SetFocus();
-    s.Tree->SetFocusedNode(node);
-    s.Tree->SetFocusedColumn(2);
-
-    Key(s.Tree->Handle(), VK_F2);
-    ASSERT_TRUE(s.Tree->IsEditing());
-    auto* link = dynamic_cast<TStringEditLink*>(s.Tree->EditLink().get());
+    TStringEditLink* link = s.EditCell(node, 2);
     ASSERT_NE(link, nullptr);
     HWND edit = link->Edit()->Handle();
     EXPECT_TRUE(IsWindowVisible(edit));
@@ -417,12 +422,7 @@ TEST(StringTreeTest, TheEditorCoversTheRestOfTheCellWithGridExtensionsAndGrowsWi
     TVTPaintOptions paint = s.Tree->TreeOptions().PaintOptions();
     s.Tree->TreeOptions().SetPaintOptions(paint.Include(TVTPaintOption::toShowHorzGridLines));
     PVirtualNode node = s.Tree->GetFirst();
-    s.Tree->SetFocus();
-    s.Tree->SetFocusedNode(node);
-    s.Tree->SetFocusedColumn(2);
-    Key(s.Tree->Handle(), VK_F2);
-    ASSERT_TRUE(s.Tree->IsEditing());
-    auto* link = dynamic_cast<TStringEditLink*>(s.Tree->EditLink().get());
+    TStringEditLink* link = s.EditCell(node, 2);
     ASSERT_NE(link, nullptr);
     const TVTRect text = s.Tree->GetDisplayRect(node, 2, true, true);
     const TVTRect cell = s.Tree->GetDisplayRect(node, 2, false, true);
@@ -447,9 +447,7 @@ TEST(StringTreeTest, TheEditorCoversTheRestOfTheCellWithGridExtensionsAndGrowsWi
 
     // Without toAutoGrowEditor it keeps its width.
     s.Tree->TreeOptions().SetStringOptions({TVTStringOption::toSaveCaptions});
-    Key(s.Tree->Handle(), VK_F2);
-    ASSERT_TRUE(s.Tree->IsEditing());
-    link = dynamic_cast<TStringEditLink*>(s.Tree->EditLink().get());
+    link = s.EditCell(node, 2);
     ASSERT_NE(link, nullptr);
     bounds = link->GetBounds();
     SendMessageW(link->Edit()->Handle(), WM_CHAR, L'x', 1);
