@@ -123,13 +123,14 @@ bool TCustomVirtualStringTree::ColumnIsEmpty(PVirtualNode Node, TColumnIndex Col
 std::wstring TCustomVirtualStringTree::DoShortenString(TCanvas& Canvas, PVirtualNode Node,
                                                        TColumnIndex Column, const std::wstring& S,
                                                        int32_t Width) {
-    std::wstring result = ShortenString(
+    const std::wstring shortened = ShortenString(
         S, Width, CellReadsRightToLeft(Column), 0, [&](const wchar_t* Text, std::size_t Count) {
             return DoTextMeasure(Canvas, Node, Column, std::wstring(Text, Count));
         });
+    std::wstring result = shortened;
     bool done = false;
     if (OnShortenString) OnShortenString(this, Canvas, Node, Column, S, Width, result, done);
-    return result;
+    return done ? result : shortened;
 }
 
 int32_t TCustomVirtualStringTree::DoTextMeasure(TCanvas& Canvas, PVirtualNode Node,
