@@ -97,9 +97,9 @@ inline void Key(WORD key) {
     PumpFor(20);
 }
 
-// A chord as a person types it: the keys pressed in order and let go in reverse; waits a
-// while for the input to come back, then until the first key is up again.
-inline void Chord(std::initializer_list<WORD> keys) {
+// A chord as a person types it, without waiting: the keys pressed in order and let go in
+// reverse. False when not all of it was sent.
+inline bool SendChord(std::initializer_list<WORD> keys) {
     std::vector<INPUT> inputs;
     for (WORD key : keys) {
         INPUT input{};
@@ -114,7 +114,13 @@ inline void Chord(std::initializer_list<WORD> keys) {
         input.ki.dwFlags = KEYEVENTF_KEYUP;
         inputs.push_back(input);
     }
-    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) ==
+           inputs.size();
+}
+
+// The same, then waits a while for the input to come back and until the first key is up.
+inline void Chord(std::initializer_list<WORD> keys) {
+    SendChord(keys);
     PumpFor(300);
     const WORD first = *keys.begin();
     PumpUntil([&] { return (GetAsyncKeyState(first) & 0x8000) == 0; }, 2000);
