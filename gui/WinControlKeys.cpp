@@ -70,6 +70,12 @@ bool TWinControl::KeyDownTaken(HWND window, const TMessage& message) {
     // (Ctrl+Alt+A seen as Ctrl+A).
     if (form && form->IsShortCut(key, shift)) return true;
     if (DoKeyDown(key, shift)) return true;
+    // Shift+F10 asks for the context menu, from the keyboard (both coordinates -1); Wine's
+    // default window procedure does not make it.
+    if (key == VK_F10 && shift == ssShift && PopupMenu()) {
+        Perform(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(handle_), MAKELPARAM(-1, -1));
+        return true;
+    }
     if (!form) return false;
     LRESULT wanted = 0;
     if (key == VK_TAB) wanted = DLGC_WANTTAB | DLGC_WANTALLKEYS;
