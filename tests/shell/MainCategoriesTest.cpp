@@ -10,7 +10,6 @@
 #include "tests/support/MenuWindow.h"
 #include "tests/support/TreeNodeRect.h"
 
-
 namespace {
 
 class MainCategoriesTest : public MainWindowTest {
