@@ -1,7 +1,29 @@
 #include "gui/TreeView.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
+
+namespace {
+
+// A menu asked for from the keyboard (Shift+F10, the menu key: both coordinates -1) opens
+// below the selected node's text rather than in the middle of the tree.
+void PlaceKeyboardMenu(TTreeView& tree, TMessage& message) {
+    const bool fromKeyboard = static_cast<short>(LOWORD(message.LParam)) == -1 &&
+                              static_cast<short>(HIWORD(message.LParam)) == -1;
+    TTreeNode* node = fromKeyboard && tree.HandleAllocated() ? tree.Selected() : nullptr;
+    if (!node || !node->ItemId()) return;
+    // TVM_GETITEMRECT takes the item in the rectangle it fills.
+    RECT text{};
+    const HTREEITEM item = node->ItemId();
+    std::memcpy(&text, &item, sizeof item);
+    if (!SendMessageA(tree.Handle(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&text)))
+        return;
+    const POINT at = tree.ClientToScreen({text.left, text.bottom});
+    message.LParam = MAKELPARAM(at.x, at.y);
+}
+
+} // namespace
 
 TTreeNode::TTreeNode(TTreeView& tree, TTreeNode* parent, HTREEITEM item)
     : tree_(tree), parent_(parent), item_(item) {}
@@ -313,11 +335,24 @@ void TTreeView::WndProc(TMessage& message) {
         case NM_CLICK:
             Click();
             break;
+        case NM_RCLICK: {
+            // The menu acts on the node clicked: it is selected first, as in Explorer.
+            POINT screen{};
+            GetCursorPos(&screen);
+            const POINT client = ScreenToClient(screen);
+            if (TTreeNode* node = GetNodeAt(client.x, client.y)) SetSelected(node);
+            Perform(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Handle()),
+                    MAKELPARAM(screen.x, screen.y));
+            // Non-zero: the menu was shown here, the tree view sends no WM_CONTEXTMENU itself.
+            message.Result = 1;
+            break;
+        }
         default:
             break;
         }
         return;
     }
+    if (message.Msg == WM_CONTEXTMENU) PlaceKeyboardMenu(*this, message);
     TWinControl::WndProc(message);
     // The tree view paints with colours of its own; WM_CTLCOLOR* does not reach it.
     if ((message.Msg == CM_COLORCHANGED || message.Msg == CM_FONTCHANGED) && HandleAllocated())

@@ -1,6 +1,7 @@
 #include "gui/WinControl.h"
 
 #include "gui/Drag.h"
+#include "gui/Form.h"
 #include "gui/Hints.h"
 #include "runtime/Exception.h"
 #include "runtime/HandlerDepth.h"
@@ -11,6 +12,23 @@ namespace {
 
 bool IsPrivateMessage(UINT msg) {
     return msg >= CM_BASE && msg < 0xC000;
+}
+
+// A disabled window keeps no focus: Windows would leave none, and Tab and Esc with it. So the
+// focus, when the control or one inside it has it, moves on to the form's next control (or
+// to the form).
+void MoveFocusOn(TWinControl& control) {
+    const HWND focus = GetFocus();
+    if (!control.HandleAllocated() || !focus ||
+        (focus != control.Handle() && !IsChild(control.Handle(), focus)))
+        return;
+    TForm* form = control.ParentForm();
+    if (!form || form == &control) return;
+    TWinControl* next = form->FindNextControl(&control, true);
+    if (next && next != &control)
+        next->SetFocus();
+    else
+        form->SetFocus();
 }
 
 } // namespace
@@ -110,6 +128,7 @@ void TWinControl::WndProc(TMessage& message) {
         ScrollMessage(message) || TimerMessage(message) || NonClientMessage(message))
         return;
     if (message.Msg == CM_ENABLEDCHANGED) {
+        if (!Enabled()) MoveFocusOn(*this);
         if (handle_) EnableWindow(handle_, Enabled());
         return;
     }

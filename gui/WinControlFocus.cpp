@@ -44,11 +44,13 @@ void TWinControl::SetFocus() {
 
 TWinControl* TWinControl::FindNextControl(TWinControl* current, bool forward) {
     std::vector<TWinControl*> order;
+    // The current control keeps its place even when it can no longer take the focus, so
+    // that the focus leaving it moves on from there.
     std::function<void(TWinControl*)> collect = [&](TWinControl* parent) {
         for (TWinControl* child : parent->tabList_) {
-            if (!child->Visible() || !child->Enabled()) continue;
-            if (child->tabStop_) order.push_back(child);
-            collect(child);
+            const bool usable = child->Visible() && child->Enabled();
+            if (child == current || (usable && child->tabStop_)) order.push_back(child);
+            if (usable) collect(child);
         }
     };
     collect(this);

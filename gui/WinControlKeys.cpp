@@ -65,10 +65,18 @@ bool TWinControl::KeyDownTaken(HWND window, const TMessage& message) {
     WORD key = static_cast<WORD>(message.WParam);
     if (message.Msg == WM_KEYDOWN && DragHandleKey(key)) return true;
     TShiftState shift = KeyboardShiftState();
-    if (DoKeyDown(key, shift)) return true;
     TForm* form = ParentForm();
+    // A menu's shortcut belongs to the menu alone: the control would act on it a second time
+    // (Ctrl+Alt+A seen as Ctrl+A).
+    if (form && form->IsShortCut(key, shift)) return true;
+    if (DoKeyDown(key, shift)) return true;
+    // Shift+F10 asks for the context menu, from the keyboard (both coordinates -1); Wine's
+    // default window procedure does not make it.
+    if (key == VK_F10 && shift == ssShift && PopupMenu()) {
+        Perform(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(handle_), MAKELPARAM(-1, -1));
+        return true;
+    }
     if (!form) return false;
-    if (form->IsShortCut(key, shift)) return true;
     LRESULT wanted = 0;
     if (key == VK_TAB) wanted = DLGC_WANTTAB | DLGC_WANTALLKEYS;
     if (key == VK_RETURN || key == VK_ESCAPE) wanted = DLGC_WANTALLKEYS;

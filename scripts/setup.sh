@@ -6,7 +6,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BDM_BUILD_DIR:-$root/build}
 
 packages=(cmake ninja-build g++ g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64
-          xvfb xauth googletest python3 x11-apps imagemagick dpkg-dev
+          xvfb xauth fonts-wine googletest python3 x11-apps imagemagick dpkg-dev
           nginx vsftpd python3-pyftpdlib dante-server tinyproxy)
 
 missing=()

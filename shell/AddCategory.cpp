@@ -34,6 +34,7 @@ std::string Joined(const std::vector<std::string>& Words) {
 TForm_AddCategory::TForm_AddCategory(TComponent* AOwner) : TForm(AOwner) {
     SetName("Form_AddCategory");
     SetCaption(Translate("Add Category"));
+    SetBorderIcons(biSystemMenu);
     SetBounds(0, 0, DesignWidth, DesignHeight);
     SetPosition(TPosition::poMainFormCenter);
     SetKeyPreview(true);

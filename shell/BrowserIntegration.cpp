@@ -142,6 +142,9 @@ std::vector<std::string> TBrowserIntegration::GetOperaPath() {
     for (const std::string& value : opera.StringValues()) {
         if (value.empty()) continue;
         const std::string folder = OperaFolderOf(value, DirectoryExists(value));
+        // A value naming no folder (a bare program name) would put "plugins\" wherever the
+        // program runs.
+        if (folder.empty()) continue;
         if (std::find(folders.begin(), folders.end(), folder) == folders.end())
             folders.push_back(folder);
     }

@@ -152,6 +152,7 @@ void TForm_Configuration::FormShow() {
         Memo_Extensions->SetText(LowerCase(ReadOptionString("Extensions")));
         Edit_PartialFolder->SetText(ReadOptionString("PartialDownloadsDirectory"));
         BrowserIntegrationClick();
+        DateFoldersClick();
 
         // 7: colours.
         for (TColorBox* box : ColorBoxes) {
@@ -209,6 +210,13 @@ void TForm_Configuration::FormShow() {
 void TForm_Configuration::BrowserIntegrationClick() {
     for (TCheckBox* box : {CheckBox_IE, CheckBox_Netscape, CheckBox_Opera})
         box->SetEnabled(CheckBox_BrowserIntegration->Checked());
+}
+
+void TForm_Configuration::DateFoldersClick() {
+    for (TComboBox* combo : ComboBox_Date)
+        combo->SetEnabled(CheckBox_DateFolders->Checked());
+    for (TComboBox* combo : ComboBox_Divider)
+        combo->SetEnabled(CheckBox_DateFolders->Checked());
 }
 
 void TForm_Configuration::ThemeChange() {
@@ -294,6 +302,7 @@ void TForm_Configuration::LanguageChange() {
             ? ComboBox_Language->Items().Strings(ComboBox_Language->ItemIndex())
             : DefaultLanguageName;
     FPreview.reset();
+    FTranslationFile.clear();
     if (name == DefaultLanguageName) {
         for (TLabel* label : {Label_Date, Label_Email, Label_Comment})
             label->SetCaption("");
@@ -306,8 +315,9 @@ void TForm_Configuration::LanguageChange() {
             return Entry.find(name) != std::string::npos;
         });
     if (entry == FTranslations.end()) return;
+    FTranslationFile = entry->substr(entry->find('\t') + 1);
     auto preview = std::make_unique<TTranslator>(TranslationsFolder);
-    if (!preview->LoadTranslation(entry->substr(entry->find('\t') + 1))) return;
+    if (!preview->LoadTranslation(FTranslationFile)) return;
     const TTranslation& translation = *preview->Translation;
     Label_Date->SetCaption(translation.Date);
     Label_Author->SetCaption(translation.Author);
@@ -394,8 +404,7 @@ void TForm_Configuration::GatherWrites(TOptionWrites& Writes) {
     const std::string language =
         ComboBox_Language->Items().Strings(std::max(0, ComboBox_Language->ItemIndex()));
     Writes.String("CurrentLanguage", language);
-    if (FPreview)
-        Writes.String("TranslationFile", ExtractFileName(FPreview->Translation->FileName));
+    if (!FTranslationFile.empty()) Writes.String("TranslationFile", FTranslationFile);
 }
 
 bool TForm_Configuration::PartialFolderChange(TOptionWrites& Writes) {

@@ -148,6 +148,7 @@ class TForm_Configuration : public TForm {
     void SpeedButton_CancelClick();
     // The controls' event handlers, which keep each page consistent.
     void BrowserIntegrationClick();
+    void DateFoldersClick();
     void ThemeChange();
     void ColorChange();
     void ResetClick();
@@ -218,6 +219,9 @@ class TForm_Configuration : public TForm {
     bool FLoading = false;
     // The translation chosen in the combo, loaded only to show its details.
     std::unique_ptr<TTranslator> FPreview;
+    // The file of the language chosen in the combo, stored with its name whether or not it
+    // loads: the two always go together; empty for the built-in language.
+    std::string FTranslationFile;
     // Each entry: the language name, a tab and the file name.
     std::vector<std::string> FTranslations;
 };

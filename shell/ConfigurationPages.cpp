@@ -84,6 +84,7 @@ TComboBox* Pick(TComponent* Owner, TWinControl* Parent, int X, int Y, int W) {
 
 TForm_Configuration::TForm_Configuration(TComponent* AOwner) : TForm(AOwner) {
     SetCaption(Translate("Options"));
+    SetBorderIcons(biSystemMenu);
     SetBounds(100, 100, 500, 400);
     SetKeyPreview(true);
     Constraints().MinWidth = 300;
@@ -145,6 +146,8 @@ void TForm_Configuration::BuildFrame() {
     {
         PageControl1 = new TPageControl(this);
         PageControl1->SetAlign(TAlign::alClient);
+        // The tree chooses the page and the tabs are hidden: focused, it would show nothing.
+        PageControl1->SetTabStop(false);
         PageControl1->SetParent(Panel_Right);
     }
     for (TTabSheet*& page : Pages) {
@@ -209,6 +212,7 @@ void TForm_Configuration::BuildFoldersPage() {
                                "dialog",
                                2);
     FBoolBoxes.push_back({CheckBox_DateFolders, "DateFolders"});
+    CheckBox_DateFolders->OnClick = [this](TComponent*) { DateFoldersClick(); };
     int x = Margin + 16;
     for (size_t i = 0; i < ComboBox_Date.size(); ++i) {
         ComboBox_Date[i] = Pick(this, page, x, 16 + Row, 70);

@@ -45,6 +45,7 @@ TForm_Download::TForm_Download(TComponent* AOwner, TDownloadId Id, TDownloader& 
     LoadStoredPosition(*this);
     OnResize = [this](TComponent*) { FormResize(); };
     OnShow = [this](TComponent*) {
+        PlaceClearOfOthers(*this);
         if (StringGrid_SimultaneousDownloads->CanFocus())
             StringGrid_SimultaneousDownloads->SetFocus();
     };

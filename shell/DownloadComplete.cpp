@@ -187,7 +187,11 @@ void TForm_DownloadComplete::Show() {
     Guarded("procedure TForm_DownloadComplete.Show", [&] {
         // A "Height" of 2 marks a window that never stored its place: it opens centred.
         if (ReadInteger(PositionSection(Name()), "Height", 2) != 2) {
-            LoadPosition(*this, Left(), Top(), Height(), Width());
+            // The width is this file's own: an archive's extra buttons widen the window, and
+            // a plain file's window would keep that width half empty.
+            const int width = Width();
+            LoadPosition(*this, Left(), Top(), Height(), width);
+            SetWidth(width);
             MakeSureFormIsOnScreen(*this);
         } else {
             SetPosition(TPosition::poScreenCenter);

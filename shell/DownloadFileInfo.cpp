@@ -56,7 +56,7 @@ TForm_DownloadFileInfo::TForm_DownloadFileInfo(TComponent* AOwner, TDownloadId I
     SetName("Form_DownloadFileInfo");
     SetCaption(Translate("Save As..."));
     SetBorderStyle(TFormBorderStyle::bsSingle);
-    SetBorderIcons(biSystemMenu | biMinimize);
+    SetBorderIcons(biSystemMenu);
     SetPosition(TPosition::poScreenCenter);
     SetKeyPreview(true);
     // The client size counts only once the window with its frame exists.

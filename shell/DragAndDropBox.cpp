@@ -21,6 +21,9 @@ namespace {
 constexpr TColor KeyColor = static_cast<TColor>(RegionKeyColor);
 constexpr TColor BadgeColor = static_cast<TColor>(0x8B4513); // a dark blue, as BGR
 constexpr TColor ArrowColor = clWhite;
+// Without a stored place the box stands this far inside the work area's bottom right
+// corner, by the notification area, rather than over the menu of a window at the top left.
+constexpr int FirstPlaceInset = 40;
 
 // The window's region from the picture's pixels.
 HRGN RegionOf(TBitmap& Picture) {
@@ -92,7 +95,10 @@ TForm_DragAndDropBox::TForm_DragAndDropBox(TComponent* AOwner, TPopupMenu* Menu)
     OnPaint = [this](TComponent*) { Canvas().Draw(0, 0, &FPicture); };
     OnShow = [this](TComponent*) { MakeSureFormIsOnScreen(*this); };
     OnClose = [this](TComponent*, TCloseAction&) { SavePosition(*this); };
-    LoadPosition(*this, Left(), Top(), BoxSize, BoxSize);
+    RECT work{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    LoadPosition(*this, work.right - BoxSize - FirstPlaceInset,
+                 work.bottom - BoxSize - FirstPlaceInset, BoxSize, BoxSize);
     SetBounds(Left(), Top(), BoxSize, BoxSize);
     SetWindowRegion(RegionOf(FPicture));
 }

@@ -63,3 +63,21 @@ bool RescuePlacement(TFormPlacement& placement, const TScreenArea& virtualScreen
     placement.Top = 1;
     return true;
 }
+
+bool CascadePlacement(TFormPlacement& placement, const std::vector<TFormPlacement>& others,
+                      int Step, const TScreenArea& virtualScreen) {
+    const auto taken = [&](int Left, int Top) {
+        return std::any_of(others.begin(), others.end(), [&](const TFormPlacement& other) {
+            return other.Left == Left && other.Top == Top;
+        });
+    };
+    const TScreenArea& s = virtualScreen;
+    const int left = placement.Left, top = placement.Top;
+    while (Step > 0 && taken(placement.Left, placement.Top) &&
+           placement.Left + Step + placement.Width <= s.Left + s.Width &&
+           placement.Top + Step + placement.Height <= s.Top + s.Height) {
+        placement.Left += Step;
+        placement.Top += Step;
+    }
+    return placement.Left != left || placement.Top != top;
+}

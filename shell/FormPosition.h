@@ -7,6 +7,7 @@
 // The placement half is portable; SavePosition, LoadPosition and MakeSureFormIsOnScreen
 // apply it to a form (Windows only).
 #include <string>
+#include <vector>
 
 class TForm;
 
@@ -43,10 +44,19 @@ TFormPlacement LoadPlacement(const std::string& formName, const TFormPlacement& 
 bool RescuePlacement(TFormPlacement& placement, const TScreenArea& virtualScreen, int minimumWidth,
                      int minimumHeight);
 
+// Moves a placement down and right by Step while one of the others has its top-left corner
+// there, so that windows of one kind opening at one place do not hide each other; it goes
+// no further than keeps the whole window on the screen. True when it moved.
+bool CascadePlacement(TFormPlacement& placement, const std::vector<TFormPlacement>& others,
+                      int Step, const TScreenArea& virtualScreen);
+
 // The same for a form, by its component name, on the system's virtual screen.
 void SavePosition(TForm& Form);
 void LoadPosition(TForm& Form, int Left, int Top, int Height, int Width);
 void MakeSureFormIsOnScreen(TForm& Form);
+// Moves the form off the top-left corners of the other visible forms of its name (any
+// instance); for windows of which several open at once.
+void PlaceClearOfOthers(TForm& Form);
 // Dialogs restore only a stored position: LoadPosition with the form's own bounds as
 // defaults, when its section holds a "Height" (read with the default 2, which means none).
 void LoadStoredPosition(TForm& Form);

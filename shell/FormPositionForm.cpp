@@ -1,6 +1,7 @@
 // Window positions applied to forms on the system's screen.
 #include "gui/Form.h"
 #include "engine/Registry.h"
+#include "gui/Screen.h"
 #include "shell/FormPosition.h"
 
 namespace {
@@ -50,4 +51,19 @@ void MakeSureFormIsOnScreen(TForm& Form) {
 void LoadStoredPosition(TForm& Form) {
     if (ReadInteger(PositionSection(Form.Name()), "Height", 2) == 2) return;
     LoadPosition(Form, Form.Left(), Form.Top(), Form.Height(), Form.Width());
+}
+
+void PlaceClearOfOthers(TForm& Form) {
+    const std::string name = TrimFormName(Form.Name());
+    std::vector<TFormPlacement> others;
+    for (int i = 0; i < Screen.FormCount(); ++i) {
+        TForm* other = Screen.Forms(i);
+        if (other != &Form && other->Visible() && TrimFormName(other->Name()) == name)
+            others.push_back(PlacementOf(*other));
+    }
+    TFormPlacement placement = PlacementOf(Form);
+    // One caption down and right, as Windows cascades windows.
+    const int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYSIZEFRAME);
+    if (CascadePlacement(placement, others, step, VirtualScreen()))
+        Form.SetBounds(placement.Left, placement.Top, placement.Width, placement.Height);
 }

@@ -35,6 +35,7 @@ TForm_Properties::TForm_Properties(TComponent* AOwner)
     : TForm(AOwner), FFiles(CreateWindowsTargetFileSystem()) {
     SetName("Form_Properties");
     SetCaption(Translate("Properties"));
+    SetBorderIcons(biSystemMenu);
     SetBounds(0, 0, DefaultWidth, DefaultHeight);
     SetPosition(TPosition::poMainFormCenter);
     SetKeyPreview(true);

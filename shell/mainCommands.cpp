@@ -239,11 +239,15 @@ void TMainForm::DeleteCategory() {
                  Translate("and it's sub-categories?"),
              true))
         return;
+    // Its sub-categories go with it: left in the list, they would still take new downloads
+    // and keep their names taken, though no node shows them.
+    TCategory* category = CategoryList->GetByName(name);
+    const std::vector<TCategory*> removed =
+        category ? CategoryList->GetSubCategories(category) : std::vector<TCategory*>();
     if (TCategoryNode* model = CategoryList->FindNode(name))
         TCategoryList::DeleteCategoryNode(*model);
     DeleteCategoryFromTreeView(name);
-    if (TCategory* category = CategoryList->GetByName(name))
-        CategoryList->RemoveCategory(category);
-    else
-        CategoryList->SaveToFile();
+    if (removed.empty()) CategoryList->SaveToFile();
+    for (TCategory* gone : removed)
+        CategoryList->RemoveCategory(gone);
 }

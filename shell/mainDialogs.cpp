@@ -91,8 +91,17 @@ void TMainForm::EditCategoryClick() {
     TTreeNode* selected = TreeView_Categories->Selected();
     if (!selected || !CategoryList || !IsCategoryNode(selected) || selected == CategoriesNode())
         return;
-    if (TCategory* category = CategoryList->GetByName(selected->Text()))
-        DownloadDialogs->EditCategory(*category);
+    TCategory* category = CategoryList->GetByName(selected->Text());
+    if (!category || !DownloadDialogs->EditCategory(*category)) return;
+    // The tree was made again, where the renamed node was not found by its old caption.
+    TTreeNodes& nodes = TreeView_Categories->Items();
+    for (int i = 0; i < nodes.Count(); ++i) {
+        TTreeNode* node = nodes.Item(i);
+        if (IsCategoryNode(node) && node->Text() == category->Name) {
+            TreeView_Categories->SetSelected(node);
+            break;
+        }
+    }
 }
 
 void TMainForm::CategoriesChanged() {

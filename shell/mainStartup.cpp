@@ -192,8 +192,9 @@ bool TMainForm::HookWndProc(UINT Message, WPARAM WParam, LRESULT& Result) {
             return false;
         // Minimised, only the state is stored: the last normal place stays.
         SavePosition(*this);
-        // A minimised main window lives only in the notification area.
-        if (WParam == SIZE_MINIMIZED) ShowWindow(Handle(), SW_HIDE);
+        // A minimised main window lives only in the notification area. Hidden as a form, so
+        // that Visible says so: a close that finds it visible would call it back.
+        if (WParam == SIZE_MINIMIZED) Hide();
         return false;
     case WM_QUERYENDSESSION:
         // The session may end only when the program does.

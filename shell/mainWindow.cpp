@@ -92,13 +92,6 @@ void TMainForm::BuildClient() {
         TreeView_Categories->OnChange = [this](TComponent*, TTreeNode* Node) {
             TreeView_CategoriesChange(Node);
         };
-        // The popup acts on the node under the mouse.
-        TreeView_Categories->OnMouseDown = [this](TComponent*, TMouseButton Button, TShiftState,
-                                                  int X, int Y) {
-            if (Button != TMouseButton::mbRight) return;
-            if (TTreeNode* node = TreeView_Categories->GetNodeAt(X, Y))
-                TreeView_Categories->SetSelected(node);
-        };
         TreeView_Categories->OnDragOver = [this](TComponent*, TComponent* Source, int X, int Y,
                                                  TDragState, bool& Accept) {
             Accept = Source == VDT_Downloads && AcceptsRowsOn(TreeView_Categories->GetNodeAt(X, Y));

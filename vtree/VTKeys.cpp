@@ -329,7 +329,8 @@ void TBaseVirtualTree::CommandKey(uint16_t CharCode, TVTShiftState Shift) {
             Set(tsIncrementalSearchPending);
         return;
     case VkA:
-        if (ctrl)
+        // Ctrl+Alt+A is another key: a menu's shortcut, not select-all.
+        if (ctrl && !Shift.Contains(S::ssAlt))
             SelectAll(true);
         else
             Set(tsIncrementalSearchPending);

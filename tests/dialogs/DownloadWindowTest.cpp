@@ -39,8 +39,8 @@ class DownloadWindowTest : public DialogsFixture {
     void AddServed(size_t Size = FileSize) {
         Info = Add(Serve("slow\\window.bin", DialogTestBytes(Size)));
     }
-    TForm_Download* Window() const {
-        TDownloadForms* forms = System->FindDownloadForms(1);
+    TForm_Download* Window(TDownloadId Id = 1) const {
+        TDownloadForms* forms = System->FindDownloadForms(Id);
         auto* link =
             forms ? dynamic_cast<TDownloadWindowLink*>(forms->DownloadForm.get()) : nullptr;
         return link ? &link->Form() : nullptr;
@@ -127,6 +127,18 @@ TEST_F(DownloadWindowTest, ADownloadOnOneConnectionShowsItsPartWhileDataFlows) {
     EXPECT_EQ(grid.Cells(0, 1), "1");
     EXPECT_EQ(grid.Cells(2, 1), StatusDownloading);
     ASSERT_TRUE(WaitForStatus(Info, StatusDone));
+}
+
+TEST_F(DownloadWindowTest, EachWindowOpensClearOfThePreviousOne) {
+    AddServed();
+    Add(Serve("slow\\second.bin", DialogTestBytes(FileSize)));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return Window(1) && Window(1)->Visible() && Window(2) && Window(2)->Visible(); }));
+    TForm_Download& first = *Window(1);
+    TForm_Download& second = *Window(2);
+    EXPECT_GT(second.Left(), first.Left()) << "down and right of it, not on top of it";
+    EXPECT_GT(second.Top(), first.Top());
+    HoldForScreenshot();
 }
 
 TEST_F(DownloadWindowTest, PauseStopsTheDownloadAndKeepsItsParts) {

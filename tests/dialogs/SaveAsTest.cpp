@@ -68,6 +68,28 @@ TEST_F(SaveAsTest, EscAbortsTheNewDownload) {
     EXPECT_TRUE(System->Downloads.FItems.empty());
 }
 
+TEST_F(SaveAsTest, AFailedSizeRequestDisablingTheFocusedStartLeavesTabAndEscWorking) {
+    Start();
+    Add(Serve("fails.bin", DialogTestBytes(FileSize)));
+    TForm_DownloadFileInfo* form = SaveAs(1);
+    ASSERT_NE(form, nullptr);
+    SetForegroundWindow(form->Handle());
+    form->Button_Start->SetFocus();
+    PumpFor(30);
+    ASSERT_EQ(GetFocus(), form->Button_Start->Handle());
+    // What the size request's failure does to the window.
+    form->ShowError("Not Found", 0x0000FF);
+    EXPECT_FALSE(form->Button_Start->Enabled());
+    const HWND moved = GetFocus();
+    ASSERT_NE(moved, nullptr) << "the focus moves on, not away";
+    EXPECT_TRUE(IsChild(form->Handle(), moved));
+    PressKey(VK_TAB);
+    EXPECT_NE(GetFocus(), moved) << "Tab";
+    EXPECT_TRUE(IsChild(form->Handle(), GetFocus()));
+    PressKey(VK_ESCAPE);
+    EXPECT_TRUE(PumpUntil([&] { return System->DownloadForms.empty(); })) << "Esc";
+}
+
 TEST_F(SaveAsTest, ClosingWithoutAnAnswerAbortsTheDownload) {
     Start();
     Add(Serve("close.bin", DialogTestBytes(FileSize)));

@@ -76,6 +76,39 @@ TEST(Form, KeyPreviewRunsTheFormsHandlerBeforeTheControls) {
     EXPECT_EQ(d.log, (std::vector<std::string>{"form down"})) << "a key the form takes stops there";
 }
 
+TEST(Form, AMenuShortcutIsTheMenusAloneEvenWithKeyPreview) {
+    TDialog d;
+    d.form->SetKeyPreview(true);
+    d.form->OnKeyDown = [&](TComponent*, WORD&, TShiftState) { d.log.push_back("form down"); };
+    auto* popup = new TPopupMenu(d.form);
+    auto* view = new TMenuItem(d.form);
+    view->SetCaption("&View");
+    view->SetShortCut(ShortCut(VK_F3, 0));
+    view->OnClick = [&](TComponent*) { d.log.push_back("view"); };
+    popup->Items()->Add(view);
+    d.form->Show();
+    d.Key(VK_F3);
+    EXPECT_EQ(d.log, (std::vector<std::string>{"view"}));
+}
+
+TEST(Form, DisablingTheFocusedControlMovesTheFocusOnAndKeysStillWork) {
+    TDialog d;
+    d.form->Show();
+    d.ok->SetFocus();
+    PumpFor(30);
+    d.ok->SetEnabled(false);
+    EXPECT_EQ(GetFocus(), d.cancel->Handle()) << "the next control takes the focus";
+    const auto keyToFocus = [](WORD key) {
+        PostMessageA(GetFocus(), WM_KEYDOWN, key, 1);
+        PostMessageA(GetFocus(), WM_KEYUP, key, 0xC0000001);
+        PumpFor(30);
+    };
+    keyToFocus(VK_TAB);
+    EXPECT_EQ(GetFocus(), d.edit->Handle()) << "Tab still moves the focus";
+    keyToFocus(VK_ESCAPE);
+    EXPECT_EQ(d.log, (std::vector<std::string>{"edit down", "cancel"})) << "Esc still cancels";
+}
+
 TEST(Form, WithoutKeyPreviewOnlyTheControlHearsKeys) {
     TDialog d;
     d.form->OnKeyDown = [&](TComponent*, WORD&, TShiftState) { d.log.push_back("form down"); };

@@ -1,7 +1,10 @@
 #include "gui/TreeView.h"
 #include "gui/Form.h"
+#include "gui/Menus.h"
 #include "gui/Panel.h"
+#include "runtime/Timer.h"
 #include "tests/support/Pump.h"
+#include "tests/support/TreeNodeRect.h"
 
 #include <commctrl.h>
 
@@ -184,6 +187,60 @@ TEST(TreeView, FreeingTheTreeReportsNoSelectionChange) {
     scene.tree->OnChange = [&](TComponent*, TTreeNode*) { changed = true; };
     delete scene.tree;
     EXPECT_FALSE(changed);
+}
+
+// Runs the action while the menu that is about to open is up, then closes it.
+void WhileMenuOpen(const std::function<void()>& Open) {
+    TTimer closer;
+    closer.SetInterval(150);
+    closer.OnTimer = [](TTimer* Sender) {
+        Sender->SetEnabled(false);
+        EndMenu();
+    };
+    closer.SetEnabled(true);
+    Open();
+}
+
+TEST(TreeView, ARightClickSelectsTheNodeAndOpensTheMenuAtTheMouse) {
+    TTreeScene scene;
+    auto* menu = new TPopupMenu(&scene.form);
+    menu->Items()->Add(new TMenuItem(&scene.form));
+    scene.tree->SetPopupMenu(menu);
+    TTreeNode* selectedAtMenu = nullptr;
+    int popups = 0;
+    POINT at{};
+    menu->OnPopup = [&](TComponent*) {
+        ++popups;
+        selectedAtMenu = scene.tree->Selected();
+        at = menu->PopupPoint();
+    };
+    RECT item = TreeNodeTextRect(*scene.video);
+    const POINT click{item.left + 4, (item.top + item.bottom) / 2};
+    const POINT screen = scene.tree->ClientToScreen(click);
+    SetCursorPos(screen.x, screen.y);
+    // The tree view waits for the release inside the press, as for a real click.
+    PostMessageA(scene.tree->Handle(), WM_RBUTTONUP, 0, MAKELPARAM(click.x, click.y));
+    WhileMenuOpen([&] {
+        SendMessageA(scene.tree->Handle(), WM_RBUTTONDOWN, MK_RBUTTON,
+                     MAKELPARAM(click.x, click.y));
+    });
+    PumpFor(50);
+    EXPECT_EQ(popups, 1) << "once, not again through the tree view's own WM_CONTEXTMENU";
+    EXPECT_EQ(selectedAtMenu, scene.video);
+    EXPECT_EQ(at.x, screen.x);
+    EXPECT_EQ(at.y, screen.y);
+
+    // From the keyboard the menu opens below the selected node's text.
+    scene.tree->SetSelected(scene.rock);
+    item = TreeNodeTextRect(*scene.rock);
+    WhileMenuOpen([&] {
+        SendMessageA(scene.tree->Handle(), WM_CONTEXTMENU,
+                     reinterpret_cast<WPARAM>(scene.tree->Handle()), MAKELPARAM(-1, -1));
+    });
+    const POINT below = scene.tree->ClientToScreen({item.left, item.bottom});
+    EXPECT_EQ(popups, 2);
+    EXPECT_EQ(at.x, below.x);
+    EXPECT_EQ(at.y, below.y);
 }
 
 } // namespace

@@ -139,6 +139,23 @@ TEST_F(BrowserIntegrationTest, TurningEverythingOnRegistersCopiesAndAnnounces) {
         "\\Software\\Netscape\\Netscape Navigator\\Automation Protocols", "http"));
 }
 
+TEST_F(BrowserIntegrationTest, AnOperaValueNamingNoFolderIsSkipped) {
+    // Run from a folder of the test's own: a folder named by nothing would be this one.
+    const std::string current = Root + "Current\\";
+    ForceDirectories(current);
+    DeleteFile(current + "plugins\\vezuvi.dll");
+    RemoveDir(current + "plugins");
+    char before[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, before);
+    SetCurrentDirectoryA(current.c_str());
+    SetRegString("\\HKCU\\Software\\Opera Software", "Last CommandLine", "opera.exe");
+    const std::vector<std::string> folders = Integration().GetOperaPath();
+    Integration().UpdateBrowserIntegrationSettings();
+    SetCurrentDirectoryA(before);
+    EXPECT_EQ(folders, std::vector<std::string>{Root + "Opera\\"});
+    EXPECT_FALSE(DirectoryExists(current + "plugins")) << "no \"plugins\\\" where it runs";
+}
+
 TEST_F(BrowserIntegrationTest, UninstallRemovesThePluginsAndUnregistersButKeepsTheIniLines) {
     Integration().UpdateBrowserIntegrationSettings();
     const std::string ini = ReadText(Root + "Opera\\Opera6.ini");

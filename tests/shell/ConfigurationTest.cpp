@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -385,6 +386,23 @@ TEST_F(ConfigurationTest, CancelWritesNothingButTheDialogsOwnPlaceAndKeepsTheLan
     EXPECT_EQ(after, before);
 }
 
+TEST_F(ConfigurationTest, ALanguageWhoseFileFailsToLoadIsStoredWithItsOwnFile) {
+    WriteString(OptionsSection, "CurrentLanguage", "Old");
+    WriteString(OptionsSection, "TranslationFile", "old.bdt");
+    Translator = nullptr;
+    TForm_Configuration& dialog = Open();
+    // Listed when the dialog opened, gone when chosen.
+    ASSERT_TRUE(Files().Remove(Folder + "Translations\\deutsch.bdt"));
+    dialog.ComboBox_Language->SetItemIndex(dialog.ComboBox_Language->Items().IndexOf("Deutsch"));
+    dialog.LanguageChange();
+    EXPECT_NE(dialog.Label_Author->Caption(), "Anna");
+    ASSERT_TRUE(dialog.SpeedButton_OKClick()) << Asked();
+    const auto stored = RegQuery(OptionsPath);
+    EXPECT_EQ(stored.at("CurrentLanguage"), "REG_SZ Deutsch");
+    EXPECT_EQ(stored.at("TranslationFile"), "REG_SZ deutsch.bdt")
+        << "never the old language's file under the new name";
+}
+
 TEST_F(ConfigurationTest, FolderPickersSpeakTheProgramsLanguage) {
     // Last in the language list, and gone again at the end: the other tests choose the first.
     const std::string file = Folder + "Translations\\zz_captions.bdt";
@@ -489,6 +507,52 @@ TEST_F(ConfigurationTest, EveryPageIsReachedFromTheTree) {
             SaveWindowBitmap(dialog.Handle(),
                              shots + std::string("\\page") + std::to_string(page) + ".bmp");
     }
+}
+
+TEST_F(ConfigurationTest, TabStopsOnlyAtControlsThatShowTheFocusAndTheDialogIsOneToAnswer) {
+    TForm_Configuration& dialog = Open();
+    const LONG_PTR style = GetWindowLongPtrA(dialog.Handle(), GWL_STYLE);
+    EXPECT_TRUE(style & WS_SYSMENU);
+    EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) << "a dialog is not kept";
+    dialog.TreeView1->SetSelected(dialog.TreeView1->Items().Item(1));
+    SetForegroundWindow(dialog.Handle());
+    dialog.TreeView1->SetFocus();
+    PumpFor(50);
+    std::vector<HWND> stops;
+    for (int i = 0; i < 16; ++i) {
+        PostMessageA(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
+        PostMessageA(GetFocus(), WM_KEYUP, VK_TAB, 0xC0000001);
+        PumpFor(30);
+        stops.push_back(GetFocus());
+    }
+    for (HWND stop : stops) {
+        EXPECT_NE(stop, dialog.PageControl1->Handle()) << "its tabs are hidden: nothing shows";
+        EXPECT_TRUE(IsWindowVisible(stop));
+    }
+    EXPECT_NE(std::find(stops.begin(), stops.end(), dialog.SpeedButton_OK->Handle()), stops.end());
+    EXPECT_NE(std::find(stops.begin(), stops.end(), dialog.Edit_DefaultFolder->Handle()),
+              stops.end());
+}
+
+TEST_F(ConfigurationTest, TheDateCombosAreEnabledOnlyWithDateFolders) {
+    const auto enabled = [](TForm_Configuration& Dialog) {
+        std::vector<bool> states;
+        for (TComboBox* combo : Dialog.ComboBox_Date)
+            states.push_back(IsWindowEnabled(combo->Handle()) != 0);
+        for (TComboBox* combo : Dialog.ComboBox_Divider)
+            states.push_back(IsWindowEnabled(combo->Handle()) != 0);
+        return states;
+    };
+    const std::vector<bool> none(5, false), all(5, true);
+    WriteBool(OptionsSection, "DateFolders", false);
+    TForm_Configuration& dialog = Open();
+    EXPECT_EQ(enabled(dialog), none);
+    SendMessageA(dialog.CheckBox_DateFolders->Handle(), BM_CLICK, 0, 0);
+    EXPECT_EQ(enabled(dialog), all);
+    SendMessageA(dialog.CheckBox_DateFolders->Handle(), BM_CLICK, 0, 0);
+    EXPECT_EQ(enabled(dialog), none);
+    WriteBool(OptionsSection, "DateFolders", true);
+    EXPECT_EQ(enabled(Open()), all);
 }
 
 } // namespace

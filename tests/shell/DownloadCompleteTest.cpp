@@ -369,4 +369,19 @@ TEST_F(DownloadCompleteTest, OpensCentredFirstAndWhereItWasClosedAfterwards) {
     EXPECT_EQ(Window->Top(), 60);
 }
 
+TEST_F(DownloadCompleteTest, APlainFileAfterAnArchiveOpensAsNarrowAsItsButtons) {
+    Open("http://127.0.0.1/plain.bin", MakeFile("plain.bin", "p"));
+    const int plainWidth = Window->Width();
+    Window->Close();
+    Open("http://127.0.0.1/tool.zip", MakeZip("tool.zip", {{"setup.exe", "MZ"}}));
+    const int zipWidth = Window->Width();
+    EXPECT_GT(zipWidth, plainWidth) << "the archive's two buttons widen the window";
+    Window->SetBounds(50, 60, zipWidth, Window->Height());
+    Window->Close();
+    Open("http://127.0.0.1/plain.bin", Folder + "plain.bin");
+    EXPECT_EQ(Window->Width(), plainWidth) << "not the archive's width, half of it empty";
+    EXPECT_EQ(Window->Left(), 50) << "its place is kept";
+    EXPECT_EQ(Window->Top(), 60);
+}
+
 } // namespace

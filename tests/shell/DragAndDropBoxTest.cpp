@@ -99,6 +99,18 @@ TEST_F(DragAndDropBoxTest, AToolWindowOnTopAndSeeThrough) {
     EXPECT_EQ(Box->Height(), TForm_DragAndDropBox::BoxSize);
 }
 
+TEST_F(DragAndDropBoxTest, WithoutAStoredPlaceItOpensInTheWorkAreasBottomRightCorner) {
+    TForm_DragAndDropBox fresh(nullptr, nullptr);
+    fresh.Show();
+    PumpFor(50);
+    RECT work{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_GT(fresh.Left(), (work.left + work.right) / 2) << "not over the File menu at (0,0)";
+    EXPECT_GT(fresh.Top(), (work.top + work.bottom) / 2);
+    EXPECT_LE(fresh.Left() + fresh.Width(), work.right) << "wholly on the screen";
+    EXPECT_LE(fresh.Top() + fresh.Height(), work.bottom);
+}
+
 TEST_F(DragAndDropBoxTest, ARightClickOnThePictureShowsTheTrayMenu) {
     TPopupMenu tray(nullptr);
     int shown = 0;

@@ -218,6 +218,24 @@ TEST_F(MainDesktopTest, MinimisingLeavesOnlyTheTrayIconWhoseClickBringsTheWindow
     EXPECT_TRUE(Shown());
 }
 
+TEST_F(MainDesktopTest, WithMinimizeToTrayTheAutomaticCloseLeavesAMinimisedWindowInTheTray) {
+    WriteBool(OptionsSection, "MinimizeToTray", true);
+    Start();
+    ASSERT_TRUE(Shown());
+    ShowWindow(Form->Handle(), SW_MINIMIZE);
+    PumpFor(100);
+    ASSERT_FALSE(IsWindowVisible(Form->Handle()));
+    // The close after the last download, as the coordinator asks for it.
+    Form->Close();
+    PumpFor(100);
+    EXPECT_FALSE(IsWindowVisible(Form->Handle())) << "not called back from the tray";
+    ClickTrayIcon();
+    EXPECT_TRUE(Shown());
+    Form->Close();
+    PumpFor(100);
+    EXPECT_FALSE(IsWindowVisible(Form->Handle())) << "a shown window goes to the tray";
+}
+
 TEST_F(MainDesktopTest, StalePartFilesGoOnceTheStartedWindowIsIdle) {
     Store->Write("C:\\Partial\\LIVE0001.dat", "[Options]\r\nLocalFileName=C:\\Download\\l.bin\r\n"
                                               "Status=Paused\r\n");

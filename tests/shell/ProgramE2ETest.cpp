@@ -8,6 +8,7 @@
 #include "runtime/WinApi.h"
 #include "shell/RecordCache.h"
 #include "tests/shell/ProgramRun.h"
+#include "tests/support/Input.h"
 #include "tests/support/NginxLog.h"
 #include "tests/support/ServerEnv.h"
 
@@ -17,7 +18,6 @@
 #include <fstream>
 #include <functional>
 #include <initializer_list>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -93,23 +93,9 @@ std::map<std::string, std::string> ReadRecord(const std::string& Path) {
 bool PressKeys(HWND Window, std::initializer_list<WORD> Keys) {
     SetForegroundWindow(Window);
     if (!WaitFor([&] { return GetForegroundWindow() == Window; }, 3000)) return false;
-    std::vector<INPUT> inputs;
-    for (WORD key : Keys) {
-        INPUT input{};
-        input.type = INPUT_KEYBOARD;
-        input.ki.wVk = key;
-        inputs.push_back(input);
-    }
-    for (auto key = std::rbegin(Keys); key != std::rend(Keys); ++key) {
-        INPUT input{};
-        input.type = INPUT_KEYBOARD;
-        input.ki.wVk = *key;
-        input.ki.dwFlags = KEYEVENTF_KEYUP;
-        inputs.push_back(input);
-    }
-    const UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    const bool sent = SendChord(Keys);
     Sleep(200);
-    return sent == inputs.size();
+    return sent;
 }
 
 // File > Exit through the menu's keys.

@@ -6,7 +6,10 @@
 #include <atomic>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <thread>
+#include <vector>
 
 // One mouse event, on any thread, without waiting; p is a screen point for absolute moves.
 inline void SendMouse(DWORD flags, POINT p = {}) {
@@ -92,4 +95,33 @@ inline void SendKey(WORD key) {
 inline void Key(WORD key) {
     SendKey(key);
     PumpFor(20);
+}
+
+// A chord as a person types it, without waiting: the keys pressed in order and let go in
+// reverse. False when not all of it was sent.
+inline bool SendChord(std::initializer_list<WORD> keys) {
+    std::vector<INPUT> inputs;
+    for (WORD key : keys) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = key;
+        inputs.push_back(input);
+    }
+    for (auto key = std::rbegin(keys); key != std::rend(keys); ++key) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = *key;
+        input.ki.dwFlags = KEYEVENTF_KEYUP;
+        inputs.push_back(input);
+    }
+    return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) ==
+           inputs.size();
+}
+
+// The same, then waits a while for the input to come back and until the first key is up.
+inline void Chord(std::initializer_list<WORD> keys) {
+    SendChord(keys);
+    PumpFor(300);
+    const WORD first = *keys.begin();
+    PumpUntil([&] { return (GetAsyncKeyState(first) & 0x8000) == 0; }, 2000);
 }

@@ -47,6 +47,7 @@ const KeyCase KeyCases[] = {
     {"Backspace without a focus leaves it empty", 5, "Back", "sel= focus=0 anchor=0"},
     {"Shift+Down without a focus takes the first row", 5, "S+Down", "sel=1 focus=1 anchor=1"},
     {"Ctrl+A selects every row", 5, "click 2 C+A", "sel=1-5 focus=2 anchor=2"},
+    {"Ctrl+Alt+A, a menu's shortcut, selects nothing", 5, "click 2 CA+A", "sel=2 focus=2 anchor=2"},
     {"A alone selects nothing", 5, "click 2 A", "sel=2 focus=2 anchor=2"},
     {"Space without check boxes selects nothing", 5, "click 2 Space", "sel=2 focus=2 anchor=2"},
     {"A key set to 0 does nothing", 5, "click 2 Null", "sel=2 focus=2 anchor=2"},

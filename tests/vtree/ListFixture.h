@@ -1,7 +1,7 @@
 #pragma once
 // A flat list of numbered rows (1..N) on a logging window, as the download list is, with
 // the selection, focus and anchor described as text, and keys and clicks given as text:
-// "Down", "S+End", "C+A", "CS+Home", "click 3", "C+click 4".
+// "Down", "S+End", "C+A", "CS+Home", "CA+A", "click 3", "C+click 4".
 #include "FakeWindow.h"
 #include "SelectionState.h"
 #include "vtree/VirtualTrees.h"
@@ -65,7 +65,9 @@ class TestList {
             TVTShiftState shift;
             if (auto plus = word.find('+'); plus != std::string::npos && plus + 1 < word.size()) {
                 for (char c : word.substr(0, plus))
-                    shift.Include(c == 'S' ? TVTShift::ssShift : TVTShift::ssCtrl);
+                    shift.Include(c == 'S'   ? TVTShift::ssShift
+                                  : c == 'A' ? TVTShift::ssAlt
+                                             : TVTShift::ssCtrl);
                 word = word.substr(plus + 1);
             }
             if (word == "click") {

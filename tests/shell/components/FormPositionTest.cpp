@@ -134,4 +134,39 @@ TEST(FormPositionRescue, APlacementOffTheScreenOrOfAnUnusableSizeComesBack) {
     }
 }
 
+TEST(FormPositionCascade, AWindowOpeningOnAnotherMovesClearOfIt) {
+    const std::vector<TFormPlacement> two{{100, 100, 400, 300}, {130, 130, 400, 300}};
+    const struct {
+        const char* what;
+        TFormPlacement placement;
+        std::vector<TFormPlacement> others;
+        bool moved;
+        int left, top;
+    } rows[] = {
+        {"alone stays", {100, 100, 400, 300}, {}, false, 100, 100},
+        {"on a free place stays", {300, 100, 400, 300}, two, false, 300, 100},
+        {"on the first moves one step", {100, 100, 400, 300}, {two[0]}, true, 130, 130},
+        {"on two in a cascade moves past both", {100, 100, 400, 300}, two, true, 160, 160},
+        {"at the screen's corner stays on it",
+         {1500, 760, 400, 300},
+         {{1500, 760, 400, 300}},
+         false,
+         1500,
+         760},
+        {"near the corner moves as far as fits",
+         {1480, 740, 400, 300},
+         {{1480, 740, 400, 300}, {1510, 770, 400, 300}},
+         true,
+         1510,
+         770},
+    };
+    for (const auto& row : rows) {
+        TFormPlacement placement = row.placement;
+        EXPECT_EQ(CascadePlacement(placement, row.others, 30, OneMonitor), row.moved) << row.what;
+        EXPECT_EQ(placement.Left, row.left) << row.what;
+        EXPECT_EQ(placement.Top, row.top) << row.what;
+        EXPECT_EQ(placement.Width, 400) << row.what;
+    }
+}
+
 } // namespace

@@ -1,0 +1,137 @@
+// The categories in the main window's views tree: deleting one with its sub-categories,
+// renaming the one shown, and the tree's context menu by mouse and keyboard.
+#include "engine/Categories.h"
+#include "gui/Menus.h"
+#include "runtime/Files.h"
+#include "runtime/Timer.h"
+#include "shell/DownloadDialogs.h"
+#include "tests/shell/MainWindowFixture.h"
+#include "tests/support/Input.h"
+#include "tests/support/MenuWindow.h"
+#include "tests/support/TreeNodeRect.h"
+
+namespace {
+
+class MainCategoriesTest : public MainWindowTest {
+  protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        CategoryList = &Categories;
+    }
+    void TearDown() override {
+        CategoryList = nullptr;
+        MainWindowTest::TearDown();
+    }
+    // A category saving into an existing folder, its node under the parent's.
+    TCategory* AddCategory(const std::string& Name, const std::string& Extensions,
+                           TCategoryNode& Parent) {
+        auto category = std::make_unique<TCategory>();
+        category->SetName(Name);
+        category->SetExtensions(Extensions);
+        category->SetSaveFolder(GetTempDirectory());
+        TCategoryList::AddCategoryNode(Parent, Name);
+        return Categories.AddCategory(std::move(category), false);
+    }
+    // Music, with Rock below it, in the tree and shown in the list.
+    void ShowMusicAndRock() {
+        AddCategory("Music", "mp3", Categories.Tree());
+        AddCategory("Rock", "ogg", *Categories.FindNode("Music"));
+        Form->PopulateTreeView();
+        StartDownloads();
+    }
+    // The first node of the views tree with the caption, or null.
+    TTreeNode* NodeNamed(const std::string& Caption) const {
+        TTreeNodes& items = Form->TreeView_Categories->Items();
+        for (int i = 0; i < items.Count(); ++i)
+            if (items.Item(i)->Text() == Caption) return items.Item(i);
+        return nullptr;
+    }
+    void Command(TMenuItem* Item) {
+        SendMessageA(Form->Handle(), WM_COMMAND, MAKEWPARAM(Item->Command(), 0), 0);
+    }
+
+    TCategoryList Categories{"C:\\Partial\\cat.dat"};
+};
+
+TEST_F(MainCategoriesTest, DeletingACategoryTakesItsSubCategoriesWithIt) {
+    ShowMusicAndRock();
+    Form->TreeView_Categories->SetSelected(NodeNamed("Music"));
+    Answers.Answers.push_back(IDYES);
+    Command(Form->DeleteCategory1);
+    EXPECT_EQ(Categories.GetByName("Music"), nullptr);
+    EXPECT_EQ(Categories.GetByName("Rock"), nullptr) << "no category without a node";
+    EXPECT_EQ(Categories.GetByFileName("song.ogg"), nullptr) << "new downloads stay out of it";
+    EXPECT_EQ(NodeNamed("Rock"), nullptr);
+    EXPECT_EQ(Store->Read("C:\\Partial\\cat.dat").value_or("?"), "");
+    // Its name may be made again.
+    EXPECT_NE(AddCategory("Rock", "ogg", Categories.Tree()), nullptr);
+    EXPECT_EQ(Categories.GetByFileName("song.ogg")->Name, "Rock");
+}
+
+TEST_F(MainCategoriesTest, RenamingTheCategoryShownKeepsItShown) {
+    ShowMusicAndRock();
+    Form->TreeView_Categories->SetSelected(NodeNamed("Rock"));
+    // The category window opens with its name focused; a new name and Enter, as typed.
+    TTimer renamer;
+    renamer.SetInterval(100);
+    renamer.OnTimer = [&](TTimer*) {
+        const HWND name = GetFocus();
+        if (!name || GetAncestor(name, GA_ROOT) == Form->Handle()) return;
+        renamer.SetEnabled(false);
+        SetWindowTextA(name, "Punk");
+        PostMessageA(name, WM_KEYDOWN, VK_RETURN, 1);
+        PostMessageA(name, WM_KEYUP, VK_RETURN, 0xC0000001);
+    };
+    renamer.SetEnabled(true);
+    Command(Form->EditCategory1);
+    ASSERT_NE(Categories.GetByName("Punk"), nullptr);
+    TTreeNode* selected = Form->TreeView_Categories->Selected();
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->Text(), "Punk") << "not \"All\"";
+    EXPECT_EQ(Form->DownloadList->View().Kind, TViewKind::Category);
+    EXPECT_EQ(Form->DownloadList->View().Name, "Punk");
+}
+
+TEST_F(MainCategoriesTest, TheTreesMenuOpensOnANodeByRightClickAndByShiftF10) {
+    ShowMusicAndRock();
+    TTreeView& tree = *Form->TreeView_Categories;
+    TTreeNode* rock = NodeNamed("Rock");
+    TTreeNode* music = NodeNamed("Music");
+    ASSERT_TRUE(rock && music);
+    bool shown = false, deletable = false;
+    TTreeNode* selectedAtMenu = nullptr;
+    // Looks at the menu from inside its loop, then closes it.
+    TTimer watcher;
+    watcher.SetInterval(100);
+    watcher.OnTimer = [&](TTimer*) {
+        if (!OwnMenuWindow()) return;
+        watcher.SetEnabled(false);
+        shown = true;
+        selectedAtMenu = tree.Selected();
+        deletable = Form->DeleteCategory2->Enabled();
+        HoldForScreenshot();
+        EndMenu();
+    };
+    const RECT item = TreeNodeTextRect(*rock);
+    SetForegroundWindow(Form->Handle());
+    MoveMouse(tree.ClientToScreen({item.left + 4, (item.top + item.bottom) / 2}));
+    watcher.SetEnabled(true);
+    SendMouse(MOUSEEVENTF_RIGHTDOWN);
+    SendMouse(MOUSEEVENTF_RIGHTUP);
+    PumpUntil([&] { return shown; }, 3000);
+    EXPECT_TRUE(shown) << "a right click on a node";
+    EXPECT_EQ(selectedAtMenu, rock) << "the menu acts on the node clicked";
+    EXPECT_TRUE(deletable);
+
+    shown = false;
+    tree.SetSelected(music);
+    tree.SetFocus();
+    PumpFor(50);
+    watcher.SetEnabled(true);
+    Chord({VK_SHIFT, VK_F10});
+    PumpUntil([&] { return shown; }, 3000);
+    EXPECT_TRUE(shown) << "Shift+F10";
+    EXPECT_EQ(selectedAtMenu, music);
+}
+
+} // namespace
