@@ -218,7 +218,8 @@ TEST(WindowKeysMessages, F1ShowsTheTopicOfTheNodeOrTheControl) {
         s.Press(VK_F1, false, false);
         Application().OnHelp = nullptr;
         EXPECT_EQ(shown, c.Shown ? std::vector<int>{c.Shown} : std::vector<int>{}) << c.Name;
-        if (c.Handler) EXPECT_EQ(asked, (std::vector<std::string>{"child", "parent"})) << c.Name;
+        const std::vector<std::string> walk{"child", "parent"};
+        EXPECT_EQ(asked, c.Handler ? walk : std::vector<std::string>{}) << c.Name;
     }
 }
 
