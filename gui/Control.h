@@ -121,6 +121,9 @@ class TControl : public TComponent {
     void SetShowHint(bool value);
     bool ParentShowHint() const { return parentShowHint_; }
     void SetParentShowHint(bool value) { parentShowHint_ = value; }
+    // The help topic for F1 on this control; 0 leaves it to the parent.
+    int HelpContext() const { return helpContext_; }
+    void SetHelpContext(int value) { helpContext_ = value; }
     std::string Caption() { return GetText(); }
     void SetCaption(const std::string& value) { SetText(value); }
     std::string Text() { return GetText(); }
@@ -214,6 +217,7 @@ class TControl : public TComponent {
     TCursor cursor_ = crDefault;
     TPopupMenu* popupMenu_ = nullptr;
     std::string hint_;
+    int helpContext_ = 0;
     bool showHint_ = false;
     bool parentShowHint_ = true;
     std::string text_;

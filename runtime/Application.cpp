@@ -40,6 +40,10 @@ void TApplication::ProcessMessages() {
     }
 }
 
+bool TApplication::HelpContext(int Context) {
+    return OnHelp && OnHelp(Context);
+}
+
 void TApplication::Terminate() {
     PostQuitMessage(0);
 }

@@ -84,6 +84,11 @@ class TApplication {
     // Installs the filter and returns the one it replaces, so a caller can chain to it.
     TMessageFilter SetMessageFilter(TMessageFilter filter);
 
+    // Shows the help topic Context through OnHelp, the program's help service; false when
+    // there is none (the program ships no help file) or it did not show the topic.
+    bool HelpContext(int Context);
+    std::function<bool(int Context)> OnHelp;
+
   private:
     void FreeReleased();
 

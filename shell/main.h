@@ -169,8 +169,15 @@ class TMainForm : public TForm {
     void VDT_DownloadsHeaderClick(TColumnIndex Column);
     void FitListColumn(TColumnIndex Column);
     void MarkSortColumn(TColumnIndex Previous);
-    // The widest visible column takes the room the others leave.
+    // The widest visible column takes the room the others leave; the column giving that role
+    // up gets back the width it had when it took it (AutoSizeOwnWidth), so that no sequence of
+    // resizes leaves a column squeezed.
     void MakeWidestColumnAutoSize();
+    TColumnIndex WidestListColumn() const;
+    void TakeAutoSizeRole(TColumnIndex Column);
+    int32_t AutoSizeOwnWidth = 0;
+    // The width a column needs for its title (and the sort glyph on the sort column).
+    int32_t ListTitleWidth(TCanvas& Canvas, TColumnIndex Column, TColumnIndex SortColumn);
     // False until start-up has made the coordinator and selected the first view.
     bool ListReady = false;
     // The focused row's record, or null.

@@ -59,11 +59,10 @@ void TMainForm::BuildList() {
     VDT_Downloads->SetAlign(TAlign::alClient);
     VDT_Downloads->SetPopupMenu(PopupMenu_List);
     TVirtualTreeOptions& options = VDT_Downloads->TreeOptions();
-    // A flat list: no lines, buttons or root; whole rows selected, several at once.
-    options.SetPaintOptions(options.PaintOptions() -
-                            TVTPaintOptions{TVTPaintOption::toShowButtons,
-                                            TVTPaintOption::toShowRoot,
-                                            TVTPaintOption::toShowTreeLines});
+    // A flat list: no root, so no lines or buttons; whole rows selected, several at once.
+    options.SetPaintOptions(options.PaintOptions() +
+                            TVTPaintOptions{TVTPaintOption::toShowBackground} -
+                            TVTPaintOptions{TVTPaintOption::toShowRoot});
     options.SetSelectionOptions(options.SelectionOptions() +
                                 TVTSelectionOptions{TVTSelectionOption::toFullRowSelect,
                                                     TVTSelectionOption::toMultiSelect,
@@ -73,12 +72,22 @@ void TMainForm::BuildList() {
     options.SetMiscOptions(options.MiscOptions() + TVTMiscOptions{TVTMiscOption::toReportMode} -
                            TVTMiscOptions{TVTMiscOption::toAcceptOLEDrop});
     // Rows are dragged onto the views tree with the class library's drag; a drag or a band
-    // near a border scrolls the list at once.
-    options.SetAutoOptions(options.AutoOptions() + TVTAutoOptions{TVTAutoOption::toAutoScroll});
+    // near a border scrolls the list at once; the list keeps itself sorted.
+    options.SetAutoOptions(options.AutoOptions() +
+                           TVTAutoOptions{TVTAutoOption::toAutoScroll, TVTAutoOption::toAutoSort});
     VDT_Downloads->SetDragMode(TDragMode::dmAutomatic);
     VDT_Downloads->SetDragType(TVTDragType::dtVCL);
+    VDT_Downloads->SetDragOperations(
+        {TVTDragOperation::doCopy, TVTDragOperation::doMove, TVTDragOperation::doLink});
+    VDT_Downloads->SetDragImageKind(TVTDragImageKind::diMainColumnOnly);
+    VDT_Downloads->SetDragHeight(20);
     VDT_Downloads->SetAutoScrollDelay(0);
     VDT_Downloads->SetAutoScrollInterval(100);
+    VDT_Downloads->SetAutoExpandDelay(0);
+    VDT_Downloads->SetButtonFillMode(TVTButtonFillMode::fmShaded);
+    // The cell drawing places the icon and the text itself, from the cell's edge.
+    VDT_Downloads->SetMargin(0);
+    VDT_Downloads->SetTextMargin(0);
     // Each row stands for a download record: a node pasted in would be a row without one, so
     // the list takes none of the clipboard commands (WM_CUT, WM_COPY, WM_PASTE, WM_CLEAR).
     VDT_Downloads->WindowProc = [treeProc = VDT_Downloads->WindowProc](TMessage& Message) {

@@ -3,6 +3,7 @@
 #include "engine/OptionsKeys.h"
 #include "engine/Registry.h"
 #include "engine/Translator.h"
+#include "gui/Bitmap.h"
 #include "runtime/WideText.h"
 #include "shell/main.h"
 
@@ -41,14 +42,23 @@ void TMainForm::LoadListConfiguration() {
     VDT_Downloads->Clear();
     TVTHeader& header = VDT_Downloads->Header();
     TVirtualTreeColumns& columns = header.Columns();
+    // Every column takes its stored width before one of them fills the rest of the list.
+    header.SetOptions(header.Options() - TVTHeaderOptions{TVTHeaderOption::hoAutoResize});
+    AutoSizeOwnWidth = 0;
     columns.Clear();
     GetImages();
+    const TColumnIndex sortColumn = ReadInteger(OptionsSection, "VDT_Downloads_SortByColumn", 0);
+    TBitmap measure;
+    measure.Canvas().Font().Assign(VDT_Downloads->HeaderFont());
     std::array<int32_t, DownloadListColumns> positions;
     for (int i = 0; i < DownloadListColumns; ++i) {
         TVirtualTreeColumn& column = columns.Add();
         column.SetText(AnsiToWide(Translate(ColumnTitles[i])));
         column.SetMinWidth(ColumnMinWidth);
-        column.SetWidth(ReadInteger(OptionsSection, ColumnWidthKey(i), ColumnWidthDefault(i)));
+        // At a first start the titles fit, in whatever font and language.
+        const int32_t fitting =
+            std::max(ColumnWidthDefault(i), ListTitleWidth(measure.Canvas(), i, sortColumn));
+        column.SetWidth(ReadInteger(OptionsSection, ColumnWidthKey(i), fitting));
         ShowColumn(column, ReadBool(OptionsSection, ColumnVisibleKey(i), ColumnVisibleDefault(i)));
         positions[i] = ReadInteger(OptionsSection, ColumnPositionKey(i), ColumnPositionDefault(i));
     }
@@ -65,6 +75,7 @@ void TMainForm::LoadListConfiguration() {
     VDT_Downloads->SetDrawSelectionMode(TVTDrawSelectionMode::smBlendedRectangle);
     VDT_Downloads->SetButtonStyle(TVTButtonStyle::bsRectangle);
     header.SetMainColumn(ColFileName);
+    TakeAutoSizeRole(WidestListColumn());
     using O = TVTHeaderOption;
     header.SetOptions({O::hoAutoResize, O::hoColumnResize, O::hoDrag, O::hoHotTrack,
                        O::hoShowSortGlyphs, O::hoVisible});
@@ -80,7 +91,10 @@ void TMainForm::SaveVDTConfiguration() {
     const TVTHeader& header = VDT_Downloads->Header();
     const TVirtualTreeColumns& columns = header.Columns();
     for (int i = 0; i < std::min(columns.Count(), DownloadListColumns); ++i) {
-        WriteInteger(OptionsSection, ColumnWidthKey(i), columns[i].Width());
+        // The auto-size column's width is the window's rest: its own width is kept.
+        const bool autoSize = i == header.AutoSizeColumn();
+        WriteInteger(OptionsSection, ColumnWidthKey(i),
+                     autoSize ? AutoSizeOwnWidth : columns[i].Width());
         WriteInteger(OptionsSection, ColumnPositionKey(i), columns[i].Position());
         WriteBool(OptionsSection, ColumnVisibleKey(i), columns[i].Visible());
     }

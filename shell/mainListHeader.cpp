@@ -26,10 +26,8 @@ void TMainForm::ConnectListHeader() {
     };
     VDT_Downloads->SetHeaderPopupMenu(VTHeaderPopupMenu1);
     VDT_Downloads->OnHeaderClick = [this](TVTHeader*, TColumnIndex Column, TMouseButton Button,
-                                          TShiftState Shift, int, int) {
-        // A double click brings a click of its own after OnHeaderDblClick; the first click of
-        // the pair has sorted already.
-        if (Button == TMouseButton::mbLeft && !(Shift & ssDouble)) VDT_DownloadsHeaderClick(Column);
+                                          TShiftState, int, int) {
+        if (Button == TMouseButton::mbLeft) VDT_DownloadsHeaderClick(Column);
     };
     VDT_Downloads->OnHeaderDblClick = [this](TVTHeader*, TColumnIndex Column, TMouseButton Button,
                                              TShiftState, int, int) {
@@ -63,7 +61,6 @@ void TMainForm::MarkSortColumn(TColumnIndex Previous) {
     if (columns.IsValidColumn(Previous) && Previous != header.SortColumn()) {
         TVirtualTreeColumn& column = columns[Previous];
         column.SetOptions(column.Options() + TVTColumnOptions{TVTColumnOption::coParentColor});
-        column.ParentColorChanged(VDT_Downloads->Color());
     }
     if (columns.IsValidColumn(header.SortColumn()))
         columns[header.SortColumn()].SetColor(SortColumnColor);
@@ -74,8 +71,7 @@ void TMainForm::FitListColumn(TColumnIndex Column) {
         TVirtualTreeColumns& columns = VDT_Downloads->Header().Columns();
         if (!columns.IsValidColumn(Column)) return;
         TCanvas& canvas = VDT_Downloads->Canvas();
-        int32_t width = canvas.TextWidth(columns[Column].Text()) + TitleRoom;
-        if (Column == VDT_Downloads->Header().SortColumn()) width += SortGlyphRoom;
+        int32_t width = ListTitleWidth(canvas, Column, VDT_Downloads->Header().SortColumn());
         for (PVirtualNode node = VDT_Downloads->GetFirst(); node;
              node = VDT_Downloads->GetNext(node))
             width = std::max(width, VDT_DownloadsGetNodeWidth(canvas, node, Column));
@@ -83,10 +79,42 @@ void TMainForm::FitListColumn(TColumnIndex Column) {
     });
 }
 
-void TMainForm::MakeWidestColumnAutoSize() {
-    TVTHeader& header = VDT_Downloads->Header();
+int32_t TMainForm::ListTitleWidth(TCanvas& Canvas, TColumnIndex Column, TColumnIndex SortColumn) {
+    const std::wstring& title = VDT_Downloads->Header().Columns()[Column].Text();
+    return Canvas.TextWidth(title) + TitleRoom + (Column == SortColumn ? SortGlyphRoom : 0);
+}
+
+TColumnIndex TMainForm::WidestListColumn() const {
+    const TVTHeader& header = VDT_Downloads->Header();
+    const TColumnIndex current = header.AutoSizeColumn();
+    // The auto-size column is as wide as the window leaves it; in a small window that is less
+    // than its own width, and measured so it would hand the role on at each paint, squeezing
+    // one more column for good each time.
+    auto width = [&](const TVirtualTreeColumn& Column) {
+        return Column.Index() == current ? std::max(Column.Width(), AutoSizeOwnWidth)
+                                         : Column.Width();
+    };
     const TVirtualTreeColumn* widest = nullptr;
     for (const TVirtualTreeColumn* column : header.Columns().GetVisibleColumns())
-        if (!widest || column->Width() > widest->Width()) widest = column;
-    if (widest) header.SetAutoSizeIndex(widest->Index());
+        if (!widest || width(*column) > width(*widest)) widest = column;
+    return widest ? widest->Index() : NoColumn;
+}
+
+void TMainForm::TakeAutoSizeRole(TColumnIndex Column) {
+    TVTHeader& header = VDT_Downloads->Header();
+    TVirtualTreeColumns& columns = header.Columns();
+    const TColumnIndex previous = header.AutoSizeColumn();
+    if (!columns.IsValidColumn(Column) || (Column == previous && AutoSizeOwnWidth > 0)) return;
+    const int32_t previousOwn = AutoSizeOwnWidth;
+    AutoSizeOwnWidth = columns[Column].Width();
+    // The column that gives the role up gets its own width back; the new one takes the rest.
+    columns.BeginUpdate();
+    header.SetAutoSizeIndex(Column);
+    if (columns.IsValidColumn(previous) && previous != Column && previousOwn > 0)
+        columns[previous].SetWidth(previousOwn);
+    columns.EndUpdate();
+}
+
+void TMainForm::MakeWidestColumnAutoSize() {
+    TakeAutoSizeRole(WidestListColumn());
 }

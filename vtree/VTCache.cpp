@@ -32,12 +32,17 @@ void TBaseVirtualTree::DoValidateCache() {
     cache.reserve((visibleCount_ + CacheThreshold - 1) / CacheThreshold);
     uint32_t top = 0;
     uint32_t n = 0;
+    TCacheEntry last{};
     for (PVirtualNode node = GetFirstVisibleNoInit(); node;
          node = GetNextVisibleNoInit(node), ++n) {
         if (stopValidation_.load(std::memory_order_relaxed)) return;
         if (n % CacheThreshold == 0) cache.push_back({node, top});
+        last = {node, top};
         top += node->NodeHeight;
     }
+    // The last node closes the cache: a point near the end starts there, not up to 2000 nodes
+    // before it.
+    if (last.Node && cache.back().Node != last.Node) cache.push_back(last);
     positionCache_ = std::move(cache);
     cacheValid_.store(true, std::memory_order_release);
 }
@@ -229,17 +234,23 @@ bool TBaseVirtualTree::ScrollIntoView(PVirtualNode Node, bool Center, bool Horiz
     int32_t clientHeight = w->ClientHeight();
     int32_t clientWidth = w->ClientWidth();
     TVTPoint offset{offsetX_, offsetY_};
-    if (r.Top < 0)
+    if (r.Top < 0) {
         offset.Y += -r.Top + (Center ? clientHeight / 2 : 0);
-    else if (r.Bottom > clientHeight)
+    } else if (r.Bottom > clientHeight) {
         offset.Y += (Center ? clientHeight / 2 : clientHeight) - r.Bottom;
-    if (Horizontally) {
-        if (r.Right > clientWidth)
-            offset.X += clientWidth - r.Right;
-        else if (r.Left < 0)
-            offset.X -= r.Left;
+        // Nodes wider than the window bring the horizontal bar with the next update: it will
+        // cover the bottom of the client area, where the node is about to land.
+        if (!columns && !w->HorizontalScrollBarShown() && clientWidth < RangeX())
+            offset.Y -= w->HorizontalScrollBarHeight();
     }
+    if (Horizontally) offset.X = OffsetXShowing(r, clientWidth);
     return DoSetOffsetXY(offset);
+}
+
+int32_t TBaseVirtualTree::OffsetXShowing(const TVTRect& R, int32_t ClientWidth) const {
+    if (R.Right > ClientWidth) return offsetX_ + ClientWidth - R.Right;
+    if (R.Left < 0) return offsetX_ - R.Left;
+    return offsetX_;
 }
 
 PVirtualNode TBaseVirtualTree::GetTopNode() {

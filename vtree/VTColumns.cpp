@@ -68,6 +68,7 @@ void TVirtualTreeColumn::SetOptions(TVTColumnOptions Value) {
     TVTColumnOptions old = options_;
     if (!StoreChanged(options_, Value)) return;
     TVTColumnOptions added = Value - old;
+    if (added.Contains(TVTColumnOption::coParentColor)) color_ = owner_.Header().Tree().TreeColor();
     bool visibility = old.Contains(TVTColumnOption::coVisible) != Visible();
     if (visibility) owner_.UpdatePositions();
     if (added.Contains(TVTColumnOption::coParentBidiMode))
@@ -188,6 +189,16 @@ void TVirtualTreeColumns::Delete(TColumnIndex Index) {
     if (mainGone || main > Index) h.Tree().MainColumnChanged();
 }
 
+void TVirtualTreeColumns::Assign(const TVirtualTreeColumns& Source) {
+    if (&Source == this) return;
+    BeginUpdate();
+    Clear();
+    for (const auto& column : Source.items_)
+        Add().Assign(*column);
+    positionToIndex_ = Source.positionToIndex_;
+    EndUpdate();
+}
+
 void TVirtualTreeColumns::Clear() {
     BeginUpdate();
     while (Count() > 0)
@@ -212,7 +223,7 @@ void TVirtualTreeColumns::Changed(const TVirtualTreeColumn* Item) {
 
 TColumnIndex TVirtualTreeColumns::GetColumnAndBounds(TVTPoint P, int32_t& Left, int32_t& Right,
                                                      bool Relative) const {
-    if (P.X < 0 || P.Y < 0) return InvalidColumn;
+    if (P.X < 0 || P.Y < 0 || P.Y > header_.TreeHeight()) return InvalidColumn;
     int32_t x = Relative ? header_.OffsetX() : 0;
     for (TColumnIndex index : positionToIndex_) {
         const TVirtualTreeColumn& c = *items_[index];

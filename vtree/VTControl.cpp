@@ -12,6 +12,8 @@ TCustomVirtualDrawTree::TCustomVirtualDrawTree(TComponent* AOwner)
     SetTabStop(true);
     for (TChangeLink* link : {&imagesLink_, &stateImagesLink_, &customCheckImagesLink_})
         link->OnChange = [this](TComponent*) { ImageListChanged(); };
+    headerImagesLink_.OnChange = [this](TComponent*) { InvalidateHeader(); };
+    headerFont_.OnChange = [this](TGraphicsObject*) { InvalidateHeader(); };
     referenceToken_ = RegisterLiveTree(this);
     AttachWindow(this);
 }
@@ -24,6 +26,7 @@ TCustomVirtualDrawTree::~TCustomVirtualDrawTree() {
     HookImageList(images_, imagesLink_, nullptr);
     HookImageList(stateImages_, stateImagesLink_, nullptr);
     HookImageList(customCheckImages_, customCheckImagesLink_, nullptr);
+    HookImageList(headerImages_, headerImagesLink_, nullptr);
     if (dottedBrush_) DeleteObject(dottedBrush_);
 }
 

@@ -41,6 +41,11 @@ bool TCustomVirtualDrawTree::TreeControlMessage(TMessage& Message) {
     case CM_COLORCHANGED:
     case CM_FONTCHANGED:
         TCustomControl::WndProc(Message);
+        if (Message.Msg == CM_COLORCHANGED) {
+            TVirtualTreeColumns& columns = Header().Columns();
+            for (TColumnIndex i = 0; i < columns.Count(); ++i)
+                columns[i].ParentColorChanged(Color());
+        }
         PrepareBitmaps(true, false);
         Invalidate();
         return true;

@@ -184,7 +184,12 @@ void TBaseVirtualTree::DoColumnResize(TColumnIndex Column) {
         r.Left = header_->Columns()[Column].GetLeft();
     w->InvalidateRect(r, false);
     w->InvalidateHeader();
+    // A divider or a column dragged by the mouse: the rows follow each move, not only once the
+    // capture ends.
+    const TVTHeaderStates captured{TVTHeaderState::hsTracking, TVTHeaderState::hsDragging};
+    if (!(header_->States * captured).Empty()) w->UpdateWindow();
     if (OnColumnResize) OnColumnResize(header_.get(), Column);
+    UpdateEditBounds();
 }
 
 int TBaseVirtualTree::DoCompare(PVirtualNode Node1, PVirtualNode Node2, TColumnIndex Column) {

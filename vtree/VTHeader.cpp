@@ -4,10 +4,17 @@
 #include "vtree/VirtualTrees.h"
 
 #include <algorithm>
+#include <limits>
 
 int32_t TVTHeader::ClientWidth() const {
     TVTWindow* w = owner_.Window();
     return w ? w->ClientWidth() : 0;
+}
+
+int32_t TVTHeader::TreeHeight() const {
+    TVTWindow* w = owner_.Window();
+    if (!w) return std::numeric_limits<int32_t>::max();
+    return w->ClientHeight() + (Visible() ? static_cast<int32_t>(height_) : 0);
 }
 
 int32_t TVTHeader::OffsetX() const {
@@ -90,6 +97,16 @@ void TVTHeader::SetOptions(TVTHeaderOptions Value) {
     w->Invalidate();
 }
 
+void TVTHeader::Assign(const TVTHeader& Source) {
+    if (&Source == this) return;
+    columns_.Assign(Source.columns_);
+    SetAutoSizeIndex(Source.autoSizeIndex_);
+    SetBackground(Source.background_);
+    SetHeight(Source.height_);
+    SetOptions(Source.options_);
+    SetStyle(Source.style_);
+}
+
 TColumnIndex TVTHeader::AutoSizeColumn() const {
     return columns_.IsValidColumn(autoSizeIndex_) ? autoSizeIndex_ : columns_.Count() - 1;
 }
@@ -134,13 +151,9 @@ bool TVTHeader::DetermineSplitterIndex(TVTPoint P) {
 }
 
 void TVTHeader::AutoFitColumns() {
-    for (TVirtualTreeColumn* c : columns_.GetVisibleColumns()) {
-        if (!c->Options().Contains(TVTColumnOption::coResizable)) continue;
-        int32_t widest = 0;
-        for (PVirtualNode n = owner_.GetFirstVisible(); n; n = owner_.GetNextVisible(n))
-            widest = std::max(widest, owner_.DoGetNodeWidth(n, c->Index()));
-        columns_.AnimatedResize(c->Index(), widest + 2 * owner_.TextMargin());
-    }
+    for (TVirtualTreeColumn* c : columns_.GetVisibleColumns())
+        if (c->Options().Contains(TVTColumnOption::coResizable))
+            columns_.AnimatedResize(c->Index(), owner_.GetMaxColumnWidth(c->Index()));
 }
 
 void TVTHeader::RestoreColumns() {

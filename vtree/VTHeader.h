@@ -200,6 +200,8 @@ class TVirtualTreeColumns {
     // naming the same columns (or none, for the removed one).
     void Delete(TColumnIndex Index);
     void Clear();
+    // Becomes a copy of Source's columns and their display order.
+    void Assign(const TVirtualTreeColumns& Source);
     int32_t Count() const { return static_cast<int32_t>(items_.size()); }
     TVirtualTreeColumn& operator[](TColumnIndex Index) { return *items_.at(Index); }
     const TVirtualTreeColumn& operator[](TColumnIndex Index) const { return *items_.at(Index); }
@@ -292,6 +294,9 @@ class TVTHeader {
     void SetBackground(TVTColor Value);
     // The header takes room above the client area.
     bool Visible() const { return options_.Contains(TVTHeaderOption::hoVisible); }
+    // Copies the auto-size index, background, columns, height, options and style (the font
+    // and the popup menu live with the tree's window: TCustomVirtualDrawTree::AssignHeader).
+    void Assign(const TVTHeader& Source);
 
     // Gives the auto-size column the client width left by the other visible columns. With a
     // Column, the column right of it takes the rest instead when the auto-size column is not
@@ -311,6 +316,9 @@ class TVTHeader {
 
     // The tree's client width: the room the auto-size column fills.
     int32_t ClientWidth() const;
+    // The header's and the client area's height together (header pixels); without a window
+    // the largest height.
+    int32_t TreeHeight() const;
     // The tree's horizontal scroll offset (zero or negative).
     int32_t OffsetX() const;
     // Redraws the header (all of it) and, with Tree, the client area.

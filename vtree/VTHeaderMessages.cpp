@@ -131,8 +131,28 @@ void TCustomVirtualDrawTree::PaintHeader(HDC DC, const RECT& R, int HOffset) {
     context.Font = &headerFont_;
     context.Theme = headerTheme_.Handle();
     context.Utilities = &globals_->UtilityImages();
+    if (Header().Has(TVTHeaderOption::hoShowImages)) context.Images = headerImages_;
+    if (Header().Has(TVTHeaderOption::hoOwnerDraw) && OnHeaderDraw &&
+        !(ComponentState() & csDesigning))
+        context.OwnerDraw = [this](TCanvas& Canvas, const TVirtualTreeColumn& Column,
+                                   const RECT& Button, bool Hot, bool Pressed,
+                                   TVTDropMarkMode DropMark) {
+            OnHeaderDraw(&Header(), Canvas, Column, Button, Hot, Pressed, DropMark);
+        };
     context.Enabled = Enabled();
     headerPainter_.PaintHeader(DC, R, HOffset, context);
+}
+
+void TCustomVirtualDrawTree::AssignHeader(TCustomVirtualDrawTree& Source) {
+    Header().Assign(Source.Header());
+    headerFont_.Assign(Source.headerFont_);
+    SetHeaderPopupMenu(Source.headerPopupMenu_);
+}
+
+void TCustomVirtualDrawTree::SetHeaderImages(TImageList* Value) {
+    if (Value == headerImages_) return;
+    HookImageList(headerImages_, headerImagesLink_, Value);
+    InvalidateHeader();
 }
 
 // ---- Interaction ----
@@ -244,9 +264,9 @@ void TCustomVirtualDrawTree::HeaderButtonDown(TMouseButton Button, POINT P) {
         SetMouseCapture(true);
         return;
     }
-    if (Button != TMouseButton::mbLeft) return;
     header.DragStart = {P.x, P.y};
-    if (header.Has(TVTHeaderOption::hoColumnResize) && header.DetermineSplitterIndex({P.x, P.y})) {
+    if (Button == TMouseButton::mbLeft && header.Has(TVTHeaderOption::hoColumnResize) &&
+        header.DetermineSplitterIndex({P.x, P.y})) {
         header.States.Include(TVTHeaderState::hsTrackPending);
         SetMouseCapture(true);
         return;
@@ -256,10 +276,13 @@ void TCustomVirtualDrawTree::HeaderButtonDown(TMouseButton Button, POINT P) {
     TVTColumnOptions o = columns[column].Options();
     if (o.Contains(TVTColumnOption::coAllowClick) && o.Contains(TVTColumnOption::coEnabled))
         SetHeaderMark(columns.Marks.PressedColumn, column);
-    if (header.Has(TVTHeaderOption::hoDrag) && o.Contains(TVTColumnOption::coDraggable))
+    if (Button != TMouseButton::mbLeft) return;
+    // Only a drag needs the moves and the release off the header; a plain press ends with the
+    // non-client release over the header, or with the hover timer once the mouse has left.
+    if (header.Has(TVTHeaderOption::hoDrag) && o.Contains(TVTColumnOption::coDraggable)) {
         header.States.Include(TVTHeaderState::hsDragPending);
-    // The release must come back here even off the header, to end the press cleanly.
-    SetMouseCapture(true);
+        SetMouseCapture(true);
+    }
 }
 
 void TCustomVirtualDrawTree::HeaderDoubleClick(TMouseButton Button, POINT P) {
@@ -274,28 +297,24 @@ void TCustomVirtualDrawTree::HeaderDoubleClick(TMouseButton Button, POINT P) {
             OnHeaderDblClick(&header, header.Columns().Marks.SplitColumn, Button, shift, P.x, P.y);
         return;
     }
+    // The first press of the pair has given the one click; the release after this fires
+    // nothing, as no column is pressed.
     if (OnHeaderDblClick) OnHeaderDblClick(&header, column, Button, shift, P.x, P.y);
-    // The double click is a click of its own, marked ssDouble, so that the owner can fit the
-    // column there; the release that follows it fires nothing, and the first press of the
-    // pair has already given its one ordinary click.
-    HeaderHandleClick(Button, P, true, true);
 }
 
-void TCustomVirtualDrawTree::HeaderHandleClick(TMouseButton Button, POINT P, bool Force,
-                                               bool DblClick) {
+void TCustomVirtualDrawTree::HeaderHandleClick(TMouseButton Button, POINT P) {
     TVTHeader& header = Header();
     TVirtualTreeColumns& columns = header.Columns();
     TColumnIndex column = HeaderColumnAt(P);
     bool clickable = columns.IsValidColumn(column) &&
                      columns[column].Options().Contains(TVTColumnOption::coAllowClick) &&
-                     (Force || column == columns.Marks.PressedColumn);
+                     column == columns.Marks.PressedColumn;
     if (!clickable) {
         columns.Marks.ClickedColumn = NoColumn;
         return;
     }
     columns.Marks.ClickedColumn = column;
-    TShiftState shift = KeyboardShiftState() | (DblClick ? ssDouble : 0);
-    if (OnHeaderClick) OnHeaderClick(&header, column, Button, shift, P.x, P.y);
+    if (OnHeaderClick) OnHeaderClick(&header, column, Button, KeyboardShiftState(), P.x, P.y);
     InvalidateHeader();
 }
 
@@ -307,10 +326,13 @@ void TCustomVirtualDrawTree::HeaderButtonUp(TMouseButton Button, POINT P) {
     if (MouseCapture()) SetMouseCapture(false);
     if (Button == TMouseButton::mbLeft) {
         if (states.Contains(TVTHeaderState::hsDragging))
-            EndHeaderDrag(true);
+            EndHeaderDrag(P);
         else if (!states.Contains(TVTHeaderState::hsTracking) &&
                  !states.Contains(TVTHeaderState::hsTrackPending))
-            HeaderHandleClick(Button, P, false, false);
+            HeaderHandleClick(Button, P);
+        SetHeaderMark(columns.Marks.PressedColumn, NoColumn);
+    } else if (Button == TMouseButton::mbMiddle) {
+        HeaderHandleClick(Button, P);
         SetHeaderMark(columns.Marks.PressedColumn, NoColumn);
     } else if (Button == TMouseButton::mbRight) {
         SetHeaderMark(columns.Marks.HotColumn, NoColumn);
@@ -414,7 +436,7 @@ void TCustomVirtualDrawTree::CancelHeaderInteraction() {
     TVTHeader& header = Header();
     TVTHeaderStates states = header.States;
     header.States = {};
-    if (states.Contains(TVTHeaderState::hsDragging)) EndHeaderDrag(false);
+    if (states.Contains(TVTHeaderState::hsDragging)) CancelHeaderDrag();
     TVTColumnMarks& marks = header.Columns().Marks;
     marks.PressedColumn = NoColumn;
     if (MouseCapture()) SetMouseCapture(false);
@@ -472,15 +494,29 @@ bool TCustomVirtualDrawTree::HeaderDragTo(POINT P, POINT Screen) {
     return headerDragImage_.DragTo(Screen, repaint);
 }
 
-void TCustomVirtualDrawTree::EndHeaderDrag(bool Drop) {
-    TVirtualTreeColumns& columns = Header().Columns();
-    TVTColumnMarks& marks = columns.Marks;
+TColumnIndex TCustomVirtualDrawTree::CancelHeaderDrag() {
+    TVTColumnMarks& marks = Header().Columns().Marks;
     headerDragImage_.StopDrag();
-    TColumnIndex dragged = marks.DraggedColumn, drop = marks.DropColumn;
+    const TColumnIndex dragged = marks.DraggedColumn;
     marks.DraggedColumn = marks.DropColumn = NoColumn;
     InvalidateHeader();
-    if (!Drop || !columns.IsValidColumn(dragged) || !columns.IsValidColumn(drop) || drop == dragged)
+    return dragged;
+}
+
+void TCustomVirtualDrawTree::EndHeaderDrag(POINT P) {
+    TVirtualTreeColumns& columns = Header().Columns();
+    TVTColumnMarks& marks = columns.Marks;
+    const TColumnIndex drop = marks.DropColumn;
+    const TColumnIndex dragged = CancelHeaderDrag();
+    if (!InHeader(P)) {
+        // Released off the header: the column stays where it was; the owner may act on it.
+        POINT screen{P.x, P.y - static_cast<LONG>(Header().Height())};
+        ::ClientToScreen(handle_, &screen);
+        if (OnHeaderDraggedOut && columns.IsValidColumn(dragged))
+            OnHeaderDraggedOut(&Header(), dragged, screen);
         return;
+    }
+    if (!columns.IsValidColumn(dragged) || !columns.IsValidColumn(drop) || drop == dragged) return;
     const int32_t old = columns[dragged].Position();
     int32_t target = columns[drop].Position() + (marks.DropLeftSide ? 0 : 1);
     if (target > old) --target;

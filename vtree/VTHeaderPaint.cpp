@@ -143,11 +143,20 @@ void TVTHeaderPainter::PaintBackground(TCanvas& Canvas, const Button& B,
 void TVTHeaderPainter::PaintButton(TCanvas& Canvas, const Button& B,
                                    const TVTHeaderPaintContext& Context) {
     HDC dc = Canvas.Handle();
-    PaintBackground(Canvas, B, Context);
+    const TVirtualTreeColumn& c = *B.Column;
+    const bool ownerDrawn = Context.OwnerDraw && c.Style() == TVirtualTreeColumnStyle::vsOwnerDraw;
+    if (!ownerDrawn) PaintBackground(Canvas, B, Context);
     int saved = SaveDC(dc);
     IntersectClipRect(dc, B.Rect.left, B.Rect.top, B.Rect.right, B.Rect.bottom);
+    if (ownerDrawn) {
+        const TVTDropMarkMode mark = !B.DropMark  ? TVTDropMarkMode::dmmNone
+                                     : B.DropLeft ? TVTDropMarkMode::dmmLeft
+                                                  : TVTDropMarkMode::dmmRight;
+        Context.OwnerDraw(Canvas, c, B.Rect, B.Hot, B.Pressed, mark);
+        RestoreDC(dc, saved);
+        return;
+    }
 
-    const TVirtualTreeColumn& c = *B.Column;
     RECT inner = B.Rect;
     InflateRect(&inner, -2, -2);
     const bool rtl = c.UseRightToLeftReading();
@@ -162,6 +171,9 @@ void TVTHeaderPainter::PaintButton(TCanvas& Canvas, const Button& B,
     }
     in.UseSortGlyph = glyph;
     in.SortGlyphSize = {UtilityTileSize, UtilityTileSize};
+    TImageList* images = c.ImageIndex() > -1 ? Context.Images : nullptr;
+    in.UseImage = images != nullptr;
+    if (images) in.ImageSize = {images->Width(), images->Height()};
     in.Alignment = c.Alignment();
     in.Layout = c.Layout();
     in.RightToLeft = rtl;
@@ -170,6 +182,10 @@ void TVTHeaderPainter::PaintButton(TCanvas& Canvas, const Button& B,
     TVTHeaderLayout layout = ComputeHeaderLayout(in);
     // A held button's content sinks by one pixel.
     const int shift = B.Pressed ? 1 : 0;
+    // In a left-to-right button the image gives way to the sort glyph it would run into.
+    if (images && (rtl || !glyph || layout.ImagePos.X + images->Width() <= layout.SortGlyphPos.X))
+        images->Draw(Canvas, layout.ImagePos.X + shift, layout.ImagePos.Y + shift, c.ImageIndex(),
+                     B.Enabled);
     if (in.HasText) {
         RECT t{layout.TextBounds.Left + shift, layout.TextBounds.Top + shift,
                layout.TextBounds.Right + shift, layout.TextBounds.Bottom + shift};

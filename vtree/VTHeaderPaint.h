@@ -7,11 +7,23 @@
 #include "gui/Themes.h"
 #include "vtree/VTHeader.h"
 
+#include <functional>
+
+// Where an owner-drawn button shows a drop mark.
+enum class TVTDropMarkMode : uint8_t { dmmNone, dmmLeft, dmmRight };
+
+// Draws one owner-drawn column button (vsOwnerDraw under hoOwnerDraw) in R of Canvas.
+using TVTHeaderOwnerDraw =
+    std::function<void(TCanvas& Canvas, const TVirtualTreeColumn& Column, const RECT& R, bool Hot,
+                       bool Pressed, TVTDropMarkMode DropMark)>;
+
 // What the painter needs of the tree besides the header.
 struct TVTHeaderPaintContext {
     TFont* Font = nullptr;           // the header's font
     HTHEME Theme = nullptr;          // the "header" theme data when the tree uses themes
     TImageList* Utilities = nullptr; // the tree's utility tiles, or none
+    TImageList* Images = nullptr;    // the columns' images, when the header shows them
+    TVTHeaderOwnerDraw OwnerDraw;    // set while owner drawing is on
     bool Enabled = true;             // the tree is enabled
 };
 

@@ -1,7 +1,7 @@
 #include "vtree/VTHeaderPopupMenu.h"
 
 #include "runtime/WideText.h"
-#include "vtree/VirtualTrees.h"
+#include "vtree/VirtualDrawTree.h"
 
 TBaseVirtualTree* TVTHeaderPopupMenu::Tree() const {
     return dynamic_cast<TBaseVirtualTree*>(PopupComponent());
@@ -14,6 +14,10 @@ void TVTHeaderPopupMenu::Popup(int X, int Y) {
 
 void TVTHeaderPopupMenu::RebuildItems(TBaseVirtualTree& Tree) {
     Items()->Clear();
+    // The items show the columns' pictures when the header does.
+    auto* drawTree = dynamic_cast<TCustomVirtualDrawTree*>(&Tree);
+    if (drawTree && Tree.Header().Has(TVTHeaderOption::hoShowImages))
+        SetImages(drawTree->HeaderImages());
     const TVirtualTreeColumns& columns = Tree.Header().Columns();
     TMenuItem* shownItem = nullptr;
     int shown = 0;

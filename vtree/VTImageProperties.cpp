@@ -114,5 +114,9 @@ void TCustomVirtualDrawTree::Notification(TComponent* Component, TOperation Oper
     }
     if (Component == PopupMenu()) SetPopupMenu(nullptr);
     if (Component == headerPopupMenu_) headerPopupMenu_ = nullptr;
+    if (Component == headerImages_) {
+        headerImages_ = nullptr;
+        InvalidateHeader();
+    }
     if (repaint && !TBaseVirtualTree::Destroying()) Invalidate();
 }

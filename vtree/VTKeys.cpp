@@ -11,7 +11,7 @@ namespace {
 constexpr uint16_t VkBack = 8, VkTab = 9, VkEscape = 27, VkSpace = 32, VkPrior = 33, VkNext = 34,
                    VkEnd = 35, VkHome = 36, VkLeft = 37, VkUp = 38, VkRight = 39, VkDown = 40,
                    VkA = 65, VkApps = 93, VkMultiply = 106, VkAdd = 107, VkSubtract = 109,
-                   VkDivide = 111, VkF2 = 113, VkOemPlus = 187, VkOemMinus = 189;
+                   VkDivide = 111, VkF1 = 112, VkF2 = 113, VkOemPlus = 187, VkOemMinus = 189;
 
 using S = TVTShift;
 
@@ -309,6 +309,9 @@ void TBaseVirtualTree::CommandKey(uint16_t CharCode, TVTShiftState Shift) {
     case VkApps:
         if (focused) DoPopupMenu(focused, focusedColumn_, KeyContextMenuPoint());
         return;
+    case VkF1:
+        ShowHelpForFocus();
+        return;
     case VkF2:
         if (focused && Shift.Empty() && CanEdit(focused, focusedColumn_)) {
             editColumn_ = focusedColumn_;
@@ -339,6 +342,16 @@ void TBaseVirtualTree::CommandKey(uint16_t CharCode, TVTShiftState Shift) {
         if (Shift.Empty() && CharCode >= VkSpace) Set(tsIncrementalSearchPending);
         return;
     }
+}
+
+void TBaseVirtualTree::ShowHelpForFocus() {
+    if (!OnGetHelpContext) return;
+    int32_t context = 0;
+    for (PVirtualNode node = focusedNode_; node && node != root_ && context == 0;
+         node = node->Parent)
+        OnGetHelpContext(this, node, 0, context);
+    if (context == 0) context = ControlHelpContext();
+    if (context != 0) ShowHelp(context);
 }
 
 void TBaseVirtualTree::KeyCheck() {

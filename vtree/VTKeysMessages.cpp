@@ -4,6 +4,7 @@
 // search; WM_GETDLGCODE asks for the arrows and characters (and Tab with WantTabs). A context
 // menu asked for from the keyboard opens at the focused cell, as in a Windows list.
 #include "gui/Menus.h"
+#include "runtime/Application.h"
 #include "vtree/VirtualDrawTree.h"
 
 namespace {
@@ -70,4 +71,14 @@ void TCustomVirtualDrawTree::DoPopupMenu(PVirtualNode Node, TColumnIndex Column,
     POINT screen = ClientToScreen(p);
     menu->SetPopupComponent(this);
     menu->Popup(screen.x, screen.y);
+}
+
+int32_t TCustomVirtualDrawTree::ControlHelpContext() {
+    for (TControl* control = this; control; control = control->Parent())
+        if (control->HelpContext() != 0) return control->HelpContext();
+    return 0;
+}
+
+void TCustomVirtualDrawTree::ShowHelp(int32_t Context) {
+    Application().HelpContext(Context);
 }

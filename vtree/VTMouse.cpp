@@ -148,7 +148,8 @@ void TBaseVirtualTree::HandleMouseDown(const TVTMouseMessage& Message, const THi
 }
 
 void TBaseVirtualTree::PressCheckBox(PVirtualNode Node) {
-    if (Has(tsCheckBoxPressed) || HasStates(Node, nsDisabled)) return;
+    // One check change at a time: a space bar held on the focused node owns it until its release.
+    if (Has(tsCheckBoxPressed | tsKeyCheckPending) || HasStates(Node, nsDisabled)) return;
     TCheckState next = DetermineNextCheckState(Node->CheckType, Node->CheckState);
     if (!DoChecking(Node, next)) return;
     Set(tsCheckBoxPressed);
@@ -216,7 +217,7 @@ void TBaseVirtualTree::HandleMouseDblClick(const TVTMouseMessage& Message,
         OnColumnDblClick(this, HitInfo.HitColumn, Message.Shift);
     if (!node) return;
     if (positions.Contains(THitPosition::hiOnItemCheckbox)) {
-        if (!Has(tsKeyCheckPending)) PressCheckBox(node);
+        PressCheckBox(node);
         return;
     }
     if (positions.Contains(THitPosition::hiOnItemButton)) {

@@ -198,8 +198,8 @@ bool TCustomVirtualDrawTree::TreeMouseMessage(TMessage& Message) {
     case WM_KILLFOCUS:
         StopWheelPanning();
         StopAutoScroll();
-        Reset(tsEditPending | tsOLEDragPending | tsLeftButtonDown | tsMiddleButtonDown |
-              tsRightButtonDown);
+        Reset(tsEditPending | tsOLEDragPending | tsVCLDragPending | tsLeftButtonDown |
+              tsMiddleButtonDown | tsRightButtonDown);
         return false;
     case WM_CAPTURECHANGED:
         // Panning and the band live on the capture: whoever takes it ends them.
@@ -230,9 +230,9 @@ void TCustomVirtualDrawTree::CancelMouseModes() {
     StopAutoScroll();
     EndBandSelection();
     SetMouseCapture(false);
-    for (int id : {ExpandTimer, EditTimer, SearchTimer})
+    for (int id : {ExpandTimer, EditTimer, HeaderTimer, SearchTimer})
         StopTimer(id);
-    Reset(tsClearPending | tsEditPending | tsOLEDragPending);
+    Reset(tsClearPending | tsEditPending | tsOLEDragPending | tsVCLDragPending);
 }
 
 // ---- Moves: drags, auto scroll, the band, hot tracking ----

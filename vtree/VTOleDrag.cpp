@@ -25,11 +25,9 @@ TVTShiftState ShiftFromKeyState(DWORD KeyState) {
 // ---- The tree's OLE side ----
 
 void TCustomVirtualDrawTree::SetOLEDropTarget(bool Registered) {
-    if (!handle_) return;
-    if (Registered)
-        RegisterDropTarget(handle_, &DragManager());
-    else
-        RevokeDropTarget(handle_);
+    // Through the control, which revokes the registration when its window goes and registers
+    // the new window when it is re-created: OLE holds a reference per registered window.
+    SetOleDropTarget(Registered ? &DragManager() : nullptr);
 }
 
 TVTDragManager& TCustomVirtualDrawTree::DragManager() {
@@ -112,7 +110,7 @@ void TCustomVirtualDrawTree::ClipboardDataReleased(IDataObject* DataObject) {
 void TCustomVirtualDrawTree::ReleaseOLE() {
     FlushClipboard();
     if (dragManager_) {
-        if (handle_) RevokeDropTarget(handle_);
+        SetOleDropTarget(nullptr);
         dragManager_->ForgetOwner();
         dragManager_.Reset();
     }
@@ -254,8 +252,13 @@ void TCustomVirtualDrawTree::PrepareTreeDragImage(POINT HotSpot, IDataObject* Da
         rows.top = std::min<LONG>(rows.top, r.Top);
         rows.bottom = std::max<LONG>(rows.bottom, r.Bottom);
     }
-    RECT shown;
-    if (!IntersectRect(&shown, &rows, &client)) return;
+    POINT mouse = HotSpot;
+    ::ScreenToClient(handle_, &mouse);
+    const RECT around{mouse.x - DragWidth() / 2, mouse.y - DragHeight() / 2,
+                      mouse.x + (DragWidth() + 1) / 2, mouse.y + (DragHeight() + 1) / 2};
+    RECT visible, shown;
+    if (!IntersectRect(&visible, &rows, &client) || !IntersectRect(&shown, &visible, &around))
+        return;
     TBitmap picture;
     picture.SetSize(shown.right - shown.left, shown.bottom - shown.top);
     picture.Canvas().Brush().SetColor(Color());

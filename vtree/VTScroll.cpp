@@ -272,6 +272,23 @@ int32_t TBaseVirtualTree::GetMaxRightExtend() {
     return widest + 2 * margin_;
 }
 
+int32_t TBaseVirtualTree::GetMaxColumnWidth(TColumnIndex Column) {
+    PVirtualNode node = GetFirstVisible();
+    if (!node) return 0;
+    const bool main = Column == header_->MainColumn();
+    const int32_t levelOffset = options_->PaintOptions().Contains(TVTPaintOption::toShowRoot);
+    int32_t indentation = main ? (int32_t(GetNodeLevel(node)) + levelOffset) * int32_t(indent_) : 0;
+    int32_t widest = 0;
+    while (node) {
+        widest = std::max(widest,
+                          indentation + ImagesWidth(node, Column) + DoGetNodeWidth(node, Column));
+        PVirtualNode next = GetNextVisible(node);
+        if (main && next) indentation += CountLevelDifference(node, next) * int32_t(indent_);
+        node = next;
+    }
+    return widest + 2 * margin_;
+}
+
 TScrollBarInfo TBaseVirtualTree::GetScrollBarInfo(bool Horizontal) {
     TVTPoint client = ClientSize();
     TScrollBarInfo info;

@@ -104,6 +104,14 @@ void TCustomVirtualDrawTree::UpdateScrollBars(bool DoRepaint) {
     updatingScrollBars_ = false;
 }
 
+bool TCustomVirtualDrawTree::HorizontalScrollBarShown() const {
+    return handle_ && (GetWindowLongA(handle_, GWL_STYLE) & WS_HSCROLL) != 0;
+}
+
+int32_t TCustomVirtualDrawTree::HorizontalScrollBarHeight() const {
+    return GetSystemMetrics(SM_CYHSCROLL);
+}
+
 void TCustomVirtualDrawTree::ScrollContent(int32_t DeltaX, int32_t DeltaY,
                                            const TVTRect* ClipRect) {
     // Pixels moved under a running paint would be painted at their old place: repaint all.

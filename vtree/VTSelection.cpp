@@ -351,8 +351,10 @@ void TBaseVirtualTree::SetFocusedColumn(TColumnIndex Value) {
     if (!DoFocusChanging(focusedNode_, focusedNode_, focusedColumn_, Value)) return;
     if (Has(tsEditing)) DoEndEdit();
     focusedColumn_ = Value;
-    if (focusedNode_ && Window()) {
-        ScrollIntoView(focusedNode_, false, true);
+    if (TVTWindow* w = Window(); focusedNode_ && w) {
+        // Sideways only: the row keeps its place.
+        const TVTRect r = GetDisplayRect(focusedNode_, focusedColumn_, false, true);
+        DoSetOffsetXY({OffsetXShowing(r, w->ClientWidth()), offsetY_});
         InvalidateNode(focusedNode_);
     }
     DoFocusChange(focusedNode_, focusedColumn_);

@@ -27,6 +27,9 @@ class TVTWindow {
     // Hot tracking again at the mouse when it rests in the client area: another row may lie
     // under it after a scroll.
     virtual void HotTrackAtCursor() = 0;
+    // Whether the horizontal bar shows now, and the height it takes from the client area.
+    virtual bool HorizontalScrollBarShown() const = 0;
+    virtual int32_t HorizontalScrollBarHeight() const = 0;
     // WM_SETREDRAW.
     virtual void SetRedraw(bool On) = 0;
     virtual void RecreateWindow() = 0;

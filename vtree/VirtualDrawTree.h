@@ -207,6 +207,8 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
     void UpdateScrollBars(bool DoRepaint) override;
     void ScrollContent(int32_t DeltaX, int32_t DeltaY, const TVTRect* ClipRect) override;
     void HotTrackAtCursor() override;
+    bool HorizontalScrollBarShown() const override;
+    int32_t HorizontalScrollBarHeight() const override;
     void SetRedraw(bool On) override;
     void RecreateWindow() override;
     // Also the class library's WM_THEMECHANGED hook: the tree takes that message itself
@@ -256,6 +258,7 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
     // dtVCL arms the class library's drag; dtOLE the tree's own.
     void BeginDrag(bool Immediate, int Threshold = -1) override;
     bool Dragging() const override;
+    TVTColor TreeColor() const override { return Color(); }
     // The row under the mouse shows this cursor with toHotTrack (crDefault: the tree's own).
     TCursor HotCursor() const { return hotCursor_; }
     void SetHotCursor(TCursor Value) { hotCursor_ = Value; }
@@ -285,6 +288,8 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
         OnGetPopupMenu;
     // Shows the context menu of Node's cell at a client point.
     void DoPopupMenu(PVirtualNode Node, TColumnIndex Column, TVTPoint Position) override;
+    int32_t ControlHelpContext() override;
+    void ShowHelp(int32_t Context) override;
 
   protected:
     // ---- Scrolling (VTScrollMessages.cpp) ----
@@ -448,8 +453,20 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
         OnHeaderDragging; // a column drag passes the drag threshold
     std::function<void(TVTHeader* Sender, TColumnIndex Column, int32_t OldPosition)>
         OnHeaderDragged; // a dragged column was dropped at a new place
+    std::function<void(TVTHeader* Sender, TColumnIndex Column, POINT DropPosition)>
+        OnHeaderDraggedOut; // a dragged column was released off the header (screen point)
+    std::function<void(TVTHeader* Sender, TCanvas& HeaderCanvas, const TVirtualTreeColumn& Column,
+                       const RECT& R, bool Hover, bool Pressed, TVTDropMarkMode DropMark)>
+        OnHeaderDraw; // WM_NCPAINT: a vsOwnerDraw column under hoOwnerDraw
     std::function<void(TVTHeader* Sender, HCURSOR& Cursor)> OnGetHeaderCursor; // WM_SETCURSOR
+    // The header's font; a change repaints the header.
     TFont& HeaderFont() { return headerFont_; }
+    // The columns' pictures (ImageIndex), shown with hoShowImages; not owned, followed
+    // through a change link and forgotten when freed.
+    TImageList* HeaderImages() const { return headerImages_; }
+    void SetHeaderImages(TImageList* Value);
+    // The header of Source copied whole: its settings and columns, its font and popup menu.
+    void AssignHeader(TCustomVirtualDrawTree& Source);
     // The header band in window pixels: above the client area, across it and the vertical
     // scroll bar; empty while the header is hidden or there is no window.
     RECT HeaderRect();
@@ -480,20 +497,25 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
     void HeaderButtonDown(TMouseButton Button, POINT P);
     void HeaderButtonUp(TMouseButton Button, POINT P);
     void HeaderDoubleClick(TMouseButton Button, POINT P);
-    void HeaderHandleClick(TMouseButton Button, POINT P, bool Force, bool DblClick);
+    void HeaderHandleClick(TMouseButton Button, POINT P);
     void HeaderMouseMove(POINT P, bool Captured);
     void HeaderHoverTimer();
     bool HeaderSetCursor(TMessage& Message);
     void CancelHeaderInteraction();
     void HeaderPrepareDrag(TColumnIndex Column);
     bool HeaderDragTo(POINT P, POINT Screen);
-    void EndHeaderDrag(bool Drop);
+    // Ends a column drag: the column moves to the drop place when P lies on the header, else
+    // OnHeaderDraggedOut fires. CancelHeaderDrag ends it in place and names the column.
+    void EndHeaderDrag(POINT P);
+    TColumnIndex CancelHeaderDrag();
 
     TFont headerFont_;
     TThemeData headerTheme_;
     TVTHeaderPainter headerPainter_{Header()};
     TVTDragImage headerDragImage_;
     TPopupMenu* headerPopupMenu_ = nullptr;
+    TImageList* headerImages_ = nullptr;
+    TChangeLink headerImagesLink_;
 
   private:
     // Mouse, scrolling and drags (VTMouseMessages.cpp, VTScrollMessages.cpp,

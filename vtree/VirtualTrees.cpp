@@ -113,10 +113,28 @@ void TBaseVirtualTree::AdjustTotalHeight(PVirtualNode Node, int64_t Value, bool 
 
 bool TBaseVirtualTree::FullyVisible(PVirtualNode Node) const {
     VT_ASSERT(Node, "Invalid parameter.");
-    if (!HasStates(Node, nsVisible)) return false;
+    return HasStates(Node, nsVisible) && (Node == root_ || VisiblePath(Node));
+}
+
+bool TBaseVirtualTree::VisiblePath(PVirtualNode Node) const {
+    VT_ASSERT(Node && Node != root_, "Invalid parameters.");
     for (PVirtualNode p = Node->Parent; p && p != root_; p = p->Parent)
         if ((NodeStates(p) & (nsExpanded | nsVisible)) != (nsExpanded | nsVisible)) return false;
     return true;
+}
+
+bool TBaseVirtualTree::IsFirstVisibleChild(PVirtualNode Parent, PVirtualNode Node) const {
+    PVirtualNode child = Parent->FirstChild;
+    while (child && !HasStates(child, nsVisible))
+        child = child->NextSibling;
+    return child && child == Node;
+}
+
+bool TBaseVirtualTree::IsLastVisibleChild(PVirtualNode Parent, PVirtualNode Node) const {
+    PVirtualNode child = Parent->LastChild;
+    while (child && !HasStates(child, nsVisible))
+        child = child->PrevSibling;
+    return child && child == Node;
 }
 
 uint32_t TBaseVirtualTree::CountVisibleChildren(PVirtualNode Node) const {

@@ -128,6 +128,10 @@ class TBaseVirtualTree {
         OnFocusChanging;
     std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node)> OnFreeNode;
     std::function<void(TBaseVirtualTree* Sender, int32_t& NodeDataSize)> OnGetNodeDataSize;
+    // F1 (WM_KEYDOWN): the help topic of a node, asked from the focused node up.
+    std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node, TColumnIndex Column,
+                       int32_t& HelpContext)>
+        OnGetHelpContext;
     std::function<void(TBaseVirtualTree* Sender, PVirtualNode OldNode, PVirtualNode NewNode)>
         OnHotChange;
     std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node, uint32_t& ChildCount)>
@@ -164,6 +168,11 @@ class TBaseVirtualTree {
     bool HasAsParent(PVirtualNode Node, PVirtualNode PotentialParent) const;
     PVirtualNode GetVisibleParent(PVirtualNode Node) const;
     bool FullyVisible(PVirtualNode Node) const;
+    // Every ancestor below the root is expanded and visible.
+    bool VisiblePath(PVirtualNode Node) const;
+    // Whether Node is the first (last) child of Parent with the visible flag.
+    bool IsFirstVisibleChild(PVirtualNode Parent, PVirtualNode Node) const;
+    bool IsLastVisibleChild(PVirtualNode Parent, PVirtualNode Node) const;
     uint32_t CountVisibleChildren(PVirtualNode Node) const;
     int CompareNodePositions(PVirtualNode Node1, PVirtualNode Node2) const;
     // 1 when Node1 is Node2's parent, else minus the levels to climb from Node1 until its
@@ -325,6 +334,11 @@ class TBaseVirtualTree {
     virtual void ResetNode(PVirtualNode Node);
     // Shows the context menu of Node's cell at a client point; the model has no menus.
     virtual void DoPopupMenu(PVirtualNode Node, TColumnIndex Column, TVTPoint Position);
+    // F1: the topic the nodes give, else the control's own or its parents' (ControlHelpContext),
+    // shown through ShowHelp; nothing without an OnGetHelpContext handler.
+    void ShowHelpForFocus();
+    virtual int32_t ControlHelpContext() { return 0; }
+    virtual void ShowHelp(int32_t) {}
     // Where the keyboard opens the context menu: the middle of the focused cell's content,
     // kept inside the client area.
     TVTPoint KeyContextMenuPoint();
@@ -346,7 +360,14 @@ class TBaseVirtualTree {
     // The right edge of the widest node in the client area's rows (images, indentation and
     // margins included): the horizontal range of a tree without columns.
     int32_t GetMaxRightExtend();
+    // The width the widest visible node needs in Column: its indentation in the main column,
+    // its check box and images, its content, and the margin on both sides; 0 without nodes.
+    int32_t GetMaxColumnWidth(TColumnIndex Column);
     bool PositionCacheValid() const { return cacheValid_.load(std::memory_order_acquire); }
+    // The cache's entries: every 2000th shown node and the last one; empty unless valid.
+    std::vector<TCacheEntry> PositionCache() const {
+        return PositionCacheValid() ? positionCache_ : std::vector<TCacheEntry>{};
+    }
     // Queues the position cache for building when it is needed and out of date.
     void ValidateCache();
     // Takes the tree back from the worker: out of its queue, and out of its hands when it is
@@ -397,6 +418,8 @@ class TBaseVirtualTree {
     int32_t DragThreshold() const { return dragThreshold_; }
     // The tree's own drag is pending or running (the window side adds the class library's).
     virtual bool Dragging() const;
+    // The background colour columns with coParentColor take (the window side's Color).
+    virtual TVTColor TreeColor() const { return VTColorWindow; }
     // Arms the tree's own drag (the window side arms the class library's for dtVCL).
     virtual void BeginDrag(bool Immediate, int Threshold);
     // The window side's answers and actions for the click handling.
@@ -562,6 +585,11 @@ class TBaseVirtualTree {
     void SetTextMargin(int32_t Value);
     TVTDragImageKind DragImageKind() const { return dragImageKind_; }
     void SetDragImageKind(TVTDragImageKind Value) { dragImageKind_ = Value; }
+    // The most of the dragged rows the drag image shows, centred on the mouse.
+    int32_t DragHeight() const { return dragHeight_; }
+    void SetDragHeight(int32_t Value) { dragHeight_ = Value; }
+    int32_t DragWidth() const { return dragWidth_; }
+    void SetDragWidth(int32_t Value) { dragWidth_ = Value; }
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool Value) { enabled_ = Value; }
 
@@ -792,6 +820,8 @@ class TBaseVirtualTree {
     // Position cache (VTCache.cpp).
     void MarkCacheStale();
     void ExpandAncestors(PVirtualNode Node);
+    // The horizontal offset at which a display rectangle lies within the client width.
+    int32_t OffsetXShowing(const TVTRect& R, int32_t ClientWidth) const;
     bool FindInPositionCache(uint32_t Position, PVirtualNode& Node, uint32_t& Top) const;
 
     TVTWindow* window_ = nullptr;
@@ -885,6 +915,8 @@ class TBaseVirtualTree {
     uint32_t selectionCurveRadius_ = 0;
     int32_t textMargin_ = 4;
     TVTDragImageKind dragImageKind_ = TVTDragImageKind::diComplete;
+    int32_t dragHeight_ = 350;
+    int32_t dragWidth_ = 200;
     bool enabled_ = true;
     std::string searchBuffer_;
     PVirtualNode lastSearchNode_ = nullptr;

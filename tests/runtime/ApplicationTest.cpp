@@ -192,3 +192,16 @@ TEST(ApplicationTest, IdleWorkRunsOnceTheQueueIsEmptyAndWhatItPostsIsHandledAtOn
 }
 
 } // namespace
+
+TEST(ApplicationTest, HelpGoesToTheProgramsHelpService) {
+    TApplication& app = Application();
+    EXPECT_FALSE(app.HelpContext(12)) << "no help service";
+    std::vector<int> shown;
+    app.OnHelp = [&](int Context) {
+        shown.push_back(Context);
+        return true;
+    };
+    EXPECT_TRUE(app.HelpContext(12));
+    EXPECT_EQ(shown, std::vector<int>{12});
+    app.OnHelp = nullptr;
+}

@@ -559,3 +559,93 @@ TEST_F(MainWindowTest, HeaderPopupHidesAColumnAndViewColumnsFollows) {
     EXPECT_FALSE(Form->Columns1->Items(ColKbps)->Checked()) << "rebuilt at the next paint";
     EXPECT_EQ(list.Header().Columns().TotalWidth(), list.ClientWidth());
 }
+
+namespace {
+
+std::vector<int32_t> ColumnWidths(TVirtualDrawTree& List) {
+    std::vector<int32_t> widths;
+    const TVirtualTreeColumns& columns = List.Header().Columns();
+    for (TColumnIndex i = 0; i < columns.Count(); ++i)
+        widths.push_back(columns[i].Width());
+    return widths;
+}
+
+} // namespace
+
+// However the window is sized and the columns shown and hidden, each column comes back to the
+// width it had; the one that fills the list squeezes alone, and only while room is short.
+TEST_F(MainWindowTest, ColumnsComeBackAfterTheWindowShrinksAndGrowsAndColumnsToggle) {
+    StartDownloads();
+    TVirtualDrawTree& list = *Form->VDT_Downloads;
+    PumpFor(100);
+    const std::vector<int32_t> before = ColumnWidths(list);
+    const TColumnIndex filling = list.Header().AutoSizeColumn();
+    EXPECT_EQ(filling, ColFileName);
+    auto settle = [&](int Width, int Height) {
+        Form->SetBounds(10, 10, Width, Height);
+        // Each paint may hand the filling role on: several of them.
+        for (int i = 0; i < 5; ++i) {
+            list.Invalidate();
+            PumpFor(40);
+        }
+    };
+    settle(100, 100); // held at the window's minimum size
+    settle(623, 432);
+    EXPECT_EQ(ColumnWidths(list), before) << "after the minimum size";
+    settle(1000, 600);
+    settle(623, 432);
+    EXPECT_EQ(ColumnWidths(list), before) << "after a wide window";
+    for (TColumnIndex shown : {ColTimeAdded, ColDescription}) {
+        Form->Columns1->Items(shown)->Click();
+        settle(623, 432);
+        Form->Columns1->Items(shown)->Click();
+        settle(623, 432);
+    }
+    EXPECT_EQ(ColumnWidths(list), before) << "after showing and hiding columns";
+    EXPECT_EQ(list.Header().AutoSizeColumn(), filling);
+    HoldForScreenshot();
+}
+
+// At a first start every shown title fits its column, the sort glyph beside the sort column's.
+TEST_F(MainWindowTest, FirstStartWidthsFitTheTitles) {
+    TVirtualDrawTree& list = *Form->VDT_Downloads;
+    const TVirtualTreeColumns& columns = list.Header().Columns();
+    TBitmap measure;
+    measure.Canvas().Font().Assign(list.HeaderFont());
+    for (TColumnIndex i = 0; i < columns.Count(); ++i) {
+        // The caption and 2 pixels beside it between the button's margins of 4, then the
+        // glyph of 16 after a spacing of 4.
+        const int32_t title = measure.Canvas().TextWidth(columns[i].Text()) + 2 + 2 * 4 +
+                              (i == list.Header().SortColumn() ? 4 + 16 : 0);
+        EXPECT_GE(columns[i].Width(), title) << "column " << i;
+    }
+}
+
+// The list as the main window sets it up: cells from their very edge, sorted as rows come,
+// dragged with an image one row high of the first column.
+TEST_F(MainWindowTest, TheListsSettings) {
+    TVirtualDrawTree& list = *Form->VDT_Downloads;
+    EXPECT_EQ(list.Margin(), 0);
+    EXPECT_EQ(list.TextMargin(), 0);
+    EXPECT_EQ(list.AutoExpandDelay(), 0u);
+    EXPECT_EQ(list.ButtonFillMode(), TVTButtonFillMode::fmShaded);
+    EXPECT_EQ(list.DragImageKind(), TVTDragImageKind::diMainColumnOnly);
+    EXPECT_EQ(list.DragHeight(), 20);
+    EXPECT_EQ(list.DragOperations(),
+              (TVTDragOperations{TVTDragOperation::doCopy, TVTDragOperation::doMove,
+                                 TVTDragOperation::doLink}));
+    const TVirtualTreeOptions& options = list.TreeOptions();
+    using P = TVTPaintOption;
+    EXPECT_EQ(options.PaintOptions(),
+              (TVTPaintOptions{P::toShowBackground, P::toShowButtons, P::toShowDropmark,
+                               P::toShowTreeLines, P::toThemeAware, P::toUseBlendedImages}));
+    using A = TVTAutoOption;
+    EXPECT_EQ(
+        options.AutoOptions(),
+        (TVTAutoOptions{A::toAutoDropExpand, A::toAutoScroll, A::toAutoScrollOnExpand,
+                        A::toAutoSort, A::toAutoTristateTracking, A::toAutoDeleteMovedNodes}));
+    using M = TVTMiscOption;
+    EXPECT_EQ(options.MiscOptions(),
+              (TVTMiscOptions{M::toFullRepaintOnResize, M::toInitOnSave, M::toReportMode,
+                              M::toToggleOnDblClick, M::toWheelPanning}));
+}

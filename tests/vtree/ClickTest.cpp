@@ -127,6 +127,33 @@ TEST(Clicks, ASecondReleaseOfOneClickChangesNothing) {
     EXPECT_EQ(t.Selection(), (std::vector<int>{2, 4}));
 }
 
+// A check box pressed while the space bar holds a check of the focused node: the key's check
+// goes on alone, and the mouse's release changes nothing.
+TEST(Clicks, ACheckBoxPressWaitsForACheckFromTheKeyboard) {
+    ClickTree t;
+    TVirtualTreeOptions& options = t.TreeOptions();
+    options.SetMiscOptions(options.MiscOptions() + TVTMiscOptions{TVTMiscOption::toCheckSupport});
+    PVirtualNode row = t.Row(1);
+    row->CheckType = TCheckType::ctCheckBox;
+    t.SetFocusedNode(row);
+    std::vector<TCheckState> asked;
+    t.OnChecking = [&](TBaseVirtualTree*, PVirtualNode, TCheckState& State, bool& Allowed) {
+        asked.push_back(State);
+        Allowed = true;
+    };
+    t.HandleKeyDown(' ', {});
+    ASSERT_EQ(row->CheckState, TCheckState::csUncheckedPressed);
+    THitInfo box;
+    box.HitNode = row;
+    box.HitPositions = {THitPosition::hiOnItem, THitPosition::hiOnItemCheckbox};
+    t.HandleMouseDown({B::mbLeft, {}, 5, OnText(1)}, box);
+    t.HandleMouseUp({B::mbLeft, {}, 5, OnText(1)}, box);
+    EXPECT_EQ(asked.size(), 1u) << "only the key asked";
+    EXPECT_EQ(row->CheckState, TCheckState::csUncheckedPressed) << "the mouse left it alone";
+    t.HandleKeyUp(' ');
+    EXPECT_EQ(row->CheckState, TCheckState::csCheckedNormal);
+}
+
 TEST(Clicks, FocusChangedFiresOnEveryPressOnARow) {
     ClickTree t;
     int changes = 0;

@@ -17,6 +17,7 @@ inline uint32_t Pixel(TColor color) {
 class TTestTree : public TVirtualDrawTree {
   public:
     using TVirtualDrawTree::TVirtualDrawTree;
+    bool VCLDragPending() const { return Has(tsVCLDragPending); }
     int LineImage(PVirtualNode Node, std::vector<uint8_t>& Image) {
         return DetermineLineImage(Node, Image);
     }

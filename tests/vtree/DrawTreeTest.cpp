@@ -1,3 +1,4 @@
+#include "gui/Drag.h"
 #include "tests/support/Pump.h"
 #include "tests/vtree/DrawTreeFixture.h"
 
@@ -154,3 +155,17 @@ TEST(DrawTree, NineColumnListWithGridSelectionAndFocus) {
 }
 
 } // namespace
+
+// Losing the focus or the mouse mode ends a class-library drag the tree had armed.
+TEST(DrawTree, FocusLossAndCancelModeForgetAPendingClassLibraryDrag) {
+    for (UINT message : {WM_KILLFOCUS, WM_CANCELMODE}) {
+        SCOPED_TRACE(message);
+        TTreeScene scene;
+        scene.tree->SetDragType(TVTDragType::dtVCL);
+        scene.tree->BeginDrag(false);
+        ASSERT_TRUE(scene.tree->VCLDragPending());
+        SendMessageA(scene.tree->Handle(), message, 0, 0);
+        EXPECT_FALSE(scene.tree->VCLDragPending());
+        CancelDrag();
+    }
+}

@@ -1,5 +1,6 @@
 // Starting an in-place edit in the node model: F2 and EditNode ask CanEdit, make the editor,
 // prepare it, place it over the text and begin it; a refusing editor leaves no edit behind.
+#include "FakeWindow.h"
 #include "TreeFixture.h"
 #include "vtree/VTEditLink.h"
 
@@ -126,3 +127,19 @@ TEST(EditTest, EditNodeFocusesTheCellAndAnEditorThatCannotPrepareLeavesNoEdit) {
 }
 
 } // namespace
+
+// An open editor follows its cell when a column left of it or its own column changes width.
+TEST(EditTest, TheEditorFollowsAResizedColumn) {
+    EditScene s(true);
+    FakeWindow window;
+    s.Tree.AttachWindow(&window);
+    s.Tree.SetFocusedNode(s.B);
+    s.Tree.SetFocusedColumn(1);
+    s.Tree.HandleKeyDown(VkF2, {});
+    ASSERT_TRUE(s.Tree.IsEditing());
+    s.Link->Log.clear();
+    s.Tree.Header().Columns()[0].SetWidth(80);
+    EXPECT_EQ(s.Link->Log, "bounds;");
+    s.Tree.DoCancelEdit();
+    s.Tree.AttachWindow(nullptr);
+}

@@ -10,6 +10,7 @@ class FakeWindow : public TVTWindow {
     std::vector<std::string> Log;
     int32_t Width = 200;
     int32_t Height = 100;
+    bool HorizontalBar = false;
 
     bool HandleAllocated() const override { return true; }
     bool Visible() const override { return true; }
@@ -29,6 +30,8 @@ class FakeWindow : public TVTWindow {
                       (ClipRect ? " clipped" : ""));
     }
     void HotTrackAtCursor() override {}
+    bool HorizontalScrollBarShown() const override { return HorizontalBar; }
+    int32_t HorizontalScrollBarHeight() const override { return 16; }
     void SetRedraw(bool On) override { Log.push_back(On ? "RedrawOn" : "RedrawOff"); }
     void RecreateWindow() override { Log.push_back("RecreateWindow"); }
     void ThemeChanged() override { Log.push_back("ThemeChanged"); }

@@ -1,6 +1,7 @@
 // The header's portable half: width limits, display order, removing columns, the auto-size
 // rule, hit tests, divider zones and the layout of a column button from injected sizes.
 #include "FakeWindow.h"
+#include "ListFixture.h"
 #include "TreeFixture.h"
 
 #include <gtest/gtest.h>
@@ -207,6 +208,8 @@ TEST(Header, ColumnHitTests) {
         {"a negative y", 10, -1, 0, InvalidColumn},
         {"scrolled by 60: x 39 is still the first column", 39, 5, -60, 0},
         {"scrolled by 60: x 40 is the second column", 40, 5, -60, 1},
+        {"the tree's last pixel row", 10, 100, 0, 0},
+        {"below the tree", 10, 101, 0, InvalidColumn},
     };
     for (const Row& r : rows) {
         HeaderTree h({100, 50, 80}, 100);
@@ -352,4 +355,83 @@ TEST(Header, ButtonLayout) {
             EXPECT_EQ(out.SortGlyphPos, r.glyphPos) << r.name;
         }
     }
+}
+
+// While the mouse drags a divider the rows are repainted with each move; a width set any other
+// way waits for the next paint.
+TEST(Header, AResizeUnderTheMouseRepaintsAtOnce) {
+    for (bool tracking : {false, true}) {
+        HeaderTree h({100, 50});
+        if (tracking) h.Header().States.Include(TVTHeaderState::hsTracking);
+        h.Window.Log.clear();
+        h.Columns()[0].SetWidth(120);
+        const bool updated = std::find(h.Window.Log.begin(), h.Window.Log.end(), "UpdateWindow") !=
+                             h.Window.Log.end();
+        EXPECT_EQ(updated, tracking) << (tracking ? "tracking" : "set in code");
+    }
+}
+
+// Fitting counts what stands before the content: the main column's indentation (with the
+// root's level) and the margin on both sides.
+TEST(Header, AutoFitCountsIndentationAndMargins) {
+    ListTree tree; // every node 60 wide
+    FakeWindow window;
+    window.Width = 400;
+    tree.AttachWindow(&window);
+    tree.SetNodeDataSize(4);
+    for (int i = 0; i < 2; ++i)
+        tree.Header().Columns().Add().SetWidth(100);
+    EXPECT_EQ(tree.GetMaxColumnWidth(0), 0) << "no nodes";
+    PVirtualNode a = tree.InsertNode(nullptr, TVTNodeAttachMode::amAddChildLast);
+    tree.InsertNode(a, TVTNodeAttachMode::amAddChildLast);
+    tree.ToggleNode(a);
+    const int32_t margins = 2 * tree.Margin();
+    EXPECT_EQ(tree.GetMaxColumnWidth(0), 2 * 18 + 60 + margins) << "the child: level 1, root";
+    EXPECT_EQ(tree.GetMaxColumnWidth(1), 60 + margins);
+    tree.Header().AutoFitColumns();
+    EXPECT_EQ(tree.Header().Columns()[0].Width(), 2 * 18 + 60 + margins);
+    EXPECT_EQ(tree.Header().Columns()[1].Width(), 60 + margins);
+    tree.AttachWindow(nullptr);
+}
+
+TEST(Header, AssignCopiesColumnsOrderAndSettings) {
+    HeaderTree from({40, 50, 60});
+    const wchar_t* texts[] = {L"One", L"Two", L"Three"};
+    for (int i = 0; i < 3; ++i)
+        from.Columns()[i].SetText(texts[i]);
+    from.Columns()[2].SetColor(0x123456);
+    from.Columns()[1].SetOptions(from.Columns()[1].Options() -
+                                 TVTColumnOptions{TVTColumnOption::coVisible});
+    from.Columns()[0].SetPosition(2); // order 1 2 0
+    from.Header().SetHeight(23);
+    from.Header().SetStyle(TVTHeaderStyle::hsPlates);
+    from.Header().SetAutoSizeIndex(2);
+    from.Header().SetOptions({O::hoColumnResize, O::hoShowImages, O::hoVisible});
+
+    HeaderTree to({10});
+    to.Header().Assign(from.Header());
+    ASSERT_EQ(to.Columns().Count(), 3);
+    EXPECT_EQ(to.Order(), "1 2 0");
+    EXPECT_TRUE(to.OrderIsPermutation());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(to.Columns()[i].Text(), texts[i]);
+        EXPECT_EQ(to.Columns()[i].Width(), from.Columns()[i].Width());
+        EXPECT_EQ(to.Columns()[i].Options(), from.Columns()[i].Options());
+        EXPECT_EQ(to.Columns()[i].Left(), from.Columns()[i].Left()) << "column " << i;
+    }
+    EXPECT_EQ(to.Columns()[2].Color(), 0x123456);
+    EXPECT_EQ(to.Header().Height(), 23u);
+    EXPECT_EQ(to.Header().Style(), TVTHeaderStyle::hsPlates);
+    EXPECT_EQ(to.Header().AutoSizeIndex(), 2);
+    EXPECT_EQ(to.Header().Options(), from.Header().Options());
+}
+
+// A column that starts to follow the tree's colour takes it at once.
+TEST(Header, AddingParentColorTakesTheTreesColour) {
+    HeaderTree h({40});
+    TVirtualTreeColumn& c = h.Columns()[0];
+    c.SetColor(0x00FF00);
+    ASSERT_FALSE(c.Options().Contains(TVTColumnOption::coParentColor));
+    c.SetOptions(c.Options() + TVTColumnOptions{TVTColumnOption::coParentColor});
+    EXPECT_EQ(c.Color(), h.Tree.TreeColor());
 }

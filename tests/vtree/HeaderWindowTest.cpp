@@ -3,6 +3,8 @@
 // pixels as WM_PRINT gives them, classic and themed.
 #include "gui/Bitmap.h"
 #include "gui/Form.h"
+#include "gui/ImageList.h"
+#include "tests/support/Input.h"
 #include "tests/support/Pump.h"
 #include "vtree/VTHeaderPopupMenu.h"
 #include "vtree/VirtualDrawTree.h"
@@ -44,9 +46,11 @@ struct HeaderScene {
         header.SetOptions(
             {O::hoColumnResize, O::hoDrag, O::hoHotTrack, O::hoShowSortGlyphs, O::hoVisible});
         Tree->SetRootNodeCount(40);
-        Tree->OnHeaderClick = [this](TVTHeader*, TColumnIndex Column, TMouseButton,
+        Tree->OnHeaderClick = [this](TVTHeader*, TColumnIndex Column, TMouseButton Button,
                                      TShiftState Shift, int, int) {
-            Log.push_back("click " + std::to_string(Column) + (Shift & ssDouble ? " double" : ""));
+            Log.push_back("click " + std::to_string(Column) +
+                          (Button == TMouseButton::mbMiddle ? " middle" : "") +
+                          (Shift & ssDouble ? " double" : ""));
         };
         Tree->OnHeaderDblClick = [this](TVTHeader*, TColumnIndex Column, TMouseButton, TShiftState,
                                         int, int) {
@@ -135,19 +139,74 @@ TEST(HeaderWindow, AClickGivesOneHeaderClick) {
     s.Press(130, 8);
     s.Release(200, 8);
     EXPECT_TRUE(s.Log.empty());
-    // A double click: the first press's click, then one click marked as double, which the
-    // release after it does not repeat.
+    // A double click: the first press's click and the double click, no second click.
     s.Log.clear();
     s.Press(20, 8);
     s.Release(20, 8);
     s.Send(WM_NCLBUTTONDBLCLK, HTBORDER, s.ScreenParam(20, 8));
     s.Send(WM_NCLBUTTONUP, HTBORDER, s.ScreenParam(20, 8));
-    EXPECT_EQ(s.Log, (std::vector<std::string>{"click 0", "dblclick 0", "click 0 double"}));
+    EXPECT_EQ(s.Log, (std::vector<std::string>{"click 0", "dblclick 0"}));
     // On a divider: the double click names the column left of it, and no click follows.
     s.Log.clear();
     s.Send(WM_NCLBUTTONDBLCLK, HTBORDER, s.ScreenParam(101, 8));
     s.Send(WM_NCLBUTTONUP, HTBORDER, s.ScreenParam(101, 8));
     EXPECT_EQ(s.Log, std::vector<std::string>{"dblclick 0"});
+}
+
+// Clicks with the real mouse where no column drag can start: the press takes no capture, the
+// release over the header clicks, and the next press on the rows goes to the tree.
+TEST(HeaderWindow, AClickWhereNoDragCanStartIsAClick) {
+    struct Case {
+        const char* Name;
+        bool Drag;      // hoDrag
+        bool Draggable; // coDraggable of column 1
+        DWORD Down, Up; // the button
+        const char* Click;
+    };
+    const Case cases[] = {
+        {"without hoDrag", false, true, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, "click 1"},
+        {"column not draggable", true, false, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, "click 1"},
+        {"middle button", true, true, MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP,
+         "click 1 middle"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        HeaderScene s;
+        TVTHeaderOptions options = s.Tree->Header().Options();
+        s.Tree->Header().SetOptions(c.Drag ? options + TVTHeaderOptions{O::hoDrag}
+                                           : options - TVTHeaderOptions{O::hoDrag});
+        TVirtualTreeColumn& column = s.Columns()[1];
+        if (!c.Draggable)
+            column.SetOptions(column.Options() - TVTColumnOptions{TVTColumnOption::coDraggable});
+        MoveMouse(s.Screen(130, 8));
+        Button(c.Down);
+        EXPECT_NE(GetCapture(), s.Handle()) << "nothing to drag";
+        EXPECT_EQ(s.Columns().Marks.PressedColumn, 1);
+        Button(c.Up);
+        EXPECT_EQ(s.Log, std::vector<std::string>{c.Click});
+        EXPECT_EQ(s.Columns().Marks.PressedColumn, NoColumn);
+        EXPECT_TRUE(s.Tree->Header().States.Empty());
+        // A press on the first row is the tree's again.
+        TVirtualTreeOptions& tree = s.Tree->TreeOptions();
+        tree.SetSelectionOptions(tree.SelectionOptions() +
+                                 TVTSelectionOptions{TVTSelectionOption::toFullRowSelect});
+        MoveMouse(s.Screen(20, 17 + 9));
+        Button(MOUSEEVENTF_LEFTDOWN);
+        Button(MOUSEEVENTF_LEFTUP);
+        EXPECT_EQ(s.Tree->FocusedNode(), s.Tree->GetFirst()) << "the click reached the rows";
+        EXPECT_EQ(s.Log.size(), 1u);
+    }
+}
+
+// Cancelling the mode (a menu or a dialog taking the mouse) stops the header's hover timer.
+TEST(HeaderWindow, CancelModeStopsTheHoverTimer) {
+    HeaderScene s;
+    POINT over = s.Screen(130, 8);
+    SetCursorPos(over.x, over.y);
+    s.Send(WM_NCMOUSEMOVE, HTBORDER, MAKELPARAM(over.x, over.y));
+    ASSERT_EQ(s.Columns().Marks.HotColumn, 1);
+    s.Send(WM_CANCELMODE, 0, 0);
+    EXPECT_FALSE(KillTimer(s.Handle(), HeaderTimer)) << "timer 3 still ran";
 }
 
 TEST(HeaderWindow, AColumnDraggedPastTheThresholdMovesAndEscCancels) {
@@ -308,4 +367,118 @@ TEST(HeaderWindow, ARightClickListsTheColumnsToShowOrHide) {
     rightClick();
     EXPECT_EQ(items, (std::vector<std::string>{"Name+", "Status-"}));
     s.Tree->SetHeaderPopupMenu(nullptr);
+}
+
+namespace {
+
+// How many pixels of one colour a header button shows.
+int CountIn(TBitmap& Shot, const RECT& Header, int Left, int Right, uint32_t Colour) {
+    int n = 0;
+    for (int y = Header.top; y < Header.bottom; ++y)
+        for (int x = Header.left + Left; x < Header.left + Right; ++x)
+            n += At(Shot, x, y) == Colour;
+    return n;
+}
+
+} // namespace
+
+// Under hoOwnerDraw the owner paints its vsOwnerDraw columns, and nothing else is drawn there.
+TEST(HeaderWindow, OwnerDrawnColumnsArePaintedByTheOwner) {
+    for (bool ownerDraw : {false, true}) {
+        HeaderScene s;
+        std::vector<std::string> drawn;
+        s.Tree->OnHeaderDraw = [&](TVTHeader*, TCanvas& Canvas, const TVirtualTreeColumn& Column,
+                                   const RECT& R, bool, bool, TVTDropMarkMode) {
+            drawn.push_back(std::to_string(Column.Index()));
+            Canvas.Brush().SetColor(clRed);
+            Canvas.FillRect(R);
+        };
+        s.Columns()[1].SetStyle(TVirtualTreeColumnStyle::vsOwnerDraw);
+        if (ownerDraw)
+            s.Tree->Header().SetOptions(s.Tree->Header().Options() +
+                                        TVTHeaderOptions{O::hoOwnerDraw});
+        TBitmap shot;
+        s.Print(shot);
+        const RECT h = s.Tree->HeaderRect();
+        const uint32_t red = 0xFF0000;
+        EXPECT_EQ(drawn, ownerDraw ? std::vector<std::string>{"1"} : std::vector<std::string>{});
+        EXPECT_EQ(CountIn(shot, h, 100, 160, red) == 60 * 17, ownerDraw) << "column 1, whole";
+        EXPECT_EQ(CountIn(shot, h, 0, 100, red), 0) << "column 0 is the header's";
+    }
+}
+
+// The header shows the columns' pictures with hoShowImages, and gives them to its popup menu.
+TEST(HeaderWindow, HeaderImagesShowWithShowImages) {
+    for (bool show : {false, true}) {
+        HeaderScene s;
+        TImageList images(&s.Form);
+        TBitmap blue;
+        blue.SetSize(16, 16);
+        blue.Canvas().Brush().SetColor(clBlue);
+        blue.Canvas().FillRect({0, 0, 16, 16});
+        ASSERT_EQ(images.Add(&blue, nullptr), 0);
+        s.Tree->SetHeaderImages(&images);
+        s.Columns()[0].SetImageIndex(0);
+        if (show)
+            s.Tree->Header().SetOptions(s.Tree->Header().Options() +
+                                        TVTHeaderOptions{O::hoShowImages});
+        TBitmap shot;
+        s.Print(shot);
+        const RECT h = s.Tree->HeaderRect();
+        EXPECT_EQ(CountIn(shot, h, 0, 100, 0x0000FF) > 100, show);
+        TVTHeaderPopupMenu menu(&s.Form);
+        menu.SetPopupComponent(s.Tree);
+        menu.OnPopup = [](TComponent*) { CloseMenuSoon(); };
+        POINT p = s.Screen(20, 8);
+        menu.Popup(p.x, p.y);
+        EXPECT_EQ(menu.Images(), show ? &images : nullptr);
+        s.Tree->SetHeaderImages(nullptr);
+    }
+}
+
+// A column dropped off the header stays where it was and is reported.
+TEST(HeaderWindow, AColumnDroppedOffTheHeaderIsDraggedOut) {
+    HeaderScene s;
+    std::vector<std::string> out;
+    s.Tree->OnHeaderDraggedOut = [&](TVTHeader*, TColumnIndex Column, POINT DropPosition) {
+        out.push_back(std::to_string(Column));
+        POINT expected = s.Screen(120, 100);
+        EXPECT_EQ(DropPosition.x, expected.x);
+        EXPECT_EQ(DropPosition.y, expected.y);
+    };
+    s.Press(20, 8);
+    s.Move(120, 100);
+    ASSERT_TRUE(s.Tree->Header().States.Contains(TVTHeaderState::hsDragging));
+    s.Release(120, 100);
+    EXPECT_EQ(out, std::vector<std::string>{"0"});
+    EXPECT_EQ(s.Order(), "0 1 2");
+    EXPECT_FALSE(s.Tree->HeaderDragImage().IsVisible());
+}
+
+// The header repaints when its font changes; the columns that follow the tree's colour take a
+// new one, the others keep theirs.
+TEST(HeaderWindow, FontAndColourChangesReachTheHeader) {
+    HeaderScene s;
+    int ncPaints = 0;
+    const TWndMethod original = s.Tree->WindowProc;
+    s.Tree->WindowProc = [&ncPaints, original](TMessage& Message) {
+        if (Message.Msg == WM_NCPAINT) ++ncPaints;
+        original(Message);
+    };
+    PumpFor(30);
+    ncPaints = 0;
+    s.Tree->HeaderFont().SetSize(12);
+    PumpFor(50);
+    EXPECT_GT(ncPaints, 0);
+
+    s.Columns()[2].SetColor(0x00FF00);
+    s.Tree->SetColor(clYellow);
+    EXPECT_EQ(s.Columns()[0].Color(), clYellow);
+    EXPECT_EQ(s.Columns()[2].Color(), 0x00FF00);
+
+    HeaderScene copy;
+    copy.Tree->AssignHeader(*s.Tree);
+    EXPECT_EQ(copy.Tree->HeaderFont().Size(), 12);
+    EXPECT_EQ(copy.Columns().Count(), 3);
+    s.Tree->WindowProc = original;
 }

@@ -4,6 +4,7 @@
 #include "DrawTreeFixture.h"
 #include "SelectionState.h"
 #include "gui/Menus.h"
+#include "runtime/Application.h"
 #include "runtime/Timer.h"
 #include "tests/support/MenuWindow.h"
 #include "tests/support/Pump.h"
@@ -12,6 +13,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -175,6 +177,50 @@ TEST(WindowKeysMessages, TheApplicationsKeyOpensTheMenuOnceAtTheFocusedRow) {
     PumpFor(100);
     EXPECT_EQ(popups, 2);
     EXPECT_EQ(menu.PopupPoint().y, expected.y);
+}
+
+// F1 asks the focused node and its parents for a topic, then the control and its parents.
+TEST(WindowKeysMessages, F1ShowsTheTopicOfTheNodeOrTheControl) {
+    struct Case {
+        const char* Name;
+        bool Handler;
+        int32_t NodeTopic; // what row 2's parent answers
+        int ControlTopic;  // the tree's own
+        int FormTopic;
+        int Shown; // 0: no help
+    };
+    const Case cases[] = {
+        {"the parent row's topic", true, 40, 7, 9, 40},
+        {"no row has one: the tree's", true, 0, 7, 9, 7},
+        {"nor the tree: the form's", true, 0, 0, 9, 9},
+        {"without a handler nothing", false, 40, 7, 9, 0},
+    };
+    for (const Case& c : cases) {
+        TKeyScene s(3);
+        PVirtualNode parent = s.tree->GetFirst();
+        PVirtualNode child = s.tree->InsertNode(parent, TVTNodeAttachMode::amAddChildLast);
+        s.tree->ToggleNode(parent);
+        s.tree->SetFocusedNode(child);
+        std::vector<std::string> asked;
+        if (c.Handler)
+            s.tree->OnGetHelpContext = [&](TBaseVirtualTree*, PVirtualNode Node, TColumnIndex,
+                                           int32_t& Context) {
+                asked.push_back(Node == child ? "child" : "parent");
+                if (Node == parent) Context = c.NodeTopic;
+            };
+        s.tree->SetHelpContext(c.ControlTopic);
+        s.form.SetHelpContext(c.FormTopic);
+        std::vector<int> shown;
+        Application().OnHelp = [&](int Context) {
+            shown.push_back(Context);
+            return true;
+        };
+        s.Press(VK_F1, false, false);
+        Application().OnHelp = nullptr;
+        EXPECT_EQ(shown, c.Shown ? std::vector<int>{c.Shown} : std::vector<int>{}) << c.Name;
+        const std::vector<std::string> walk{"child", "parent"};
+        EXPECT_EQ(asked, c.Handler ? walk : std::vector<std::string>{}) << c.Name;
+    }
 }
 
 TEST(WindowKeysMessages, TheApplicationsKeyWithoutAFocusedRowOpensNothing) {

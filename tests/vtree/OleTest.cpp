@@ -238,6 +238,27 @@ TEST(TreeOle, TheDragManagerIsMadeOnceAndCancelsOnBothButtons) {
     EXPECT_EQ(manager.GiveFeedback(DROPEFFECT_COPY), DRAGDROP_S_USEDEFAULTCURSORS);
 }
 
+// OLE holds one reference for each registered window: a re-created window is registered anew
+// and the old registration is revoked with the old window.
+TEST(TreeOle, TheDropTargetStaysRegisteredOnceAcrossRecreatedWindows) {
+    TTreeScene scene;
+    ASSERT_TRUE(scene.tree->TreeOptions().MiscOptions().Contains(TVTMiscOption::toAcceptOLEDrop));
+    TVTDragManager& manager = scene.tree->DragManager();
+    auto references = [&] {
+        manager.AddRef();
+        return manager.Release();
+    };
+    const ULONG registered = references();
+    for (int i = 0; i < 3; ++i) {
+        const HWND old = scene.tree->Handle();
+        scene.tree->RecreateWindow();
+        ASSERT_NE(scene.tree->Handle(), old);
+        EXPECT_EQ(RegisterDragDrop(scene.tree->Handle(), &manager), DRAGDROP_E_ALREADYREGISTERED)
+            << "re-creation " << i;
+        EXPECT_EQ(references(), registered) << "re-creation " << i;
+    }
+}
+
 // Two trees of rows in one form; drops on the target are recorded.
 struct TDropScene {
     TOwnedTree source;

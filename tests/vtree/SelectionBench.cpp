@@ -25,6 +25,8 @@ class CountingWindow : public TVTWindow {
     void UpdateScrollBar(bool, bool) override {}
     void ScrollContent(int32_t, int32_t, const TVTRect*) override {}
     void HotTrackAtCursor() override {}
+    bool HorizontalScrollBarShown() const override { return false; }
+    int32_t HorizontalScrollBarHeight() const override { return 0; }
     void SetRedraw(bool) override {}
     void RecreateWindow() override {}
     void ThemeChanged() override {}

@@ -53,6 +53,45 @@ TEST(Selection, TheFocusTakesAShownColumn) {
     }
 }
 
+// A row scrolled up from below lands above the horizontal bar that rows wider than the window
+// are about to bring.
+TEST(Selection, ScrollIntoViewLeavesRoomForAComingHorizontalBar) {
+    struct Case {
+        const char* Name;
+        int32_t ContentWidth;
+        bool BarShown;
+        int32_t Expected;
+    };
+    const Case cases[] = {
+        {"narrow rows", 60, false, 100 - 180},
+        {"wide rows, bar not shown yet", 400, false, 100 - 180 - 16},
+        {"wide rows, bar shown", 400, true, 100 - 180},
+    };
+    for (const Case& c : cases) {
+        TestList list(20);
+        list.tree.ContentWidth = c.ContentWidth;
+        // Initialised rows count for the range.
+        for (PVirtualNode n = list.tree.GetFirst(); n; n = list.tree.GetNext(n)) {
+        }
+        list.tree.UpdateScrollBars(false);
+        list.window.HorizontalBar = c.BarShown;
+        EXPECT_TRUE(list.tree.ScrollIntoView(list.Row(10), false)) << c.Name;
+        EXPECT_EQ(list.tree.OffsetY(), c.Expected) << c.Name;
+    }
+}
+
+// A new focused column scrolls sideways only; the rows stay where they are.
+TEST(Selection, AFocusedColumnScrollsSidewaysOnly) {
+    TestList list(20);
+    for (int i = 0; i < 3; ++i)
+        list.tree.Header().Columns().Add().SetWidth(150);
+    list.tree.SetFocusedNode(list.Row(10));
+    list.tree.SetOffsetY(0);
+    list.tree.SetFocusedColumn(2);
+    EXPECT_EQ(list.tree.OffsetY(), 0);
+    EXPECT_LT(list.tree.OffsetX(), 200 - 450 + 2) << "column 2 shown whole";
+}
+
 TEST(Selection, ScrollIntoViewReportsWhatChanged) {
     TestList list(20); // 360 pixels in a client 100 high
     TBaseVirtualTree& tree = list.tree;

@@ -201,6 +201,30 @@ TEST(Structure, MisuseFails) {
     EXPECT_EQ(small.RootNodeCount(), 1u);
 }
 
+TEST(Structure, VisiblePathsAndFirstAndLastVisibleChildren) {
+    NamedTree t;
+    Build(t); // A B+(B1* B2(B21 B22) B3) C(C1 C2*) D
+    struct Case {
+        const char* Node;
+        bool Path;
+    } const paths[] = {{"A", true}, {"B1", true}, {"B21", false}, {"C1", false}, {"D", true}};
+    for (const Case& c : paths)
+        EXPECT_EQ(t.VisiblePath(t.Find(c.Node)), c.Path) << c.Node;
+    EXPECT_THROW(t.VisiblePath(nullptr), EAssertionFailed);
+    EXPECT_THROW(t.VisiblePath(t.RootNode()), EAssertionFailed);
+
+    PVirtualNode b = t.Find("B");
+    EXPECT_TRUE(t.IsFirstVisibleChild(b, t.Find("B1")));
+    EXPECT_TRUE(t.IsLastVisibleChild(b, t.Find("B3")));
+    EXPECT_FALSE(t.IsFirstVisibleChild(b, t.Find("B2")));
+    t.SetVisible(t.Find("B1"), false);
+    t.SetVisible(t.Find("B3"), false);
+    EXPECT_TRUE(t.IsFirstVisibleChild(b, t.Find("B2")));
+    EXPECT_TRUE(t.IsLastVisibleChild(b, t.Find("B2")));
+    EXPECT_FALSE(t.IsFirstVisibleChild(b, t.Find("B1"))) << "hidden";
+    EXPECT_TRUE(t.IsLastVisibleChild(t.RootNode(), t.Find("D")));
+}
+
 TEST(Structure, InsertingBeforeAShownRowRepaintsTheRowsItMovesDown) {
     NamedTree t;
     FakeWindow w;
