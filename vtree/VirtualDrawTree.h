@@ -612,8 +612,6 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
     bool MoveNodesFrom(TCustomVirtualDrawTree& Source, PVirtualNode TargetNode,
                        TVTNodeAttachMode Mode);
     bool CopyNodesFrom(IDataObject* DataObject, PVirtualNode TargetNode, TVTNodeAttachMode Mode);
-    // Node chunks from Chunks' position to its end, each a new node after the one before.
-    void InsertChunks(TStream& Chunks, PVirtualNode TargetNode, TVTNodeAttachMode Mode, bool Moved);
     // Empties the clipboard of this tree's data, revokes the drop target and leaves the
     // registry of live trees.
     void ReleaseOLE();

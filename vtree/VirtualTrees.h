@@ -218,8 +218,16 @@ class TBaseVirtualTree {
     void DeleteNode(PVirtualNode Node);
     void DeleteChildren(PVirtualNode Node, bool ResetHasChildren = false);
     virtual void Clear();
+    // Source (a node of this tree), or only its children, to a place at Target in this tree
+    // or in another one (nil: this tree's root, as first child). Into another tree the nodes
+    // are rebuilt there from their chunks and deleted here; OnNodeMoving asks this tree,
+    // OnNodeMoved reports each moved node in the tree it went to.
     void MoveTo(PVirtualNode Source, PVirtualNode Target, TVTNodeAttachMode Mode,
                 bool ChildrenOnly);
+    // The same as a copy (VTTransfer.cpp): the receiving tree's OnNodeCopying may refuse each
+    // new node, OnNodeCopied reports it. Returns the first new node, nil when none came.
+    PVirtualNode CopyTo(PVirtualNode Source, PVirtualNode Target, TVTNodeAttachMode Mode,
+                        bool ChildrenOnly);
     void ToggleNode(PVirtualNode Node);
     void SetChildCount(PVirtualNode Node, uint32_t NewCount);
     uint32_t RootNodeCount() const { return root_->ChildCount; }
@@ -635,7 +643,7 @@ class TBaseVirtualTree {
     bool Destroying() const { return Has(tsDestroying); }
 
   protected:
-    enum TreeState : uint32_t {
+    enum TreeState : uint64_t {
         tsUpdating = 1u << 0,
         tsChangePending = 1u << 1,
         tsStructureChangePending = 1u << 2,
@@ -667,11 +675,18 @@ class TBaseVirtualTree {
         tsVCLDragging = 1u << 28,    // ... and it runs
         tsVCLDragOver = 1u << 29,    // a class-library drag is over this tree
         tsCheckBoxPressed = 1u << 30,
-        tsAnimating = 1u << 31, // Animate runs
+        tsAnimating = 1u << 31,     // Animate runs
+        tsHintShowing = 1ull << 32, // the window showed a hint about one of the nodes
     };
-    bool Has(uint32_t s) const { return (states_ & s) != 0; }
-    void Set(uint32_t s) { states_ |= s; }
-    void Reset(uint32_t s) { states_ &= ~s; }
+    bool Has(uint64_t s) const { return (states_ & s) != 0; }
+    void Set(uint64_t s) { states_ |= s; }
+    void Reset(uint64_t s) { states_ &= ~s; }
+
+    // Node chunks from Chunks' position to its end, each a new node after the one before,
+    // the first at TargetNode with Mode; moved nodes are reported by OnNodeMoved, copies
+    // pass OnNodeCopying and OnNodeCopied. Returns the first node inserted.
+    PVirtualNode InsertChunks(TStream& Chunks, PVirtualNode TargetNode, TVTNodeAttachMode Mode,
+                              bool Moved);
 
     TVTWindow* Window() const { return HandleAllocated() ? window_ : nullptr; }
     void Invalidate() {
@@ -717,6 +732,11 @@ class TBaseVirtualTree {
     std::vector<PVirtualNode> SortedSet(uint16_t Flag, bool Resolve) const;
     PVirtualNode InitialisedChild(PVirtualNode Node, bool Last);
 
+    // Source or its children written out and inserted at Target of TargetTree, in its
+    // update bracket (VTTransfer.cpp).
+    PVirtualNode TransferNodes(TBaseVirtualTree& TargetTree, PVirtualNode Source,
+                               PVirtualNode Target, TVTNodeAttachMode Mode, bool ChildrenOnly,
+                               bool Moved);
     // Structure helpers (VTStructure.cpp).
     void StructureChange(PVirtualNode Node, TChangeReason Reason);
     void SetUpdateState(bool Updating);
@@ -790,7 +810,7 @@ class TBaseVirtualTree {
     TVirtualRootNode* root_ = nullptr;
     std::unique_ptr<TVirtualTreeOptions> options_;
     std::unique_ptr<TVTHeader> header_;
-    uint32_t states_ = 0;
+    uint64_t states_ = 0;
     std::size_t internalDataSize_ = 0;
     int32_t nodeDataSize_ = -1;
     uint32_t defaultNodeHeight_ = 18;
