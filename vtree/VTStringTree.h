@@ -41,6 +41,9 @@ class TCustomVirtualStringTree : public TCustomVirtualDrawTree {
     const std::wstring& DefaultText() const { return defaultText_; }
     void SetDefaultText(const std::wstring& Value);
     std::wstring Text(PVirtualNode Node, TColumnIndex Column);
+    // Without an OnIncrementalSearch handler: whether the cell text of the focused (else the
+    // main) column starts with Text, whatever the case.
+    int DoIncrementalSearch(PVirtualNode Node, const std::wstring& Text) override;
     // Hands an edited text to the owner and repaints the node.
     void SetText(PVirtualNode Node, TColumnIndex Column, const std::wstring& Value);
 

@@ -49,7 +49,10 @@ enum class TVTButtonStyle : uint8_t { bsRectangle, bsTriangle };
 enum class TVTLineMode : uint8_t { lmNormal, lmBands };
 enum class TVTLineStyle : uint8_t { lsCustomStyle, lsDotted, lsSolid };
 enum class TVTNodeAlignment : uint8_t { naFromBottom, naFromTop, naProportional };
+// Which nodes an incremental search looks at, in which direction and from where.
 enum class TVTIncrementalSearch : uint8_t { isAll, isNone, isInitializedOnly, isVisibleOnly };
+enum class TVTSearchDirection : uint8_t { sdForward, sdBackward };
+enum class TVTSearchStart : uint8_t { ssAlwaysStartOver, ssLastHit, ssFocusedNode };
 enum class TVTBorderStyle : uint8_t { bsNone, bsSingle };
 enum class TVTDragImageKind : uint8_t { diComplete, diMainColumnOnly, diNoImage };
 // What follows a change of the scroll offsets: the header repainted, the scroll bars
@@ -318,6 +321,19 @@ class TBaseVirtualTree {
     // Set by a key that may start an incremental search; the next character clears it.
     bool IncrementalSearchPending() const { return Has(tsIncrementalSearchPending); }
     void ClearIncrementalSearchPending() { Reset(tsIncrementalSearchPending); }
+    // ---- Incremental search (VTSearch.cpp) ----
+    // Whether Node matches SearchText: Result 0 is a match (preset 1).
+    std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node, const std::wstring& SearchText,
+                       int& Result)>
+        OnIncrementalSearch;
+    virtual int DoIncrementalSearch(PVirtualNode Node, const std::wstring& Text);
+    // A character typed after a key that armed the search (WM_CHAR): extends the search text,
+    // focuses and selects the node found and restarts timer 7. Nothing while
+    // IncrementalSearch is isNone.
+    void HandleIncrementalSearch(wchar_t CharCode);
+    // Timer 7: the search ends; the next character starts a new one.
+    void SearchTimerExpired();
+    const std::wstring& SearchText() const { return searchBuffer_; }
     // Expands (collapses) Node and every node below it; nil: the whole tree.
     void FullExpand(PVirtualNode Node = nullptr);
     void FullCollapse(PVirtualNode Node = nullptr);
@@ -552,6 +568,13 @@ class TBaseVirtualTree {
     void SetChangeDelay(uint32_t Value) { changeDelay_ = Value; }
     TVTIncrementalSearch IncrementalSearch() const { return incrementalSearch_; }
     void SetIncrementalSearch(TVTIncrementalSearch Value);
+    TVTSearchDirection IncrementalSearchDirection() const { return searchDirection_; }
+    void SetIncrementalSearchDirection(TVTSearchDirection Value) { searchDirection_ = Value; }
+    TVTSearchStart IncrementalSearchStart() const { return searchStart_; }
+    void SetIncrementalSearchStart(TVTSearchStart Value) { searchStart_ = Value; }
+    // Milliseconds after a character within which the next one continues the search.
+    uint32_t IncrementalSearchTimeout() const { return searchTimeout_; }
+    void SetIncrementalSearchTimeout(uint32_t Value) { searchTimeout_ = Value; }
     uint32_t Indent() const { return indent_; }
     void SetIndent(uint32_t Value);
     TVTLineMode LineMode() const { return lineMode_; }
@@ -772,6 +795,11 @@ class TBaseVirtualTree {
     void CommandKey(uint16_t CharCode, TVTShiftState Shift);
     void KeyCheck();
 
+    // Incremental search (VTSearch.cpp): the node after (before) Node among those the search
+    // looks at, and the first (last) of them.
+    PVirtualNode SearchNeighbour(PVirtualNode Node, bool Forward);
+    PVirtualNode SearchEnd(bool First);
+
     // Band selection (VTBand.cpp).
     bool BandWalk(const TVTRect& Old, const TVTRect& New, std::vector<PVirtualNode>& Added);
 
@@ -898,7 +926,10 @@ class TBaseVirtualTree {
     int32_t textMargin_ = 4;
     TVTDragImageKind dragImageKind_ = TVTDragImageKind::diComplete;
     bool enabled_ = true;
-    std::string searchBuffer_;
+    TVTSearchDirection searchDirection_ = TVTSearchDirection::sdForward;
+    TVTSearchStart searchStart_ = TVTSearchStart::ssFocusedNode;
+    uint32_t searchTimeout_ = 1000;
+    std::wstring searchBuffer_;
     PVirtualNode lastSearchNode_ = nullptr;
     int32_t streamDepth_ = 0; // node chunks being read, nested
 };
