@@ -4,7 +4,6 @@
 // edits them in place (VTStringEditor.h), streams them with the nodes and exports them as
 // text, CSV, HTML and RTF (VTExport.h). GUI thread only; Windows only.
 #include "vtree/VTExport.h"
-#include "vtree/VTHintWindow.h"
 #include "vtree/VirtualDrawTree.h"
 
 #include <string>
@@ -59,22 +58,10 @@ class TCustomVirtualStringTree : public TCustomVirtualDrawTree {
     // null for another format or no content. The caller owns the block.
     HGLOBAL ContentToClipboard(UINT Format, TVSTTextSourceType Source);
 
-    // ---- Hints (with ShowHint; VTStringTreeHints.cpp) ----
-    // hmTooltip shows the whole text of a cell its column cuts off, over the cell; hmHint the
-    // node hint for every cell; hmHintAndDefault also the control's hint off the nodes;
-    // hmDefault the control's hint alone.
-    TVTHintMode HintMode() const { return hintMode_; }
-    void SetHintMode(TVTHintMode Value) { hintMode_ = Value; }
-    THintAnimationType HintAnimation() const { return hintAnimation_; }
-    void SetHintAnimation(THintAnimationType Value) { hintAnimation_ = Value; }
-    // HintAnimation with hatSystemDefault resolved: none while the system's tooltip
-    // animation is off, else fade or slide as its tooltip fade says.
-    THintAnimationType GetHintAnimation() const;
-    // The control's Hint; a tooltip defaults to the cell's text.
-    virtual std::wstring DoGetNodeHint(PVirtualNode Node, TColumnIndex Column);
-    virtual std::wstring DoGetNodeTooltip(PVirtualNode Node, TColumnIndex Column);
-    // Where a cell's whole text stands (client coordinates), also past its column's edges.
-    TVTRect FullTextRect(PVirtualNode Node, TColumnIndex Column);
+    // ---- Hints (VTStringTreeHints.cpp) ----
+    // The tool tip is the cell's text.
+    std::wstring DoGetNodeTooltip(PVirtualNode Node, TColumnIndex Column) override;
+    bool OwnerDrawsHints() const override { return false; }
 
     bool ColumnIsEmpty(PVirtualNode Node, TColumnIndex Column) override;
     int32_t DoGetNodeWidth(PVirtualNode Node, TColumnIndex Column) override;
@@ -86,9 +73,6 @@ class TCustomVirtualStringTree : public TCustomVirtualDrawTree {
                    int32_t ChunkSize) override;
 
   protected:
-    void WndProc(TMessage& Message) override;
-    // CM_HINTSHOW: whether a hint shows for the point in Info, and which; 0 shows one.
-    LRESULT HintShow(THintInfo& Info);
     void DoPaintNode(const TVTPaintInfo& PaintInfo) override;
     virtual void DoGetText(PVirtualNode Node, TColumnIndex Column, TVSTTextType TextType,
                            std::wstring& Text);
@@ -99,9 +83,6 @@ class TCustomVirtualStringTree : public TCustomVirtualDrawTree {
   private:
     template <class Visit> void ForEachSourceNode(TVSTTextSourceType Source, Visit Each);
     std::wstring defaultText_ = L"Node";
-    TVTHintMode hintMode_ = TVTHintMode::hmDefault;
-    THintAnimationType hintAnimation_ = THintAnimationType::hatSystemDefault;
-    TVTHintData hintData_; // handed to the hint window
 };
 
 class TVirtualStringTree : public TCustomVirtualStringTree {

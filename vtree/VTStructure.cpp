@@ -70,6 +70,11 @@ void TBaseVirtualTree::DeleteNode(PVirtualNode Node) {
         }
     }
     if (updateCount_ == 0 && !parentClearing) InvalidateToBottom(parent);
+    // The hint window would draw the node, or a child, after it is gone.
+    if (Has(tsHintShowing)) {
+        Reset(tsHintShowing);
+        if (TVTWindow* w = Window()) w->CancelHint();
+    }
 
     DeleteChildren(Node, false);
     InternalDisconnectNode(Node, false);
