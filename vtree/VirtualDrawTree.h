@@ -214,6 +214,10 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
     // Whether the owner sizes and draws the node hints; a tree that shows texts draws its own.
     virtual bool OwnerDrawsHints() const { return true; }
 
+    // Takes over Source's settings: the control's and the tree's properties, options and
+    // colours, not its nodes, node data size or event handlers (VTAssign.cpp).
+    virtual void Assign(TCustomVirtualDrawTree& Source);
+
     // ---- Both sides' properties ----
     bool Enabled() const { return TControl::Enabled(); }
     void SetEnabled(bool Value) override;
