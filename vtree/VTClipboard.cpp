@@ -153,48 +153,13 @@ bool TCustomVirtualDrawTree::MoveNodesFrom(TCustomVirtualDrawTree& Source, PVirt
     std::vector<PVirtualNode> nodes = Source.Has(tsOLEDragging) ? Source.GetSortedSelection(true)
                                                                 : Source.GetSortedCutCopySet(true);
     Source.dragNodesMoved_ = true;
-    if (&Source != this) {
-        // Into another tree: the nodes go over as chunks and leave their own tree.
-        TMemoryStream chunks;
-        for (PVirtualNode node : nodes)
-            Source.WriteNodeChunk(chunks, node);
-        chunks.SetPosition(0);
-        InsertChunks(chunks, TargetNode, Mode, true);
-        Source.BeginUpdate();
-        for (auto node = nodes.rbegin(); node != nodes.rend(); ++node)
-            Source.DeleteNode(*node);
-        Source.EndUpdate();
-        return true;
-    }
     // One by one to the same place: these modes would reverse the order.
     if (Mode != TVTNodeAttachMode::amInsertBefore && Mode != TVTNodeAttachMode::amAddChildLast)
         std::reverse(nodes.begin(), nodes.end());
     for (PVirtualNode node : nodes)
         if (node != TargetNode && !HasAsParent(TargetNode, node))
-            MoveTo(node, TargetNode, Mode, false);
+            Source.MoveTo(node, TargetNode, Mode, false);
     return true;
-}
-
-void TCustomVirtualDrawTree::InsertChunks(TStream& Chunks, PVirtualNode TargetNode,
-                                          TVTNodeAttachMode Mode, bool Moved) {
-    // Each node goes after the one before it, so the nodes keep their order in every mode.
-    PVirtualNode anchor = TargetNode;
-    while (Chunks.Position() < Chunks.Size()) {
-        PVirtualNode node = InsertNodeFromStream(Chunks, anchor, Mode);
-        if (Moved) {
-            DoNodeMoved(node);
-        } else if (!DoNodeCopying(node, TargetNode)) {
-            DeleteNode(node);
-            continue;
-        } else {
-            DoNodeCopied(node);
-        }
-        if (Mode == TVTNodeAttachMode::amAddChildFirst ||
-            Mode == TVTNodeAttachMode::amInsertAfter) {
-            anchor = node;
-            Mode = TVTNodeAttachMode::amInsertAfter;
-        }
-    }
 }
 
 bool TCustomVirtualDrawTree::CopyNodesFrom(IDataObject* DataObject, PVirtualNode TargetNode,

@@ -1,5 +1,6 @@
-// The tree window's component messages (colour, font, enabled) and its window messages for
-// focus, size, themes, the model's timers and the end of an in-place edit.
+// The tree window's component messages (colour, font, enabled, hints) and its window
+// messages for focus, size, themes, the model's timers and the end of an in-place edit.
+#include "gui/Messages.h"
 #include "vtree/VirtualDrawTree.h"
 
 namespace {
@@ -26,6 +27,12 @@ bool TCustomVirtualDrawTree::TreeControlMessage(TMessage& Message) {
     case WM_TIMER:
         if (Message.WParam != ChangeTimer && Message.WParam != StructureChangeTimer) return false;
         HandleTimer(int(Message.WParam));
+        return true;
+    case CM_HINTSHOW:
+        Message.Result = HintShow(*reinterpret_cast<THintInfo*>(Message.LParam));
+        return true;
+    case CM_HINTSHOWPAUSE:
+        HintShowPause(*reinterpret_cast<int*>(Message.LParam));
         return true;
     case WM_VTFINISHEDIT:
         if (!DoEndEdit()) SetEditLink(nullptr, nullptr, NoColumn);

@@ -4,7 +4,7 @@
 #include "runtime/Application.h"
 #include "vtree/VTGdi.h"
 #include "vtree/VTHintPlacement.h"
-#include "vtree/VTStringTree.h"
+#include "vtree/VirtualDrawTree.h"
 
 #include <algorithm>
 
@@ -38,6 +38,10 @@ bool TVirtualTreeHintWindow::Tooltip() const {
     return data_.Tree && data_.Node && data_.Tree->HintMode() == TVTHintMode::hmTooltip;
 }
 
+bool TVirtualTreeHintWindow::OwnerDrawn() const {
+    return data_.Tree && data_.Node && data_.Tree->OwnerDrawsHints();
+}
+
 void TVirtualTreeHintWindow::CreateParams(TCreateParams& Params) {
     THintWindow::CreateParams(Params);
     Params.Style = WS_POPUP;
@@ -63,8 +67,10 @@ bool TVirtualTreeHintWindow::IsHintMsg(const TMessage& Message) {
 
 RECT TVirtualTreeHintWindow::CalcHintRect(int MaxWidth, const std::string& Hint, void* Data) {
     if (Data) data_ = *static_cast<const TVTHintData*>(Data);
-    TCustomVirtualStringTree* tree = data_.Tree;
+    TCustomVirtualDrawTree* tree = data_.Tree;
     if (!tree) return THintWindow::CalcHintRect(MaxWidth, Hint, Data);
+    if (OwnerDrawn()) return data_.HintRect;
+    TakeTextLayout();
     data_.HintText = !data_.DefaultHint.empty() ? data_.DefaultHint
                      : Tooltip()                ? tree->DoGetNodeTooltip(data_.Node, data_.Column)
                                                 : tree->DoGetNodeHint(data_.Node, data_.Column);
@@ -94,8 +100,24 @@ RECT TVirtualTreeHintWindow::CalcHintRect(int MaxWidth, const std::string& Hint,
     return rect;
 }
 
+void TVirtualTreeHintWindow::TakeTextLayout() {
+    const TVirtualTreeColumns& columns = data_.Tree->Header().Columns();
+    if (data_.Column > NoColumn && columns.IsValidColumn(data_.Column)) {
+        data_.BidiMode = static_cast<uint8_t>(columns[data_.Column].BiDiMode());
+        data_.Alignment = columns[data_.Column].Alignment();
+    } else {
+        data_.BidiMode = static_cast<uint8_t>(data_.Tree->BiDiMode());
+        data_.Alignment = data_.Tree->Alignment();
+    }
+    // Right-to-left text is aligned from the other side.
+    if (data_.BidiMode != 0 && data_.Alignment != TVTAlignment::taCenter)
+        data_.Alignment = data_.Alignment == TVTAlignment::taLeftJustify
+                              ? TVTAlignment::taRightJustify
+                              : TVTAlignment::taLeftJustify;
+}
+
 void TVirtualTreeHintWindow::ActivateHint(RECT Rect, const std::string& Hint) {
-    TCustomVirtualStringTree* tree = data_.Tree;
+    TCustomVirtualDrawTree* tree = data_.Tree;
     // The hint before this one is still appearing: no new one over it.
     if (tree && tree->Animating()) {
         ApplicationHints().CancelHint();
@@ -150,6 +172,10 @@ void TVirtualTreeHintWindow::Paint() {
 void TVirtualTreeHintWindow::BuildBuffer() {
     TCanvas& canvas = buffer_.Canvas();
     RECT r{0, 0, buffer_.Width() - HintShadowSize, buffer_.Height() - HintShadowSize};
+    if (OwnerDrawn()) {
+        data_.Tree->DoDrawHint(canvas, data_.Node, r, data_.Column);
+        return;
+    }
     canvas.Brush().SetStyle(TBrushStyle::bsSolid);
     canvas.Brush().SetColor(clInfoBk);
     canvas.Pen().SetColor(clBlack);
@@ -164,6 +190,10 @@ void TVirtualTreeHintWindow::BuildBuffer() {
     // A tooltip's text stands where the cell's did: one pixel in for the frame.
     InflateRect(&r, -(margin + 1), -1);
     UINT format = DT_NOPREFIX | (Tooltip() ? DT_SINGLELINE | DT_VCENTER : DT_WORDBREAK);
+    if (data_.BidiMode != 0) {
+        format |= DT_RTLREADING | DT_RIGHT;
+        ++r.right;
+    }
     if (!Tooltip()) r.top = 2;
     DrawTextW(dc, data_.HintText.c_str(), -1, &r, format);
 }

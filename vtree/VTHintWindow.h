@@ -1,6 +1,7 @@
 #pragma once
-// The tree's hint window: a plain hint (the node's hint text) or, in tooltip mode, the whole
-// text of a cell that its column cuts off, laid over the cut text. The tree fills a
+// The tree's hint window: a plain hint (the node's hint text), in tooltip mode the whole
+// text of a cell that its column cuts off, laid over the cut text, or for a node of a draw
+// tree what its owner draws (OnGetHintSize, OnDrawHint). The tree fills a
 // TVTHintData when it decides to show a hint (CM_HINTSHOW) and names this class; the
 // application's hint handling makes, shows and frees the window. It casts a soft shadow on
 // what lies under it and may fade or slide in; the animation handles messages between
@@ -12,7 +13,7 @@
 #include <memory>
 #include <string>
 
-class TCustomVirtualStringTree;
+class TCustomVirtualDrawTree;
 struct TVirtualNode;
 
 enum class TVTHintMode : uint8_t { hmDefault, hmHint, hmHintAndDefault, hmTooltip };
@@ -28,11 +29,14 @@ constexpr int HintShadowSize = 5;
 void DrawHintShadow(HDC DC, int Width, int Height);
 
 struct TVTHintData {
-    TCustomVirtualStringTree* Tree = nullptr;
-    TVirtualNode* Node = nullptr; // none: a plain hint
+    TCustomVirtualDrawTree* Tree = nullptr; // any tree
+    TVirtualNode* Node = nullptr;           // none: a plain hint
     TColumnIndex Column = NoColumn;
+    RECT HintRect{};          // the size the owner of a draw tree asked for (OnGetHintSize)
     std::wstring DefaultHint; // shown as it is when not empty; else the tree is asked
     std::wstring HintText;    // what the window shows
+    uint8_t BidiMode = 0;     // of the column, else the tree; 0 left-to-right
+    TVTAlignment Alignment = TVTAlignment::taLeftJustify; // mirrored for right-to-left
 };
 
 class TVirtualTreeHintWindow : public THintWindow {
@@ -41,7 +45,8 @@ class TVirtualTreeHintWindow : public THintWindow {
     ~TVirtualTreeHintWindow() override;
     std::string ClassName() const override { return "TVirtualTreeHintWindow"; }
 
-    // The text's size with margins, plus the shadow right and below.
+    // The text's size with margins, plus the shadow right and below; for a node of a tree
+    // whose owner draws the hints, the size it asked for as it is.
     RECT CalcHintRect(int MaxWidth, const std::string& Hint, void* Data) override;
     // Keeps Rect on the virtual screen, takes the screen under it as the shadow's
     // background and shows the hint by the tree's hint animation. While the tree animates
@@ -58,6 +63,10 @@ class TVirtualTreeHintWindow : public THintWindow {
 
   private:
     bool Tooltip() const;
+    // The owner of a draw tree sizes and draws this node's hint.
+    bool OwnerDrawn() const;
+    // BidiMode and Alignment of the hint's column, else of the tree.
+    void TakeTextLayout();
     // Draws the hint into the draw buffer.
     void BuildBuffer();
     // Puts one picture on the screen: StepSize 0 the whole hint with its shadow; else the

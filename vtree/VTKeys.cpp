@@ -392,6 +392,7 @@ TVTPoint TBaseVirtualTree::KeyContextMenuPoint() {
 void TBaseVirtualTree::DoPopupMenu(PVirtualNode, TColumnIndex, TVTPoint) {}
 
 void TBaseVirtualTree::FullExpand(PVirtualNode Node) {
+    if (root_->TotalCount <= 1) return;
     BeginUpdate();
     PVirtualNode start = Node ? Node : GetFirst();
     for (PVirtualNode n = start; n && (!Node || n == Node || HasAsParent(n, Node)); n = GetNext(n))
@@ -400,10 +401,11 @@ void TBaseVirtualTree::FullExpand(PVirtualNode Node) {
 }
 
 void TBaseVirtualTree::FullCollapse(PVirtualNode Node) {
+    if (root_->TotalCount <= 1) return;
     BeginUpdate();
-    PVirtualNode start = Node ? Node : GetFirstNoInit();
-    for (PVirtualNode n = start; n && (!Node || n == Node || HasAsParent(n, Node));
-         n = GetNextNoInit(n))
-        if (HasStates(n, nsExpanded)) ToggleNode(n);
+    // From the last node up: each node is collapsed after everything below it, so no
+    // collapse changes the shape of the part still to be walked.
+    for (PVirtualNode n = GetLastNoInit(Node); n; n = n == Node ? nullptr : GetPreviousNoInit(n))
+        if (HasStates(n, nsExpanded) && n->ChildCount > 0) ToggleNode(n);
     EndUpdate();
 }

@@ -1,10 +1,12 @@
 // The tree window's keyboard. A key press takes the class library's key path (the form's
 // key preview, OnKeyDown, menu shortcuts) and then reaches the tree in KeyDown; WM_KEYUP
-// completes a check toggle begun with the space bar; WM_CHAR ends an armed incremental
-// search; WM_GETDLGCODE asks for the arrows and characters (and Tab with WantTabs). A context
-// menu asked for from the keyboard opens at the focused cell, as in a Windows list.
+// completes a check toggle begun with the space bar; WM_CHAR feeds an armed incremental
+// search (VTSearch.cpp) and timer 7 ends it; WM_GETDLGCODE asks for the arrows and characters (and
+// Tab with WantTabs). A context menu asked for from the keyboard opens at the focused cell, as in a
+// Windows list.
 #include "gui/Menus.h"
 #include "runtime/Application.h"
+#include "runtime/WideText.h"
 #include "vtree/VirtualDrawTree.h"
 
 namespace {
@@ -33,9 +35,18 @@ bool TCustomVirtualDrawTree::TreeKeyMessage(TMessage& Message) {
         if (Message.WParam == VK_APPS) appsKeyDown_ = false;
         return true;
     case WM_CHAR:
-        // No incremental search is built in: an armed one ends with its character.
-        ClearIncrementalSearchPending();
+        // Searched before OnKeyPress, which the class library's path fires after this.
+        if (IncrementalSearchPending()) {
+            const char ansi = static_cast<char>(Message.WParam);
+            const std::wstring wide = AnsiToWide(std::string_view(&ansi, 1));
+            if (!wide.empty()) HandleIncrementalSearch(wide[0]);
+            ClearIncrementalSearchPending();
+        }
         return false;
+    case WM_TIMER:
+        if (Message.WParam != SearchTimer) return false;
+        SearchTimerExpired();
+        return true;
     case WM_CONTEXTMENU:
         if (reinterpret_cast<HWND>(Message.WParam) != handle_ || !FromKeyboard(Message.LParam))
             return false;

@@ -85,15 +85,6 @@ void TBaseVirtualTree::SetButtonStyle(TVTButtonStyle Value) {
     if (StoreChanged(buttonStyle_, Value)) RebuildBitmaps(true, false);
 }
 
-void TBaseVirtualTree::SetIncrementalSearch(TVTIncrementalSearch Value) {
-    if (!StoreChanged(incrementalSearch_, Value)) return;
-    if (Value == TVTIncrementalSearch::isNone) {
-        StopTimer(SearchTimer);
-        searchBuffer_.clear();
-        lastSearchNode_ = nullptr;
-    }
-}
-
 void TBaseVirtualTree::SetIndent(uint32_t Value) {
     if (!StoreChanged(indent_, Value)) return;
     if (updateCount_ == 0 && Window()) {

@@ -95,6 +95,21 @@ std::wstring TCustomVirtualStringTree::Text(PVirtualNode Node, TColumnIndex Colu
     return text;
 }
 
+int TCustomVirtualStringTree::DoIncrementalSearch(PVirtualNode Node, const std::wstring& Text) {
+    if (OnIncrementalSearch) return TCustomVirtualDrawTree::DoIncrementalSearch(Node, Text);
+    // The cell the user reads: the focused column's, else the main column's.
+    const TVirtualTreeColumns& columns = Header().Columns();
+    const TColumnIndex column = columns.IsValidColumn(FocusedColumn()) ? FocusedColumn()
+                                : columns.Count() > 0                  ? Header().MainColumn()
+                                                                       : NoColumn;
+    const std::wstring cell = this->Text(Node, column);
+    if (cell.size() < Text.size()) return 1;
+    return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, cell.c_str(), int(Text.size()),
+                          Text.c_str(), int(Text.size())) == CSTR_EQUAL
+               ? 0
+               : 1;
+}
+
 void TCustomVirtualStringTree::SetText(PVirtualNode Node, TColumnIndex Column,
                                        const std::wstring& Value) {
     DoNewText(Node, Column, Value);

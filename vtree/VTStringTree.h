@@ -4,7 +4,6 @@
 // edits them in place (VTStringEditor.h), streams them with the nodes and exports them as
 // text, CSV, HTML and RTF (VTExport.h). GUI thread only; Windows only.
 #include "vtree/VTExport.h"
-#include "vtree/VTHintWindow.h"
 #include "vtree/VirtualDrawTree.h"
 
 #include <string>
@@ -83,6 +82,9 @@ class TCustomVirtualStringTree : public TCustomVirtualDrawTree {
     const std::wstring& DefaultText() const { return defaultText_; }
     void SetDefaultText(const std::wstring& Value);
     std::wstring Text(PVirtualNode Node, TColumnIndex Column);
+    // Without an OnIncrementalSearch handler: whether the cell text of the focused (else the
+    // main) column starts with Text, whatever the case.
+    int DoIncrementalSearch(PVirtualNode Node, const std::wstring& Text) override;
     // Hands an edited text to the owner and repaints the node.
     void SetText(PVirtualNode Node, TColumnIndex Column, const std::wstring& Value);
 
@@ -108,22 +110,10 @@ class TCustomVirtualStringTree : public TCustomVirtualDrawTree {
     HRESULT RenderOLEData(const FORMATETC& FormatEtc, STGMEDIUM& Medium,
                           bool ForClipboard) override;
 
-    // ---- Hints (with ShowHint; VTStringTreeHints.cpp) ----
-    // hmTooltip shows the whole text of a cell its column cuts off, over the cell; hmHint the
-    // node hint for every cell; hmHintAndDefault also the control's hint off the nodes;
-    // hmDefault the control's hint alone.
-    TVTHintMode HintMode() const { return hintMode_; }
-    void SetHintMode(TVTHintMode Value) { hintMode_ = Value; }
-    THintAnimationType HintAnimation() const { return hintAnimation_; }
-    void SetHintAnimation(THintAnimationType Value) { hintAnimation_ = Value; }
-    // HintAnimation with hatSystemDefault resolved: none while the system's tooltip
-    // animation is off, else fade or slide as its tooltip fade says.
-    THintAnimationType GetHintAnimation() const;
-    // The control's Hint; a tooltip defaults to the cell's text.
-    virtual std::wstring DoGetNodeHint(PVirtualNode Node, TColumnIndex Column);
-    virtual std::wstring DoGetNodeTooltip(PVirtualNode Node, TColumnIndex Column);
-    // Where a cell's whole text stands (client coordinates), also past its column's edges.
-    TVTRect FullTextRect(PVirtualNode Node, TColumnIndex Column);
+    // ---- Hints (VTStringTreeHints.cpp) ----
+    // The tool tip is the cell's text.
+    std::wstring DoGetNodeTooltip(PVirtualNode Node, TColumnIndex Column) override;
+    bool OwnerDrawsHints() const override { return false; }
 
     bool ColumnIsEmpty(PVirtualNode Node, TColumnIndex Column) override;
     // The width of a cell's text and its margins; the main column's is kept with the node
@@ -145,9 +135,6 @@ class TCustomVirtualStringTree : public TCustomVirtualDrawTree {
                    int32_t ChunkSize) override;
 
   protected:
-    void WndProc(TMessage& Message) override;
-    // CM_HINTSHOW: whether a hint shows for the point in Info, and which; 0 shows one.
-    LRESULT HintShow(THintInfo& Info);
     void DoPaintNode(const TVTPaintInfo& PaintInfo) override;
     virtual void DoGetText(PVirtualNode Node, TColumnIndex Column, TVSTTextType TextType,
                            std::wstring& Text);
@@ -173,9 +160,6 @@ class TCustomVirtualStringTree : public TCustomVirtualDrawTree {
     bool fontRedirected_ = false;
     bool fontChanged_ = false;
     std::wstring defaultText_ = L"Node";
-    TVTHintMode hintMode_ = TVTHintMode::hmDefault;
-    THintAnimationType hintAnimation_ = THintAnimationType::hatSystemDefault;
-    TVTHintData hintData_; // handed to the hint window
 };
 
 class TVirtualStringTree : public TCustomVirtualStringTree {

@@ -70,6 +70,11 @@ void TBaseVirtualTree::DeleteNode(PVirtualNode Node) {
         }
     }
     if (updateCount_ == 0 && !parentClearing) InvalidateToBottom(parent);
+    // The hint window would draw the node, or a child, after it is gone.
+    if (Has(tsHintShowing)) {
+        Reset(tsHintShowing);
+        if (TVTWindow* w = Window()) w->CancelHint();
+    }
 
     DeleteChildren(Node, false);
     InternalDisconnectNode(Node, false);
@@ -134,49 +139,6 @@ void TBaseVirtualTree::Clear() {
     offsetX_ = 0;
     offsetY_ = 0;
     EndUpdate();
-}
-
-void TBaseVirtualTree::MoveTo(PVirtualNode Source, PVirtualNode Target, TVTNodeAttachMode Mode,
-                              bool ChildrenOnly) {
-    if (Mode == TVTNodeAttachMode::amNoWhere || !Source || Source == root_ || Target == Source)
-        return;
-    VT_ASSERT(TreeFromNode(Source) == this, "The source tree must contain the source node.");
-    if (!Target) {
-        Target = root_;
-        Mode = TVTNodeAttachMode::amAddChildFirst;
-    }
-    VT_ASSERT(TreeFromNode(Target) == this, "The target node must belong to this tree.");
-    if (Target == root_) {
-        if (Mode == TVTNodeAttachMode::amInsertBefore)
-            Mode = TVTNodeAttachMode::amAddChildFirst;
-        else if (Mode == TVTNodeAttachMode::amInsertAfter)
-            Mode = TVTNodeAttachMode::amAddChildLast;
-    }
-    if (!DoNodeMoving(Source, Target == root_ ? nullptr : Target)) return;
-    if (HasAsParent(Target, Source)) RaiseTreeError(SWrongMoveError, hcTFWrongMoveError);
-
-    InterruptValidation();
-    auto move = [&](PVirtualNode Node) {
-        InternalDisconnectNode(Node, true);
-        InternalConnectNode(Node, Target, Mode);
-        DoNodeMoved(Node);
-    };
-    if (ChildrenOnly) {
-        // Children moved one by one to the same place would reverse; keep their order.
-        bool reverse =
-            Mode == TVTNodeAttachMode::amAddChildFirst || Mode == TVTNodeAttachMode::amInsertAfter;
-        while (PVirtualNode child = reverse ? Source->LastChild : Source->FirstChild)
-            move(child);
-    } else {
-        move(Source);
-    }
-    MarkCacheStale();
-    if (updateCount_ == 0) {
-        ValidateCache();
-        UpdateScrollBars(true);
-        Invalidate();
-    }
-    StructureChange(Source, TChangeReason::crNodeMoved);
 }
 
 void TBaseVirtualTree::BeginUpdate() {

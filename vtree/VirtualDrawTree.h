@@ -26,6 +26,7 @@
 #include "vtree/VTDragManager.h"
 #include "vtree/VTGlobals.h"
 #include "vtree/VTHeaderPaint.h"
+#include "vtree/VTHintWindow.h"
 #include "vtree/VirtualTrees.h"
 
 #include <array>
@@ -186,6 +187,39 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
     // Tiled behind the rows with toShowBackground; empty by default.
     TBitmap& Background() { return background_; }
     void SetBackground(TBitmap& Value);
+
+    // ---- Hints (with ShowHint; VTHints.cpp) ----
+    // hmTooltip shows the whole text of a cell its column cuts off, over the cell; hmHint the
+    // node hint for every cell; hmHintAndDefault also the control's hint off the nodes;
+    // hmDefault the control's hint alone. Over the header (hoShowHint) a column's hint.
+    TVTHintMode HintMode() const { return hintMode_; }
+    void SetHintMode(TVTHintMode Value) { hintMode_ = Value; }
+    THintAnimationType HintAnimation() const { return hintAnimation_; }
+    void SetHintAnimation(THintAnimationType Value) { hintAnimation_ = Value; }
+    // HintAnimation with hatSystemDefault resolved: none while the system's tooltip
+    // animation is off, else fade or slide as its tooltip fade says.
+    THintAnimationType GetHintAnimation() const;
+    // Both the control's Hint (its short part).
+    virtual std::wstring DoGetNodeHint(PVirtualNode Node, TColumnIndex Column);
+    virtual std::wstring DoGetNodeTooltip(PVirtualNode Node, TColumnIndex Column);
+    // Where a cell's whole text stands (client coordinates), also past its column's edges.
+    TVTRect FullTextRect(PVirtualNode Node, TColumnIndex Column);
+    // The owner sizes and draws a node's hint: R (preset empty) is the hint window's size,
+    // its shadow included; an empty R shows no hint. Then OnDrawHint paints R, the window
+    // less the shadow, of the hint's picture (HintCanvas) at each showing.
+    std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node, TColumnIndex Column, RECT& R)>
+        OnGetHintSize;
+    std::function<void(TBaseVirtualTree* Sender, TCanvas& HintCanvas, PVirtualNode Node,
+                       const RECT& R, TColumnIndex Column)>
+        OnDrawHint;
+    virtual void DoGetNodeHintSize(PVirtualNode Node, TColumnIndex Column, RECT& R);
+    virtual void DoDrawHint(TCanvas& Canvas, PVirtualNode Node, const RECT& R, TColumnIndex Column);
+    // Whether the owner sizes and draws the node hints; a tree that shows texts draws its own.
+    virtual bool OwnerDrawsHints() const { return true; }
+
+    // Takes over Source's settings: the control's and the tree's properties, options and
+    // colours, not its nodes, node data size or event handlers (VTAssign.cpp).
+    virtual void Assign(TCustomVirtualDrawTree& Source);
 
     // ---- Both sides' properties ----
     bool Enabled() const { return TControl::Enabled(); }
@@ -374,6 +408,10 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
 
     // ---- Component and window messages (VTControlMessages.cpp) ----
     bool TreeControlMessage(TMessage& Message);
+    // CM_HINTSHOW: whether a hint shows for the point in Info, and which; 0 shows one.
+    LRESULT HintShow(THintInfo& Info);
+    // CM_HINTSHOWPAUSE: tooltips follow the mouse at once.
+    void HintShowPause(int& Pause);
     // Closes and reopens the theme data after the theme or toThemeAware changed.
     void UpdateThemes();
 
@@ -412,6 +450,14 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
 
     void HookImageList(TImageList*& Field, TChangeLink& Link, TImageList* Value);
     void ImageListChanged();
+
+    // The tree's part of a hint (VTHints.cpp).
+    LRESULT HeaderHintShow(THintInfo& Info);
+    LRESULT NodeHintShow(THintInfo& Info);
+    bool HintAllowed();
+    TVTHintMode hintMode_ = TVTHintMode::hmDefault;
+    THintAnimationType hintAnimation_ = THintAnimationType::hatSystemDefault;
+    TVTHintData hintData_; // handed to the hint window
 
     TVTGlobals::TReference globals_;
     std::unique_ptr<TVTColors> colors_;
@@ -653,8 +699,6 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
     // Limit: the most bytes of node data taken (data of another program is bounded).
     bool CopyNodesFrom(IDataObject* DataObject, PVirtualNode TargetNode, TVTNodeAttachMode Mode,
                        uint64_t Limit);
-    // Node chunks from Chunks' position to its end, each a new node after the one before.
-    void InsertChunks(TStream& Chunks, PVirtualNode TargetNode, TVTNodeAttachMode Mode, bool Moved);
     // Empties the clipboard of this tree's data, revokes the drop target and leaves the
     // registry of live trees.
     void ReleaseOLE();

@@ -49,7 +49,10 @@ enum class TVTButtonStyle : uint8_t { bsRectangle, bsTriangle };
 enum class TVTLineMode : uint8_t { lmNormal, lmBands };
 enum class TVTLineStyle : uint8_t { lsCustomStyle, lsDotted, lsSolid };
 enum class TVTNodeAlignment : uint8_t { naFromBottom, naFromTop, naProportional };
+// Which nodes an incremental search looks at, in which direction and from where.
 enum class TVTIncrementalSearch : uint8_t { isAll, isNone, isInitializedOnly, isVisibleOnly };
+enum class TVTSearchDirection : uint8_t { sdForward, sdBackward };
+enum class TVTSearchStart : uint8_t { ssAlwaysStartOver, ssLastHit, ssFocusedNode };
 enum class TVTBorderStyle : uint8_t { bsNone, bsSingle };
 enum class TVTDragImageKind : uint8_t { diComplete, diMainColumnOnly, diNoImage };
 // What follows a change of the scroll offsets: the header repainted, the scroll bars
@@ -227,8 +230,16 @@ class TBaseVirtualTree {
     void DeleteNode(PVirtualNode Node);
     void DeleteChildren(PVirtualNode Node, bool ResetHasChildren = false);
     virtual void Clear();
+    // Source (a node of this tree), or only its children, to a place at Target in this tree
+    // or in another one (nil: this tree's root, as first child). Into another tree the nodes
+    // are rebuilt there from their chunks and deleted here; OnNodeMoving asks this tree,
+    // OnNodeMoved reports each moved node in the tree it went to.
     void MoveTo(PVirtualNode Source, PVirtualNode Target, TVTNodeAttachMode Mode,
                 bool ChildrenOnly);
+    // The same as a copy (VTTransfer.cpp): the receiving tree's OnNodeCopying may refuse each
+    // new node, OnNodeCopied reports it. Returns the first new node, nil when none came.
+    PVirtualNode CopyTo(PVirtualNode Source, PVirtualNode Target, TVTNodeAttachMode Mode,
+                        bool ChildrenOnly);
     void ToggleNode(PVirtualNode Node);
     void SetChildCount(PVirtualNode Node, uint32_t NewCount);
     uint32_t RootNodeCount() const { return root_->ChildCount; }
@@ -319,6 +330,19 @@ class TBaseVirtualTree {
     // Set by a key that may start an incremental search; the next character clears it.
     bool IncrementalSearchPending() const { return Has(tsIncrementalSearchPending); }
     void ClearIncrementalSearchPending() { Reset(tsIncrementalSearchPending); }
+    // ---- Incremental search (VTSearch.cpp) ----
+    // Whether Node matches SearchText: Result 0 is a match (preset 1).
+    std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node, const std::wstring& SearchText,
+                       int& Result)>
+        OnIncrementalSearch;
+    virtual int DoIncrementalSearch(PVirtualNode Node, const std::wstring& Text);
+    // A character typed after a key that armed the search (WM_CHAR): extends the search text,
+    // focuses and selects the node found and restarts timer 7. Nothing while
+    // IncrementalSearch is isNone.
+    void HandleIncrementalSearch(wchar_t CharCode);
+    // Timer 7: the search ends; the next character starts a new one.
+    void SearchTimerExpired();
+    const std::wstring& SearchText() const { return searchBuffer_; }
     // Expands (collapses) Node and every node below it; nil: the whole tree.
     void FullExpand(PVirtualNode Node = nullptr);
     void FullCollapse(PVirtualNode Node = nullptr);
@@ -569,6 +593,13 @@ class TBaseVirtualTree {
     void SetChangeDelay(uint32_t Value) { changeDelay_ = Value; }
     TVTIncrementalSearch IncrementalSearch() const { return incrementalSearch_; }
     void SetIncrementalSearch(TVTIncrementalSearch Value);
+    TVTSearchDirection IncrementalSearchDirection() const { return searchDirection_; }
+    void SetIncrementalSearchDirection(TVTSearchDirection Value) { searchDirection_ = Value; }
+    TVTSearchStart IncrementalSearchStart() const { return searchStart_; }
+    void SetIncrementalSearchStart(TVTSearchStart Value) { searchStart_ = Value; }
+    // Milliseconds after a character within which the next one continues the search.
+    uint32_t IncrementalSearchTimeout() const { return searchTimeout_; }
+    void SetIncrementalSearchTimeout(uint32_t Value) { searchTimeout_ = Value; }
     uint32_t Indent() const { return indent_; }
     void SetIndent(uint32_t Value);
     TVTLineMode LineMode() const { return lineMode_; }
@@ -665,7 +696,7 @@ class TBaseVirtualTree {
     bool Destroying() const { return Has(tsDestroying); }
 
   protected:
-    enum TreeState : uint32_t {
+    enum TreeState : uint64_t {
         tsUpdating = 1u << 0,
         tsChangePending = 1u << 1,
         tsStructureChangePending = 1u << 2,
@@ -697,11 +728,18 @@ class TBaseVirtualTree {
         tsVCLDragging = 1u << 28,    // ... and it runs
         tsVCLDragOver = 1u << 29,    // a class-library drag is over this tree
         tsCheckBoxPressed = 1u << 30,
-        tsAnimating = 1u << 31, // Animate runs
+        tsAnimating = 1u << 31,     // Animate runs
+        tsHintShowing = 1ull << 32, // the window showed a hint about one of the nodes
     };
-    bool Has(uint32_t s) const { return (states_ & s) != 0; }
-    void Set(uint32_t s) { states_ |= s; }
-    void Reset(uint32_t s) { states_ &= ~s; }
+    bool Has(uint64_t s) const { return (states_ & s) != 0; }
+    void Set(uint64_t s) { states_ |= s; }
+    void Reset(uint64_t s) { states_ &= ~s; }
+
+    // Node chunks from Chunks' position to its end, each a new node after the one before,
+    // the first at TargetNode with Mode; moved nodes are reported by OnNodeMoved, copies
+    // pass OnNodeCopying and OnNodeCopied. Returns the first node inserted.
+    PVirtualNode InsertChunks(TStream& Chunks, PVirtualNode TargetNode, TVTNodeAttachMode Mode,
+                              bool Moved);
 
     // A descendant whose GetOptionsClass differs calls this from its constructor: the
     // options object becomes one of its class, with the default sets.
@@ -753,6 +791,11 @@ class TBaseVirtualTree {
     std::vector<PVirtualNode> SortedSet(uint16_t Flag, bool Resolve) const;
     PVirtualNode InitialisedChild(PVirtualNode Node, bool Last);
 
+    // Source or its children written out and inserted at Target of TargetTree, in its
+    // update bracket (VTTransfer.cpp).
+    PVirtualNode TransferNodes(TBaseVirtualTree& TargetTree, PVirtualNode Source,
+                               PVirtualNode Target, TVTNodeAttachMode Mode, bool ChildrenOnly,
+                               bool Moved);
     // Structure helpers (VTStructure.cpp).
     void StructureChange(PVirtualNode Node, TChangeReason Reason);
     void SetUpdateState(bool Updating);
@@ -787,6 +830,11 @@ class TBaseVirtualTree {
     void TabKey(bool Backwards);
     void CommandKey(uint16_t CharCode, TVTShiftState Shift);
     void KeyCheck();
+
+    // Incremental search (VTSearch.cpp): the node after (before) Node among those the search
+    // looks at, and the first (last) of them.
+    PVirtualNode SearchNeighbour(PVirtualNode Node, bool Forward);
+    PVirtualNode SearchEnd(bool First);
 
     // Band selection (VTBand.cpp).
     bool BandWalk(const TVTRect& Old, const TVTRect& New, std::vector<PVirtualNode>& Added);
@@ -828,7 +876,7 @@ class TBaseVirtualTree {
     TVirtualRootNode* root_ = nullptr;
     std::unique_ptr<TVirtualTreeOptions> options_;
     std::unique_ptr<TVTHeader> header_;
-    uint32_t states_ = 0;
+    uint64_t states_ = 0;
     std::size_t internalDataSize_ = 0;
     int32_t nodeDataSize_ = -1;
     uint32_t defaultNodeHeight_ = 18;
@@ -918,7 +966,10 @@ class TBaseVirtualTree {
     int32_t dragHeight_ = 350;
     int32_t dragWidth_ = 200;
     bool enabled_ = true;
-    std::string searchBuffer_;
+    TVTSearchDirection searchDirection_ = TVTSearchDirection::sdForward;
+    TVTSearchStart searchStart_ = TVTSearchStart::ssFocusedNode;
+    uint32_t searchTimeout_ = 1000;
+    std::wstring searchBuffer_;
     PVirtualNode lastSearchNode_ = nullptr;
     int32_t streamDepth_ = 0; // node chunks being read, nested
 };

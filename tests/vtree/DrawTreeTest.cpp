@@ -154,6 +154,66 @@ TEST(DrawTree, NineColumnListWithGridSelectionAndFocus) {
     HoldForScreenshot();
 }
 
+TEST(DrawTree, AssignTakesTheSettingsButNotTheNodesOrHandlers) {
+    TTreeScene source, target;
+    TTestTree& s = *source.tree;
+    s.SetColor(clYellow);
+    s.Font().SetSize(13);
+    s.SetHint("a hint");
+    s.SetBorderStyle(TVTBorderStyle::bsNone);
+    s.SetDefaultNodeHeight(25);
+    s.SetIndent(30);
+    s.SetMargin(7);
+    s.SetTextMargin(9);
+    s.SetAlignment(TVTAlignment::taCenter);
+    s.SetLineStyle(TVTLineStyle::lsSolid);
+    s.SetButtonStyle(TVTButtonStyle::bsTriangle);
+    s.SetAnimationDuration(0);
+    s.SetChangeDelay(40);
+    s.SetHintMode(TVTHintMode::hmTooltip);
+    s.SetHintAnimation(THintAnimationType::hatFade);
+    s.SetIncrementalSearch(TVTIncrementalSearch::isVisibleOnly);
+    s.SetIncrementalSearchDirection(TVTSearchDirection::sdBackward);
+    s.SetIncrementalSearchStart(TVTSearchStart::ssLastHit);
+    s.SetIncrementalSearchTimeout(2500);
+    s.SetDragOperations({TVTDragOperation::doLink});
+    s.SetDefaultPasteMode(TVTNodeAttachMode::amInsertBefore);
+    s.Colors().SetColor(TVTColors::FocusedSelectionColorIndex, clGreen);
+    s.TreeOptions().SetMiscOptions(
+        s.TreeOptions().MiscOptions().Include(TVTMiscOption::toEditable));
+    s.SetRootNodeCount(3);
+    bool sourceEvent = false;
+    s.OnChange = [&](TBaseVirtualTree*, PVirtualNode) { sourceEvent = true; };
+
+    TTestTree& t = *target.tree;
+    t.Assign(s);
+    EXPECT_EQ(t.Color(), clYellow);
+    EXPECT_EQ(t.Font().Size(), 13);
+    EXPECT_EQ(t.Hint(), "a hint");
+    EXPECT_EQ(t.BorderStyle(), TVTBorderStyle::bsNone);
+    EXPECT_EQ(t.DefaultNodeHeight(), 25u);
+    EXPECT_EQ(t.Indent(), 30u);
+    EXPECT_EQ(t.Margin(), 7);
+    EXPECT_EQ(t.TextMargin(), 9);
+    EXPECT_EQ(t.Alignment(), TVTAlignment::taCenter);
+    EXPECT_EQ(t.LineStyle(), TVTLineStyle::lsSolid);
+    EXPECT_EQ(t.ButtonStyle(), TVTButtonStyle::bsTriangle);
+    EXPECT_EQ(t.AnimationDuration(), 0u);
+    EXPECT_EQ(t.ChangeDelay(), 40u);
+    EXPECT_EQ(t.HintMode(), TVTHintMode::hmTooltip);
+    EXPECT_EQ(t.HintAnimation(), THintAnimationType::hatFade);
+    EXPECT_EQ(t.IncrementalSearch(), TVTIncrementalSearch::isVisibleOnly);
+    EXPECT_EQ(t.IncrementalSearchDirection(), TVTSearchDirection::sdBackward);
+    EXPECT_EQ(t.IncrementalSearchStart(), TVTSearchStart::ssLastHit);
+    EXPECT_EQ(t.IncrementalSearchTimeout(), 2500u);
+    EXPECT_EQ(t.DragOperations(), TVTDragOperations{TVTDragOperation::doLink});
+    EXPECT_EQ(t.DefaultPasteMode(), TVTNodeAttachMode::amInsertBefore);
+    EXPECT_EQ(t.Colors().FocusedSelectionColor(), clGreen);
+    EXPECT_TRUE(t.TreeOptions().MiscOptions().Contains(TVTMiscOption::toEditable));
+    EXPECT_EQ(t.RootNodeCount(), 0u) << "no nodes";
+    EXPECT_FALSE(t.OnChange) << "no handlers";
+}
+
 } // namespace
 
 // Losing the focus or the mouse mode ends a class-library drag the tree had armed.

@@ -1,6 +1,9 @@
 // The tree's keys on a flat list, as a Windows list answers them: focus, selection and
-// anchor after each key sequence; scrolling keys; the keys that only arm or do nothing.
+// anchor after each key sequence; scrolling keys; the keys that only arm or do nothing; the
+// nodes an incremental search looks at.
+#include "FakeWindow.h"
 #include "ListFixture.h"
+#include "TreeFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -215,6 +218,78 @@ TEST(KeysCommands, CtrlPlusFitsTheColumnsAndCtrlMinusRestoresThem) {
             EXPECT_EQ(columns[i].Width(), 100) << minus << " column " << i;
     }
     EXPECT_EQ(list.State(), "sel= focus=0 anchor=0") << "the keys touch no row";
+}
+
+// A(A1 A2) B(B1) C with B expanded, A collapsed and B1 not yet initialised by a walk; the
+// owner matches a node whose name starts with the search text.
+struct SearchScene {
+    NamedTree Tree;
+    FakeWindow Window;
+    SearchScene() {
+        PVirtualNode a = Tree.Add(nullptr, "A");
+        Tree.Add(a, "A1");
+        Tree.Add(a, "A2");
+        PVirtualNode b = Tree.Add(nullptr, "B");
+        Tree.Add(b, "B1");
+        Tree.Add(nullptr, "C");
+        Tree.ToggleNode(b);
+        Tree.OnIncrementalSearch = [](TBaseVirtualTree* Sender, PVirtualNode Node,
+                                      const std::wstring& Text, int& Result) {
+            const std::string name = Sender->GetNodeData<NamedData>(Node)->Name;
+            Result = std::wstring(name.begin(), name.end()).rfind(Text, 0) == 0 ? 0 : 1;
+        };
+        Tree.AttachWindow(&Window);
+    }
+    ~SearchScene() { Tree.AttachWindow(nullptr); }
+    std::string Focused() {
+        PVirtualNode n = Tree.FocusedNode();
+        return n ? Tree.GetNodeData<NamedData>(n)->Name : "-";
+    }
+};
+
+TEST(IncrementalSearch, TheSearchLooksAtTheNodesItsModeNames) {
+    struct Row {
+        const char* Name;
+        TVTIncrementalSearch Search;
+        const char* Focus; // "" none
+        const wchar_t* Typed;
+        const char* Expected;
+    } rows[] = {
+        {"every node, also in a collapsed branch", TVTIncrementalSearch::isAll, "", L"A2", "A2"},
+        {"only visible nodes: A2 in a collapsed branch is not found",
+         TVTIncrementalSearch::isVisibleOnly, "", L"A2", "A"},
+        {"only visible nodes: an expanded branch counts", TVTIncrementalSearch::isVisibleOnly, "",
+         L"B1", "B1"},
+        {"a focused node outside the visible ones ends the walk",
+         TVTIncrementalSearch::isVisibleOnly, "A1", L"Z", "A1"},
+        {"off: nothing", TVTIncrementalSearch::isNone, "", L"C", "-"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        SearchScene s;
+        s.Tree.SetIncrementalSearch(row.Search);
+        if (*row.Focus) s.Tree.SetFocusedNode(s.Tree.Find(row.Focus));
+        for (const wchar_t* c = row.Typed; *c; ++c)
+            s.Tree.HandleIncrementalSearch(*c);
+        EXPECT_EQ(s.Focused(), row.Expected);
+    }
+}
+
+TEST(IncrementalSearch, Timer7EndsTheSearch) {
+    SearchScene s;
+    s.Tree.SetIncrementalSearch(TVTIncrementalSearch::isAll);
+    s.Tree.HandleIncrementalSearch(L'B');
+    EXPECT_EQ(s.Window.Log.back(), "StartTimer 7");
+    EXPECT_EQ(s.Tree.SearchText(), L"B");
+    s.Tree.SearchTimerExpired();
+    EXPECT_EQ(s.Tree.SearchText(), L"");
+    s.Tree.HandleIncrementalSearch(L'C');
+    EXPECT_EQ(s.Focused(), "C");
+    // Switching the search off ends a running one; setting the same mode again does not.
+    s.Tree.SetIncrementalSearch(TVTIncrementalSearch::isAll);
+    EXPECT_EQ(s.Tree.SearchText(), L"C");
+    s.Tree.SetIncrementalSearch(TVTIncrementalSearch::isNone);
+    EXPECT_EQ(s.Tree.SearchText(), L"");
 }
 
 } // namespace

@@ -18,16 +18,7 @@ namespace {
 // A named tree whose owner data is its name: written as is, read back as far as it goes.
 class StreamTree : public NamedTree {
   public:
-    StreamTree() {
-        OnSaveNode = [](TBaseVirtualTree* t, PVirtualNode n, TStream& s) {
-            const char* name = t->GetNodeData<NamedData>(n)->Name;
-            s.WriteBuffer(name, static_cast<int64_t>(std::strlen(name)));
-        };
-        OnLoadNode = [](TBaseVirtualTree* t, PVirtualNode n, TStream& s) {
-            NamedData* data = t->GetNodeData<NamedData>(n);
-            s.Read(data->Name, sizeof(data->Name) - 1);
-        };
-    }
+    StreamTree() { CarryNamesInStreams(); }
     void MultiSelect() {
         TVTSelectionOptions o = TreeOptions().SelectionOptions();
         TreeOptions().SetSelectionOptions(o.Include(TVTSelectionOption::toMultiSelect));

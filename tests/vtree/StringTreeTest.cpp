@@ -1,7 +1,8 @@
 // The string tree in its window: its exports of a tree with hostile texts equal the golden
 // files, the clipboard blocks end with their terminating zero, the rich edit control reads
 // the RTF back to the same texts, the captions travel with streamed nodes, and the in-place
-// editor opens on F2, takes a new text with Enter and drops it with Esc.
+// editor opens on F2, takes a new text with Enter and drops it with Esc; typed characters
+// search the rows by the start of their text.
 #include "DrawTreeFixture.h"
 #include "ExportTable.h"
 #include "gui/Form.h"
@@ -482,3 +483,91 @@ TEST(StringTreeTest, ACellWhoseOwnerChangesItsFontIsExportedInThatFont) {
 }
 
 } // namespace
+
+namespace {
+
+const wchar_t* const SearchRows[] = {L"apple", L"Banana", L"blueberry", L"cherry", L"bread"};
+
+struct SearchRow {
+    const char* Name;
+    TVTIncrementalSearch Search;
+    TVTSearchDirection Direction;
+    TVTSearchStart Start;
+    int Focused;         // row focused first, -1 none
+    const char* Typed;   // characters; '~' waits past the time-out
+    int Expected;        // row focused at the end, -1 none
+    const wchar_t* Text; // the search text at the end
+};
+
+using IS = TVTIncrementalSearch;
+using SD = TVTSearchDirection;
+using SS = TVTSearchStart;
+
+const SearchRow SearchRowsTable[] = {
+    {"the longer text finds the row it starts", IS::isAll, SD::sdForward, SS::ssFocusedNode, -1,
+     "bl", 2, L"bl"},
+    {"the case does not count", IS::isAll, SD::sdForward, SS::ssFocusedNode, -1, "CH", 3, L"CH"},
+    {"the focused row is looked at first", IS::isAll, SD::sdForward, SS::ssFocusedNode, 2, "b", 2,
+     L"b"},
+    {"the walk wraps around at the end", IS::isAll, SD::sdForward, SS::ssFocusedNode, 3, "a", 0,
+     L"a"},
+    {"after the time-out a new text begins", IS::isAll, SD::sdForward, SS::ssFocusedNode, -1, "b~c",
+     3, L"c"},
+    {"without the pause the same keys find nothing more", IS::isAll, SD::sdForward,
+     SS::ssFocusedNode, -1, "bc", 1, L"b"},
+    {"backwards from the last row", IS::isAll, SD::sdBackward, SS::ssFocusedNode, -1, "b", 4, L"b"},
+    {"backwards wrapping from the first row", IS::isAll, SD::sdBackward, SS::ssFocusedNode, 0, "bl",
+     2, L"bl"},
+    {"a character that matches nothing is dropped", IS::isAll, SD::sdForward, SS::ssFocusedNode, -1,
+     "bxl", 2, L"bl"},
+    {"no match at all leaves the focus", IS::isAll, SD::sdForward, SS::ssFocusedNode, 1, "x", 1,
+     L""},
+    {"always start over: the first row that matches", IS::isAll, SD::sdForward,
+     SS::ssAlwaysStartOver, 3, "b", 1, L"b"},
+    {"from the focused row: the next that matches", IS::isAll, SD::sdForward, SS::ssFocusedNode, 3,
+     "b", 4, L"b"},
+    {"switched off nothing is searched", IS::isNone, SD::sdForward, SS::ssFocusedNode, 0, "c", 0,
+     L""},
+};
+
+} // namespace
+
+TEST(StringTreeTest, TypedCharactersSearchTheRows) {
+    for (const SearchRow& row : SearchRowsTable) {
+        SCOPED_TRACE(row.Name);
+        TStringScene s;
+        for (int r = 0; r < 5; ++r) {
+            *s.Tree->GetNodeData<int>(
+                s.Tree->InsertNode(nullptr, TVTNodeAttachMode::amAddChildLast)) = r;
+            s.Texts.push_back({SearchRows[r], L"", L""});
+        }
+        auto nodeAt = [&](int Row) {
+            PVirtualNode node = s.Tree->GetFirst();
+            for (int i = 0; node && i < Row; ++i)
+                node = s.Tree->GetNext(node);
+            return Row < 0 ? nullptr : node;
+        };
+        s.Tree->SetIncrementalSearch(row.Search);
+        s.Tree->SetIncrementalSearchDirection(row.Direction);
+        s.Tree->SetIncrementalSearchStart(row.Start);
+        s.Tree->SetIncrementalSearchTimeout(150);
+        if (row.Focused >= 0) s.Tree->SetFocusedNode(nodeAt(row.Focused));
+        for (const char* c = row.Typed; *c; ++c) {
+            if (*c == '~') {
+                PumpFor(500);
+                continue;
+            }
+            const HWND tree = s.Tree->Handle();
+            SendMessageA(tree, WM_KEYDOWN, LOBYTE(VkKeyScanA(*c)), 1);
+            SendMessageA(tree, WM_CHAR, static_cast<unsigned char>(*c), 1);
+            SendMessageA(tree, WM_KEYUP, LOBYTE(VkKeyScanA(*c)), 0xC0000001);
+            EXPECT_FALSE(s.Tree->IncrementalSearchPending()) << "each character ends its arming";
+        }
+        EXPECT_EQ(s.Tree->FocusedNode(), nodeAt(row.Expected));
+        if (row.Expected >= 0 && row.Expected != row.Focused) {
+            EXPECT_EQ(s.Tree->SelectedCount(), 1);
+            EXPECT_TRUE(s.Tree->Selected(nodeAt(row.Expected)));
+        }
+        EXPECT_EQ(s.Tree->SearchText(), row.Text);
+    }
+}

@@ -344,4 +344,47 @@ TEST(Structure, ExpandingScrollsTheNewChildrenIntoView) {
     }
 }
 
+TEST(Structure, FullCollapseWalksFromTheLastNodeUp) {
+    struct Row {
+        const char* Name;
+        const char* Start; // "" for the whole tree
+        const char* Collapsed;
+        const char* Shape;
+    } rows[] = {
+        {"the whole tree, deepest last nodes first", "", "C B2 B",
+         "A B(B1 B2(B21 B22) B3) C(C1 C2) D"},
+        {"one branch", "B", "B2 B", "A B(B1 B2(B21 B22) B3) C+(C1 C2) D"},
+        {"a node without children changes nothing", "A", "",
+         "A B+(B1 B2+(B21 B22) B3) C+(C1 C2) D"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        NamedTree t;
+        for (const char* name : {"A", "B", "B1", "B2", "B21", "B22", "B3", "C", "C1", "C2", "D"}) {
+            const std::string n = name;
+            t.Add(n.size() == 1 ? nullptr : t.Find(n.substr(0, n.size() - 1)), name);
+        }
+        for (const char* name : {"B", "B2", "C"})
+            t.ToggleNode(t.Find(name));
+        std::string collapsed;
+        t.OnCollapsed = [&](TBaseVirtualTree* Sender, PVirtualNode Node) {
+            collapsed += std::string(collapsed.empty() ? "" : " ") +
+                         Sender->GetNodeData<NamedData>(Node)->Name;
+        };
+        t.FullCollapse(*row.Start ? t.Find(row.Start) : nullptr);
+        EXPECT_EQ(collapsed, row.Collapsed);
+        EXPECT_EQ(Shape(t), row.Shape);
+        EXPECT_EQ(CheckInvariants(t), "");
+    }
+}
+
+TEST(Structure, FullExpandAndCollapseLeaveAnEmptyTreeAlone) {
+    NamedTree t;
+    int updates = 0;
+    t.OnUpdating = [&](TBaseVirtualTree*, TVTUpdateState) { ++updates; };
+    t.FullExpand();
+    t.FullCollapse();
+    EXPECT_EQ(updates, 0) << "no update bracket";
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 #include "TreeFixture.h"
 
+#include "runtime/Streams.h"
+
 #include <cstring>
 #include <functional>
 
@@ -15,6 +17,17 @@ PVirtualNode NamedTree::Add(PVirtualNode Parent, const char* Name) {
     PVirtualNode node = InsertNode(Parent, TVTNodeAttachMode::amAddChildLast);
     NamedTree::Name(*this, node, Name);
     return node;
+}
+
+void NamedTree::CarryNamesInStreams() {
+    OnSaveNode = [](TBaseVirtualTree* t, PVirtualNode n, TStream& s) {
+        const char* name = t->GetNodeData<NamedData>(n)->Name;
+        s.WriteBuffer(name, static_cast<int64_t>(std::strlen(name)));
+    };
+    OnLoadNode = [](TBaseVirtualTree* t, PVirtualNode n, TStream& s) {
+        NamedData* data = t->GetNodeData<NamedData>(n);
+        s.Read(data->Name, sizeof(data->Name) - 1);
+    };
 }
 
 PVirtualNode NamedTree::Find(const std::string& Name) {

@@ -16,6 +16,8 @@ class NamedTree : public TBaseVirtualTree {
     PVirtualNode Add(PVirtualNode Parent, const char* Name);
     PVirtualNode Find(const std::string& Name);
     static void Name(TBaseVirtualTree& Tree, PVirtualNode Node, const char* Name);
+    // The names go with the nodes through streams, as the owner's user data chunk.
+    void CarryNamesInStreams();
 };
 
 // Every node in tree order: its name ("?" for none), "+" when expanded, "*" when selected,
