@@ -1,0 +1,78 @@
+#pragma once
+// The main window under Wine and Xvfb as its tests make it: built and shown, with stored
+// records of the download folder in its list, scripted message boxes and scripted part
+// downloaders.
+#include "engine/Constants.h"
+#include "engine/DMDownloader.h"
+#include "engine/Registry.h"
+#include "gui/Prompt.h"
+#include "runtime/FileNames.h"
+#include "shell/Downloads.h"
+#include "shell/main.h"
+#include "tests/engine/DownloadFakes.h"
+#include "tests/engine/RecordsFixture.h"
+#include "tests/shell/MainWindowList.h"
+#include "tests/shell/MainWindowSettings.h"
+#include "tests/support/Pump.h"
+
+#include <memory>
+#include <string>
+
+class MainWindowTest : public RecordsFixture {
+  protected:
+    void SetUp() override {
+        RecordsFixture::SetUp();
+        OldPrompt = SetPrompt(&Answers);
+        TranslateConstants();
+        WriteMainWindowTestSettings(*Store);
+        WriteBool(OptionsSection, "LargeButtons", true);
+        Form = std::make_unique<TMainForm>(nullptr);
+        Form->SetBounds(10, 10, 623, 432);
+        Form->Show();
+        PumpFor(50);
+    }
+    void TearDown() override {
+        Form.reset();
+        if (DownloadSystem == System.get()) DownloadSystem = nullptr;
+        System.reset();
+        Services.reset();
+        SetPrompt(OldPrompt);
+        RecordsFixture::TearDown();
+    }
+    // A stored record with a status and a target in the download folder.
+    void StoreRecord(const std::string& Name, const std::string& Status) {
+        TLocalDownloadinfo info(std::make_unique<TUrl>("http://127.0.0.1:8080/" + Name), "");
+        info.LocalFileName = "C:\\Download\\" + Name;
+        info.SetStatus(Status);
+        info.State = StatusTextToState(Status);
+        info.FileSize = 1000;
+        info.SaveToDatFile();
+        if (Status == StatusDone) Store->Write(info.LocalFileName, "x");
+    }
+    // The coordinator over the stored records (by default a done, a paused and a scheduled
+    // one), shown in the list's "All" view.
+    void StartDownloads(bool Stored = true) {
+        if (Stored) {
+            StoreRecord("a.zip", StatusDone);
+            StoreRecord("b.bin", StatusPaused);
+            StoreRecord("c.bin", StatusScheduled);
+        }
+        Services = std::make_unique<DownloadServices>();
+        TDownloadSystemLinks links;
+        links.Rows = Form->DownloadList.get();
+        System = std::make_unique<TDownloadSystem>(links);
+        ShowInMainWindow(*Form, *System);
+    }
+    PVirtualNode RowOf(const std::string& Name) {
+        for (TLocalDownloadinfo* info : System->Downloads.FItems)
+            if (ExtractFileName(info->LocalFileName) == Name)
+                return Form->DownloadList->AssociatedRow(*info);
+        return nullptr;
+    }
+
+    TScriptedPrompt Answers;
+    TPromptService* OldPrompt = nullptr;
+    std::unique_ptr<DownloadServices> Services;
+    std::unique_ptr<TDownloadSystem> System;
+    std::unique_ptr<TMainForm> Form;
+};
