@@ -1,5 +1,6 @@
 #include "shell/ZipArchive.h"
 
+#include "gui/Screen.h"
 #include "runtime/Files.h"
 #include "runtime/Handle.h"
 #include "runtime/WinApi.h"
@@ -81,6 +82,11 @@ std::string FindSetupFileInZip(const std::string& FileName) {
 }
 
 bool ExtractAllFromZipFile(const std::string& FileName, const std::string& TargetDir) {
+    // The hourglass while the entries are written, the arrow again however it ends.
+    struct THourglass {
+        THourglass() { Screen.SetCursor(crHourGlass); }
+        ~THourglass() { Screen.SetCursor(crDefault); }
+    } hourglass;
     if (!ForceDirectories(TargetDir)) return false;
     TZip archive = OpenZip(FileName);
     if (!archive) return false;
