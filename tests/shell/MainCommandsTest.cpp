@@ -63,14 +63,19 @@ class MainCommandsTest : public MainWindowTest {
         Record(Name)->SetStatus(StatusQueued);
         Record(Name)->State = StateQueuedByLimit;
     }
-    // A new download that receives its first bytes; from a server without ranges when
-    // Ranges is off, so it cannot be resumed.
-    TLocalDownloadinfo* Download(const std::string& Name, bool Ranges = true) {
+    // A new download of the file from the loopback server, asking for its size.
+    TLocalDownloadinfo* Add(const std::string& Name) {
         auto info = std::make_unique<TLocalDownloadinfo>(
             std::make_unique<TUrl>("http://127.0.0.1:8080/" + Name), "");
         TLocalDownloadinfo* added = info.get();
         System->AddDownload(std::move(info));
         Services->Loop->Run();
+        return added;
+    }
+    // A new download that receives its first bytes; from a server without ranges when
+    // Ranges is off, so it cannot be resumed.
+    TLocalDownloadinfo* Download(const std::string& Name, bool Ranges = true) {
+        TLocalDownloadinfo* added = Add(Name);
         TFakePartDownloader* part = LiveFakes().back();
         part->Connect();
         part->Answer(1 << 20, Ranges);
@@ -83,11 +88,7 @@ class MainCommandsTest : public MainWindowTest {
 
     // A new download whose server cannot be reached.
     TLocalDownloadinfo* Refused(const std::string& Name) {
-        auto info = std::make_unique<TLocalDownloadinfo>(
-            std::make_unique<TUrl>("http://127.0.0.1:8080/" + Name), "");
-        TLocalDownloadinfo* added = info.get();
-        System->AddDownload(std::move(info));
-        Services->Loop->Run();
+        TLocalDownloadinfo* added = Add(Name);
         LiveFakes().back()->End(2);
         Services->Loop->Run();
         return added;

@@ -215,7 +215,8 @@ TEST_F(MainWindowTest, HelpMenusDonationItemsShowTheirPicturesAndOpenTheirPages)
               (std::vector<std::string>{"open http://www.brio-downloader.example/donate.html",
                                         "open http://127.0.0.1:1/coffee"}));
 
-    // Shown by the system under the menu bar's Help, the items draw themselves.
+    // Shown by the system as the Help menu (beside the window, which would cover it on a
+    // display without a window manager), the items draw themselves.
     int drawn = 0;
     for (TMenuItem* item : {form.Donate1, form.Donate2}) {
         auto own = item->OnDrawItem;
@@ -231,10 +232,10 @@ TEST_F(MainWindowTest, HelpMenusDonationItemsShowTheirPicturesAndOpenTheirPages)
         EndMenu();
     });
     HMENU bar = GetMenu(form.Handle());
-    RECT help{};
-    GetMenuItemRect(form.Handle(), bar, 4, &help);
-    TrackPopupMenu(GetSubMenu(bar, 4), TPM_LEFTALIGN | TPM_TOPALIGN, help.left, help.bottom, 0,
-                   form.Handle(), nullptr);
+    RECT window{};
+    GetWindowRect(form.Handle(), &window);
+    TrackPopupMenu(GetSubMenu(bar, 4), TPM_LEFTALIGN | TPM_TOPALIGN, window.right + 4, window.top,
+                   0, form.Handle(), nullptr);
     EXPECT_GE(drawn, 2);
     SetSystemActions(std::move(old));
 }
