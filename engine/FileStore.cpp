@@ -71,7 +71,12 @@ bool TMemoryFileStore::Write(const std::string& Path, std::string_view Data) {
 }
 
 bool TMemoryFileStore::Remove(const std::string& Path) {
+    if (FLocked.count(Folded(Path))) return false;
     return FFiles.erase(Folded(Path)) != 0;
+}
+
+void TMemoryFileStore::Lock(const std::string& Path) {
+    FLocked.insert(Folded(Path));
 }
 
 bool TMemoryFileStore::Rename(const std::string& OldPath, const std::string& NewPath) {

@@ -65,6 +65,8 @@ class TMemoryFileStore : public TFileStore {
 
     // Moves the file's write time, as a write the file system could not tell apart would.
     void SetWriteTime(const std::string& Path, uint64_t WriteTime);
+    // The file cannot be removed from now on, as one another program holds open.
+    void Lock(const std::string& Path);
 
   private:
     struct TFile {
@@ -76,6 +78,7 @@ class TMemoryFileStore : public TFileStore {
     uint64_t FClock = 0;
     std::map<std::string, TFile> FFiles; // by lower-case full path
     std::set<std::string> FFolders;      // lower-case, without trailing backslash
+    std::set<std::string> FLocked;       // lower-case full paths
 };
 
 // The store of the process: the one installed last, else real files on Windows; nothing on

@@ -198,11 +198,11 @@ bool TImageList::Overlay(int image, int overlay) {
     return handle_ && ImageList_SetOverlayImage(handle_, image, overlay);
 }
 
-bool TImageList::LoadStrip(HINSTANCE instance, const std::string& name, bool masked) {
+bool TImageList::LoadStrip(HINSTANCE instance, const std::string& name, bool masked,
+                           int TileWidth) {
     TBitmap strip;
     if (!strip.LoadFromResourceName(instance, name) || strip.Height() <= 0) return false;
-    const int tile = strip.Height();
-    SetSize(tile, tile);
+    SetSize(TileWidth > 0 ? TileWidth : strip.Height(), strip.Height());
     if (!masked) {
         Add(&strip, nullptr);
         return true;

@@ -61,11 +61,11 @@ class TImageList : public TComponent {
     // Makes image the overlay numbered overlay (1 to 15) that Draw puts on other images.
     bool Overlay(int image, int overlay);
 
-    // Replaces the list by the square tiles of a bitmap resource strip: each tile as wide as
-    // the strip is high, cut left to right. Masked: the strip's top-left colour is
+    // Replaces the list by the square tiles of a bitmap resource strip: each tile TileWidth wide
+    // (0: as wide as the strip is high), cut left to right. Masked: the strip's top-left colour is
     // transparent, and its white, silver and grey become the system's window, button face
     // and button shadow colours. False when there is no such bitmap.
-    bool LoadStrip(HINSTANCE instance, const std::string& name, bool masked);
+    bool LoadStrip(HINSTANCE instance, const std::string& name, bool masked, int TileWidth = 0);
     void GetIcon(int index, TIcon& icon);
 
     TNotifyEvent OnChange;

@@ -232,7 +232,7 @@ MENUITEMINFOA TMenuItem::ItemInfo(std::string& text) const {
     text = caption_;
     if (shortCut_) text += "\t" + ShortCutToText(shortCut_);
     TMenu* root = Menu();
-    bool ownerDraw = root && root->OwnerDraw();
+    const bool ownerDraw = OwnerDrawn();
     MENUITEMINFOA info{};
     info.cbSize = sizeof(info);
     info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_DATA | MIIM_STRING | MIIM_BITMAP;
@@ -266,6 +266,12 @@ void TMenuItem::AppendTo(HMENU menu) {
     }
     InsertMenuItemA(menu, GetMenuItemCount(menu), TRUE, &info);
     container_ = menu;
+}
+
+bool TMenuItem::OwnerDrawn() const {
+    if (IsLine()) return false;
+    TMenu* root = Menu();
+    return OnDrawItem || (root && root->OwnerDraw());
 }
 
 void TMenuItem::MeasureItem(TCanvas& canvas, int& width, int& height) {
@@ -444,7 +450,7 @@ LRESULT MenuDrawItem(const DRAWITEMSTRUCT& item) {
     TCanvas canvas;
     canvas.SetHandle(item.hDC);
     TMenu* menu = menuItem->Menu();
-    if (menu && !menu->OwnerDraw()) {
+    if (menu && !menuItem->OwnerDrawn()) {
         if (TImageList* images = menu->Images())
             images->Draw(canvas, item.rcItem.left,
                          (item.rcItem.top + item.rcItem.bottom - images->Height()) / 2,
@@ -460,7 +466,7 @@ LRESULT MenuMeasureItem(MEASUREITEMSTRUCT& item) {
     TMenuItem* menuItem = ItemOf(item.itemData);
     if (!menuItem) return FALSE;
     TMenu* menu = menuItem->Menu();
-    if (menu && !menu->OwnerDraw()) {
+    if (menu && !menuItem->OwnerDrawn()) {
         TImageList* images = menu->Images();
         item.itemWidth = images ? static_cast<UINT>(images->Width()) : 0;
         item.itemHeight = images ? static_cast<UINT>(images->Height()) : 0;

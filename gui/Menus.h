@@ -62,11 +62,15 @@ class TMenuItem : public TComponent {
     void Clear();
     TMenuItem* Find(const std::string& caption) const;
     bool IsLine() const { return caption_ == "-"; }
+    // Drawn by the program: its menu is, or the item has OnDrawItem.
+    bool OwnerDrawn() const;
     // The menu command number the system reports for this item.
     UINT Command() const { return command_; }
 
     virtual void Click();
     TNotifyEvent OnClick; // WM_COMMAND or the popup's chosen command
+    // An item with OnDrawItem is drawn by it even in a menu the system draws; assign it
+    // before the item joins its menu.
     std::function<void(TComponent* Sender, TCanvas* ACanvas, RECT ARect, bool Selected)>
         OnDrawItem; // WM_DRAWITEM of an owner-drawn item
     std::function<void(TComponent* Sender, TCanvas* ACanvas, int& Width, int& Height)>

@@ -25,6 +25,7 @@ void TStringGrid::CreateWnd() {
 // touches its item.
 void TStringGrid::Rebuild() {
     if (!HandleAllocated()) return;
+    settingWidths_ = true;
     SendMessageA(handle_, LVM_DELETEALLITEMS, 0, 0);
     while (SendMessageA(handle_, LVM_DELETECOLUMN, 0, 0)) {
     }
@@ -45,6 +46,20 @@ void TStringGrid::Rebuild() {
         for (int col = 1; col < ColCount(); ++col)
             SetCells(col, row, cells_[row][col]);
     }
+    settingWidths_ = false;
+}
+
+void TStringGrid::WndProc(TMessage& message) {
+    TWinControl::WndProc(message);
+    if (message.Msg != WM_NOTIFY || !HandleAllocated()) return;
+    const auto* header = reinterpret_cast<const NMHEADERA*>(message.LParam);
+    const bool widthChanged =
+        (header->hdr.code == HDN_ITEMCHANGEDA || header->hdr.code == HDN_ITEMCHANGEDW) &&
+        header->pitem && (header->pitem->mask & HDI_WIDTH);
+    if (!widthChanged || header->iItem < 0 || header->iItem >= ColCount()) return;
+    widths_[header->iItem] = static_cast<int>(
+        SendMessageA(handle_, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(header->iItem), 0));
+    if (!settingWidths_ && OnColumnResized) OnColumnResized(this);
 }
 
 void TStringGrid::SetColCount(int value) {
@@ -85,8 +100,10 @@ void TStringGrid::SetCells(int col, int row, const std::string& value) {
 
 void TStringGrid::SetColWidths(int col, int value) {
     widths_[col] = value;
-    if (HandleAllocated())
-        SendMessageA(handle_, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(col), value);
+    if (!HandleAllocated()) return;
+    settingWidths_ = true;
+    SendMessageA(handle_, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(col), value);
+    settingWidths_ = false;
 }
 
 int TStringGrid::Row() {

@@ -20,12 +20,18 @@ class TStringGrid : public TWinControl {
     // The selected data row (1-based like the cells), or -1.
     int Row();
 
+    // The user changed a column's width on the header (HDN_ITEMCHANGED); ColWidths holds it.
+    TNotifyEvent OnColumnResized;
+
   protected:
     void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;
+    void WndProc(TMessage& message) override;
 
   private:
     void Rebuild();
+    // Set while the program itself sets widths: the header reports those too.
+    bool settingWidths_ = false;
 
     std::vector<int> widths_ = std::vector<int>(5, 64);
     std::vector<std::vector<std::string>> cells_ =

@@ -224,7 +224,8 @@ void TTreeView::CreateParams(TCreateParams& params) {
     TWinControl::CreateParams(params);
     CreateSubClass(params, WC_TREEVIEWA);
     // Native drags are off: the class library's own drag protocol moves things.
-    params.Style |= TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_DISABLEDRAGDROP;
+    params.Style |= TVS_HASBUTTONS | TVS_LINESATROOT | TVS_DISABLEDRAGDROP;
+    if (showLines_) params.Style |= TVS_HASLINES;
     if (!hideSelection_) params.Style |= TVS_SHOWSELALWAYS;
     if (!readOnly_) params.Style |= TVS_EDITLABELS;
     params.ExStyle |= WS_EX_CLIENTEDGE;
@@ -261,6 +262,12 @@ void TTreeView::SetReadOnly(bool value) {
 void TTreeView::SetHideSelection(bool value) {
     if (value == hideSelection_) return;
     hideSelection_ = value;
+    RecreateWnd();
+}
+
+void TTreeView::SetShowLines(bool value) {
+    if (value == showLines_) return;
+    showLines_ = value;
     RecreateWnd();
 }
 

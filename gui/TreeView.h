@@ -99,11 +99,14 @@ class TTreeView : public TWinControl {
     void SetDropTarget(TTreeNode* node);
     // The node at a client point, or nullptr.
     TTreeNode* GetNodeAt(int X, int Y);
-    // Both are window styles: changing them makes a new window.
+    // All three are window styles: changing them makes a new window.
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool value);
     bool HideSelection() const { return hideSelection_; }
     void SetHideSelection(bool value);
+    // Dotted lines join the nodes to their parents.
+    bool ShowLines() const { return showLines_; }
+    void SetShowLines(bool value);
 
     std::function<void(TComponent* Sender, TTreeNode* Node)> OnChange;   // TVN_SELCHANGED
     std::function<void(TComponent* Sender, TTreeNode* Node)> OnDeletion; // a node is freed
@@ -122,6 +125,7 @@ class TTreeView : public TWinControl {
     TImageList* images_ = nullptr;
     bool readOnly_ = true;
     bool hideSelection_ = false;
+    bool showLines_ = true;
     // Set while a window is filled or torn down: the selection the user sees does not change
     // then, so no OnChange.
     bool silent_ = false;

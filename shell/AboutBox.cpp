@@ -5,6 +5,8 @@
 #include "engine/RunFile.h"
 #include "engine/Translator.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int ClientW = 340;
@@ -13,6 +15,8 @@ constexpr int Margin = 12;
 constexpr int TextLeft = Margin + 32 + 14;
 constexpr int ButtonWidth = 75;
 constexpr int ButtonHeight = 25;
+constexpr int PictureSize = 48;
+constexpr int PictureLeft = ClientW - Margin - PictureSize;
 
 } // namespace
 
@@ -33,6 +37,12 @@ TForm_AboutBox::TForm_AboutBox(TComponent* AOwner) : TForm(AOwner) {
         ProgramIcon->SetBounds(Margin, Margin, 32, 32);
         ProgramIcon->SetParent(this);
     }
+    {
+        Picture = new TImage(this);
+        Picture->Bitmap().LoadFromResourceName(GetModuleHandleA(nullptr), "ABOUT_PICTURE");
+        Picture->SetBounds(PictureLeft, Margin, PictureSize, PictureSize);
+        Picture->SetParent(this);
+    }
     int top = Margin;
     const auto label = [&](TLabel*& Label, const std::string& Text, int Gap) {
         Label = new TLabel(this);
@@ -44,6 +54,8 @@ TForm_AboutBox::TForm_AboutBox(TComponent* AOwner) : TForm(AOwner) {
     label(ProductName, std::string(::ProductName) + " 1.4", 4);
     ProductName->Font().SetStyle(fsBold);
     label(Version, Translate("Version") + " 1.4", 4);
+    // The longer lines go below the picture.
+    top = std::max(top, Margin + PictureSize + 4);
     label(Copyright, "Copyright (c) the Brio Downloader authors", 10);
     label(WebAddress, ReadString("Options", HomePageAddressKey, DefaultHomePageAddress), 10);
     WebAddress->Font().SetColor(clBlue);

@@ -1,6 +1,7 @@
 #pragma once
-// The about box: the program's icon, name, version, copyright, web address (a click opens
-// it in the browser) and a comment, with OK; Enter and Esc close it. Modal. GUI thread only.
+// The about box: the program's icon, name, version, copyright, a picture of a file arriving
+// in parts, the web address (a click opens it in the browser) and a comment, with OK; Enter
+// and Esc close it. Modal. GUI thread only.
 #include "gui/Buttons.h"
 #include "gui/Form.h"
 #include "gui/StaticControls.h"
@@ -11,6 +12,7 @@ class TForm_AboutBox : public TForm {
     std::string ClassName() const override { return "TForm_AboutBox"; }
 
     TImage* ProgramIcon;
+    TImage* Picture;
     TLabel* ProductName;
     TLabel* Version;
     TLabel* Copyright;

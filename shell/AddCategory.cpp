@@ -12,7 +12,10 @@
 #include "shell/CategoryChecks.h"
 #include "shell/FolderPickerCaptions.h"
 #include "shell/FormPosition.h"
+#include "shell/TextFit.h"
 #include "shell/components/FolderDialog.h"
+
+#include <utility>
 
 namespace {
 
@@ -21,6 +24,9 @@ constexpr int DesignHeight = 262;
 constexpr int Margin = 8;
 constexpr int EditHeight = 21;
 constexpr int BrowseWidth = 25;
+constexpr const char* NameTitle = "Category Name:";
+constexpr const char* ExtensionsTitle = "Extensions: (Separate with space. Ex: \"mp3 wav raw\")";
+constexpr const char* FolderTitle = "Default Folder:";
 
 std::string Joined(const std::vector<std::string>& Words) {
     std::string text;
@@ -43,6 +49,8 @@ TForm_AddCategory::TForm_AddCategory(TComponent* AOwner) : TForm(AOwner) {
     int top = Margin;
     const auto label = [&](TLabel*& Label, const char* Text) {
         Label = new TLabel(this);
+        // As wide as the window: the caption is shortened to it on every resize.
+        Label->SetAutoSize(false);
         Label->SetCaption(Translate(Text));
         Label->SetBounds(Margin, top, DesignWidth - 2 * Margin, 13);
         Label->SetParent(this);
@@ -61,11 +69,11 @@ TForm_AddCategory::TForm_AddCategory(TComponent* AOwner) : TForm(AOwner) {
         Box->SetParent(this);
         top += 21;
     };
-    label(Label_Name, "Category Name:");
+    label(Label_Name, NameTitle);
     edit(Edit_Name);
-    label(Label_Extensions, "Extensions: (Separate with space. Ex: \"mp3 wav raw\")");
+    label(Label_Extensions, ExtensionsTitle);
     edit(Edit_Extensions);
-    label(Label_Folder, "Default Folder:");
+    label(Label_Folder, FolderTitle);
     edit(Edit_Folder);
     {
         Button_Browse = new TButton(this);
@@ -79,6 +87,17 @@ TForm_AddCategory::TForm_AddCategory(TComponent* AOwner) : TForm(AOwner) {
     FButtons = MakeDialogButtons(*this, [this] { SpeedButton_OKClick(); });
     SpeedButton_OK = FButtons.OK;
     SpeedButton_Cancel = FButtons.Cancel;
+    // Enter clicks OK from any field (the default button); where the dialog stays open, it
+    // goes on to the next field.
+    const std::pair<TEdit*, TEdit*> order[] = {
+        {Edit_Name, Edit_Extensions}, {Edit_Extensions, Edit_Folder}, {Edit_Folder, nullptr}};
+    for (const auto& [edit, next] : order)
+        edit->OnKeyDown = [this, next](TComponent*, WORD& Key, TShiftState) {
+            if (Key != VK_RETURN) return;
+            Key = 0;
+            SpeedButton_OK->Click();
+            if (ModalResult() == mrNone && next) next->SetFocus();
+        };
     OnResize = [this](TComponent*) { FormResize(); };
     OnShow = [this](TComponent*) { Edit_Name->SetFocus(); };
     OnClose = [this](TComponent*, TCloseAction&) { SavePosition(*this); };
@@ -96,6 +115,10 @@ void TForm_AddCategory::FormResize() {
                            EditHeight);
     Button_Browse->SetLeft(width - Margin - BrowseWidth);
     FButtons.Place(*this);
+    const std::pair<TLabel*, const char*> titles[] = {
+        {Label_Name, NameTitle}, {Label_Extensions, ExtensionsTitle}, {Label_Folder, FolderTitle}};
+    for (const auto& [label, title] : titles)
+        FitCaption(*label, Translate(title), 0);
 }
 
 void TForm_AddCategory::ClearForm() {

@@ -2,6 +2,7 @@
 
 #include "engine/Translator.h"
 #include "shell/Downloads.h"
+#include "shell/TextFit.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ TForm_Auth::TForm_Auth(TComponent* AOwner, TLoginRequest Request)
         SpeedButton_OK->SetCaption(Translate("OK"));
         SpeedButton_OK->SetDefault(true);
         SpeedButton_OK->SetBounds(buttonLeft, buttonTop, ButtonWidth, ButtonHeight);
+        FitCaption(*SpeedButton_OK, Translate("OK"), ButtonCaptionRoom);
         SpeedButton_OK->OnClick = [this](TComponent*) { SpeedButton_OKClick(); };
         SpeedButton_OK->SetParent(this);
     }
@@ -68,6 +70,7 @@ TForm_Auth::TForm_Auth(TComponent* AOwner, TLoginRequest Request)
         SpeedButton_Cancel->SetCancel(true);
         SpeedButton_Cancel->SetBounds(buttonLeft + ButtonWidth + ButtonGap, buttonTop, ButtonWidth,
                                       ButtonHeight);
+        FitCaption(*SpeedButton_Cancel, Translate("Cancel"), ButtonCaptionRoom);
         SpeedButton_Cancel->OnClick = [this](TComponent*) { SpeedButton_CancelClick(); };
         SpeedButton_Cancel->SetParent(this);
     }

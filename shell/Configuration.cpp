@@ -360,6 +360,17 @@ bool TForm_Configuration::CheckNumbers() {
     return true;
 }
 
+void TForm_Configuration::KeepANumberIn(TEdit* Edit) {
+    Edit->OnEnter = [this, Edit](TComponent*) { FEnteredNumber = Edit->Text(); };
+    // Raised once the focus has moved on: taking it back refuses the move.
+    Edit->OnExit = [this, Edit](TComponent*) {
+        if (!Trim(Edit->Text()).empty()) return;
+        Warn("You have to enter a number.");
+        Edit->SetText(FEnteredNumber);
+        if (Edit->CanFocus()) Edit->SetFocus();
+    };
+}
+
 void TForm_Configuration::GatherWrites(TOptionWrites& Writes) {
     for (size_t i = 0; i < ComboBox_Date.size(); ++i)
         Writes.String("Date" + std::to_string(i + 1), DatePartWord(ComboBox_Date[i]->ItemIndex()));

@@ -119,6 +119,10 @@ class TForm_Configuration : public TForm {
     TCheckBox* CheckBox_PassiveMode;
     // 8 Performance.
     TCheckBox* CheckBox_LocalMirrors;
+    // Two further places to look for mirrors; nothing searches them yet, so they stay
+    // unusable and nothing stores them.
+    TCheckBox* CheckBox_SearchMirrors1;
+    TCheckBox* CheckBox_SearchMirrors2;
     TEdit* Edit_MaxDownloads;
     TEdit* Edit_SplitParts;
     TEdit* Edit_SplitSize;
@@ -205,6 +209,9 @@ class TForm_Configuration : public TForm {
 
     // The number of a numeric edit, or a refusal shown on its page.
     bool CheckNumbers();
+    // Leaving the edit empty says so, puts back the number it held when entered and keeps
+    // the focus there.
+    void KeepANumberIn(TEdit* Edit);
     // The partial-folder rule: asks, refuses while downloads run, moves. False: refused or
     // failed (reported), nothing to write.
     bool PartialFolderChange(TOptionWrites& Writes);
@@ -212,6 +219,7 @@ class TForm_Configuration : public TForm {
     void SaveFormState();
 
     std::vector<TNumberEdit> FNumbers;
+    std::string FEnteredNumber; // the text of the numeric edit last entered
     std::vector<TBoolBox> FBoolBoxes;
     std::vector<TTextEdit> FTextEdits;
     // The theme that "Reset" restores (Standard or Brio), or -1.

@@ -6,6 +6,7 @@
 #include "engine/RunFile.h"
 #include "engine/Translator.h"
 #include "shell/Configuration.h"
+#include "shell/TextFit.h"
 
 #include "gui/Buttons.h"
 #include "gui/DateTimePicker.h"
@@ -157,11 +158,13 @@ void TForm_Configuration::BuildFrame() {
     }
     {
         SpeedButton_OK = Push(this, Panel_Buttons, 0, 6, 75, "OK");
+        FitCaption(*SpeedButton_OK, Translate("OK"), ButtonCaptionRoom);
         SpeedButton_OK->SetDefault(true);
         SpeedButton_OK->OnClick = [this](TComponent*) { SpeedButton_OKClick(); };
     }
     {
         SpeedButton_Cancel = Push(this, Panel_Buttons, 0, 6, 75, "Cancel");
+        FitCaption(*SpeedButton_Cancel, Translate("Cancel"), ButtonCaptionRoom);
         SpeedButton_Cancel->SetCancel(true);
         SpeedButton_Cancel->OnClick = [this](TComponent*) { SpeedButton_CancelClick(); };
     }
@@ -403,7 +406,12 @@ void TForm_Configuration::BuildPerformancePage() {
     CheckBox_LocalMirrors =
         Box(this, page, Margin, 8, "Search for mirrors in local mirror list (recommended)");
     FBoolBoxes.push_back({CheckBox_LocalMirrors, "TryLocalMirrorlist"});
-    const int y = 8 + Row + 8;
+    CheckBox_SearchMirrors1 =
+        Box(this, page, Margin, 8 + Row, "Search for mirrors on FTP search engines");
+    CheckBox_SearchMirrors2 = Box(this, page, Margin, 8 + 2 * Row, "Search for mirrors on the web");
+    for (TCheckBox* box : {CheckBox_SearchMirrors1, CheckBox_SearchMirrors2})
+        box->SetEnabled(false);
+    const int y = 8 + 3 * Row + 8;
     Edit_MaxDownloads = NumberField(this, page, y, "Simultaneous downloads:");
     Edit_SplitParts = NumberField(this, page, y + Row, "Parts per download:");
     Edit_SplitSize = NumberField(this, page, y + 2 * Row, "Smallest split size (kilobyte):");
@@ -416,6 +424,8 @@ void TForm_Configuration::BuildPerformancePage() {
                 {Edit_TimeOut, "TimeOutTime", 8, 1000},
                 {Edit_RetryDelay, "RetryDelay", 8, 1},
                 {Edit_RetryTimes, "RetryTimes", 8, 1}};
+    for (const TNumberEdit& number : FNumbers)
+        KeepANumberIn(number.Edit);
 }
 
 void TForm_Configuration::BuildGeneralPage() {

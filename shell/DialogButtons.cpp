@@ -1,6 +1,7 @@
 #include "shell/DialogButtons.h"
 
 #include "engine/Translator.h"
+#include "shell/TextFit.h"
 
 namespace {
 
@@ -35,4 +36,6 @@ void TDialogButtons::Place(TForm& Form) const {
     const int cancelLeft = Form.ClientWidth() - Margin - ButtonWidth;
     Cancel->SetBounds(cancelLeft, top, ButtonWidth, ButtonHeight);
     OK->SetBounds(cancelLeft - ButtonGap - ButtonWidth, top, ButtonWidth, ButtonHeight);
+    FitCaption(*OK, Translate("OK"), ButtonCaptionRoom);
+    FitCaption(*Cancel, Translate("Cancel"), ButtonCaptionRoom);
 }

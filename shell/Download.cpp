@@ -9,8 +9,10 @@
 #include "gui/Prompt.h"
 #include "shell/Downloads.h"
 #include "shell/FormPosition.h"
+#include "shell/TextFit.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -28,7 +30,7 @@ constexpr int ProgressHeight = 16;
 // The edits leave this much of the window's width.
 constexpr int EditShortfall = 100;
 // Widths of the grid's first three columns.
-constexpr int ColumnWidths[] = {24, 70, 98};
+constexpr int ColumnWidths[] = {15, 70, 98};
 
 } // namespace
 
@@ -118,6 +120,7 @@ void TForm_Download::BuildControls() {
             grid.SetCells(col, 0, Translate(titles[col]));
         for (int col = 0; col < 3; ++col)
             grid.SetColWidths(col, ColumnWidths[col]);
+        grid.OnColumnResized = [this](TComponent*) { FitLastColumn(); };
         grid.SetParent(this);
     }
     {
@@ -154,6 +157,11 @@ void TForm_Download::FormResize() {
                                  ButtonHeight);
     SpeedButton_Pause->SetBounds(width - Margin - 2 * ButtonWidth - 6, buttonTop, ButtonWidth,
                                  ButtonHeight);
+    const std::pair<TButton*, const char*> buttons[] = {{SpeedButton_Properties, "Properties"},
+                                                        {SpeedButton_Pause, "Pause"},
+                                                        {SpeedButton_Abort, "Abort"}};
+    for (const auto& [button, caption] : buttons)
+        FitCaption(*button, Translate(caption), ButtonCaptionRoom);
     FitLastColumn();
 }
 

@@ -1,5 +1,6 @@
 #include "shell/ZipArchive.h"
 
+#include "gui/Screen.h"
 #include "runtime/Files.h"
 #include "runtime/Handle.h"
 #include "runtime/WinApi.h"
@@ -87,6 +88,11 @@ std::string FindSetupFileInZip(const std::string& FileName) {
 }
 
 TExtraction ExtractAllFromZipFile(const std::string& FileName, const std::string& TargetDir) {
+    // The hourglass while the entries are written, the arrow again however it ends.
+    struct THourglass {
+        THourglass() { Screen.SetCursor(crHourGlass); }
+        ~THourglass() { Screen.SetCursor(crDefault); }
+    } hourglass;
     TExtraction result;
     if (!ForceDirectories(TargetDir)) return result;
     TZip archive = OpenZip(FileName);

@@ -90,6 +90,11 @@ class TMainForm : public TForm {
     TMenuItem* BugReports1;
     TMenuItem* Suggestions1;
     TMenuItem* TellAFriend1;
+    // The two donation items, drawn as the pictures of ImageList_Donate (mainHelpMenu.cpp).
+    TMenuItem* Donate1;
+    TMenuItem* Donate2;
+    TImageList* ImageList_Donate;
+    static constexpr int DonationPictureWidth = 88;
     TMenuItem* About1;
 
     // The list's popup: the Downloads items that act on the selected rows.
@@ -213,6 +218,11 @@ class TMainForm : public TForm {
     // on the node shown; dropped, they take that category (none on "Categories").
     bool AcceptsRowsOn(TTreeNode* Node);
     void DropRowsOn(TTreeNode* Node);
+    // A category node dragged within the tree is accepted on "Categories" and below, except
+    // on itself and its own descendants; dropped, it moves under the target at its
+    // alphabetical place and the categories file is saved.
+    bool AcceptsCategoryOn(TTreeNode* Dragged, TTreeNode* Target);
+    void MoveCategoryOnto(TTreeNode* Dragged, TTreeNode* Target);
     // A new node is selected: the list shows its view (once ListReady).
     void TreeView_CategoriesChange(TTreeNode* Node);
 
@@ -295,6 +305,8 @@ class TMainForm : public TForm {
     // A click at client x toggles the hang-up or the scheduler switch under it.
     void StatusBarClick(int X);
     void ShowHintInStatusBar();
+    // Mouse moves over the toolbar, the list and the tree show "Ready" again.
+    void ConnectStatusBarRefresh();
     // The Hang Up button: toggles the hang-up after the last download; without a dial-up
     // connection it only says so.
     void SpeedButton_HangUpClick();
@@ -318,6 +330,7 @@ class TMainForm : public TForm {
 
   private:
     void BuildMenus();
+    void AddDonationItems(TMenuItem* Help);
     void BuildListPopup();
     void BuildCategoriesPopup();
     void BuildTrayPopup();
@@ -342,6 +355,7 @@ class TMainForm : public TForm {
     std::unique_ptr<TRowIcons> rowIcons_;
 
     TTreeNode* lastSelectedNode_ = nullptr; // not owned; a node of TreeView_Categories
+    TTreeNode* draggedCategory_ = nullptr;  // not owned; the category node pressed on
 
     // Start-up and shut-down (mainStartup.cpp).
     void Timer1Timer();

@@ -9,6 +9,8 @@
 #include "shell/main.h"
 
 #include <algorithm>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -48,8 +50,9 @@ void TMainForm::LoadCategoryImages() {
 
 void TMainForm::PopulateTreeView() {
     TTreeView& tree = *TreeView_Categories;
-    // The old nodes go: no selection change may refer to them.
+    // The old nodes go: no selection change or drag may refer to them.
     lastSelectedNode_ = nullptr;
+    draggedCategory_ = nullptr;
     const bool ready = ListReady;
     ListReady = false;
     tree.Items().Clear();
@@ -166,4 +169,39 @@ void TMainForm::DropRowsOn(TTreeNode* Node) {
         info->SaveToDatFile();
     }
     TreeView_Categories->SetSelected(Node);
+}
+
+bool TMainForm::AcceptsCategoryOn(TTreeNode* Dragged, TTreeNode* Target) {
+    if (!Dragged || !Target || Dragged == CategoriesNode() || !IsCategoryNode(Dragged) ||
+        !IsCategoryNode(Target))
+        return false;
+    for (TTreeNode* node = Target; node; node = node->Parent())
+        if (node == Dragged) return false;
+    return true;
+}
+
+void TMainForm::MoveCategoryOnto(TTreeNode* Dragged, TTreeNode* Target) {
+    if (!CategoryList || !AcceptsCategoryOn(Dragged, Target)) return;
+    TCategoryNode* moved = CategoryList->FindNode(Dragged->Text());
+    TCategoryNode* parent =
+        Target == CategoriesNode() ? &CategoryList->Tree() : CategoryList->FindNode(Target->Text());
+    if (!moved || !parent) return;
+    // The tree is built again from the list: category names are unique, so the collapsed
+    // nodes and the selection are found again by their captions.
+    TTreeNode* categories = CategoriesNode();
+    std::set<std::string> collapsed;
+    for (TTreeNode* node = categories; node && IsCategoryNode(node); node = node->GetNext())
+        if (node->Count() > 0 && !node->Expanded()) collapsed.insert(node->Text());
+    TTreeNode* selected = TreeView_Categories->Selected();
+    const std::string selectedCategory =
+        selected && IsCategoryNode(selected) && selected != categories ? selected->Text() : "";
+    TCategoryList::MoveCategoryNodeSorted(*parent, *moved);
+    CategoryList->SaveToFile();
+    CategoriesChanged();
+    categories = CategoriesNode();
+    for (TTreeNode* node = categories; node && IsCategoryNode(node); node = node->GetNext())
+        if (collapsed.count(node->Text())) node->SetExpanded(false);
+    if (!selectedCategory.empty())
+        if (TTreeNode* again = FindByCaption(categories, selectedCategory))
+            TreeView_Categories->SetSelected(again);
 }

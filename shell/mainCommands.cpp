@@ -210,6 +210,7 @@ void TMainForm::RedownloadSelected() {
         info->DeletePartFiles();
         DownloadSystem->AddDownload(*info);
     }
+    if (VDT_Downloads->CanFocus()) VDT_Downloads->SetFocus();
 }
 
 void TMainForm::PauseAll() {

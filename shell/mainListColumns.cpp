@@ -127,5 +127,6 @@ void TMainForm::DrawGridLines(bool On) {
                                 TVTPaintOption::toShowVertGridLines};
     TVirtualTreeOptions& options = VDT_Downloads->TreeOptions();
     options.SetPaintOptions(On ? options.PaintOptions() + lines : options.PaintOptions() - lines);
+    TreeView_Categories->SetShowLines(On);
     VDT_Downloads->Invalidate();
 }

@@ -81,6 +81,8 @@ void TMainForm::BuildMenus() {
         Suggestions1 = AddItem(this, Help1, "Suggestions");
         TellAFriend1 = AddItem(this, Help1, "&Tell a Friend");
         AddItem(this, Help1, "-");
+        AddDonationItems(Help1);
+        AddItem(this, Help1, "-");
         About1 = AddItem(this, Help1, "&About...");
     }
     SetMenu(MainMenu1);

@@ -5,10 +5,12 @@
 #include "engine/GeneralFunctions.h"
 #include "engine/OptionsKeys.h"
 #include "engine/Registry.h"
+#include "engine/Translator.h"
 #include "runtime/Exception.h"
 #include "shell/BrowserIntegration.h"
 #include "shell/Configuration.h"
 #include "shell/Downloads.h"
+#include "shell/OptionsRules.h"
 #include "shell/VersionCheck.h"
 #include "shell/main.h"
 #include "shell/mainServices.h"
@@ -19,6 +21,20 @@ namespace {
 
 // The page of the options dialog that the Scheduler button opens.
 constexpr int SchedulerPage = 5;
+
+// The Internet Explorer menu entry's key is named in the language loaded: it goes while the
+// old translation is loaded and comes back under the new one's name.
+void SwitchTranslation() {
+    RemoveIERightClickEntry();
+    if (Translator) {
+        if (ReadString(OptionsSection, "CurrentLanguage", DefaultLanguageName) ==
+            DefaultLanguageName)
+            Translator->Translation.reset();
+        else
+            Translator->LoadTranslation(ReadString(OptionsSection, "TranslationFile", ""));
+    }
+    CreateIERightClickEntry(ProgramFolder);
+}
 
 } // namespace
 
@@ -33,6 +49,8 @@ void TMainForm::ShowOptions() {
             return DownloadSystem ? DownloadSystem->Downloads.FItems
                                   : std::vector<TLocalDownloadinfo*>{};
         };
+        const std::string language =
+            ReadString(OptionsSection, "CurrentLanguage", DefaultLanguageName);
         if (dialog.ShowModal() != mrOk) return;
         UpdateBrowserIntegrationSettings();
         DrawGridLines(ReadBool(OptionsSection, "GridLines", false));
@@ -41,6 +59,13 @@ void TMainForm::ShowOptions() {
         ApplyServiceOptions();
         VDT_Downloads->Invalidate();
         UpdateStatusBar();
+        if (ReadString(OptionsSection, "CurrentLanguage", DefaultLanguageName) == language) return;
+        SwitchTranslation();
+        // The windows already made keep their texts until the next start.
+        if (Ask(Translate("You have changed the language and") + " " + ProductName + " " +
+                    Translate("needs to be restarted for the new settings to work. Exit now?"),
+                false))
+            Exit2Click();
     });
 }
 

@@ -157,6 +157,7 @@ void TMainForm::WMMYMSG() {
         } else {
             Show();
         }
+        if (VDT_Downloads->CanFocus()) VDT_Downloads->SetFocus();
     });
 }
 
@@ -164,6 +165,9 @@ void TMainForm::FormShow() {
     Guarded("procedure TForm_Main.FormShow", [&] {
         if (!FirstShow) return;
         MakeStatusBarCaptionsFit();
+        Buttons1->SetChecked(ReadBool(OptionsSection, "ButtonsVisible", true));
+        Categories2->SetChecked(ReadBool(OptionsSection, "ShowCategories", true));
+        Panel_Buttons->SetVisible(Buttons1->Checked());
         MakeSureFormIsOnScreen(*this);
         FirstShow = false;
         Timer_UpdateStatusBar->SetEnabled(true);

@@ -12,6 +12,7 @@
 #include "shell/mainServices.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace {
 
@@ -47,6 +48,18 @@ void TMainForm::UpdateStatusBar() {
                                                      ? Translate("Scheduler Enabled")
                                                      : Translate("Scheduler Disabled"));
     });
+}
+
+void TMainForm::ConnectStatusBarRefresh() {
+    // Leaving a button for the toolbar's ground, the list or the tree takes its hint away.
+    for (TControl* control :
+         std::initializer_list<TControl*>{Panel_Buttons, Panel_Arrows, Panel_LargeButtons,
+                                          Panel_SmallButtons, VDT_Downloads, TreeView_Categories})
+        control->OnMouseMove = [this, own = control->OnMouseMove](TComponent* Sender,
+                                                                  TShiftState Shift, int X, int Y) {
+            UpdateStatusBar();
+            if (own) own(Sender, Shift, X, Y);
+        };
 }
 
 void TMainForm::ShowHintInStatusBar() {

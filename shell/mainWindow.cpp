@@ -48,6 +48,7 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
     BuildClient();
     BuildList();
     ConnectCommands();
+    ConnectStatusBarRefresh();
     DisableUnwiredCommands();
 }
 
@@ -92,12 +93,37 @@ void TMainForm::BuildClient() {
         TreeView_Categories->OnChange = [this](TComponent*, TTreeNode* Node) {
             TreeView_CategoriesChange(Node);
         };
+        // A left press on a category may start dragging it (a right press selects the node
+        // in the tree view itself).
+        TreeView_Categories->OnMouseDown = [this](TComponent*, TMouseButton Button, TShiftState,
+                                                  int X, int Y) {
+            if (Button != TMouseButton::mbLeft) return;
+            TTreeNode* node = TreeView_Categories->GetNodeAt(X, Y);
+            draggedCategory_ =
+                node && node != CategoriesNode() && IsCategoryNode(node) ? node : nullptr;
+        };
+        // The tree's own press loop returns once the mouse moved away with the button held:
+        // the moves that follow drag the category.
+        TreeView_Categories->OnMouseMove = [this](TComponent*, TShiftState Shift, int, int) {
+            if ((Shift & ssLeft) && draggedCategory_ && !TreeView_Categories->Dragging())
+                TreeView_Categories->BeginDrag(true);
+        };
+        TreeView_Categories->OnEndDrag = [this](TComponent*, TComponent*, int, int) {
+            draggedCategory_ = nullptr;
+        };
         TreeView_Categories->OnDragOver = [this](TComponent*, TComponent* Source, int X, int Y,
                                                  TDragState, bool& Accept) {
-            Accept = Source == VDT_Downloads && AcceptsRowsOn(TreeView_Categories->GetNodeAt(X, Y));
+            TTreeNode* target = TreeView_Categories->GetNodeAt(X, Y);
+            Accept = Source == VDT_Downloads ? AcceptsRowsOn(target)
+                                             : Source == TreeView_Categories &&
+                                                   AcceptsCategoryOn(draggedCategory_, target);
         };
         TreeView_Categories->OnDragDrop = [this](TComponent*, TComponent* Source, int X, int Y) {
-            if (Source == VDT_Downloads) DropRowsOn(TreeView_Categories->GetNodeAt(X, Y));
+            TTreeNode* target = TreeView_Categories->GetNodeAt(X, Y);
+            if (Source == VDT_Downloads)
+                DropRowsOn(target);
+            else if (Source == TreeView_Categories)
+                MoveCategoryOnto(draggedCategory_, target);
         };
         TreeView_Categories->OnKeyDown = [this](TComponent*, WORD& Key, TShiftState) {
             if (Key == VK_DELETE && DeleteCategory1->Enabled()) DeleteCategory1->Click();

@@ -1,5 +1,6 @@
 #include "shell/components/DropTarget.h"
 
+#include "gui/Bitmap.h"
 #include "gui/DataFormats.h"
 #include "gui/WinControl.h"
 #include "runtime/Exception.h"
@@ -54,10 +55,20 @@ TShiftState KeysShiftState(DWORD keys) {
 }
 
 constexpr DWORD DropEffectScroll = 0x80000000u; // DROPEFFECT_SCROLL
+constexpr int BlankImageSize = 32;
 
 } // namespace
 
-TDropTarget::TDropTarget(TComponent* AOwner) : TComponent(AOwner), sink_(MakeCom<TSink>(this)) {
+TDropTarget::TDropTarget(TComponent* AOwner)
+    : TComponent(AOwner), sink_(MakeCom<TSink>(this)), dragImages_(new TImageList(this)) {
+    {
+        TBitmap blank;
+        blank.SetSize(BlankImageSize, BlankImageSize);
+        blank.Canvas().Brush().SetColor(clWindow);
+        blank.Canvas().FillRect({0, 0, BlankImageSize, BlankImageSize});
+        dragImages_->SetSize(BlankImageSize, BlankImageSize);
+        dragImages_->AddMasked(&blank, clWindow);
+    }
     scrollTimer_.SetEnabled(false);
     scrollTimer_.SetInterval(100);
     scrollTimer_.OnTimer = [this](TTimer*) { ScrollStep(); };
@@ -112,6 +123,7 @@ void TDropTarget::ShowDragImage(bool show) {
     }
     POINT position{}, hotSpot{};
     if (!showImage_ || !ImageList_GetDragImage(&position, &hotSpot)) return;
+    ImageList_SetDragCursorImage(dragImages_->Handle(), 0, hotSpot.x, hotSpot.y);
     POINT p = lastPoint_;
     MapWindowPoints(target_->Handle(), nullptr, &p, 1);
     RECT window{};

@@ -7,6 +7,7 @@
 // registration follows the control's window when it is made again.
 #include "gui/ComObject.h"
 #include "gui/Component.h"
+#include "gui/ImageList.h"
 #include "gui/Messages.h"
 #include "runtime/Timer.h"
 
@@ -45,6 +46,9 @@ class TDropTarget : public TComponent {
     void SetGetDataOnEnter(bool value) { getDataOnEnter_ = value; }
     bool ShowImage() const { return showImage_; }
     void SetShowImage(bool value);
+    // One blank 32 x 32 image (the window colour, masked out): the cursor image joined to
+    // the drag image while it is shown over the target. Owned.
+    TImageList* DragImages() const { return dragImages_; }
 
     TDropTargetEvent OnEnter;         // IDropTarget::DragEnter of acceptable data
     TDropTargetEvent OnDragOver;      // IDropTarget::DragOver
@@ -85,6 +89,7 @@ class TDropTarget : public TComponent {
     void ScrollStep();
 
     TComPtr<TSink> sink_;
+    TImageList* dragImages_; // owned through the component owner list
     TComPtr<IDataObject> dataObject_;
     TDragTypes dragTypes_ = dtCopy | dtMove | dtLink;
     TWinControl* target_ = nullptr; // not owned; unregistered when it is freed

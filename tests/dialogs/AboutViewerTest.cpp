@@ -29,6 +29,19 @@ TEST_F(AboutViewerTest, EnterOrEscClosesTheAboutBox) {
             seen = true;
             EXPECT_EQ(about.ProductName->Caption(), "Brio Downloader 1.4");
             EXPECT_TRUE(about.OKButton->Default());
+            // The program's icon at the top left, the picture at the top right, and no
+            // text running into the picture.
+            EXPECT_NE(about.ProgramIcon->Icon().Handle(), nullptr);
+            EXPECT_EQ(about.Picture->Bitmap().Width(), 48);
+            EXPECT_EQ(about.Picture->Bitmap().Height(), 48);
+            for (TLabel* label : {about.ProductName, about.Version})
+                EXPECT_LE(label->Left() + label->Width(), about.Picture->Left())
+                    << label->Caption();
+            for (TLabel* label : {about.Copyright, about.WebAddress, about.Comments}) {
+                EXPECT_GE(label->Top(), about.Picture->Top() + about.Picture->Height())
+                    << label->Caption();
+                EXPECT_LE(label->Top() + label->Height(), about.OKButton->Top());
+            }
             HoldForScreenshot();
             SetForegroundWindow(about.Handle());
             PressKey(key);

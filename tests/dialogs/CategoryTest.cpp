@@ -66,6 +66,47 @@ TEST_F(CategoryTest, MissingEntriesShowHintsInTheirEditsWithoutAMessage) {
     EXPECT_EQ(Changes, 0);
 }
 
+TEST_F(CategoryTest, EnterTriesOkThenGoesOnToTheNextField) {
+    TCategory* made =
+        WithWindow([&] { return Dialogs.NewCategory(nullptr); },
+                   [&](TForm_AddCategory& form) {
+                       SetForegroundWindow(form.Handle());
+                       form.Edit_Name->SetFocus();
+                       PressKey(VK_RETURN);
+                       EXPECT_EQ(form.Edit_Name->Text(), "Please type a category name.")
+                           << "OK was tried";
+                       EXPECT_TRUE(form.Edit_Extensions->Focused());
+                       PressKey(VK_RETURN);
+                       EXPECT_TRUE(form.Edit_Folder->Focused());
+                       Fill(form, "Music", "ogg", TargetFolder);
+                       PressKey(VK_RETURN);
+                   });
+    ASSERT_NE(made, nullptr) << "Enter in the last field closed with OK";
+    EXPECT_EQ(made->Name, "Music");
+}
+
+TEST_F(CategoryTest, LabelsAreShortenedToTheWindowsWidthAsItChanges) {
+    WithWindow([&] { return Dialogs.NewCategory(nullptr); },
+               [&](TForm_AddCategory& form) {
+                   const std::string full =
+                       "Extensions: (Separate with space. Ex: \"mp3 wav raw\")";
+                   form.SetBounds(form.Left(), form.Top(), 700, form.Height());
+                   PumpFor(20);
+                   EXPECT_EQ(form.Label_Extensions->Caption(), full);
+                   form.SetBounds(form.Left(), form.Top(), 200, form.Height());
+                   PumpFor(20);
+                   const std::string narrow = form.Label_Extensions->Caption();
+                   EXPECT_LT(narrow.size(), full.size());
+                   EXPECT_EQ(narrow.substr(narrow.size() - 3), "...");
+                   EXPECT_LE(form.Label_Extensions->Left() + form.Label_Extensions->Width(),
+                             form.ClientWidth());
+                   form.SetBounds(form.Left(), form.Top(), 700, form.Height());
+                   PumpFor(20);
+                   EXPECT_EQ(form.Label_Extensions->Caption(), full) << "and whole again";
+                   form.SpeedButton_Cancel->Click();
+               });
+}
+
 TEST_F(CategoryTest, TheFolderButtonsPickerTakesTheProgramsCaptions) {
     std::string labels, buttons;
     Answers.OnDialog = [&](TCommonDialog& Dialog) {

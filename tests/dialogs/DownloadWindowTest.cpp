@@ -5,6 +5,8 @@
 #include "engine/SiteManager.h"
 #include "tests/dialogs/DialogsFixture.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <set>
 
@@ -78,6 +80,15 @@ TEST_F(DownloadWindowTest, ShowsALinePerPartAndProgressUntilDone) {
         EXPECT_EQ(grid.Cells(0, row), std::to_string(row));
         EXPECT_EQ(grid.Cells(3, row), "127.0.0.1");
     }
+    // The user widens the second column: the last one takes what the others leave.
+    EXPECT_EQ(grid.ColWidths(0), 15);
+    HWND header = reinterpret_cast<HWND>(SendMessageA(grid.Handle(), LVM_GETHEADER, 0, 0));
+    HDITEMA item{};
+    item.mask = HDI_WIDTH;
+    item.cxy = 110;
+    SendMessageA(header, HDM_SETITEMA, 1, reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(grid.ColWidths(1), 110);
+    EXPECT_EQ(grid.ColWidths(3), grid.ClientWidth() - (15 + 110 + 98) - grid.ColCount());
     EXPECT_EQ(form->Edit_SavePath->Text(), TargetFolder + "window.bin");
     EXPECT_EQ(form->Label_Resume->Caption(), TextYes);
     EXPECT_TRUE(form->SpeedButton_Pause->Enabled());

@@ -192,6 +192,26 @@ TEST(Controls, StatusBarPanelsShowTheirTexts) {
     EXPECT_EQ(bar->Top() + bar->Height(), scene.form.ClientHeight()) << "at the foot";
 }
 
+TEST(Controls, AGridHearsOfAColumnTheUserResizedButNotOfItsOwnWidths) {
+    TScene scene;
+    auto* grid = new TStringGrid(&scene.form);
+    grid->SetColCount(3);
+    grid->SetParent(&scene.form);
+    int resized = 0;
+    grid->OnColumnResized = [&](TComponent*) { ++resized; };
+    grid->SetColWidths(2, 90);
+    EXPECT_EQ(resized, 0);
+    // The header changes the width as a drag of its divider ends.
+    HWND header = reinterpret_cast<HWND>(SendMessageA(grid->Handle(), LVM_GETHEADER, 0, 0));
+    HDITEMA item{};
+    item.mask = HDI_WIDTH;
+    item.cxy = 40;
+    SendMessageA(header, HDM_SETITEMA, 1, reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(resized, 1);
+    EXPECT_EQ(grid->ColWidths(1), 40);
+    EXPECT_EQ(grid->ColWidths(2), 90);
+}
+
 TEST(Controls, ColourOfAnEditComesFromItsReflectedCtlColor) {
     TScene scene;
     auto* edit = new TEdit(&scene.form);

@@ -125,6 +125,39 @@ TEST(Menu, ItemImagesComeFromTheMenusImageList) {
     EXPECT_EQ(target.ScanLine(8)[8] & 0xFFFFFF, 0xFF0000u) << "the image, red";
 }
 
+TEST(Menu, AnItemWithItsOwnDrawingIsDrawnByItInAMenuTheSystemDraws) {
+    TMenuScene scene;
+    auto* picture = new TMenuItem(&scene.form);
+    picture->SetCaption("Picture");
+    std::vector<bool> drawn;
+    picture->OnMeasureItem = [](TComponent*, TCanvas*, int& Width, int& Height) {
+        Width = 90;
+        Height = 33;
+    };
+    picture->OnDrawItem = [&](TComponent*, TCanvas* Canvas, RECT Rect, bool Selected) {
+        Canvas->Brush().SetColor(clRed);
+        Canvas->FillRect(Rect);
+        drawn.push_back(Selected);
+    };
+    scene.popup->Items()->Add(picture);
+    const auto type = [&](int Position) {
+        MENUITEMINFOA info{};
+        info.cbSize = sizeof(info);
+        info.fMask = MIIM_FTYPE;
+        GetMenuItemInfoA(scene.popup->Handle(), static_cast<UINT>(Position), TRUE, &info);
+        return info.fType;
+    };
+    EXPECT_TRUE(type(4) & MFT_OWNERDRAW);
+    EXPECT_FALSE(type(0) & MFT_OWNERDRAW) << "the others stay the system's";
+    RECT shown{};
+    scene.WhileOpen([&] {
+        GetMenuItemRect(scene.form.Handle(), scene.popup->Handle(), 4, &shown);
+        EndMenu();
+    });
+    EXPECT_FALSE(drawn.empty()) << "drawn through WM_DRAWITEM";
+    EXPECT_EQ(shown.bottom - shown.top, 33) << "measured through WM_MEASUREITEM";
+}
+
 TEST(Menu, AChosenItemFiresItsClick) {
     TMenuScene scene;
     scene.WhileOpen([&] {

@@ -48,6 +48,12 @@ TEST(Resources, StripsLoadIntoImageListsTileByTile) {
     }
     TImageList missing(nullptr);
     EXPECT_FALSE(missing.LoadStrip(MainInstance(), "VT_NO_SUCH_STRIP", true));
+    // Wider than high: the Help menu's two pictures.
+    TImageList wide(nullptr);
+    ASSERT_TRUE(wide.LoadStrip(MainInstance(), "HELP_DONATE", false, 88));
+    EXPECT_EQ(wide.Count(), 2);
+    EXPECT_EQ(wide.Width(), 88);
+    EXPECT_EQ(wide.Height(), 31);
 }
 
 TEST(Resources, AMaskedStripIsTransparentAndTakesTheSystemColours) {

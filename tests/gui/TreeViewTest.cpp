@@ -130,6 +130,11 @@ TEST(TreeView, NodesSurviveEveryWayTheWindowIsMadeAgain) {
         {"RecreateWnd", [](TTreeScene& s) { s.tree->RecreateWnd(); }},
         {"label editing on", [](TTreeScene& s) { s.tree->SetReadOnly(false); }},
         {"selection hidden", [](TTreeScene& s) { s.tree->SetHideSelection(true); }},
+        {"lines off",
+         [](TTreeScene& s) {
+             s.tree->SetShowLines(false);
+             EXPECT_FALSE(GetWindowLongPtrA(s.tree->Handle(), GWL_STYLE) & TVS_HASLINES);
+         }},
         {"moved to another parent", [](TTreeScene& s) { s.tree->SetParent(s.panel); }},
         {"the form's window made again",
          [](TTreeScene& s) { s.form.SetBorderStyle(TFormBorderStyle::bsSizeToolWin); }},

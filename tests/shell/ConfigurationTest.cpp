@@ -489,6 +489,34 @@ TEST_F(ConfigurationTest, APartialFolderThatCannotMoveIsReportedAndNothingIsWrit
     EXPECT_EQ(ReadString(OptionsSection, "PartialDownloadsDirectory", ""), moved);
 }
 
+TEST_F(ConfigurationTest, LeavingANumberEmptySaysSoPutsItBackAndStaysThere) {
+    TForm_Configuration& dialog = Open();
+    dialog.ShowPage(8);
+    SetForegroundWindow(dialog.Handle());
+    PumpFor(20);
+    for (TEdit* edit : {dialog.Edit_RetryTimes, dialog.Edit_TimeOut}) {
+        SCOPED_TRACE(edit == dialog.Edit_TimeOut ? "time-out" : "retry times");
+        Answers.Asked.clear();
+        edit->SetFocus();
+        const std::string entered = edit->Text();
+        ASSERT_FALSE(entered.empty());
+        edit->SetText("");
+        dialog.Edit_SplitParts->SetFocus();
+        ASSERT_EQ(Answers.Asked.size(), 1u);
+        EXPECT_EQ(Answers.Asked[0].Text, "You have to enter a number.");
+        EXPECT_EQ(edit->Text(), entered);
+        EXPECT_TRUE(edit->Focused());
+        // A number leaves quietly.
+        edit->SetText("7");
+        dialog.Edit_SplitParts->SetFocus();
+        EXPECT_EQ(Answers.Asked.size(), 1u);
+        EXPECT_TRUE(dialog.Edit_SplitParts->Focused());
+    }
+    // The two further mirror boxes are shown but stay unusable.
+    EXPECT_TRUE(dialog.CheckBox_SearchMirrors1->Visible());
+    EXPECT_FALSE(dialog.CheckBox_SearchMirrors2->Enabled());
+}
+
 TEST_F(ConfigurationTest, EveryPageIsReachedFromTheTree) {
     TForm_Configuration& dialog = Open();
     dialog.SetBounds(40, 40, 520, 420);

@@ -12,11 +12,13 @@
 #include "runtime/DateTime.h"
 #include "runtime/FileNames.h"
 #include "shell/Downloads.h"
+#include "shell/DragAndDropBox.h"
 #include "shell/FormPosition.h"
 #include "shell/VersionCheck.h"
 #include "shell/components/DropURLTarget.h"
 #include "shell/components/TrayIcon.h"
 #include "shell/main.h"
+#include "shell/mainServices.h"
 #include "tests/engine/DownloadFakes.h"
 #include "tests/engine/RecordsFixture.h"
 #include "tests/shell/MainWindowSettings.h"
@@ -191,6 +193,45 @@ TEST_F(MainDesktopTest, StoredMaximisedOrOffTheScreenPlaceShowsUsably) {
         Form.reset();
         delete DownloadSystem;
         DownloadSystem = nullptr;
+    }
+}
+
+// The toolbar, the views tree and the drop box come back as they were left, the View
+// menu's checks with them, and the list takes the keys.
+TEST_F(MainDesktopTest, ViewTogglesAndTheDropBoxComeBackAfterARestart) {
+    struct Row {
+        const char* Name;
+        bool Buttons, Categories, Basket;
+    };
+    const Row rows[] = {
+        {"all hidden but the drop box", false, false, true},
+        {"toolbar only", true, false, false},
+        {"all shown", true, true, true},
+        {"as at first", true, true, false},
+    };
+    Start();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        if (Form->Buttons1->Checked() != row.Buttons) Form->Buttons1->Click();
+        if (Form->Categories2->Checked() != row.Categories) Form->Categories2->Click();
+        if (Form->DownloadBasket1->Checked() != row.Basket) Form->DownloadBasket1->Click();
+        EXPECT_EQ(Form->Panel_Buttons->Visible(), row.Buttons);
+        EXPECT_EQ(Form->TreeView_Categories->Visible(), row.Categories);
+        EXPECT_EQ(Form_DragAndDropBox != nullptr, row.Basket);
+        Form->DoBeforeTerminate();
+        Form.reset();
+        delete DownloadSystem;
+        DownloadSystem = nullptr;
+        PumpFor(20);
+
+        Start();
+        EXPECT_EQ(Form->Buttons1->Checked(), row.Buttons);
+        EXPECT_EQ(Form->Panel_Buttons->Visible(), row.Buttons);
+        EXPECT_EQ(Form->Categories2->Checked(), row.Categories);
+        EXPECT_EQ(Form->TreeView_Categories->Visible(), row.Categories);
+        EXPECT_EQ(Form->DownloadBasket1->Checked(), row.Basket);
+        EXPECT_EQ(Form_DragAndDropBox && Form_DragAndDropBox->Visible(), row.Basket);
+        EXPECT_EQ(GetFocus(), Form->VDT_Downloads->Handle()) << "the list takes the keys";
     }
 }
 

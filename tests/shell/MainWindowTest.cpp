@@ -8,6 +8,7 @@
 #include "engine/RegistryBackend.h"
 #include "engine/RunFile.h"
 #include "gui/Bitmap.h"
+#include "gui/GraphicsObjects.h"
 #include "gui/Menus.h"
 #include "gui/OleClipboard.h"
 #include "gui/Prompt.h"
@@ -18,12 +19,14 @@
 #include "tests/engine/DownloadFakes.h"
 #include "tests/engine/RecordsFixture.h"
 #include "tests/shell/MainWindowFixture.h"
+#include "tests/support/Input.h"
 #include "tests/support/MenuWindow.h"
 #include "tests/support/Pump.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -129,6 +132,112 @@ TEST_F(MainWindowTest, CommandsWithNothingToRunAreDisabled) {
     EXPECT_TRUE(form.LargeButtons[1]->Enabled()) << "Delete";
     EXPECT_TRUE(form.Buttons1->Enabled());
     EXPECT_TRUE(form.DeleteAll1->Enabled());
+}
+
+TEST_F(MainWindowTest, GridLinesDrawTheListsGridAndTheTreesLines) {
+    for (const bool on : {false, true, false}) {
+        SCOPED_TRACE(on);
+        WriteBool(OptionsSection, "GridLines", on);
+        Form = std::make_unique<TMainForm>(nullptr);
+        Form->Show();
+        PumpFor(20);
+        const TVTPaintOptions painted = Form->VDT_Downloads->TreeOptions().PaintOptions();
+        EXPECT_EQ(painted.Contains(TVTPaintOption::toShowHorzGridLines), on);
+        EXPECT_EQ(painted.Contains(TVTPaintOption::toShowVertGridLines), on);
+        HWND tree = Form->TreeView_Categories->Handle();
+        EXPECT_EQ((GetWindowLongPtrA(tree, GWL_STYLE) & TVS_HASLINES) != 0, on);
+        // As the options' OK applies it.
+        Form->DrawGridLines(!on);
+        EXPECT_EQ(Form->TreeView_Categories->ShowLines(), !on);
+        EXPECT_EQ(Form->VDT_Downloads->TreeOptions().PaintOptions().Contains(
+                      TVTPaintOption::toShowVertGridLines),
+                  !on);
+        EXPECT_EQ(Form->TreeView_Categories->Items().Count(), 11) << "the views stay";
+    }
+}
+
+TEST_F(MainWindowTest, MovingOverTheToolbarListOrTreeTakesTheHintAway) {
+    TMainForm& form = *Form;
+    TWinControl* places[] = {form.Panel_Buttons, form.Panel_LargeButtons, form.VDT_Downloads,
+                             form.TreeView_Categories};
+    for (TWinControl* place : places) {
+        SCOPED_TRACE(place->ClassName());
+        form.StatusBar1->SetPanelText(0, "Add a new URL to download");
+        SendMessageA(place->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
+        EXPECT_EQ(form.StatusBar1->Panels(0).Text, "Ready");
+    }
+}
+
+TEST_F(MainWindowTest, HelpMenusDonationItemsShowTheirPicturesAndOpenTheirPages) {
+    TMainForm& form = *Form;
+    auto actions = std::make_unique<TRecordingSystemActions>();
+    TRecordingSystemActions* calls = actions.get();
+    auto old = SetSystemActions(std::move(actions));
+    TImageList& pictures = *form.ImageList_Donate;
+    ASSERT_EQ(pictures.Count(), 2);
+    const int w = pictures.Width(), h = pictures.Height();
+    TBitmap picture[2];
+    for (int index = 0; index < 2; ++index) {
+        picture[index].SetSize(w, h);
+        pictures.Draw(picture[index].Canvas(), 0, 0, index);
+    }
+    const auto at = [](TBitmap& Bitmap, int X, int Y) { return Bitmap.ScanLine(Y)[X] & 0xFFFFFF; };
+    EXPECT_NE(at(picture[0], w / 6, h / 2), at(picture[1], w / 6, h / 2)) << "two pictures";
+    // Each item fills its whole rectangle, in the highlight colour while selected, and shows
+    // its own picture in the middle.
+    for (int index = 0; index < 2; ++index) {
+        TMenuItem* item = index == 0 ? form.Donate1 : form.Donate2;
+        EXPECT_TRUE(item->OwnerDrawn());
+        for (const bool selected : {false, true}) {
+            SCOPED_TRACE(std::to_string(index) + (selected ? " selected" : ""));
+            TBitmap target;
+            target.SetSize(w + 40, h + 10);
+            DRAWITEMSTRUCT draw{};
+            draw.CtlType = ODT_MENU;
+            draw.hDC = target.Canvas().Handle();
+            draw.rcItem = {0, 0, w + 40, h + 10};
+            draw.itemState = selected ? ODS_SELECTED : 0;
+            draw.itemData = reinterpret_cast<ULONG_PTR>(item);
+            ASSERT_TRUE(MenuDrawItem(draw));
+            const COLORREF fill = ColorToRGB(selected ? clHighlight : clMenu);
+            EXPECT_EQ(at(target, 1, 1),
+                      uint32_t(GetRValue(fill)) << 16 | GetGValue(fill) << 8 | GetBValue(fill));
+            for (const int y : {h / 3, h / 2})
+                for (const int x : {w / 6, w / 2, 3 * w / 4})
+                    EXPECT_EQ(at(target, 20 + x, 5 + y), at(picture[index], x, y)) << x << "," << y;
+        }
+    }
+
+    form.Donate1->Click();
+    WriteString(OptionsSection, "DonationAddress2", "http://127.0.0.1:1/coffee");
+    form.Donate2->Click();
+    EXPECT_EQ(calls->Calls,
+              (std::vector<std::string>{"open http://www.brio-downloader.example/donate.html",
+                                        "open http://127.0.0.1:1/coffee"}));
+
+    // Shown by the system as the Help menu (beside the window, which would cover it on a
+    // display without a window manager), the items draw themselves.
+    int drawn = 0;
+    for (TMenuItem* item : {form.Donate1, form.Donate2}) {
+        auto own = item->OnDrawItem;
+        item->OnDrawItem = [own, &drawn](TComponent* Sender, TCanvas* Canvas, RECT Rect,
+                                         bool Selected) {
+            ++drawn;
+            own(Sender, Canvas, Rect, Selected);
+        };
+    }
+    const char* hold = std::getenv("BDM_GUI_HOLD_MS");
+    SetTimer(nullptr, 0, hold ? std::atoi(hold) : 300, [](HWND, UINT, UINT_PTR Id, DWORD) {
+        KillTimer(nullptr, Id);
+        EndMenu();
+    });
+    HMENU bar = GetMenu(form.Handle());
+    RECT window{};
+    GetWindowRect(form.Handle(), &window);
+    TrackPopupMenu(GetSubMenu(bar, 4), TPM_LEFTALIGN | TPM_TOPALIGN, window.right + 4, window.top,
+                   0, form.Handle(), nullptr);
+    EXPECT_GE(drawn, 2);
+    SetSystemActions(std::move(old));
 }
 
 TEST_F(MainWindowTest, SchedulerButtonsOpenTheOptionsOnTheSchedulerPage) {
@@ -365,6 +474,76 @@ TEST_F(MainWindowTest, RowsDroppedOnACategoryTakeItAndOnCategoriesLoseIt) {
     form.VDT_Downloads->SetSelected(form.DownloadList->AssociatedRow(*info), true);
     form.DropRowsOn(form.CategoriesNode());
     EXPECT_EQ(info->Category, nullptr);
+    CategoryList = nullptr;
+}
+
+// The middle of a node of the views tree, on the screen.
+POINT NodeOnScreen(TTreeView& Tree, TTreeNode* Node) {
+    // TVM_GETITEMRECT takes the item in the rectangle's first bytes.
+    union {
+        RECT r;
+        HTREEITEM item;
+    } in{};
+    in.item = Node->ItemId();
+    SendMessageA(Tree.Handle(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&in));
+    return Tree.ClientToScreen({(in.r.left + in.r.right) / 2, (in.r.top + in.r.bottom) / 2});
+}
+
+TEST_F(MainWindowTest, ACategoryDraggedWithinTheTreeMovesThereSortedAndIsSaved) {
+    TCategoryList categories("C:\\Partial\\cat.dat");
+    CategoryList = &categories;
+    for (const char* name : {"Music", "Rock", "Punk", "Video", "Clips"}) {
+        auto category = std::make_unique<TCategory>();
+        category->SetName(name);
+        categories.AddCategory(std::move(category), false);
+    }
+    TCategoryNode* music = TCategoryList::AddCategoryNode(categories.Tree(), "Music");
+    TCategoryNode* rock = TCategoryList::AddCategoryNode(*music, "Rock");
+    TCategoryList::AddCategoryNode(*rock, "Punk");
+    TCategoryNode* video = TCategoryList::AddCategoryNode(categories.Tree(), "Video");
+    TCategoryList::AddCategoryNode(*video, "Clips");
+    Form->PopulateTreeView();
+    TMainForm& form = *Form;
+    TTreeNodes& items = form.TreeView_Categories->Items();
+    const auto node = [&](const std::string& Caption) {
+        for (TTreeNode* n = items.GetFirstNode(); n; n = n->GetNext())
+            if (n->Text() == Caption) return n;
+        return static_cast<TTreeNode*>(nullptr);
+    };
+    struct Row {
+        const char* Dragged;
+        const char* Target;
+        bool Accepted;
+    };
+    const Row rows[] = {
+        {"Rock", "Video", true},   {"Rock", "Clips", true},        {"Rock", "Categories", true},
+        {"Rock", "Rock", false},   {"Rock", "Punk", false},        {"Rock", "All", false},
+        {"Rock", "Paused", false}, {"Categories", "Video", false}, {"All", "Video", false},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(form.AcceptsCategoryOn(node(row.Dragged), node(row.Target)), row.Accepted)
+            << row.Dragged << " onto " << row.Target;
+
+    // Rock, collapsed, dragged with the mouse onto Video: it lands after Clips and stays
+    // collapsed; the file holds the new nesting.
+    node("Rock")->SetExpanded(false);
+    form.TreeView_Categories->SetSelected(node("Rock"));
+    PumpFor(50);
+    DragWithMouse(NodeOnScreen(*form.TreeView_Categories, node("Rock")),
+                  NodeOnScreen(*form.TreeView_Categories, node("Video")),
+                  [&] { return !form.TreeView_Categories->Dragging(); });
+    TTreeNode* videoNode = node("Video");
+    ASSERT_NE(videoNode, nullptr);
+    ASSERT_EQ(videoNode->Count(), 2);
+    EXPECT_EQ(videoNode->Item(0)->Text(), "Clips");
+    EXPECT_EQ(videoNode->Item(1)->Text(), "Rock");
+    EXPECT_FALSE(videoNode->Item(1)->Expanded());
+    EXPECT_EQ(node("Music")->Count(), 0);
+    EXPECT_EQ(form.TreeView_Categories->Selected(), node("Rock"));
+    EXPECT_EQ(categories.FindNode("Rock")->Parent, categories.FindNode("Video"));
+    const std::string saved = Store->Read("C:\\Partial\\cat.dat").value_or("");
+    EXPECT_LT(saved.find("Video"), saved.find("\n\tRock")) << saved;
+    EXPECT_LT(saved.find("\n\tRock"), saved.find("\n\t\tPunk")) << saved;
     CategoryList = nullptr;
 }
 

@@ -2,14 +2,18 @@
 // with the mouse from a second window of the test program.
 #include "shell/components/DropURLTarget.h"
 
+#include "gui/Bitmap.h"
 #include "gui/DataObject.h"
 #include "gui/Form.h"
+#include "gui/ImageList.h"
 #include "gui/OleDragDrop.h"
 #include "gui/OleSession.h"
 #include "runtime/Exception.h"
 #include "tests/support/Input.h"
 
 #include <gtest/gtest.h>
+
+#include <commctrl.h>
 
 #include <cstring>
 #include <fstream>
@@ -258,6 +262,39 @@ struct TOtherTarget : TComObject<IDropTarget> {
     HRESULT STDMETHODCALLTYPE DragLeave() override { return S_OK; }
     HRESULT STDMETHODCALLTYPE Drop(IDataObject*, DWORD, POINTL, DWORD*) override { return S_OK; }
 };
+
+TEST_F(DropURLTarget, AnImageDragOverTheTargetTakesTheBlankCursorImage) {
+    TImageList& blank = *target->DragImages();
+    ASSERT_EQ(blank.Count(), 1);
+    EXPECT_EQ(blank.Width(), 32);
+    EXPECT_EQ(blank.Height(), 32);
+    TBitmap sheet;
+    sheet.SetSize(32, 32);
+    sheet.Canvas().Brush().SetColor(clRed);
+    sheet.Canvas().FillRect({0, 0, 32, 32});
+    blank.Draw(sheet.Canvas(), 0, 0, 0);
+    EXPECT_EQ(sheet.ScanLine(16)[16] & 0xFFFFFF, 0xFF0000u) << "nothing of it shows";
+
+    // A 16 x 16 image dragged by this process: over the target it carries the 32 x 32
+    // cursor image at its hot spot.
+    TImageList dragged(nullptr);
+    dragged.SetSize(16, 16);
+    TBitmap picture;
+    picture.SetSize(16, 16);
+    dragged.AddMasked(&picture, clFuchsia);
+    ASSERT_TRUE(ImageList_BeginDrag(dragged.Handle(), 0, 0, 0));
+    DWORD effect = DROPEFFECT_LINK;
+    const POINT screen = form->ClientToScreen({110, 80});
+    auto data = MakeCom<TDataObject>();
+    PutText(*data.Get(), nullptr, "http://127.0.0.1:9/a.zip");
+    target->DragEnter(data.Get(), 0, {screen.x, screen.y}, &effect);
+    int width = 0, height = 0;
+    ImageList_GetIconSize(ImageList_GetDragImage(nullptr, nullptr), &width, &height);
+    EXPECT_GE(width, 32);
+    EXPECT_GE(height, 32);
+    target->DragLeave();
+    ImageList_EndDrag();
+}
 
 TEST_F(DropURLTarget, ARegistrationFailureIsReported) {
     TForm box(nullptr);

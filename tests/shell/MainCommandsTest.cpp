@@ -1,0 +1,388 @@
+// The main window's Downloads and tray commands on its list's records, run from their menu
+// items and buttons, with scripted downloads and message boxes.
+#include "engine/Categories.h"
+#include "engine/Constants.h"
+#include "engine/OptionsKeys.h"
+#include "engine/RegistryBackend.h"
+#include "engine/RunFile.h"
+#include "engine/Translator.h"
+#include "runtime/Files.h"
+#include "runtime/Timer.h"
+#include "tests/shell/DialogScripts.h"
+#include "tests/shell/MainWindowFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+class MainCommandsTest : public MainWindowTest {
+  protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        auto actions = std::make_unique<TRecordingSystemActions>();
+        Actions = actions.get();
+        OldActions = SetSystemActions(std::move(actions));
+    }
+    void TearDown() override {
+        ShutdownAfterDownloads = false;
+        CategoryList = nullptr;
+        delete std::exchange(Translator, nullptr);
+        MainWindowTest::TearDown();
+        SetSystemActions(std::move(OldActions));
+    }
+
+    TLocalDownloadinfo* Record(const std::string& Name) {
+        PVirtualNode row = RowOf(Name);
+        return row ? Form->DownloadList->Row(row)->LDI : nullptr;
+    }
+    bool Listed(const std::string& Name) {
+        for (TLocalDownloadinfo* info : System->Downloads.FItems)
+            if (ExtractFileName(info->LocalFileName) == Name) return true;
+        return false;
+    }
+    TDownloader* Running(const std::string& Name) {
+        TLocalDownloadinfo* info = Record(Name);
+        return info ? System->AssociatedDownloader(*info) : nullptr;
+    }
+    // Selects the rows and focuses the first, as clicks with Ctrl would.
+    void Select(const std::vector<std::string>& Names) {
+        TVirtualDrawTree& list = *Form->VDT_Downloads;
+        list.ClearSelection();
+        for (const std::string& name : Names)
+            list.SetSelected(RowOf(name), true);
+        list.SetFocusedNode(RowOf(Names.front()));
+    }
+    // A stored record queued again by hand: stored queued records come back paused.
+    void Queue(const std::string& Name) {
+        Record(Name)->SetStatus(StatusQueued);
+        Record(Name)->State = StateQueuedByLimit;
+    }
+    // A new download of the file from the loopback server, asking for its size.
+    TLocalDownloadinfo* Add(const std::string& Name) {
+        auto info = std::make_unique<TLocalDownloadinfo>(
+            std::make_unique<TUrl>("http://127.0.0.1:8080/" + Name), "");
+        TLocalDownloadinfo* added = info.get();
+        System->AddDownload(std::move(info));
+        Services->Loop->Run();
+        return added;
+    }
+    // A new download that receives its first bytes; from a server without ranges when
+    // Ranges is off, so it cannot be resumed.
+    TLocalDownloadinfo* Download(const std::string& Name, bool Ranges = true) {
+        TLocalDownloadinfo* added = Add(Name);
+        TFakePartDownloader* part = LiveFakes().back();
+        part->Connect();
+        part->Answer(1 << 20, Ranges);
+        part->Data(1000);
+        Services->Loop->Tick += 2000;
+        Services->Loop->FireTimers();
+        Services->Loop->Run();
+        return added;
+    }
+
+    // A new download whose server cannot be reached.
+    TLocalDownloadinfo* Refused(const std::string& Name) {
+        TLocalDownloadinfo* added = Add(Name);
+        LiveFakes().back()->End(2);
+        Services->Loop->Run();
+        return added;
+    }
+
+    TRecordingSystemActions* Actions = nullptr;
+
+  private:
+    std::unique_ptr<TSystemActions> OldActions;
+};
+
+using TCommand = std::function<void(TMainForm&)>;
+
+TEST_F(MainCommandsTest, PauseAndScheduleLeaveDoneRowsAndStopTheOthers) {
+    struct Row {
+        const char* Name;
+        TCommand Command;
+        std::string Status;
+        uint8_t State;
+    };
+    const Row rows[] = {
+        {"Downloads > Pause", [](TMainForm& F) { F.Pause1->Click(); }, StatusPaused, StateStopped},
+        {"the list's Pause", [](TMainForm& F) { F.Pause2->Click(); }, StatusPaused, StateStopped},
+        {"the Pause button", [](TMainForm& F) { F.LargeButtons[btPause]->Click(); }, StatusPaused,
+         StateStopped},
+        {"Downloads > Schedule", [](TMainForm& F) { F.ScheduleDownload1->Click(); },
+         StatusScheduled, StateScheduled},
+        {"the list's Schedule", [](TMainForm& F) { F.ScheduleDownload2->Click(); }, StatusScheduled,
+         StateScheduled},
+    };
+    StoreRecord("d.bin", StatusPaused);
+    StartDownloads();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Queue("d.bin");
+        Record("b.bin")->SetStatus(StatusPaused);
+        Select({"b.bin", "a.zip", "c.bin", "d.bin"});
+        row.Command(*Form);
+        EXPECT_TRUE(Answers.Asked.empty());
+        EXPECT_EQ(Record("a.zip")->Status, StatusDone) << "a finished download stays done";
+        EXPECT_EQ(Record("a.zip")->State, StateDone);
+        for (const char* name : {"b.bin", "c.bin", "d.bin"}) {
+            EXPECT_EQ(Record(name)->Status, row.Status) << name;
+            EXPECT_EQ(Record(name)->State, row.State) << name;
+            EXPECT_EQ(Form->DownloadList->Row(RowOf(name))->Status, row.Status) << "its row";
+        }
+    }
+}
+
+TEST_F(MainCommandsTest, PausingADownloadThatCannotResumeAsksFirst) {
+    struct Row {
+        const char* Name;
+        TCommand Command;
+        std::string Question;
+        int Answer;
+        std::string Status;
+    };
+    const std::string pause =
+        "Resume is not supported for the file(s) you have selected. Pause anyway?";
+    const std::string schedule =
+        "Resume is not supported for the file(s) you have selected. Schedule anyway?";
+    const Row rows[] = {
+        {"pause, no", [](TMainForm& F) { F.Pause1->Click(); }, pause, IDNO, StatusDownloading},
+        {"pause, yes", [](TMainForm& F) { F.Pause1->Click(); }, pause, IDYES, StatusPaused},
+        {"schedule, no", [](TMainForm& F) { F.ScheduleDownload1->Click(); }, schedule, IDNO,
+         StatusDownloading},
+        {"schedule, yes", [](TMainForm& F) { F.ScheduleDownload1->Click(); }, schedule, IDYES,
+         StatusScheduled},
+    };
+    StartDownloads();
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const std::string name = "whole" + std::to_string(++n) + ".bin";
+        TLocalDownloadinfo* info = Download(name, false);
+        ASSERT_NE(Running(name), nullptr);
+        ASSERT_EQ(Running(name)->FResume, ResumeNo);
+        ASSERT_EQ(info->Status, StatusDownloading);
+        Select({name, "b.bin"});
+        Answers.Asked.clear();
+        Answers.Answers.push_back(row.Answer);
+        row.Command(*Form);
+        ASSERT_EQ(Answers.Asked.size(), 1u) << "once for the whole selection";
+        EXPECT_EQ(Answers.Asked[0].Text, row.Question);
+        EXPECT_EQ(info->Status, row.Status);
+        EXPECT_EQ(Running(name) != nullptr, row.Answer == IDNO);
+        EXPECT_EQ(Record("b.bin")->Status, row.Answer == IDNO ? StatusPaused : row.Status)
+            << "No leaves the whole selection";
+    }
+}
+
+TEST_F(MainCommandsTest, ResumeDuringARetryCountdownRestartsAtOnce) {
+    WriteInteger(OptionsSection, "RetryDelay", 30);
+    StartDownloads();
+    TLocalDownloadinfo* info = Refused("flaky.bin");
+    ASSERT_TRUE(info->RetryTimer) << "counting down to the next try";
+    TFakePartDownloader* part = LiveFakes().back();
+    const int gets = part->Gets;
+    Select({"flaky.bin"});
+    Form->Resume1->Click();
+    Services->Loop->Run();
+    EXPECT_FALSE(info->RetryTimer);
+    EXPECT_GT(LiveFakes().back()->Gets + static_cast<int>(LiveFakes().back() != part), gets)
+        << "asked for again now";
+    EXPECT_NE(Running("flaky.bin"), nullptr);
+}
+
+TEST_F(MainCommandsTest, PauseAllStopsScheduledQueuedAndRunningDownloads) {
+    StoreRecord("d.bin", StatusPaused);
+    StartDownloads();
+    Queue("d.bin");
+    Download("e.bin");
+    ASSERT_NE(Running("e.bin"), nullptr);
+    Form->PauseAll1->Click();
+    for (const char* name : {"b.bin", "c.bin", "d.bin", "e.bin"}) {
+        EXPECT_EQ(Record(name)->Status, StatusPaused) << name;
+        EXPECT_EQ(Record(name)->State, StateStopped) << name;
+    }
+    EXPECT_EQ(Running("e.bin"), nullptr);
+    EXPECT_EQ(Record("a.zip")->Status, StatusDone);
+    EXPECT_TRUE(Answers.Asked.empty());
+}
+
+TEST_F(MainCommandsTest, ResumeAllStartsEveryPausedDownloadOnly) {
+    StoreRecord("d.bin", StatusPaused);
+    StartDownloads();
+    Form->ResumeAll1->Click();
+    Services->Loop->Run();
+    EXPECT_NE(Running("b.bin"), nullptr);
+    EXPECT_NE(Running("d.bin"), nullptr);
+    EXPECT_EQ(Running("c.bin"), nullptr) << "scheduled";
+    EXPECT_EQ(Running("a.zip"), nullptr) << "done";
+}
+
+TEST_F(MainCommandsTest, DeleteAllDeletesTheRowsOfTheViewShown) {
+    StartDownloads();
+    TTreeNodes& views = Form->TreeView_Categories->Items();
+    Form->TreeView_Categories->SetSelected(views.Item(7)); // History: the done ones
+    Form->DeleteAll1->Click();
+    EXPECT_TRUE(Answers.Asked.empty()) << "all of them done";
+    EXPECT_FALSE(Listed("a.zip"));
+    EXPECT_TRUE(Store->Exists("C:\\Download\\a.zip")) << "the downloaded file stays";
+    EXPECT_TRUE(Listed("b.bin"));
+    EXPECT_TRUE(Listed("c.bin"));
+
+    Form->TreeView_Categories->SetSelected(views.Item(4)); // Status > Paused
+    Answers.Answers.push_back(IDYES);
+    Form->DeleteAll1->Click();
+    ASSERT_EQ(Answers.Asked.size(), 1u);
+    EXPECT_EQ(Answers.Asked[0].Text, "One or more of the files are not downloaded. Delete anyway?");
+    EXPECT_FALSE(Listed("b.bin"));
+    EXPECT_TRUE(Listed("c.bin")) << "scheduled, not shown";
+}
+
+TEST_F(MainCommandsTest, ClearAllDoneAndErroneousAsksNothingAndKeepsTheFiles) {
+    StoreRecord("f.bin", StatusPaused);
+    StartDownloads();
+    Record("f.bin")->SetStatus(StatusCouldntConnect);
+    Record("f.bin")->State = StateFailed;
+    // In another view than the one shown too.
+    Form->TreeView_Categories->SetSelected(Form->TreeView_Categories->Items().Item(5));
+    Form->ClearAllDoneandErrenous1->Click();
+    EXPECT_TRUE(Answers.Asked.empty());
+    EXPECT_FALSE(Listed("a.zip"));
+    EXPECT_FALSE(Listed("f.bin"));
+    EXPECT_TRUE(Listed("b.bin"));
+    EXPECT_TRUE(Listed("c.bin"));
+    EXPECT_TRUE(Store->Exists("C:\\Download\\a.zip"));
+}
+
+TEST_F(MainCommandsTest, RedownloadStartsAfreshOrSaysItCouldNotDeleteTheFile) {
+    StoreRecord("held.zip", StatusDone);
+    StartDownloads();
+    Store->Lock("C:\\Download\\held.zip");
+    Select({"a.zip", "held.zip", "c.bin"});
+    Form->Redownload1->Click();
+    Services->Loop->Run();
+    ASSERT_EQ(Answers.Asked.size(), 1u);
+    EXPECT_EQ(Answers.Asked[0].Text, "Couldn't delete C:\\Download\\held.zip");
+    EXPECT_EQ(Running("held.zip"), nullptr);
+    EXPECT_EQ(Record("held.zip")->Status, StatusDone) << "left as it was";
+    EXPECT_EQ(Record("held.zip")->FileSize, 1000);
+
+    EXPECT_FALSE(Store->Exists("C:\\Download\\a.zip"));
+    EXPECT_EQ(Record("a.zip")->NumOfParts, -1) << "never split";
+    EXPECT_NE(Running("a.zip"), nullptr);
+    EXPECT_NE(Running("c.bin"), nullptr);
+    EXPECT_TRUE(Form->VDT_Downloads->Focused());
+}
+
+TEST_F(MainCommandsTest, ShutdownAfterDownloadingShutsDownWhenTheLastDownloadEnds) {
+    WriteInteger(OptionsSection, "RetryTimes", 0);
+    StartDownloads();
+    TMenuItem* item = Form->ShutdownAfterDownloading1;
+    ASSERT_TRUE(item->Enabled());
+    item->Click();
+    EXPECT_TRUE(item->Checked());
+    EXPECT_TRUE(ShutdownAfterDownloads);
+    Refused("last.bin");
+    EXPECT_EQ(Actions->Calls, std::vector<std::string>{"exit 9"}) << "shut down and power off";
+
+    item->Click();
+    EXPECT_FALSE(ShutdownAfterDownloads);
+    Actions->Calls.clear();
+    Refused("other.bin");
+    EXPECT_TRUE(Actions->Calls.empty());
+}
+
+TEST_F(MainCommandsTest, AddCategoryFilesItUnderTheSelectedOneAndDeleteCategoryAsksFirst) {
+    TCategoryList categories("C:\\Partial\\cat.dat");
+    CategoryList = &categories;
+    auto music = std::make_unique<TCategory>();
+    music->SetName("Music");
+    categories.AddCategory(std::move(music), false);
+    TCategoryList::AddCategoryNode(categories.Tree(), "Music");
+    Form->PopulateTreeView();
+    StartDownloads(false);
+    TTreeView& tree = *Form->TreeView_Categories;
+    tree.SetSelected(tree.Items().Item(2));
+    ASSERT_EQ(tree.Selected()->Text(), "Music");
+
+    // The category window, filled and confirmed from its own modal loop.
+    const std::string folder = ExcludeTrailingBackslash(GetTempDirectory());
+    auto filler = FillCategoryWhenItOpens("Rock", "ogg", folder);
+    Form->AddCategory1->Click();
+    TTreeNode* musicNode = tree.Items().Item(2);
+    ASSERT_EQ(musicNode->Count(), 1);
+    EXPECT_EQ(musicNode->Item(0)->Text(), "Rock");
+    EXPECT_TRUE(musicNode->Expanded());
+    ASSERT_NE(categories.GetByName("Rock"), nullptr);
+    EXPECT_NE(Store->Read("C:\\Partial\\cat.dat").value_or("").find("\tRock"), std::string::npos);
+
+    // Deleting a category without sub-categories (those are the delete's own matter).
+    tree.SetSelected(musicNode->Item(0));
+    for (const int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer == IDYES ? "yes" : "no");
+        Answers.Asked.clear();
+        Answers.Answers.push_back(answer);
+        Form->DeleteCategory1->Click();
+        ASSERT_EQ(Answers.Asked.size(), 1u);
+        EXPECT_EQ(Answers.Asked[0].Text, "Are you sure that you want to delete the category: "
+                                         "Rock and it's sub-categories?");
+        EXPECT_EQ(categories.GetByName("Rock") != nullptr, answer == IDNO);
+        EXPECT_EQ(tree.Items().Item(2)->Count(), answer == IDNO ? 1 : 0);
+    }
+    CategoryList = nullptr;
+}
+
+// ---- The language ----
+
+// The options window chooses the language and OK closes it.
+void ChooseLanguageInOptions(TMainForm& Form, const std::string& Language) {
+    auto chooser = ChooseLanguageWhenOptionsOpen(Language);
+    Form.Options1->Click();
+}
+
+TEST_F(MainCommandsTest, ChangingTheLanguageMovesTheBrowsersMenuEntryAndOffersARestart) {
+    const std::string oldProgram = ProgramFolder + "BrioDownloader.exe";
+    SetProgramFolders("C:\\Program\\BrioDownloader.exe");
+    Store->MakeFolder(TranslationsFolder);
+    Store->Write(TranslationsFolder + "\\deutsch.bdt",
+                 "language=Deutsch\r\nauthor=A\r\nemail=a@example.com\r\ndate=2026-12-01\r\n"
+                 "comment=-\r\n# FILE INFO END\r\nDownload with Brio Downloader\r\n"
+                 "Mit Brio herunterladen\r\n");
+    Translator = new TTranslator(TranslationsFolder);
+    const std::string menuExt = "\\Software\\Microsoft\\Internet Explorer\\MenuExt\\";
+    CreateIERightClickEntry(ProgramFolder);
+    ASSERT_TRUE(Registry->KeyExists(menuExt + "Download with Brio Downloader"));
+    StartDownloads(false);
+
+    Answers.Answers.push_back(IDNO);
+    ChooseLanguageInOptions(*Form, "Deutsch");
+    ASSERT_EQ(Answers.Asked.size(), 1u);
+    EXPECT_EQ(Answers.Asked[0].Text, "You have changed the language and Brio Downloader needs to "
+                                     "be restarted for the new settings to work. Exit now?");
+    EXPECT_EQ(Answers.Asked[0].Caption, "Brio Downloader");
+    EXPECT_FALSE(Registry->KeyExists(menuExt + "Download with Brio Downloader"));
+    EXPECT_TRUE(Registry->KeyExists(menuExt + "Mit Brio herunterladen"));
+    EXPECT_EQ(Translate("Download with Brio Downloader"), "Mit Brio herunterladen");
+
+    // The same language again: nothing to restart for.
+    ChooseLanguageInOptions(*Form, "Deutsch");
+    EXPECT_EQ(Answers.Asked.size(), 1u);
+
+    // Back to English; Yes goes the one way out, which asks first while a download runs.
+    Download("running.bin");
+    Answers.Answers.push_back(IDYES);
+    Answers.Answers.push_back(IDNO);
+    ChooseLanguageInOptions(*Form, "English <default>");
+    ASSERT_EQ(Answers.Asked.size(), 3u);
+    EXPECT_EQ(Answers.Asked[2].Text, "Download(s) in progress. Exit anyway?");
+    EXPECT_TRUE(Registry->KeyExists(menuExt + "Download with Brio Downloader"));
+    EXPECT_FALSE(Registry->KeyExists(menuExt + "Mit Brio herunterladen"));
+    SetProgramFolders(oldProgram);
+}
+
+} // namespace
