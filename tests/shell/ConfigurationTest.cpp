@@ -555,7 +555,10 @@ TEST_F(ConfigurationTest, TabStopsOnlyAtControlsThatShowTheFocusAndTheDialogIsOn
     }
     for (HWND stop : stops) {
         EXPECT_NE(stop, dialog.PageControl1->Handle()) << "its tabs are hidden: nothing shows";
-        EXPECT_TRUE(IsWindowVisible(stop));
+        char text[64] = "", cls[64] = "";
+        GetWindowTextA(stop, text, sizeof text);
+        GetClassNameA(stop, cls, sizeof cls);
+        EXPECT_TRUE(IsWindowVisible(stop)) << cls << " \"" << text << "\"";
     }
     EXPECT_NE(std::find(stops.begin(), stops.end(), dialog.SpeedButton_OK->Handle()), stops.end());
     EXPECT_NE(std::find(stops.begin(), stops.end(), dialog.Edit_DefaultFolder->Handle()),

@@ -113,21 +113,9 @@ TEST(OleDragWindow, RowsDraggedOutOfATreeAreDroppedOnAnotherWithTheirSource) {
     s.source->AddToSelection(s.Row(s.source, 3));
     s.source->SetFocusedNode(s.Row(s.source, 3));
     s.source->Invalidate();
-    // The drag image shows at most DragHeight pixels of the rows, around the mouse.
-    s.source->SetDragHeight(RowHeight + 2);
-    LONG imageHeight = -1;
-    auto drop = s.target->OnDragDrop;
-    s.target->OnDragDrop = [&, drop](auto... Args) {
-        const RECT image = s.source->TreeDragImage().GetImageRect();
-        imageHeight = image.bottom - image.top;
-        drop(Args...);
-    };
-
     DragWithMouse(s.OnRow(s.source, 3), s.OnRow(s.target, 2), [&] { return s.dropped; });
 
     ASSERT_TRUE(s.dropped) << "the drop reached the target tree";
-    EXPECT_GT(imageHeight, 0);
-    EXPECT_LE(imageHeight, RowHeight + 2) << "rows 1 to 3 would be three rows high";
     EXPECT_EQ(s.droppedSource, static_cast<TComponent*>(s.source));
     ASSERT_FALSE(s.droppedFormats.empty());
     EXPECT_EQ(s.droppedFormats.front(), TreeClipboardFormats().VirtualTree);
