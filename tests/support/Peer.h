@@ -22,11 +22,14 @@ inline std::string PeerPath() {
     return folder + "..\\peer\\bdm_peer.exe";
 }
 
-inline TPeerResult RunPeer(const std::string& arguments, DWORD timeoutMs = 20000) {
-    TPeerResult result;
+// One start; false when the process could not be made (the reason is in the output).
+inline bool RunPeerOnce(const std::string& arguments, DWORD timeoutMs, TPeerResult& result) {
     SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
     HANDLE readEnd = nullptr, writeEnd = nullptr;
-    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return result;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) {
+        result.output = "CreatePipe failed: " + std::to_string(GetLastError());
+        return false;
+    }
     THandle reader(readEnd), writer(writeEnd);
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
     STARTUPINFOA startup{};
@@ -37,8 +40,10 @@ inline TPeerResult RunPeer(const std::string& arguments, DWORD timeoutMs = 20000
     PROCESS_INFORMATION process{};
     std::string commandLine = "\"" + PeerPath() + "\" " + arguments;
     if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                        &startup, &process))
-        return result;
+                        &startup, &process)) {
+        result.output = "CreateProcess failed: " + std::to_string(GetLastError());
+        return false;
+    }
     THandle processHandle(process.hProcess), thread(process.hThread);
     writer.Reset();
     auto drain = [&] {
@@ -60,5 +65,16 @@ inline TPeerResult RunPeer(const std::string& arguments, DWORD timeoutMs = 20000
         TerminateProcess(process.hProcess, 1);
     drain();
     GetExitCodeProcess(process.hProcess, &result.exitCode);
+    return true;
+}
+
+// Wine can fail to make a process while many tests start theirs at once: a few more tries.
+inline TPeerResult RunPeer(const std::string& arguments, DWORD timeoutMs = 20000) {
+    TPeerResult result;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        result = {};
+        if (RunPeerOnce(arguments, timeoutMs, result)) break;
+        PumpFor(500);
+    }
     return result;
 }
