@@ -2,16 +2,32 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
+namespace {
+
+// Images this tall decide the row height under any font, so that the list view's own
+// padding around them shows.
+constexpr int TallerThanAnyFont = 100;
+
+} // namespace
+
 TStringGrid::TStringGrid(TComponent* AOwner) : TWinControl(AOwner) {
     SetTabStop(true);
     SetColor(clWindow);
     SetBounds(0, 0, 320, 120);
 }
 
+TStringGrid::~TStringGrid() {
+    // The list view only borrows the images (LVS_SHAREIMAGELISTS), which go first.
+    if (HandleAllocated()) SendMessageA(handle_, LVM_SETIMAGELIST, LVSIL_SMALL, 0);
+}
+
 void TStringGrid::CreateParams(TCreateParams& params) {
     TWinControl::CreateParams(params);
     CreateSubClass(params, WC_LISTVIEWA);
-    params.Style |= LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER;
+    params.Style |=
+        LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER | LVS_SHAREIMAGELISTS;
     params.ExStyle |= WS_EX_CLIENTEDGE;
 }
 
@@ -19,6 +35,43 @@ void TStringGrid::CreateWnd() {
     TWinControl::CreateWnd();
     SendMessageA(handle_, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     Rebuild();
+    ApplyRowHeight();
+}
+
+void TStringGrid::SetDefaultRowHeight(int value) {
+    defaultRowHeight_ = value;
+    if (value > 0) {
+        ApplyRowHeight();
+        return;
+    }
+    if (HandleAllocated()) SendMessageA(handle_, LVM_SETIMAGELIST, LVSIL_SMALL, 0);
+    rowSpacer_.reset();
+}
+
+// A list view's row is as tall as its small images plus a padding of its own (or as its
+// font, when that is taller); the padding is measured, the images made that much shorter.
+void TStringGrid::ApplyRowHeight() {
+    if (!HandleAllocated() || defaultRowHeight_ <= 0) return;
+    if (!rowSpacer_) rowSpacer_ = std::make_unique<TImageList>(nullptr);
+    const int padding = RowHeightWithImages(TallerThanAnyFont) - TallerThanAnyFont;
+    RowHeightWithImages(std::max(1, defaultRowHeight_ - padding));
+}
+
+int TStringGrid::RowHeightWithImages(int imageHeight) {
+    rowSpacer_->SetSize(1, imageHeight);
+    SendMessageA(handle_, LVM_SETIMAGELIST, LVSIL_SMALL,
+                 reinterpret_cast<LPARAM>(rowSpacer_->Handle()));
+    // A row is needed to measure one: an empty grid gets one for the moment.
+    const bool probe = SendMessageA(handle_, LVM_GETITEMCOUNT, 0, 0) == 0;
+    if (probe) {
+        LVITEMA item{};
+        SendMessageA(handle_, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    RECT rect{};
+    rect.left = LVIR_BOUNDS;
+    SendMessageA(handle_, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&rect));
+    if (probe) SendMessageA(handle_, LVM_DELETEITEM, 0, 0);
+    return rect.bottom - rect.top;
 }
 
 // The window is refilled whenever the shape of the grid changes; a cell change only

@@ -31,6 +31,7 @@ constexpr int ProgressHeight = 16;
 constexpr int EditShortfall = 100;
 // Widths of the grid's first three columns.
 constexpr int ColumnWidths[] = {15, 70, 98};
+constexpr int GridRowHeight = 16;
 
 } // namespace
 
@@ -120,6 +121,7 @@ void TForm_Download::BuildControls() {
             grid.SetCells(col, 0, Translate(titles[col]));
         for (int col = 0; col < 3; ++col)
             grid.SetColWidths(col, ColumnWidths[col]);
+        grid.SetDefaultRowHeight(GridRowHeight);
         grid.OnColumnResized = [this](TComponent*) { FitLastColumn(); };
         grid.SetParent(this);
     }

@@ -80,6 +80,10 @@ TEST_F(DownloadWindowTest, ShowsALinePerPartAndProgressUntilDone) {
         EXPECT_EQ(grid.Cells(0, row), std::to_string(row));
         EXPECT_EQ(grid.Cells(3, row), "127.0.0.1");
     }
+    RECT row{};
+    row.left = LVIR_BOUNDS;
+    SendMessageA(grid.Handle(), LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+    EXPECT_EQ(row.bottom - row.top, 16) << "the parts' rows";
     // The user widens the second column: the last one takes what the others leave.
     EXPECT_EQ(grid.ColWidths(0), 15);
     HWND header = reinterpret_cast<HWND>(SendMessageA(grid.Handle(), LVM_GETHEADER, 0, 0));

@@ -1,4 +1,5 @@
 #include "gui/Bars.h"
+#include "gui/Bitmap.h"
 #include "gui/Buttons.h"
 #include "gui/Clipboard.h"
 #include "gui/DateTimePicker.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -210,6 +212,59 @@ TEST(Controls, AGridHearsOfAColumnTheUserResizedButNotOfItsOwnWidths) {
     EXPECT_EQ(resized, 1);
     EXPECT_EQ(grid->ColWidths(1), 40);
     EXPECT_EQ(grid->ColWidths(2), 90);
+}
+
+// Whether a rectangle of a window, printed, holds a pixel of text (darker than its grey).
+bool ShowsText(HWND window, const RECT& rect) {
+    RECT client{};
+    GetClientRect(window, &client);
+    TBitmap shot;
+    shot.SetSize(client.right, client.bottom);
+    SendMessageA(window, WM_PRINT, reinterpret_cast<WPARAM>(shot.Canvas().Handle()),
+                 PRF_CLIENT | PRF_ERASEBKGND);
+    for (int y = std::max<LONG>(rect.top, 0); y < std::min(rect.bottom, client.bottom); ++y)
+        for (int x = std::max<LONG>(rect.left, 0); x < std::min(rect.right, client.right); ++x)
+            if ((shot.ScanLine(y)[x] & 0xFF) < 0x60) return true;
+    return false;
+}
+
+TEST(Controls, AGridsRowsTakeItsDefaultRowHeightAndStillShowTheirTexts) {
+    struct Case {
+        const char* name;
+        int height;
+        bool rowsFirst;
+    };
+    const Case cases[] = {
+        {"the height of a download's parts, set on a grid with rows", 16, true},
+        {"set before the grid has rows", 16, false},
+        {"taller than the font needs", 24, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScene scene;
+        auto* grid = new TStringGrid(&scene.form);
+        grid->SetParent(&scene.form);
+        grid->SetColCount(2);
+        grid->SetColWidths(0, 15);
+        grid->SetColWidths(1, 70);
+        if (c.rowsFirst) grid->SetRowCount(3);
+        grid->SetDefaultRowHeight(c.height);
+        if (!c.rowsFirst) grid->SetRowCount(3);
+        grid->SetCells(0, 1, "1");
+        grid->SetCells(1, 1, "12 kB");
+        RECT row{};
+        row.left = LVIR_BOUNDS;
+        SendMessageA(grid->Handle(), LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+        EXPECT_EQ(row.bottom - row.top, c.height);
+        for (int col = 0; col < 2; ++col) {
+            RECT cell{};
+            cell.top = col;
+            cell.left = LVIR_LABEL;
+            SendMessageA(grid->Handle(), LVM_GETSUBITEMRECT, 0, reinterpret_cast<LPARAM>(&cell));
+            EXPECT_TRUE(ShowsText(grid->Handle(), cell)) << "column " << col;
+        }
+        HoldForScreenshot();
+    }
 }
 
 TEST(Controls, ColourOfAnEditComesFromItsReflectedCtlColor) {
