@@ -19,6 +19,14 @@ if ((${#missing[@]})); then
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
+# Wine finds fonts only where fontconfig looks, and Debian keeps Wine's own (Tahoma, and
+# Marlett for the caption buttons) outside those folders.
+if [[ -d /usr/share/wine/fonts && ! -e /usr/local/share/fonts/wine ]]; then
+    mkdir -p /usr/local/share/fonts
+    ln -s /usr/share/wine/fonts /usr/local/share/fonts/wine
+    fc-cache -f >/dev/null 2>&1 || true
+fi
+
 # Debian starts the servers it installs; the tests start their own on loopback.
 for s in nginx vsftpd danted tinyproxy; do
     if command -v systemctl >/dev/null && systemctl is-active --quiet "$s" 2>/dev/null; then
