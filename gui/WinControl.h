@@ -14,10 +14,10 @@
 // - A key: StaticWndProc of the focused window (or InnerWndProc of a system window inside a
 //   control, such as a combo box's edit) -> WindowProc -> WndProc -> KeyMessage. A press
 //   (WM_KEYDOWN, WM_SYSKEYDOWN) then stops at the first step that takes it: Esc cancels a
-//   drag; the form's OnKeyDown when it has KeyPreview, then the control's (DoKeyDown); the
-//   form's menu shortcuts; Tab, Enter and Esc that the window does not want (WM_GETDLGCODE)
-//   go to the form as CM_DIALOGKEY (focus moves, default and cancel buttons); else the
-//   window's own handling. A taken press leaves no WM_CHAR behind. WM_CHAR passes the
+//   drag; the form's menu shortcuts; the form's OnKeyDown when it has KeyPreview, then the
+//   control's (DoKeyDown); Shift+F10 opens the control's popup menu; Tab, Enter and Esc that
+//   the window does not want (WM_GETDLGCODE) go to the form as CM_DIALOGKEY (focus moves,
+//   default and cancel buttons); else the window's own handling. A taken press leaves no WM_CHAR behind. WM_CHAR passes the
 //   OnKeyPress handlers the same way, WM_KEYUP OnKeyUp.
 // - A mouse event: StaticWndProc -> WindowProc -> WndProc -> the drag machinery while this
 //   control is a drag's source -> MouseMessage -> HandleMouse -> the virtual MouseDown,
