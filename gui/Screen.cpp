@@ -144,3 +144,24 @@ POINT TMouse::CursorPos() const {
 void TMouse::SetCursorPos(POINT value) {
     ::SetCursorPos(value.x, value.y);
 }
+
+void CentreWindowOver(HWND window, HWND over) {
+    RECT box{};
+    GetWindowRect(window, &box);
+    const int width = box.right - box.left;
+    const int height = box.bottom - box.top;
+    RECT area{};
+    const bool shown = over && IsWindowVisible(over) && !IsIconic(over);
+    if (shown) GetWindowRect(over, &area);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    GetMonitorInfoA(MonitorFromRect(shown ? &area : &box, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& work = monitor.rcWork;
+    if (!shown) area = work;
+    const int x = area.left + (area.right - area.left - width) / 2;
+    const int y = area.top + (area.bottom - area.top - height) / 2;
+    // A window larger than the work area keeps its top-left corner (and caption) inside it.
+    SetWindowPos(window, nullptr, std::max<int>(work.left, std::min<int>(x, work.right - width)),
+                 std::max<int>(work.top, std::min<int>(y, work.bottom - height)), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}

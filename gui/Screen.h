@@ -55,3 +55,7 @@ class TMouse {
 
 extern TScreen Screen;
 extern TMouse Mouse;
+
+// Moves a window to stand centred over another one, kept inside the work area of that one's
+// monitor (centred in the work area when that one is hidden or gone).
+void CentreWindowOver(HWND window, HWND over);

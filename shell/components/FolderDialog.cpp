@@ -2,9 +2,11 @@
 
 #include "gui/Form.h"
 #include "gui/Prompt.h"
+#include "gui/Screen.h"
 #include "runtime/Application.h"
 #include "runtime/FileNames.h"
 #include "runtime/Files.h"
+#include "runtime/WideText.h"
 #include "shell/components/FolderCaptions.h"
 
 #include <algorithm>
@@ -47,6 +49,16 @@ const int RootFolderIds[] = {
 std::string PathOf(PCIDLIST_ABSOLUTE item) {
     char path[MAX_PATH] = "";
     return item && SHGetPathFromIDListA(item, path) ? path : "";
+}
+
+// The shell's own name of an item, also of one without a path ("::{GUID}" for a virtual
+// folder); empty when it has none.
+std::string ParsingNameOf(PCIDLIST_ABSOLUTE item) {
+    PWSTR name = nullptr;
+    if (!item || FAILED(SHGetNameFromIDList(item, SIGDN_DESKTOPABSOLUTEPARSING, &name))) return {};
+    std::string text = WideToAnsi(name);
+    CoTaskMemFree(name);
+    return text;
 }
 
 std::string DisplayNameOf(PCIDLIST_ABSOLUTE item) {
@@ -218,6 +230,7 @@ int CALLBACK TFolderDialog::BrowseCallback(HWND dialog, UINT message, LPARAM lPa
 
 void TFolderDialog::Initialize(HWND dialog) {
     dialog_ = dialog;
+    CentreWindowOver(dialog, ParentHandle());
     SetWindowSubclass(dialog, DialogProc, 0, reinterpret_cast<DWORD_PTR>(this));
     CreateNewFolderButton();
     UpdateNewFolderButton();
@@ -276,19 +289,19 @@ void TFolderDialog::SelectionChanged(PIDLIST_ABSOLUTE item) {
         ForgetSelectedItem();
         selectedItem_ = ILClone(item);
     }
-    if (path.empty() && !(flags_ & OnlyFileSystem)) {
-        // A place without a path (a computer, the network) is named as the shell names it.
-        std::string name = DisplayNameOf(item);
-        if (flags_ & ShowPath)
-            SendMessageA(dialog_, BFFM_SETSTATUSTEXTA, 0, reinterpret_cast<LPARAM>(name.c_str()));
-        selection_ = name;
-    } else {
-        selection_ = path;
-        if (flags_ & ShowPath) {
-            const std::string status = ShortenPath(path, StatusPathLength);
-            SendMessageA(dialog_, BFFM_SETSTATUSTEXTA, 0, reinterpret_cast<LPARAM>(status.c_str()));
+    selection_ = path;
+    std::string status = ShortenPath(path, StatusPathLength);
+    if (path.empty()) {
+        // A place without a path (a computer, the network) is named as the shell parses it,
+        // or else as it shows it, which then stands for the selection.
+        status = ParsingNameOf(item);
+        if (status.empty()) {
+            status = DisplayNameOf(item);
+            selection_ = status;
         }
     }
+    if (flags_ & ShowPath)
+        SendMessageA(dialog_, BFFM_SETSTATUSTEXTA, 0, reinterpret_cast<LPARAM>(status.c_str()));
     validFolder_ = !path.empty();
     SendMessageA(dialog_, BFFM_ENABLEOK, 0, validFolder_);
     UpdateNewFolderButton();

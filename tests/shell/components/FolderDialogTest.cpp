@@ -2,6 +2,7 @@
 // new-folder step, a folder that cannot be made, and the captions of a language.
 #include "shell/components/FolderDialog.h"
 
+#include "gui/Form.h"
 #include "gui/Prompt.h"
 #include "runtime/Files.h"
 #include "runtime/Timer.h"
@@ -9,12 +10,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
 
 namespace {
+
+// The browse-for-folder dialog's status line.
+constexpr int StatusTextId = 0x3743;
 
 int escapes = 0;
 
@@ -180,6 +186,77 @@ TEST_F(FolderDialog, AFolderThatCannotBeMadeIsReportedAndTheDialogComesBack) {
     EXPECT_EQ(prompt.Asked[2].Caption, "New folder");
     EXPECT_TRUE(prompt.Asked[2].Flags & MB_ICONEXCLAMATION);
     EXPECT_FALSE(DirectoryExists(root + "\\blocker\\inside"));
+}
+
+TEST_F(FolderDialog, OpensCentredOverItsOwnerInsideTheWorkArea) {
+    RECT work{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    struct Case {
+        const char* name;
+        int left, top;
+        bool clamped;
+    };
+    const Case cases[] = {
+        {"an owner in the middle of the screen", 300, 200, false},
+        {"an owner reaching past the bottom right corner", static_cast<int>(work.right) - 120,
+         static_cast<int>(work.bottom) - 80, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TForm owner(nullptr);
+        owner.SetBounds(c.left, c.top, 400, 300);
+        owner.Show();
+        auto* picker = new TFolderDialog(&owner);
+        picker->SetFolder(root);
+        RECT placed{};
+        picker->OnInitialized = [&](TComponent*, HWND handle) {
+            GetWindowRect(handle, &placed);
+            Press(handle, IDCANCEL);
+        };
+        EXPECT_FALSE(picker->Execute());
+        RECT over{};
+        GetWindowRect(owner.Handle(), &over);
+        EXPECT_GE(placed.left, work.left);
+        EXPECT_GE(placed.top, work.top);
+        EXPECT_LE(placed.right, work.right);
+        EXPECT_LE(placed.bottom, work.bottom);
+        if (c.clamped) {
+            EXPECT_EQ(placed.right, work.right);
+            EXPECT_EQ(placed.bottom, work.bottom);
+        } else {
+            EXPECT_NEAR(placed.left + placed.right, over.left + over.right, 1);
+            EXPECT_NEAR(placed.top + placed.bottom, over.top + over.bottom, 1);
+        }
+    }
+}
+
+TEST_F(FolderDialog, APlaceWithoutAPathShowsTheShellsParsingName) {
+    PIDLIST_ABSOLUTE computer = nullptr;
+    ASSERT_EQ(SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &computer), S_OK);
+    std::string status, reported = "?";
+    bool okEnabled = true;
+    bool moved = false;
+    dialog->OnSelectionChanged = [&](TComponent*, HWND handle, PCIDLIST_ABSOLUTE item,
+                                     const std::string& path) {
+        // On to the computer once the folder the picker opened on is selected.
+        if (path == root && !std::exchange(moved, true))
+            PostMessageA(handle, BFFM_SETSELECTIONA, FALSE, reinterpret_cast<LPARAM>(computer));
+        if (!ILIsEqual(item, computer)) return;
+        char text[MAX_PATH] = "";
+        GetDlgItemTextA(handle, StatusTextId, text, sizeof(text));
+        status = text;
+        reported = path;
+        okEnabled = IsWindowEnabled(GetDlgItem(handle, IDOK));
+        Press(handle, IDCANCEL);
+    };
+    EXPECT_FALSE(dialog->Execute());
+    CoTaskMemFree(computer);
+    // The computer's class identifier, in whichever letter case the shell writes it.
+    std::transform(status.begin(), status.end(), status.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    EXPECT_EQ(status, "::{20D04FE0-3AEA-1069-A2D8-08002B30309D}");
+    EXPECT_EQ(reported, "") << "no path";
+    EXPECT_FALSE(okEnabled) << "nothing to choose";
 }
 
 TEST_F(FolderDialog, TheCaptionsFollowTheLanguage) {
