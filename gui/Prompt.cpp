@@ -128,6 +128,7 @@ bool TWindowsPrompt::Execute(TCommonDialog& dialog) {
 
 int TScriptedPrompt::MessageBox(const std::string& text, const std::string& caption, UINT flags) {
     Asked.push_back({"message", caption, text, flags});
+    if (Meanwhile) Meanwhile();
     if (Answers.empty()) return IDCANCEL;
     int answer = Answers.front();
     Answers.pop_front();

@@ -67,6 +67,8 @@ class TScriptedPrompt : public TPromptService {
     std::deque<std::pair<bool, std::string>> Inputs;
     // Fills in a dialog (its file name, colour...) and says whether it was confirmed.
     std::function<bool(TCommonDialog& dialog)> OnDialog;
+    // Runs while a message box waits for its answer, as what happens while a user reads it.
+    std::function<void()> Meanwhile;
 
     int MessageBox(const std::string& text, const std::string& caption, UINT flags) override;
     bool InputQuery(const std::string& caption, const std::string& prompt,

@@ -202,6 +202,10 @@ class TMainForm : public TForm {
     void PopulateTreeView();
     // Shows or hides the tree by "ShowCategories" and sizes it.
     void LoadPanelCategories();
+    // The tree's width at the end of start-up, narrower than a rebuilt panel's.
+    void SetStartCategoriesWidth();
+    // The splitter stays right of the tree.
+    void DockSplitter();
     TTreeNode* CategoriesNode() const;
     // Whether the node is "Categories" or lies below it.
     bool IsCategoryNode(const TTreeNode* Node) const;
@@ -285,7 +289,9 @@ class TMainForm : public TForm {
     void FormDestroy();
     // Adds the text as a new download when it is an "http" or "ftp" URL.
     void CheckInstances(const std::string& Text);
-    // The one way out: asks while downloads run, then saves and ends the loop.
+    // The one way out: asks while downloads run, then saves and ends the loop. Reached
+    // again while its question is open (the close after the last download, a session's
+    // end), it does nothing: the answer decides.
     void Exit2Click();
     void FormCloseQuery(bool& CanClose);
     void DoBeforeTerminate();
@@ -366,6 +372,8 @@ class TMainForm : public TForm {
     std::unique_ptr<TPartsCombiner> FCombiner;
     int FHookId = 0;
     bool FExiting = false;
+    // Set while the exit question is open.
+    bool FAskingToExit = false;
     // The version checker, made by the first check (mainOptions.cpp); its answers reach
     // this window, so it goes with it.
     std::unique_ptr<TVersionChecker> FVersionChecker;

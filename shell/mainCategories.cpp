@@ -14,8 +14,16 @@
 
 namespace {
 
+// "CategoriesPanelWidth" is read and never written: without it the tree starts at one width
+// and a panel rebuilt later takes the other.
+constexpr int StartCategoriesWidth = 115;
 constexpr int DefaultCategoriesWidth = 150;
 constexpr int MinCategoriesWidth = 20;
+
+int CategoriesWidth(int Default) {
+    return std::max(ReadInteger(OptionsSection, "CategoriesPanelWidth", Default),
+                    MinCategoriesWidth);
+}
 
 TTreeNode* AddView(TTreeView& Tree, TTreeNode* Parent, const std::string& Caption, int Image) {
     TTreeNode* node = Tree.Items().AddChild(Parent, Caption);
@@ -83,15 +91,22 @@ void TMainForm::LoadPanelCategories() {
         TreeView_Categories->SetSelected(again);
     if (show) {
         TreeView_Categories->SetVisible(true);
-        TreeView_Categories->SetWidth(
-            std::max(ReadInteger(OptionsSection, "CategoriesPanelWidth", DefaultCategoriesWidth),
-                     MinCategoriesWidth));
+        TreeView_Categories->SetWidth(CategoriesWidth(DefaultCategoriesWidth));
     } else {
         TreeView_Categories->SetVisible(false);
         TreeView_Categories->SetWidth(0);
         TreeView_Categories->SetSelected(TreeView_Categories->Items().GetFirstNode());
     }
-    // The splitter docks again right of the tree.
+    DockSplitter();
+}
+
+void TMainForm::SetStartCategoriesWidth() {
+    if (!TreeView_Categories->Visible()) return;
+    TreeView_Categories->SetWidth(CategoriesWidth(StartCategoriesWidth));
+    DockSplitter();
+}
+
+void TMainForm::DockSplitter() {
     Splitter1->SetLeft(TreeView_Categories->Left() + TreeView_Categories->Width());
 }
 

@@ -110,6 +110,7 @@ void TMainForm::FormCreate(const std::string& Argument, TInstanceManager* Instan
             MakeTimer(StatusBarRefreshMs, false, [this] { UpdateStatusBarFast(); });
 
         WMMYMSG();
+        SetStartCategoriesWidth();
     });
 }
 
@@ -233,11 +234,16 @@ void TMainForm::TrayIconClick() {
 void TMainForm::Exit2Click() {
     Guarded("procedure TForm_Main.Exit2Click", [&] {
         FExiting = false;
+        if (FAskingToExit) return;
         const bool running = DownloadSystem && !DownloadSystem->Downloaders.empty();
-        if (running &&
-            Prompt().MessageBox(Translate("Download(s) in progress. Exit anyway?"), ProductName,
-                                MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL) != IDYES)
-            return;
+        if (running) {
+            FAskingToExit = true;
+            const int answer =
+                Prompt().MessageBox(Translate("Download(s) in progress. Exit anyway?"), ProductName,
+                                    MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL);
+            FAskingToExit = false;
+            if (answer != IDYES) return;
+        }
         FExiting = true;
         DoBeforeTerminate();
         Application().Terminate();

@@ -14,17 +14,6 @@ namespace {
 
 constexpr size_t FileSize = 12 * 1024 * 1024;
 
-// Scripted answers that run Meanwhile before answering, as a user busy elsewhere while a
-// question is open.
-class TBusyPrompt : public TScriptedPrompt {
-  public:
-    int MessageBox(const std::string& text, const std::string& caption, UINT flags) override {
-        if (Meanwhile) Meanwhile();
-        return TScriptedPrompt::MessageBox(text, caption, flags);
-    }
-    std::function<void()> Meanwhile;
-};
-
 class DownloadWindowTest : public DialogsFixture {
   protected:
     void SetUp() override {
@@ -65,7 +54,7 @@ class DownloadWindowTest : public DialogsFixture {
         return count;
     }
 
-    TBusyPrompt Busy;
+    TScriptedPrompt Busy;
     TLocalDownloadinfo* Info = nullptr;
 };
 

@@ -21,6 +21,7 @@
 #include "shell/mainServices.h"
 #include "tests/engine/DownloadFakes.h"
 #include "tests/engine/RecordsFixture.h"
+#include "tests/shell/MainWindowList.h"
 #include "tests/shell/MainWindowSettings.h"
 #include "tests/support/Input.h"
 #include "tests/support/Pump.h"
@@ -232,6 +233,73 @@ TEST_F(MainDesktopTest, ViewTogglesAndTheDropBoxComeBackAfterARestart) {
         EXPECT_EQ(Form->DownloadBasket1->Checked(), row.Basket);
         EXPECT_EQ(Form_DragAndDropBox && Form_DragAndDropBox->Visible(), row.Basket);
         EXPECT_EQ(GetFocus(), Form->VDT_Downloads->Handle()) << "the list takes the keys";
+    }
+}
+
+// A first start at the window's own size with a download in the list: the views tree at its
+// start-up width, and every title the list shows in full, the sort glyph beside the sort
+// column's.
+TEST_F(MainDesktopTest, AFirstStartShowsEveryTitleOfTheListInFull) {
+    StoreTestRecord(*Store, "first.bin", StatusPaused);
+    Start();
+    TVirtualDrawTree& list = *Form->VDT_Downloads;
+    ASSERT_EQ(list.RootNodeCount(), 1u);
+    for (int i = 0; i < 5; ++i) {
+        list.Invalidate();
+        PumpFor(40);
+    }
+    EXPECT_EQ(Form->TreeView_Categories->Width(), 115);
+    const TVirtualTreeColumns& columns = list.Header().Columns();
+    for (const TVirtualTreeColumn* column : columns.GetVisibleColumns())
+        EXPECT_GE(column->Width(), ListTitleShownWidth(list, column->Index()))
+            << "column " << column->Index();
+    EXPECT_LE(columns.TotalWidth(), list.ClientWidth()) << "no column past the list's edge";
+    HoldForScreenshot();
+}
+
+// The last download ends while the exit question is open: the close that follows it asks
+// nothing and ends nothing under the open question, the answer decides, and the download
+// that ended is left as it ended.
+TEST_F(MainDesktopTest, TheExitQuestionsAnswerDecidesWhenTheLastDownloadEndsMeanwhile) {
+    WriteBool(OptionsSection, "AutoCloseAfterDownloads", true);
+    WriteInteger(OptionsSection, "RetryTimes", 0);
+    struct Row {
+        const char* Name;
+        int Answer;
+        bool Ends;
+    };
+    const Row rows[] = {{"No keeps the program", IDNO, false}, {"Yes ends it", IDYES, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Start();
+        DownloadSystem->AddDownload(std::make_unique<TLocalDownloadinfo>(
+            std::make_unique<TUrl>("http://127.0.0.1:9/files/late.bin"), ""));
+        Services->Loop->Run();
+        ASSERT_EQ(DownloadSystem->Downloaders.size(), 1u);
+        TLocalDownloadinfo* info = DownloadSystem->Downloads.FItems.back();
+        std::string endedAs;
+        Answers.Asked.clear();
+        Answers.Answers = {row.Answer};
+        Answers.Meanwhile = [&] {
+            // The server cannot be reached: the download ends as a failure.
+            LiveFakes().back()->End(2);
+            Services->Loop->Run();
+            endedAs = info->Status;
+        };
+        Form->Exit1->Click();
+        Answers.Meanwhile = nullptr;
+        MSG quit{};
+        EXPECT_EQ(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != 0, row.Ends);
+        ASSERT_EQ(Answers.Asked.size(), 1u);
+        EXPECT_EQ(Answers.Asked[0].Text, "Download(s) in progress. Exit anyway?");
+        EXPECT_TRUE(DownloadSystem->Downloaders.empty());
+        EXPECT_NE(endedAs, StatusDownloading);
+        EXPECT_EQ(info->Status, endedAs) << "left as it ended";
+        EXPECT_TRUE(Shown());
+        Form->DoBeforeTerminate();
+        Form.reset();
+        delete DownloadSystem;
+        DownloadSystem = nullptr;
     }
 }
 

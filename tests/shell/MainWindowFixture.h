@@ -41,15 +41,8 @@ class MainWindowTest : public RecordsFixture {
         SetPrompt(OldPrompt);
         RecordsFixture::TearDown();
     }
-    // A stored record with a status and a target in the download folder.
     void StoreRecord(const std::string& Name, const std::string& Status) {
-        TLocalDownloadinfo info(std::make_unique<TUrl>("http://127.0.0.1:8080/" + Name), "");
-        info.LocalFileName = "C:\\Download\\" + Name;
-        info.SetStatus(Status);
-        info.State = StatusTextToState(Status);
-        info.FileSize = 1000;
-        info.SaveToDatFile();
-        if (Status == StatusDone) Store->Write(info.LocalFileName, "x");
+        StoreTestRecord(*Store, Name, Status);
     }
     // The coordinator over the stored records (by default a done, a paused and a scheduled
     // one), shown in the list's "All" view.

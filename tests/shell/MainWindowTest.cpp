@@ -789,15 +789,8 @@ TEST_F(MainWindowTest, ColumnsComeBackAfterTheWindowShrinksAndGrowsAndColumnsTog
 TEST_F(MainWindowTest, FirstStartWidthsFitTheTitles) {
     TVirtualDrawTree& list = *Form->VDT_Downloads;
     const TVirtualTreeColumns& columns = list.Header().Columns();
-    TBitmap measure;
-    measure.Canvas().Font().Assign(list.HeaderFont());
-    for (TColumnIndex i = 0; i < columns.Count(); ++i) {
-        // The caption and 2 pixels beside it between the button's margins of 4, then the
-        // glyph of 16 after a spacing of 4.
-        const int32_t title = measure.Canvas().TextWidth(columns[i].Text()) + 2 + 2 * 4 +
-                              (i == list.Header().SortColumn() ? 4 + 16 : 0);
-        EXPECT_GE(columns[i].Width(), title) << "column " << i;
-    }
+    for (TColumnIndex i = 0; i < columns.Count(); ++i)
+        EXPECT_GE(columns[i].Width(), ListTitleShownWidth(list, i)) << "column " << i;
 }
 
 // The list as the main window sets it up: cells from their very edge, sorted as rows come,
