@@ -547,11 +547,22 @@ TEST_F(ConfigurationTest, TabStopsOnlyAtControlsThatShowTheFocusAndTheDialogIsOn
     dialog.TreeView1->SetFocus();
     PumpFor(50);
     std::vector<HWND> stops;
-    for (int i = 0; i < 16; ++i) {
-        PostMessageA(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
-        PostMessageA(GetFocus(), WM_KEYUP, VK_TAB, 0xC0000001);
+    HWND current = GetFocus();
+    for (int i = 0, lost = 0; i < 16; ++i) {
+        PostMessageA(current, WM_KEYDOWN, VK_TAB, 1);
+        PostMessageA(current, WM_KEYUP, VK_TAB, 0xC0000001);
         PumpFor(30);
-        stops.push_back(GetFocus());
+        // A window of another test on the shared display can take the activation, leaving
+        // no focus in this program at all: take it back and press again.
+        if (!GetFocus() && ++lost < 10) {
+            SetForegroundWindow(dialog.Handle());
+            SetFocus(current);
+            PumpFor(30);
+            --i;
+            continue;
+        }
+        current = GetFocus();
+        stops.push_back(current);
     }
     for (HWND stop : stops) {
         EXPECT_NE(stop, dialog.PageControl1->Handle()) << "its tabs are hidden: nothing shows";
