@@ -88,8 +88,6 @@ bool TBaseVirtualTree::BandWalk(const TVTRect& OldBand, const TVTRect& NewBand,
         return rightToLeft ? TVTRect{axis - R.Right, R.Top, axis - R.Left, R.Bottom} : R;
     };
     const TVTRect Old = mirrored(OldBand), New = mirrored(NewBand);
-    bool autoSpan =
-        withColumns && options_->AutoOptions().Contains(TVTAutoOption::toAutoSpanColumns);
     bool toggle = bandShift_.Contains(TVTShift::ssCtrl);
     int32_t level = int32_t(GetNodeLevel(node)) +
                     (options_->PaintOptions().Contains(TVTPaintOption::toShowRoot) ? 1 : 0);
@@ -103,17 +101,11 @@ bool TBaseVirtualTree::BandWalk(const TVTRect& OldBand, const TVTRect& NewBand,
         int32_t limit = columnLimit;
         // Empty neighbours of the same reading order lend the content their room, on the
         // side the text runs to.
-        if (autoSpan)
-            for (TColumnIndex c = rightToLeft ? columns.GetPreviousVisibleColumn(main)
-                                              : columns.GetNextVisibleColumn(main);
-                 columns.IsValidColumn(c) && ColumnIsEmpty(node, c) &&
-                 ColumnIsRightToLeft(c) == rightToLeft;
-                 c = rightToLeft ? columns.GetPreviousVisibleColumn(c)
-                                 : columns.GetNextVisibleColumn(c)) {
-                int32_t columnLeft, columnRight;
-                columns[c].GetAbsoluteBounds(columnLeft, columnRight);
-                limit = rightToLeft ? axis - columnLeft : columnRight;
-            }
+        if (withColumns) {
+            int32_t spanLeft, spanRight;
+            columns[SpanEnd(node, main)].GetAbsoluteBounds(spanLeft, spanRight);
+            limit = rightToLeft ? axis - spanLeft : spanRight;
+        }
 
         int32_t right = limit;
         // Left of the content the band reaches it whatever its width: no need to measure.

@@ -15,6 +15,47 @@ bool TBaseVirtualTree::ColumnIsRightToLeft(TColumnIndex Column) {
     return mode != TVTBiDiMode::bdLeftToRight;
 }
 
+TColumnIndex TBaseVirtualTree::ReadingNeighbour(TColumnIndex Column, bool Forward) {
+    const TVirtualTreeColumns& columns = header_->Columns();
+    return Forward != ColumnIsRightToLeft(Column) ? columns.GetNextVisibleColumn(Column)
+                                                  : columns.GetPreviousVisibleColumn(Column);
+}
+
+// A text never runs into a cell that reads the other way: both would start at that edge.
+TColumnIndex TBaseVirtualTree::SpanStart(PVirtualNode Node, TColumnIndex Column) {
+    if (!options_->AutoOptions().Contains(TVTAutoOption::toAutoSpanColumns)) return Column;
+    const bool rightToLeft = ColumnIsRightToLeft(Column);
+    while (ColumnIsEmpty(Node, Column)) {
+        const TColumnIndex c = ReadingNeighbour(Column, false);
+        if (!header_->Columns().IsValidColumn(c) || ColumnIsRightToLeft(c) != rightToLeft) break;
+        Column = c;
+    }
+    return Column;
+}
+
+TColumnIndex TBaseVirtualTree::SpanEnd(PVirtualNode Node, TColumnIndex Column) {
+    if (!options_->AutoOptions().Contains(TVTAutoOption::toAutoSpanColumns)) return Column;
+    const bool rightToLeft = ColumnIsRightToLeft(Column);
+    for (TColumnIndex c = ReadingNeighbour(Column, true);
+         header_->Columns().IsValidColumn(c) && ColumnIsEmpty(Node, c) &&
+         ColumnIsRightToLeft(c) == rightToLeft;
+         c = ReadingNeighbour(c, true))
+        Column = c;
+    return Column;
+}
+
+void TBaseVirtualTree::GetSpanBounds(PVirtualNode Node, TColumnIndex Column, int32_t& Left,
+                                     int32_t& Right) {
+    const TVirtualTreeColumns& columns = header_->Columns();
+    const TColumnIndex start = SpanStart(Node, Column);
+    const TColumnIndex end = SpanEnd(Node, start);
+    int32_t startLeft, startRight, endLeft, endRight;
+    columns[start].GetAbsoluteBounds(startLeft, startRight);
+    columns[end].GetAbsoluteBounds(endLeft, endRight);
+    Left = std::min(startLeft, endLeft);
+    Right = std::max(startRight, endRight);
+}
+
 void TBaseVirtualTree::GetHitTestInfoAt(int32_t X, int32_t Y, bool Relative, THitInfo& HitInfo) {
     HitInfo = THitInfo{};
     if (Relative) {
@@ -55,16 +96,10 @@ void TBaseVirtualTree::GetHitTestInfoAt(int32_t X, int32_t Y, bool Relative, THi
         // Right of the last column there is no cell.
         if (at == shown.end()) return;
         HitInfo.HitColumn = *at;
-        auto first = at, last = at;
-        if (HitInfo.HitNode && options_->AutoOptions().Contains(TVTAutoOption::toAutoSpanColumns)) {
-            while (first != shown.begin() && ColumnIsEmpty(HitInfo.HitNode, *first))
-                --first;
-            while (last + 1 != shown.end() && ColumnIsEmpty(HitInfo.HitNode, *(last + 1)))
-                ++last;
-        }
-        int32_t unused;
-        columns[*first].GetAbsoluteBounds(left, unused);
-        columns[*last].GetAbsoluteBounds(unused, right);
+        if (HitInfo.HitNode)
+            GetSpanBounds(HitInfo.HitNode, HitInfo.HitColumn, left, right);
+        else
+            columns[*at].GetAbsoluteBounds(left, right);
     }
     if (!HitInfo.HitNode) return;
 

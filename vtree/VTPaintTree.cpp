@@ -204,10 +204,12 @@ void TCustomVirtualDrawTree::PaintCells(TPaintCycle& Cycle, const RECT& R) {
             info.CellRect.left = left;
             info.CellRect.right = right;
             info.Column = column;
+            AdjustPaintCellRect(info, next);
+            // A spanning text's column may have taken the cell over.
+            column = info.Column;
             info.Position = uint32_t(columns[column].Position());
             info.Alignment = columns[column].Alignment();
             bidi = columns[column].BiDiMode();
-            AdjustPaintCellRect(info, next);
         } else {
             info.Column = NoColumn;
             info.Position = 0;

@@ -184,17 +184,19 @@ void TCustomVirtualStringTree::MainColumnChanged() {
 
 void TCustomVirtualStringTree::AdjustPaintCellRect(TVTPaintInfo& PaintInfo,
                                                    TColumnIndex& NextNonEmpty) {
-    TCustomVirtualDrawTree::AdjustPaintCellRect(PaintInfo, NextNonEmpty);
-    if (!TreeOptions().AutoOptions().Contains(TVTAutoOption::toAutoSpanColumns)) return;
     const TVirtualTreeColumns& columns = Header().Columns();
-    const TVTBiDiMode mode = columns[PaintInfo.Column].BiDiMode();
-    while (columns.IsValidColumn(NextNonEmpty) && columns[NextNonEmpty].BiDiMode() == mode &&
-           ColumnIsEmpty(PaintInfo.Node, NextNonEmpty)) {
-        int32_t left, right;
-        columns[NextNonEmpty].GetAbsoluteBounds(left, right);
-        PaintInfo.CellRect.right = right;
-        NextNonEmpty = columns.GetNextVisibleColumn(NextNonEmpty);
-    }
+    // Cells are painted left to right: an empty cell that a right-to-left text runs over is
+    // met before the text's own cell, which then takes its place.
+    const TColumnIndex start = SpanStart(PaintInfo.Node, PaintInfo.Column);
+    if (!ColumnIsEmpty(PaintInfo.Node, start)) PaintInfo.Column = start;
+    // The span's last cell on the right: the text's own cell when it runs leftwards.
+    const TColumnIndex last = ColumnIsRightToLeft(PaintInfo.Column)
+                                  ? PaintInfo.Column
+                                  : SpanEnd(PaintInfo.Node, PaintInfo.Column);
+    int32_t left, right;
+    columns[last].GetAbsoluteBounds(left, right);
+    PaintInfo.CellRect.right = right;
+    NextNonEmpty = columns.GetNextVisibleColumn(last);
 }
 
 bool TCustomVirtualStringTree::CellReadsRightToLeft(TColumnIndex Column) {

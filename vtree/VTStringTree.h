@@ -121,8 +121,8 @@ class TCustomVirtualStringTree : public TCustomVirtualDrawTree {
     int32_t DoGetNodeWidth(PVirtualNode Node, TColumnIndex Column) override;
     TVTRect InvalidateNode(PVirtualNode Node) override;
     void MainColumnChanged() override;
-    // With toAutoSpanColumns a cell widens over the empty cells after it (of its reading
-    // direction).
+    // With toAutoSpanColumns a cell widens over the empty cells its text runs into; an empty
+    // cell a right-to-left text covers hands the cell over to that text's column.
     void AdjustPaintCellRect(TVTPaintInfo& PaintInfo, TColumnIndex& NextNonEmpty) override;
     // Places the editor over the focused cell's text; with toGridExtensions over the rest of
     // the cell on the side the text runs to, above the horizontal grid line.

@@ -147,7 +147,8 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
     void PaintTree(TCanvas& TargetCanvas, RECT Window, POINT Target,
                    TVTInternalPaintOptions PaintOptions);
     // While a row is painted: the cell of PaintInfo.Column may widen over the columns after
-    // it; NextNonEmpty is the next column to paint (here the next visible one, -1 for none).
+    // it, or hand itself over to the column whose text covers it (PaintInfo.Column changed);
+    // NextNonEmpty is the next column to paint (here the next visible one, -1 for none).
     virtual void AdjustPaintCellRect(TVTPaintInfo& PaintInfo, TColumnIndex& NextNonEmpty);
     TVTColors& Colors() { return *colors_; }
     void SetColors(const TVTColors& Value) { colors_->Assign(Value); }

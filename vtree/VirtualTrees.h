@@ -414,6 +414,16 @@ class TBaseVirtualTree {
     // knows the image lists. Check: the check images' width when the tree has them.
     virtual int32_t GetHitImageWidth(PVirtualNode Node, TColumnIndex Column, TVTHitImage Image);
     virtual bool ColumnIsRightToLeft(TColumnIndex Column);
+    // Under toAutoSpanColumns a cell's text runs on over the empty cells after it in its
+    // reading order: rightwards in a left-to-right column, leftwards in a right-to-left one.
+    // The visible neighbour in Column's reading order (Forward) or against it.
+    TColumnIndex ReadingNeighbour(TColumnIndex Column, bool Forward);
+    // The column whose text covers Column's cell (Column itself unless that cell is empty).
+    TColumnIndex SpanStart(PVirtualNode Node, TColumnIndex Column);
+    // The last empty cell Column's text runs over (Column itself for none).
+    TColumnIndex SpanEnd(PVirtualNode Node, TColumnIndex Column);
+    // Absolute left and right edges of the span that covers Column's cell.
+    void GetSpanBounds(PVirtualNode Node, TColumnIndex Column, int32_t& Left, int32_t& Right);
 
     // ---- Mouse buttons and hot tracking (VTMouse.cpp) ----
     // The window side hit-tests a button message's point and calls these.

@@ -22,7 +22,7 @@ struct Cell {
     bool RightToLeft = false;          // the tree's reading order, which its columns follow
     bool MainReadsLeftToRight = false; // the main column's own order, whatever the tree's
     bool ReportMode = false;
-    bool AutoSpan = false; // column 2 is empty
+    TColumnIndex Empty = NoColumn; // with toAutoSpanColumns, the column without text
 };
 
 class HitTree : public TBaseVirtualTree {
@@ -50,7 +50,7 @@ class HitTree : public TBaseVirtualTree {
         if (s.ReportMode) misc.Include(TVTMiscOption::toReportMode);
         if (s.CheckWidth) misc.Include(TVTMiscOption::toCheckSupport);
         TreeOptions().SetMiscOptions(misc);
-        if (s.AutoSpan)
+        if (s.Empty != NoColumn)
             TreeOptions().SetAutoOptions(TreeOptions().AutoOptions() +
                                          TVTAutoOptions{TVTAutoOption::toAutoSpanColumns});
         AttachWindow(&window_);
@@ -58,9 +58,7 @@ class HitTree : public TBaseVirtualTree {
     ~HitTree() override { AttachWindow(nullptr); }
 
     int32_t DoGetNodeWidth(PVirtualNode, TColumnIndex) override { return s_.TextWidth; }
-    bool ColumnIsEmpty(PVirtualNode, TColumnIndex Column) override {
-        return s_.AutoSpan && Column == 2;
-    }
+    bool ColumnIsEmpty(PVirtualNode, TColumnIndex Column) override { return Column == s_.Empty; }
     int32_t GetHitImageWidth(PVirtualNode, TColumnIndex, TVTHitImage Image) override {
         switch (Image) {
         case TVTHitImage::Check:
@@ -103,6 +101,10 @@ Cell MirroredColumns(bool MainReadsLeftToRight = false) {
     Cell s = InColumns();
     s.RightToLeft = true;
     s.MainReadsLeftToRight = MainReadsLeftToRight;
+    return s;
+}
+Cell Spanned(Cell s, TColumnIndex Empty) {
+    s.Empty = Empty;
     return s;
 }
 
@@ -356,11 +358,7 @@ const Row rows[] = {
      true,
      1},
     {"an empty column spans its left neighbour",
-     [] {
-         Cell s = InColumns();
-         s.AutoSpan = true;
-         return s;
-     }(),
+     Spanned(InColumns(), 2),
      185,
      ParentRow,
      {P::hiOnItem, P::hiOnItemRight},
@@ -373,6 +371,43 @@ const Row rows[] = {
      {P::hiOnItem, P::hiOnItemLabel},
      true,
      2},
+    // Right to left a text runs leftwards: column 2's over an empty column 1, column 1's over
+    // an empty main column, and nothing runs into an empty column 2.
+    {"mirrored: an empty column spans its right neighbour",
+     Spanned(MirroredColumns(), 1),
+     150,
+     ParentRow,
+     {P::hiOnItem, P::hiOnItemLeft},
+     true,
+     1},
+    {"mirrored: the right neighbour's text ends in its own cell",
+     Spanned(MirroredColumns(), 1),
+     50,
+     ParentRow,
+     {P::hiOnItem, P::hiOnItemLabel},
+     true,
+     0},
+    {"mirrored: an empty last column spans nothing",
+     Spanned(MirroredColumns(), 2),
+     185,
+     ParentRow,
+     {P::hiOnItem, P::hiOnItemLeft},
+     true,
+     2},
+    {"mirrored: an empty main column spans its right neighbour",
+     Spanned(MirroredColumns(), 0),
+     50,
+     ParentRow,
+     {P::hiOnItem, P::hiOnItemLeft},
+     true,
+     0},
+    {"an empty column takes the text of its own reading order",
+     Spanned(MirroredColumns(true), 1),
+     175,
+     ParentRow,
+     {P::hiOnItem, P::hiOnItemLeft},
+     true,
+     1},
 };
 
 class HitTest : public testing::TestWithParam<Row> {};

@@ -330,15 +330,32 @@ TEST(StringTreeTest, TheMainColumnsTextWidthIsMeasuredOnceUntilTheNodeChanges) {
     EXPECT_EQ(measured[0], 4) << "and every node after the main column changed";
 }
 
-TEST(StringTreeTest, AutoSpanColumnsPaintsATextOverTheEmptyCellsAfterIt) {
-    for (bool span : {false, true}) {
+TEST(StringTreeTest, AutoSpanColumnsPaintsATextOverTheEmptyCellsInItsReadingOrder) {
+    // Columns 0, 1 and 2 span x 0 to 120, 120 to 200 and 200 to 280, the row y 0 to 18.
+    const RECT in0{4, 2, 116, 16}, in1{124, 2, 196, 16}, in2{204, 2, 276, 16};
+    const std::wstring text = L"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW";
+    struct TRow {
+        const char* name;
+        bool rightToLeft, span;
+        std::vector<std::wstring> cells;
+        RECT reached, unreached;
+    };
+    const TRow rows[] = {
+        {"left to right, no span", false, false, {text, L"", L""}, in0, in1},
+        {"left to right, into the cells on the right", false, true, {text, L"", L""}, in1, {}},
+        {"right to left, no span", true, false, {L"", text, L""}, in1, in0},
+        {"right to left, into the cell on the left", true, true, {L"", text, L""}, in0, in2},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
         TStringScene s;
+        if (row.rightToLeft) s.Tree->SetBiDiMode(TVTBiDiMode::bdRightToLeft);
         s.Tree->SetColor(clWhite);
         s.Tree->Font().SetColor(clBlack);
-        s.Texts = {{L"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", L"", L""}};
+        s.Texts = {row.cells};
         PVirtualNode node = s.Tree->InsertNode(nullptr, TVTNodeAttachMode::amAddChildLast);
         *s.Tree->GetNodeData<int>(node) = 0;
-        if (span) {
+        if (row.span) {
             TVTAutoOptions autoOptions = s.Tree->TreeOptions().AutoOptions();
             s.Tree->TreeOptions().SetAutoOptions(
                 autoOptions.Include(TVTAutoOption::toAutoSpanColumns));
@@ -349,16 +366,13 @@ TEST(StringTreeTest, AutoSpanColumnsPaintsATextOverTheEmptyCellsAfterIt) {
                                       bool&) { shortened.push_back(S); };
         TBitmap shot;
         PaintShot(*s.Tree, shot);
-        // Column 1 spans x 120 to 200, the row y 0 to 18.
-        const int inColumn1 = CountPixels(shot, {124, 2, 196, 16}, clBlack);
-        if (span) {
-            EXPECT_GT(inColumn1, 20) << "the text runs on over the empty cells";
-            HoldForScreenshot();
-        } else {
-            EXPECT_EQ(inColumn1, 0) << "the text ends in its own cell";
+        EXPECT_GT(CountPixels(shot, row.reached, clBlack), 20) << "the text reaches there";
+        EXPECT_EQ(CountPixels(shot, row.unreached, clBlack), 0) << "but not there";
+        if (!row.span) {
             ASSERT_FALSE(shortened.empty()) << "a text wider than its cell is shortened";
-            EXPECT_EQ(shortened.back(), s.Texts[0][0]);
+            EXPECT_EQ(shortened.back(), text);
         }
+        if (row.span && row.rightToLeft) HoldForScreenshot();
     }
 }
 
