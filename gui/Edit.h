@@ -2,6 +2,7 @@
 // The edit controls: TEdit (one line), TMemo (several lines) and a read-only rich edit.
 // Read-only, colour, password character, a digits-only filter, selection, and OnChange
 // from EN_CHANGE.
+#include "gui/ScrollStyle.h"
 #include "gui/WinControl.h"
 
 #include <string>
@@ -50,8 +51,6 @@ class TEdit : public TCustomEdit {
   private:
     char passwordChar_ = 0;
 };
-
-enum class TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 
 class TMemo : public TCustomEdit {
   public:

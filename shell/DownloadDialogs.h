@@ -3,9 +3,9 @@
 // windows the coordinator makes for a download (the save-as window, the window of a
 // running download), the login windows (owned here and freed after they closed), and the
 // add-URL and properties windows (made on first use and kept). The main window's units
-// see none of the window classes: their control headers and the tree control's would
-// clash. The text viewers and the about box are here too. A modal window asked for while it
-// is open is brought to the front and the call returns as cancelled. GUI thread only.
+// see none of the window classes. The text viewers and the about box are here too. A modal
+// window asked for while it is open is brought to the front and the call returns as
+// cancelled. GUI thread only.
 #include "shell/DownloadWindows.h"
 
 #include <functional>

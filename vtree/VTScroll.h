@@ -1,6 +1,7 @@
 #pragma once
 // Scrolling terms the tree's model and its window share: scroll-bar request codes, scroll
 // directions and the scroll-bar options. Portable.
+#include "gui/ScrollStyle.h"
 #include "vtree/VTTypes.h"
 
 class TBaseVirtualTree;
@@ -29,7 +30,6 @@ constexpr int32_t WheelDelta = 120;
 constexpr int32_t PanningDeadZone = 8;
 constexpr uint32_t PanningInterval = 20;
 
-enum class TScrollStyle : uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
 enum class TScrollBarStyle : uint8_t { sbmRegular, sbmFlat, sbm3D };
 
 // Which scroll bars the tree shows and how far a line step goes. Owned by the tree.

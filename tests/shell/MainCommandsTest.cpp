@@ -6,9 +6,11 @@
 #include "engine/RegistryBackend.h"
 #include "engine/RunFile.h"
 #include "engine/Translator.h"
+#include "gui/ListControls.h"
 #include "runtime/Files.h"
 #include "runtime/Timer.h"
-#include "tests/shell/DialogScripts.h"
+#include "shell/AddCategory.h"
+#include "shell/Configuration.h"
 #include "tests/shell/MainWindowFixture.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +22,45 @@
 #include <vector>
 
 namespace {
+
+// Runs Work once on the visible form of the window class, from a 100 ms timer.
+template <class TDialog>
+std::unique_ptr<TTimer> WhenShown(const char* ClassName, std::function<void(TDialog&)> Work) {
+    auto timer = std::make_unique<TTimer>();
+    timer->SetInterval(100);
+    timer->OnTimer = [ClassName, work = std::move(Work)](TTimer* Sender) {
+        HWND window = FindWindowA(ClassName, nullptr);
+        auto* dialog = dynamic_cast<TDialog*>(TWinControl::FromHandle(window));
+        if (!dialog || !dialog->Visible()) return;
+        Sender->SetEnabled(false);
+        work(*dialog);
+    };
+    timer->SetEnabled(true);
+    return timer;
+}
+
+// The options window: the language chosen by its name, then OK.
+std::unique_ptr<TTimer> ChooseLanguageWhenOptionsOpen(const std::string& Language) {
+    return WhenShown<TForm_Configuration>("TForm_Configuration",
+                                          [Language](TForm_Configuration& Dialog) {
+                                              TComboBox& combo = *Dialog.ComboBox_Language;
+                                              combo.SetItemIndex(combo.Items().IndexOf(Language));
+                                              Dialog.LanguageChange();
+                                              Dialog.SpeedButton_OKClick();
+                                          });
+}
+
+// The category window: a name, extensions and a folder, then OK.
+std::unique_ptr<TTimer> FillCategoryWhenItOpens(const std::string& Name,
+                                                const std::string& Extensions,
+                                                const std::string& Folder) {
+    return WhenShown<TForm_AddCategory>("TForm_AddCategory", [=](TForm_AddCategory& Dialog) {
+        Dialog.Edit_Name->SetText(Name);
+        Dialog.Edit_Extensions->SetText(Extensions);
+        Dialog.Edit_Folder->SetText(Folder);
+        Dialog.SpeedButton_OK->Click();
+    });
+}
 
 class MainCommandsTest : public MainWindowTest {
   protected:
