@@ -121,8 +121,11 @@ void TCustomVirtualDrawTree::ReleaseOLE() {
 // ---- A drag over the tree ----
 
 TVTDragImage* TCustomVirtualDrawTree::SourceDragImage(TCustomVirtualDrawTree* Source) {
-    // The system's drop image service draws the drag image over this tree itself.
-    if (!Source || DragManager().HasDropImageService()) return nullptr;
+    // The system's drop image service draws the drag image over this tree itself, but only
+    // one the source handed to the system; Wine's service takes none.
+    if (!Source ||
+        (DragManager().HasDropImageService() && Source->treeDragImage_.SystemDragImage()))
+        return nullptr;
     return &Source->treeDragImage_;
 }
 

@@ -4,6 +4,7 @@
 #include "gui/DataFormats.h"
 #include "runtime/Exception.h"
 #include "runtime/Streams.h"
+#include "runtime/Timer.h"
 #include "tests/support/Input.h"
 #include "vtree/VTStringTree.h"
 
@@ -248,6 +249,80 @@ TEST(OleDragWindow, StringTreeRowsDraggedOntoADropTargetArriveAsText) {
     ASSERT_TRUE(s.dropped);
     EXPECT_EQ(unicode, L"row1\r\n") << "the dragged row alone";
     EXPECT_EQ(text, "row1\r\n");
+}
+
+TEST(OleDragWindow, TheDragImageShowsAtMostDragWidthByDragHeightOfTheRowsAroundTheMouse) {
+    struct TRow {
+        const char* name;
+        int32_t dragWidth, dragHeight;
+        LONG width, height; // of the image over the target
+    };
+    // Rows 1 to 3 are dragged from x 20 of row 2: they span y 18 to 72 of the 200-pixel-wide
+    // tree, and the drag starts a few pixels right of the press.
+    const TRow rows[] = {
+        {"a box larger than the rows shows them all", 400, 350, 200, 3 * RowHeight},
+        {"a smaller box cuts them around the mouse", 60, 20, 60, 20},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        TOleDragScene s;
+        s.source->SetDragWidth(row.dragWidth);
+        s.source->SetDragHeight(row.dragHeight);
+        for (int index : {1, 2, 3})
+            s.source->AddToSelection(s.Row(s.source, index));
+        s.source->SetFocusedNode(s.Row(s.source, 2));
+        s.source->Invalidate();
+        RECT seen{};
+        s.target->OnDragOver = [&](TBaseVirtualTree*, TComponent*, TVTShiftState, TDragState, POINT,
+                                   TVTDropMode, uint32_t&, bool& Accept) {
+            // The image shows from the drag's entering the target until its drop.
+            const RECT image = s.source->TreeDragImage().GetImageRect();
+            if (!IsRectEmpty(&image)) seen = image;
+            Accept = true;
+        };
+        DragWithMouse(s.OnRow(s.source, 2), s.OnRow(s.target, 2), [&] { return s.dropped; });
+        ASSERT_TRUE(s.dropped);
+        EXPECT_EQ(seen.right - seen.left, row.width);
+        EXPECT_EQ(seen.bottom - seen.top, row.height);
+    }
+}
+
+TEST(OleDragWindow, AutoExpandingTheDropTargetHidesTheDragImageUntilTheRowsMoved) {
+    TOleDragScene s;
+    TTestTree& tree = *s.target;
+    PVirtualNode folder = s.Row(&tree, 2);
+    tree.SetChildCount(folder, 2);
+    tree.TreeOptions().SetAutoOptions(
+        tree.TreeOptions().AutoOptions().Include(TVTAutoOption::toAutoDropExpand));
+    tree.SetAutoExpandDelay(20);
+    s.source->AddToSelection(s.Row(s.source, 1));
+    s.source->SetFocusedNode(s.Row(s.source, 1));
+    const TVTDragImage& image = s.source->TreeDragImage();
+    bool shownBefore = false, hiddenWhileExpanding = false, shownAfter = false;
+    tree.OnDragOver = [&](TBaseVirtualTree*, TComponent*, TVTShiftState, TDragState, POINT,
+                          TVTDropMode, uint32_t&, bool& Accept) {
+        if (!HasStates(folder, nsExpanded)) shownBefore = shownBefore || image.IsVisible();
+        Accept = true;
+    };
+    // The expansion runs from the expand timer; the first message after it sees the image.
+    TTimer after;
+    after.SetEnabled(false);
+    after.SetInterval(1);
+    after.OnTimer = [&](TTimer*) {
+        after.SetEnabled(false);
+        shownAfter = image.IsVisible();
+    };
+    tree.OnExpanded = [&](TBaseVirtualTree*, PVirtualNode Node) {
+        if (Node != folder) return;
+        hiddenWhileExpanding = !image.IsVisible();
+        after.SetEnabled(true);
+    };
+    DragWithMouse(s.OnRow(s.source, 2), s.OnRow(&tree, 2), [&] { return s.dropped; });
+    ASSERT_TRUE(s.dropped);
+    EXPECT_TRUE(HasStates(folder, nsExpanded)) << "the row under the mouse opened";
+    EXPECT_TRUE(shownBefore);
+    EXPECT_TRUE(hiddenWhileExpanding) << "the rows below move under no stale image";
+    EXPECT_TRUE(shownAfter) << "and the image shows again";
 }
 
 } // namespace
