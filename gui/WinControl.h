@@ -23,6 +23,8 @@
 //   control is a drag's source -> MouseMessage -> HandleMouse -> the virtual MouseDown,
 //   MouseUp, MouseMove, Click and DblClick -> OnMouseDown, OnMouseUp, OnMouseMove, OnClick,
 //   OnDblClick. The wheel, cursor, enter and leave and the context menu stop in MouseMessage.
+//   A non-client mouse event goes to NonClientMessage -> NCMouseDown, NCMouseUp,
+//   NCMouseMove, its moves feeding the application's hints first when NonClientHints.
 // - A paint: WM_PAINT of a TCustomControl -> its WndProc takes the paint context into the
 //   control's Canvas -> the virtual Paint (a form's raises OnPaint). System controls paint
 //   themselves through DefaultHandler, asking their parent for colours (reflected
@@ -197,6 +199,10 @@ class TWinControl : public TControl {
     virtual bool NCMouseDown(TMouseButton, int, POINT, bool /*doubleClick*/) { return false; }
     virtual bool NCMouseUp(TMouseButton, int, POINT) { return false; }
     virtual bool NCMouseMove(int, POINT) { return false; }
+    // Whether the non-client area (a header of the control's own) shows hints: its mouse
+    // moves then feed the application's hints as the client area's do, until
+    // WM_NCMOUSELEAVE, and CM_HINTSHOW gets a point outside the client rectangle.
+    virtual bool NonClientHints() { return false; }
     // The automatic drag start of a left press with DragMode dmAutomatic; a control that
     // starts its drags itself overrides it and does nothing here.
     virtual void BeginAutoDrag() { BeginDrag(false); }
@@ -243,6 +249,7 @@ class TWinControl : public TControl {
     bool aligning_ = false;
     bool alignPending_ = false;
     bool mouseInside_ = false;
+    bool nonClientMouseInside_ = false; // WM_NCMOUSELEAVE asked for
     std::vector<UINT_PTR> timers_; // ids started by StartTimer; the rest are the class's own
     TBrush brush_;
     IDropTarget* oleDropTarget_ = nullptr; // not owned

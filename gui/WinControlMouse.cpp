@@ -98,7 +98,8 @@ bool TWinControl::MouseMessage(TMessage& message) {
         return true;
     case WM_MOUSELEAVE:
         mouseInside_ = false;
-        ApplicationHints().MouseLeft(this);
+        // Into a non-client area of ours that shows hints the hint follows the mouse on.
+        if (!nonClientMouseInside_) ApplicationHints().MouseLeft(this);
         Perform(CM_MOUSELEAVE);
         return true;
     case CM_MOUSEENTER:

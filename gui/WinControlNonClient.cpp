@@ -3,6 +3,7 @@
 #include "gui/WinControl.h"
 
 #include "gui/Canvas.h"
+#include "gui/Hints.h"
 
 namespace {
 
@@ -140,8 +141,22 @@ bool TWinControl::NonClientMessage(TMessage& message) {
             DefaultHandler(message);
         return true;
     case WM_NCMOUSEMOVE:
+        if (NonClientHints()) {
+            // The system reports leaving the non-client area only when asked each time.
+            if (!nonClientMouseInside_) {
+                nonClientMouseInside_ = true;
+                TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE | TME_NONCLIENT, handle_, 0};
+                TrackMouseEvent(&track);
+            }
+            ApplicationHints().MouseMoved(this, MessagePoint(message.LParam));
+        }
         if (!NCMouseMove(static_cast<int>(message.WParam), MessagePoint(message.LParam)))
             DefaultHandler(message);
+        return true;
+    case WM_NCMOUSELEAVE:
+        if (!nonClientMouseInside_) return false;
+        nonClientMouseInside_ = false;
+        if (!mouseInside_) ApplicationHints().MouseLeft(this);
         return true;
     default:
         return false;

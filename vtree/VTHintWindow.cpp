@@ -181,7 +181,11 @@ void TVirtualTreeHintWindow::BuildBuffer() {
     canvas.Pen().SetColor(clBlack);
     canvas.Rectangle(r.left, r.top, r.right, r.bottom);
     if (!data_.Tree) return;
-    canvas.Font().Assign(Tooltip() ? data_.Tree->Font() : Screen.HintFont());
+    // A tooltip copies the cell's text: in the font it was measured in.
+    if (Tooltip())
+        data_.Tree->PrepareCellFont(canvas, data_.Node, data_.Column);
+    else
+        canvas.Font().Assign(Screen.HintFont());
     HDC dc = canvas.Handle();
     SelectObject(dc, canvas.Font().Handle());
     SetTextColor(dc, ColorToRGB(Tooltip() ? canvas.Font().Color() : clInfoText));

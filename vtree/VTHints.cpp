@@ -14,6 +14,10 @@ std::wstring TCustomVirtualDrawTree::DoGetNodeTooltip(PVirtualNode, TColumnIndex
     return AnsiToWide(GetShortHint(Hint()));
 }
 
+void TCustomVirtualDrawTree::PrepareCellFont(TCanvas& Canvas, PVirtualNode, TColumnIndex) {
+    Canvas.Font().Assign(Font());
+}
+
 void TCustomVirtualDrawTree::DoGetNodeHintSize(PVirtualNode Node, TColumnIndex Column, RECT& R) {
     if (OnGetHintSize) OnGetHintSize(this, Node, Column, R);
 }
@@ -56,6 +60,10 @@ bool TCustomVirtualDrawTree::HintAllowed() {
     const bool active = Focused() || GetActiveWindow() != nullptr || IsEditing();
     return active && !GetCapture() && !Dragging() && !Has(tsEditPending) &&
            !BandSelectionPending() && !BandSelecting() && !Has(tsScrolling) && HeaderIdle();
+}
+
+bool TCustomVirtualDrawTree::NonClientHints() {
+    return Header().Options().Contains(TVTHeaderOption::hoShowHint);
 }
 
 LRESULT TCustomVirtualDrawTree::HeaderHintShow(THintInfo& Info) {

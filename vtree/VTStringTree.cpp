@@ -155,13 +155,18 @@ int32_t TCustomVirtualStringTree::DoTextMeasure(TCanvas& Canvas, PVirtualNode No
     return extent;
 }
 
+void TCustomVirtualStringTree::PrepareCellFont(TCanvas& Canvas, PVirtualNode Node,
+                                               TColumnIndex Column) {
+    TCustomVirtualDrawTree::PrepareCellFont(Canvas, Node, Column);
+    DoPaintText(Canvas, Node, Column, TVSTTextType::ttNormal);
+}
+
 int32_t TCustomVirtualStringTree::DoGetNodeWidth(PVirtualNode Node, TColumnIndex Column) {
     const bool mainColumn = Column <= NoColumn || Column == Header().MainColumn();
     const bool cached = mainColumn && Node && Node != RootNode();
     if (cached && CachedTextWidth(Node) != 0) return CachedTextWidth(Node);
     TCanvas& canvas = Canvas();
-    canvas.Font().Assign(Font());
-    DoPaintText(canvas, Node, Column, TVSTTextType::ttNormal);
+    PrepareCellFont(canvas, Node, Column);
     const int32_t width =
         DoTextMeasure(canvas, Node, Column, Text(Node, Column)) + 2 * TextMargin();
     if (cached) CachedTextWidth(Node) = width;

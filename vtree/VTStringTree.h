@@ -114,6 +114,8 @@ class TCustomVirtualStringTree : public TCustomVirtualDrawTree {
     // The tool tip is the cell's text.
     std::wstring DoGetNodeTooltip(PVirtualNode Node, TColumnIndex Column) override;
     bool OwnerDrawsHints() const override { return false; }
+    // The tree's Font as OnPaintText prepares it for the cell's normal text.
+    void PrepareCellFont(TCanvas& Canvas, PVirtualNode Node, TColumnIndex Column) override;
 
     bool ColumnIsEmpty(PVirtualNode Node, TColumnIndex Column) override;
     // The width of a cell's text and its margins; the main column's is kept with the node

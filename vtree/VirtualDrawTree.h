@@ -215,6 +215,9 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
         OnDrawHint;
     virtual void DoGetNodeHintSize(PVirtualNode Node, TColumnIndex Column, RECT& R);
     virtual void DoDrawHint(TCanvas& Canvas, PVirtualNode Node, const RECT& R, TColumnIndex Column);
+    // The font of a cell's text on Canvas, for measuring and for its tooltip: the tree's Font,
+    // which a tree that shows texts lets its owner change.
+    virtual void PrepareCellFont(TCanvas& Canvas, PVirtualNode Node, TColumnIndex Column);
     // Whether the owner sizes and draws the node hints; a tree that shows texts draws its own.
     virtual bool OwnerDrawsHints() const { return true; }
 
@@ -535,6 +538,8 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
     void NCCalcSize(RECT& Client) override;
     void NCHitTest(POINT P, LRESULT& Result) override;
     void PaintNonClient(TCanvas& Canvas) override;
+    // With hoShowHint the header's columns show their hints under the mouse.
+    bool NonClientHints() override;
 
   private:
     POINT HeaderPoint(POINT Screen);

@@ -3,6 +3,7 @@
 // deleted; a text that fits shows none. A draw tree's owner sizes and draws its node hints.
 // The hint decision (CM_HINTSHOW) and its pause (CM_HINTSHOWPAUSE) as tables. It moves the
 // display's one mouse, so it runs alone.
+#include "DrawTreeFixture.h"
 #include "gui/Form.h"
 #include "gui/Hints.h"
 #include "gui/Messages.h"
@@ -11,6 +12,8 @@
 #include "vtree/VTStringTree.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -258,6 +261,83 @@ TEST(TreeHints, TooltipsAndFirstHintsShowWithoutAPause) {
         s.Tree->Perform(CM_HINTSHOWPAUSE, 1, reinterpret_cast<LPARAM>(&pause));
         EXPECT_EQ(pause, row.Expected);
     }
+}
+
+// The screen's pixels of a window, and the leftmost and rightmost column that holds Colour.
+struct TColourSpan {
+    int count = 0, left = -1, right = -1;
+};
+TColourSpan FindColour(HWND Window, TColor Colour) {
+    RECT r;
+    GetWindowRect(Window, &r);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    TBitmap bitmap;
+    bitmap.SetSize(w, h);
+    HDC dc = GetWindowDC(Window);
+    BitBlt(bitmap.Canvas().Handle(), 0, 0, w, h, dc, 0, 0, SRCCOPY);
+    ReleaseDC(Window, dc);
+    GdiFlush();
+    TColourSpan span;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if ((bitmap.ScanLine(y)[x] & 0xFFFFFF) == Pixel(Colour)) {
+                ++span.count;
+                span.left = span.left < 0 ? x : std::min(span.left, x);
+                span.right = std::max(span.right, x);
+            }
+    return span;
+}
+
+TEST(TreeHints, ATooltipDrawsItsTextInTheFontTheOwnerPreparesForTheCell) {
+    THintTreeScene s;
+    s.Tree->SetHintAnimation(THintAnimationType::hatNone);
+    s.Tree->OnPaintText = [](TBaseVirtualTree*, TCanvas& Canvas, PVirtualNode, TColumnIndex,
+                             TVSTTextType) {
+        Canvas.Font().SetStyle(fsBold);
+        Canvas.Font().SetColor(clRed);
+    };
+    TCanvas& canvas = s.Tree->Canvas();
+    canvas.Font().Assign(s.Tree->Font());
+    const int regular = canvas.TextWidth(Texts[0]);
+    canvas.Font().SetStyle(fsBold);
+    const int bold = canvas.TextWidth(Texts[0]);
+    ASSERT_GT(bold, regular + 10);
+
+    MoveMouse(s.OnText(0));
+    ASSERT_TRUE(PumpUntil([] { return Shown() != nullptr; }, 10000));
+    PumpFor(50);
+    const TColourSpan red = FindColour(Shown()->Handle(), clRed);
+    EXPECT_GT(red.count, 50) << "the text in the owner's colour";
+    EXPECT_GT(red.right - red.left, (regular + bold) / 2) << "and bold, as it was measured";
+}
+
+TEST(TreeHints, AHeaderColumnShowsItsHintUnderTheMouse) {
+    TForm form{nullptr};
+    auto* tree = new TVirtualStringTree(&form);
+    PlaceInForm(form, tree);
+    tree->SetHintAnimation(THintAnimationType::hatNone);
+    TVTHeader& header = tree->Header();
+    header.SetOptions(
+        header.Options().Include(TVTHeaderOption::hoVisible).Include(TVTHeaderOption::hoShowHint));
+    for (const wchar_t* hint : {L"The file's name", L"Its size in bytes"}) {
+        TVirtualTreeColumn& column = header.Columns().Add();
+        column.SetWidth(120);
+        column.SetHint(hint);
+    }
+    header.Columns()[0].SetText(L"Name");
+    header.Columns()[1].SetText(L"Size");
+    ShowWithRows(form, tree, 0, 1, 100);
+
+    // The header lies above the client area, in the tree's non-client area.
+    MoveMouse(tree->ClientToScreen({150, -static_cast<int>(header.Height()) / 2}));
+    ASSERT_TRUE(PumpUntil([] { return Shown() != nullptr; }, 5000)) << "the column's hint";
+    EXPECT_EQ(Shown()->HintData().HintText, L"Its size in bytes");
+    EXPECT_TRUE(IsWindowVisible(Shown()->Handle()));
+    PumpFor(50);
+    EXPECT_GT(FindColour(Shown()->Handle(), clInfoBk).count, 200) << "drawn on the hint colour";
+    HoldForScreenshot();
+    MoveMouse(form.ClientToScreen({280, 140}));
+    EXPECT_TRUE(PumpUntil([] { return Shown() == nullptr; }, 5000)) << "gone in the rows";
 }
 
 } // namespace
