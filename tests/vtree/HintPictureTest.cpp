@@ -2,6 +2,7 @@
 // onto the screen under it, slide and fade ending in the very pixels of a hint without
 // animation, the system's tooltip settings behind hatSystemDefault, and a hint asked for
 // while another one still appears. Read back from the screen, so it runs alone.
+#include "WindowPixels.h"
 #include "gui/Form.h"
 #include "gui/Screen.h"
 #include "tests/support/Pump.h"
@@ -50,24 +51,6 @@ struct THintScene {
         return hint;
     }
 };
-
-// The window's pixels as the screen shows them (0x00RRGGBB), row by row.
-std::vector<uint32_t> Shown(HWND Window) {
-    RECT r;
-    GetWindowRect(Window, &r);
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    TBitmap bitmap;
-    bitmap.SetSize(w, h);
-    HDC dc = GetWindowDC(Window);
-    BitBlt(bitmap.Canvas().Handle(), 0, 0, w, h, dc, 0, 0, SRCCOPY);
-    ReleaseDC(Window, dc);
-    GdiFlush();
-    std::vector<uint32_t> pixels;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            pixels.push_back(bitmap.ScanLine(y)[x] & 0xFFFFFF);
-    return pixels;
-}
 
 // Colour c darkened by the shadow passes that cover (x, y) of a Width x Height hint: pass k
 // covers the bottom strip from x = S + k to Width - k, down to Height - k, and the right strip
@@ -137,7 +120,7 @@ TEST(HintPicture, TheShadowDarkensTheScreenUnderIt) {
     RECT size;
     auto hint = s.Show(THintAnimationType::hatNone, size);
     const int w = size.right, h = size.bottom;
-    const std::vector<uint32_t> pixels = Shown(hint->Handle());
+    const std::vector<uint32_t> pixels = ScreenPixels(hint->Handle());
     ASSERT_EQ(pixels.size(), size_t(w * h));
     const uint32_t under = Rgb(Under);
     int wrong = 0;
@@ -168,7 +151,7 @@ TEST(HintPicture, SlideAndFadeEndInThePixelsOfNoAnimation) {
     std::vector<uint32_t> plain;
     {
         auto hint = s.Show(THintAnimationType::hatNone, size);
-        plain = Shown(hint->Handle());
+        plain = ScreenPixels(hint->Handle());
     }
     for (THintAnimationType animation :
          {THintAnimationType::hatSlide, THintAnimationType::hatFade}) {
@@ -176,7 +159,7 @@ TEST(HintPicture, SlideAndFadeEndInThePixelsOfNoAnimation) {
         auto hint = s.Show(animation, size);
         EXPECT_TRUE(IsWindowVisible(hint->Handle()));
         EXPECT_FALSE(s.Tree.Animating());
-        EXPECT_EQ(Shown(hint->Handle()), plain) << int(animation);
+        EXPECT_EQ(ScreenPixels(hint->Handle()), plain) << int(animation);
     }
 }
 

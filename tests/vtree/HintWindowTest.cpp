@@ -4,6 +4,7 @@
 // The hint decision (CM_HINTSHOW) and its pause (CM_HINTSHOWPAUSE) as tables. It moves the
 // display's one mouse, so it runs alone.
 #include "DrawTreeFixture.h"
+#include "WindowPixels.h"
 #include "gui/Form.h"
 #include "gui/Hints.h"
 #include "gui/Messages.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -263,28 +265,23 @@ TEST(TreeHints, TooltipsAndFirstHintsShowWithoutAPause) {
     }
 }
 
-// The screen's pixels of a window, and the leftmost and rightmost column that holds Colour.
+// How many pixels of Colour a window shows, and the leftmost and rightmost column holding one.
 struct TColourSpan {
     int count = 0, left = -1, right = -1;
 };
 TColourSpan FindColour(HWND Window, TColor Colour) {
     RECT r;
     GetWindowRect(Window, &r);
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    TBitmap bitmap;
-    bitmap.SetSize(w, h);
-    HDC dc = GetWindowDC(Window);
-    BitBlt(bitmap.Canvas().Handle(), 0, 0, w, h, dc, 0, 0, SRCCOPY);
-    ReleaseDC(Window, dc);
-    GdiFlush();
+    const int width = r.right - r.left;
+    const std::vector<uint32_t> pixels = ScreenPixels(Window);
     TColourSpan span;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if ((bitmap.ScanLine(y)[x] & 0xFFFFFF) == Pixel(Colour)) {
-                ++span.count;
-                span.left = span.left < 0 ? x : std::min(span.left, x);
-                span.right = std::max(span.right, x);
-            }
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        if (pixels[i] != Pixel(Colour)) continue;
+        const int x = int(i % width);
+        ++span.count;
+        span.left = span.left < 0 ? x : std::min(span.left, x);
+        span.right = std::max(span.right, x);
+    }
     return span;
 }
 
