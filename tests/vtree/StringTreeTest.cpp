@@ -472,6 +472,30 @@ TEST(StringTreeTest, TheEditorCoversTheRestOfTheCellWithGridExtensionsAndGrowsWi
     Key(link->Edit()->Handle(), VK_ESCAPE);
 }
 
+TEST(StringTreeTest, WithGridExtensionsTheEditorReachesTheCellsEdgeOnTheSideItsTextRunsTo) {
+    for (const bool rightToLeft : {false, true}) {
+        SCOPED_TRACE(rightToLeft ? "right to left" : "left to right");
+        TStringScene s;
+        if (rightToLeft) s.Tree->SetBiDiMode(TVTBiDiMode::bdRightToLeft);
+        s.AddHostileRows();
+        TVTMiscOptions misc = s.Tree->TreeOptions().MiscOptions();
+        s.Tree->TreeOptions().SetMiscOptions(
+            misc.Include(TVTMiscOption::toEditable).Include(TVTMiscOption::toGridExtensions));
+        PVirtualNode node = s.Tree->GetFirst();
+        TStringEditLink* link = s.EditCell(node, 2);
+        ASSERT_NE(link, nullptr);
+        const TVTRect text = s.Tree->GetDisplayRect(node, 2, true, true);
+        const TVTRect cell = s.Tree->GetDisplayRect(node, 2, false, true);
+        const TVTRect bounds = link->GetBounds();
+        // The text starts after the margin on its own side; the editor runs on to the far edge.
+        EXPECT_EQ(bounds.Left, rightToLeft ? cell.Left : text.Left);
+        EXPECT_EQ(bounds.Right, rightToLeft ? text.Right : cell.Right);
+        EXPECT_EQ(bounds.Top, text.Top);
+        EXPECT_EQ(bounds.Bottom, text.Bottom);
+        Key(link->Edit()->Handle(), VK_ESCAPE);
+    }
+}
+
 TEST(StringTreeTest, ACellWhoseOwnerChangesItsFontIsExportedInThatFont) {
     TStringScene s;
     s.AddHostileRows();
