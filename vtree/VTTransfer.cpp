@@ -6,11 +6,20 @@
 #include "vtree/VirtualTrees.h"
 
 namespace {
-// On a root the sibling modes become the child modes.
-TVTNodeAttachMode ModeOnRoot(TVTNodeAttachMode Mode) {
-    if (Mode == TVTNodeAttachMode::amInsertBefore) return TVTNodeAttachMode::amAddChildFirst;
-    if (Mode == TVTNodeAttachMode::amInsertAfter) return TVTNodeAttachMode::amAddChildLast;
-    return Mode;
+// The tree that Target lies in. No target is the first child of this tree's root, and on a
+// root the sibling modes become the child modes.
+TBaseVirtualTree& ResolveTarget(TBaseVirtualTree& Tree, PVirtualNode& Target,
+                                TVTNodeAttachMode& Mode) {
+    if (!Target) {
+        Target = Tree.RootNode();
+        Mode = TVTNodeAttachMode::amAddChildFirst;
+    }
+    TBaseVirtualTree& targetTree = *TBaseVirtualTree::TreeFromNode(Target);
+    if (Target == targetTree.RootNode()) {
+        if (Mode == TVTNodeAttachMode::amInsertBefore) Mode = TVTNodeAttachMode::amAddChildFirst;
+        if (Mode == TVTNodeAttachMode::amInsertAfter) Mode = TVTNodeAttachMode::amAddChildLast;
+    }
+    return targetTree;
 }
 } // namespace
 
@@ -19,12 +28,7 @@ void TBaseVirtualTree::MoveTo(PVirtualNode Source, PVirtualNode Target, TVTNodeA
     if (Mode == TVTNodeAttachMode::amNoWhere || !Source || Source == root_ || Target == Source)
         return;
     VT_ASSERT(TreeFromNode(Source) == this, "The source tree must contain the source node.");
-    if (!Target) {
-        Target = root_;
-        Mode = TVTNodeAttachMode::amAddChildFirst;
-    }
-    TBaseVirtualTree& targetTree = *TreeFromNode(Target);
-    if (Target == targetTree.root_) Mode = ModeOnRoot(Mode);
+    TBaseVirtualTree& targetTree = ResolveTarget(*this, Target, Mode);
     if (!DoNodeMoving(Source, Target == targetTree.root_ ? nullptr : Target)) return;
     if (&targetTree != this) {
         TransferNodes(targetTree, Source, Target, Mode, ChildrenOnly, true);
@@ -68,12 +72,7 @@ PVirtualNode TBaseVirtualTree::CopyTo(PVirtualNode Source, PVirtualNode Target,
                                       TVTNodeAttachMode Mode, bool ChildrenOnly) {
     if (Mode == TVTNodeAttachMode::amNoWhere || !Source || Source == root_) return nullptr;
     VT_ASSERT(TreeFromNode(Source) == this, "The source tree must contain the source node.");
-    if (!Target) {
-        Target = root_;
-        Mode = TVTNodeAttachMode::amAddChildFirst;
-    }
-    TBaseVirtualTree& targetTree = *TreeFromNode(Target);
-    if (Target == targetTree.root_) Mode = ModeOnRoot(Mode);
+    TBaseVirtualTree& targetTree = ResolveTarget(*this, Target, Mode);
     return TransferNodes(targetTree, Source, Target, Mode, ChildrenOnly, false);
 }
 
