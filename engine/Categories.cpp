@@ -30,16 +30,22 @@ bool IsAncestor(const TCategoryNode& Node, const TCategoryNode* Candidate) {
 
 TCategoryList::TCategoryList(const std::string& FileName) : FFileName(FileName) {
     Guarded("constructor TCategoryList.Create", [&] {
-        for (const std::string& line : ReadLines()) {
+        const std::vector<std::string> lines = ReadLines();
+        // Each node takes the category of its own line: names may repeat in an older file.
+        std::vector<TCategory*> categories;
+        for (const std::string& line : lines) {
             const std::string fields =
                 line.substr(std::min(line.find_first_not_of('\t'), line.size()));
             // A line without a name is no category: its name would be read from its next field.
-            if (fields.empty()) continue;
+            if (fields.empty()) {
+                categories.push_back(nullptr);
+                continue;
+            }
             auto category = std::make_unique<TCategory>();
             category->FromString(fields);
-            AddCategory(std::move(category), false);
+            categories.push_back(AddCategory(std::move(category), false));
         }
-        AddCategoriesToTreeView(FTree);
+        AddLevel(FTree, lines, categories);
     });
 }
 
@@ -57,6 +63,14 @@ TCategory* TCategoryList::GetByName(const std::string& Name) const {
     for (const auto& category : FItems)
         if (LowerCase(category->Name) == name) return category.get();
     return nullptr;
+}
+
+TCategory* TCategoryList::CategoryOf(const TCategoryNode& Node) const {
+    if (!Node.Category) return GetByName(Node.Caption);
+    // A category taken out of the list names nothing any more.
+    const bool listed = std::any_of(FItems.begin(), FItems.end(),
+                                    [&](const auto& item) { return item.get() == Node.Category; });
+    return listed ? Node.Category : nullptr;
 }
 
 TCategory* TCategoryList::GetByFileName(const std::string& FileName) const {
@@ -89,7 +103,7 @@ bool TCategoryList::SaveToFile() {
                 for (const auto& child : node.Children) {
                     // Written, a nameless category would read back under another name.
                     if (child->Caption.empty()) continue;
-                    const TCategory* category = GetByName(child->Caption);
+                    const TCategory* category = CategoryOf(*child);
                     if (!category) throw Exception("no category named " + child->Caption);
                     text += indent + category->toString() + "\r\n";
                     write(*child, indent + "\t");
@@ -102,14 +116,16 @@ bool TCategoryList::SaveToFile() {
 
 void TCategoryList::AddCategoriesToTreeView(TCategoryNode& Node) {
     Guarded("procedure TCategoryList.AddCategoriesToTreeView(Node: TTreeNode)",
-            [&] { AddLevel(Node, ReadLines()); });
+            [&] { AddLevel(Node, ReadLines(), {}); });
 }
 
-void TCategoryList::AddLevel(TCategoryNode& Node, const std::vector<std::string>& Lines) {
+void TCategoryList::AddLevel(TCategoryNode& Node, const std::vector<std::string>& Lines,
+                             const std::vector<TCategory*>& Categories) {
     // open[d] is the node that a line of d tabs goes under: Node, then the last line of each
     // depth above it that is still open.
     std::vector<TCategoryNode*> open{&Node};
-    for (const std::string& line : Lines) {
+    for (size_t i = 0; i < Lines.size(); ++i) {
+        const std::string& line = Lines[i];
         const size_t depth = std::min(line.find_first_not_of('\t'), line.size());
         // Indented lines with no parent line before them have nowhere to go.
         if (depth >= open.size()) continue;
@@ -117,14 +133,17 @@ void TCategoryList::AddLevel(TCategoryNode& Node, const std::vector<std::string>
         const std::string name = line.substr(depth, line.find('\t', depth) - depth);
         // A nameless line is refused with the lines below it; so is a level beyond any real tree.
         if (name.empty() || depth >= MaxCategoryDepth) continue;
-        open.push_back(AddCategoryNode(*open[depth], name));
+        open.push_back(
+            AddCategoryNode(*open[depth], name, i < Categories.size() ? Categories[i] : nullptr));
     }
 }
 
-TCategoryNode* TCategoryList::AddCategoryNode(TCategoryNode& Parent, const std::string& Caption) {
+TCategoryNode* TCategoryList::AddCategoryNode(TCategoryNode& Parent, const std::string& Caption,
+                                              TCategory* Category) {
     auto node = std::make_unique<TCategoryNode>();
     node->Caption = Caption;
     node->Parent = &Parent;
+    node->Category = Category;
     const auto at =
         Parent.Children.begin() + static_cast<std::ptrdiff_t>(SortedPlace(Parent, Caption));
     return Parent.Children.insert(at, std::move(node))->get();
@@ -152,9 +171,18 @@ void TCategoryList::DeleteCategoryNode(TCategoryNode& Node) {
 }
 
 TCategoryNode* TCategoryList::FindNode(const std::string& Caption) {
+    return FindNodeWhere([&](const TCategoryNode& node) { return node.Caption == Caption; });
+}
+
+TCategoryNode* TCategoryList::FindNode(const TCategory* Category) {
+    return FindNodeWhere([&](const TCategoryNode& node) { return CategoryOf(node) == Category; });
+}
+
+TCategoryNode*
+TCategoryList::FindNodeWhere(const std::function<bool(const TCategoryNode&)>& Match) {
     const std::function<TCategoryNode*(TCategoryNode&)> find = [&](TCategoryNode& node) {
         for (const auto& child : node.Children) {
-            if (child->Caption == Caption) return child.get();
+            if (Match(*child)) return child.get();
             if (TCategoryNode* found = find(*child)) return found;
         }
         return static_cast<TCategoryNode*>(nullptr);
@@ -164,11 +192,11 @@ TCategoryNode* TCategoryList::FindNode(const std::string& Caption) {
 
 std::vector<TCategory*> TCategoryList::GetSubCategories(TCategory* Category) {
     std::vector<TCategory*> result{Category};
-    const TCategoryNode* node = Category ? FindNode(Category->Name) : nullptr;
+    const TCategoryNode* node = Category ? FindNode(Category) : nullptr;
     if (!node) return result;
     const std::function<void(const TCategoryNode&)> collect = [&](const TCategoryNode& n) {
         for (const auto& child : n.Children) {
-            if (TCategory* category = GetByName(child->Caption)) result.push_back(category);
+            if (TCategory* category = CategoryOf(*child)) result.push_back(category);
             collect(*child);
         }
     };

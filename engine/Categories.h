@@ -5,6 +5,7 @@
 // level. One list exists (CategoryList), made at start-up. Portable; GUI thread only.
 #include "engine/Category.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,9 @@
 struct TCategoryNode {
     std::string Caption;
     TCategoryNode* Parent = nullptr; // not owned; null for the root
+    // The node's own category, so a namesake (two equal names in an older file) never
+    // stands in for it; null for the root and for a node added by caption alone.
+    TCategory* Category = nullptr;
     std::vector<std::unique_ptr<TCategoryNode>> Children;
 };
 
@@ -30,6 +34,8 @@ class TCategoryList {
     TCategory* Get(int Index) const;
     // The first category whose name equals the text without regard to letter case.
     TCategory* GetByName(const std::string& Name) const;
+    // The node's category: its own, else the first one named by its caption.
+    TCategory* CategoryOf(const TCategoryNode& Node) const;
     // The first category, in list order, that the file name belongs to.
     TCategory* GetByFileName(const std::string& FileName) const;
 
@@ -48,13 +54,16 @@ class TCategoryList {
     // lines' indentation, siblings in alphabetical order.
     void AddCategoriesToTreeView(TCategoryNode& Node);
     // Adds a node under the parent before the first child that sorts after it (lower case).
-    static TCategoryNode* AddCategoryNode(TCategoryNode& Parent, const std::string& Caption);
+    static TCategoryNode* AddCategoryNode(TCategoryNode& Parent, const std::string& Caption,
+                                          TCategory* Category = nullptr);
     // Moves a node with its children under the parent, at its sorted place.
     static void MoveCategoryNodeSorted(TCategoryNode& Parent, TCategoryNode& Node);
     // Deletes a node with its children.
     static void DeleteCategoryNode(TCategoryNode& Node);
     // The first node, depth-first from the root, whose caption equals the text exactly.
     TCategoryNode* FindNode(const std::string& Caption);
+    // The first node, depth-first from the root, whose category is this one.
+    TCategoryNode* FindNode(const TCategory* Category);
     // The category and the categories of every node below its node, depth-first.
     std::vector<TCategory*> GetSubCategories(TCategory* Category);
 
@@ -62,7 +71,10 @@ class TCategoryList {
 
   private:
     std::vector<std::string> ReadLines() const;
-    void AddLevel(TCategoryNode& Node, const std::vector<std::string>& Lines);
+    TCategoryNode* FindNodeWhere(const std::function<bool(const TCategoryNode&)>& Match);
+    // Categories[i] is the category of Lines[i], or null.
+    void AddLevel(TCategoryNode& Node, const std::vector<std::string>& Lines,
+                  const std::vector<TCategory*>& Categories);
 
     std::string FFileName;
     std::vector<std::unique_ptr<TCategory>> FItems;

@@ -130,6 +130,7 @@ void TForm_AddCategory::ClearForm() {
 
 void TForm_AddCategory::UpdateForm(const TCategory& Category) {
     ClearForm();
+    FEdited = &Category;
     Edit_Name->SetText(Category.Name);
     Edit_Extensions->SetText(Joined(Category.Extensions));
     CheckBox_AutoSave->SetChecked(Category.AutoSave);
@@ -170,6 +171,13 @@ bool TForm_AddCategory::FolderReady() {
     return true;
 }
 
+bool TForm_AddCategory::NameTaken(const std::string& Name) const {
+    // Two categories of one name would be saved, found and deleted as one.
+    if (!CategoryList) return false;
+    if (!NewCategory && FEdited && SameText(Name, FEdited->Name)) return false;
+    return CategoryList->GetByName(Name) != nullptr;
+}
+
 void TForm_AddCategory::SpeedButton_OKClick() {
     bool verdict = true;
     const std::string name = Trim(Edit_Name->Text());
@@ -177,7 +185,7 @@ void TForm_AddCategory::SpeedButton_OKClick() {
     if (Edit_Name->Text().empty()) {
         Edit_Name->SetText(Translate("Please type a category name."));
         verdict = false;
-    } else if (NewCategory && CategoryList && CategoryList->GetByName(name)) {
+    } else if (NameTaken(name)) {
         Prompt().MessageBox(Translate("A category named") + " " + name + " " +
                                 Translate("already exists."),
                             ProductName, MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL);

@@ -31,11 +31,12 @@ class TForm_AddCategory : public TForm {
     TButton* SpeedButton_OK;
     TButton* SpeedButton_Cancel;
 
-    // Set before showing for a new category: only then is the name checked against the
-    // categories that exist.
+    // Set before showing for a new category. The name is checked against the categories
+    // that exist; an edited category may keep its own name.
     bool NewCategory = false;
 
     void ClearForm();
+    // Fills the window from the category, the one being edited.
     void UpdateForm(const TCategory& Category);
     // The category takes the window's entries; the category list is stored.
     void UpdateCategory(TCategory& Category);
@@ -46,6 +47,10 @@ class TForm_AddCategory : public TForm {
     void SpeedButton_OKClick();
     // The folder checks of OK: false when the folder is missing and not made.
     bool FolderReady();
+    // Whether another category has the name (letter case ignored).
+    bool NameTaken(const std::string& Name) const;
 
     TDialogButtons FButtons;
+    // The category the window was filled from; not owned.
+    const TCategory* FEdited = nullptr;
 };

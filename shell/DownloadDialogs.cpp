@@ -48,8 +48,7 @@ std::unique_ptr<TFileInfoWindow> TDownloadDialogs::CreateFileInfoWindow(TDownloa
     form->CommandLineArgument = CommandLineArgument;
     form->OnEndProgram = OnEndProgram;
     form->SetNewCategory([this](TCategory* Parent) {
-        TCategoryNode* node =
-            Parent && CategoryList ? CategoryList->FindNode(Parent->Name) : nullptr;
+        TCategoryNode* node = Parent && CategoryList ? CategoryList->FindNode(Parent) : nullptr;
         return NewCategory(node);
     });
     return std::make_unique<TFileInfoWindowLink>(std::move(form));
@@ -173,7 +172,7 @@ TCategory* TDownloadDialogs::NewCategory(TCategoryNode* Parent) {
         category->SetName(Trim(FCategory->Edit_Name->Text()));
         // The list first: storing writes the tree, whose every node must name a category.
         made = CategoryList->AddCategory(std::move(category), false);
-        TCategoryList::AddCategoryNode(Parent ? *Parent : CategoryList->Tree(), made->Name);
+        TCategoryList::AddCategoryNode(Parent ? *Parent : CategoryList->Tree(), made->Name, made);
         FCategory->UpdateCategory(*made);
     }
     ReleaseLater(std::move(FCategory));
@@ -189,7 +188,7 @@ bool TDownloadDialogs::EditCategory(TCategory& Category) {
     const bool ok = FCategory->ShowModal() == mrOk;
     if (ok) {
         // The node first: storing writes the tree, whose every node must name a category.
-        if (TCategoryNode* node = CategoryList ? CategoryList->FindNode(Category.Name) : nullptr)
+        if (TCategoryNode* node = CategoryList ? CategoryList->FindNode(&Category) : nullptr)
             node->Caption = Trim(FCategory->Edit_Name->Text());
         FCategory->UpdateCategory(Category);
     }

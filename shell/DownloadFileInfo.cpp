@@ -39,7 +39,7 @@ int RowTop(int Row) {
 void AddCategoryItems(TComboBoxEx& Combo, const TCategoryNode& Node, int Level) {
     for (const auto& child : Node.Children) {
         Combo.AddItem(child->Caption, Level * IndentPerLevel, -1,
-                      CategoryList ? CategoryList->GetByName(child->Caption) : nullptr);
+                      CategoryList ? CategoryList->CategoryOf(*child) : nullptr);
         AddCategoryItems(Combo, *child, Level + 1);
     }
 }

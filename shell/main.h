@@ -209,8 +209,13 @@ class TMainForm : public TForm {
     TTreeNode* CategoriesNode() const;
     // Whether the node is "Categories" or lies below it.
     bool IsCategoryNode(const TTreeNode* Node) const;
-    // The category nodes of the views tree are built from the category list's tree.
-    void DeleteCategoryFromTreeView(const std::string& Name);
+    // The category nodes of the views tree are built from the category list's tree; each
+    // holds its node of that tree as its data.
+    TCategoryNode* CategoryModelOf(const TTreeNode* Node) const;
+    // The category a node of the views tree shows, never a namesake's; null for the others.
+    TCategory* CategoryOfNode(const TTreeNode* Node) const;
+    // Deletes a category node with its children.
+    void DeleteCategoryFromTreeView(TTreeNode* Node);
     void ChangeCategoryInTreeView(const std::string& OldName, const std::string& NewName);
     // The selected node, or the last one selected when none is.
     TTreeNode* SelectedViewNode();

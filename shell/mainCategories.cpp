@@ -35,6 +35,7 @@ TTreeNode* AddView(TTreeView& Tree, TTreeNode* Parent, const std::string& Captio
 void AddCategoryNodes(TTreeView& Tree, TTreeNode* Parent, const TCategoryNode& Model) {
     for (const auto& child : Model.Children) {
         TTreeNode* node = AddView(Tree, Parent, child->Caption, ViewImageFolder);
+        node->SetData(child.get());
         AddCategoryNodes(Tree, node, *child);
         node->SetExpanded(true);
     }
@@ -127,13 +128,22 @@ TTreeNode* TMainForm::SelectedViewNode() {
     return lastSelectedNode_;
 }
 
-void TMainForm::DeleteCategoryFromTreeView(const std::string& Name) {
-    if (TTreeNode* categories = CategoriesNode())
-        if (TTreeNode* node = FindByCaption(categories, Name)) {
-            for (TTreeNode* n = lastSelectedNode_; n; n = n->Parent())
-                if (n == node) lastSelectedNode_ = nullptr;
-            TreeView_Categories->Items().Delete(node);
-        }
+TCategoryNode* TMainForm::CategoryModelOf(const TTreeNode* Node) const {
+    return Node && Node != CategoriesNode() && IsCategoryNode(Node)
+               ? static_cast<TCategoryNode*>(Node->Data())
+               : nullptr;
+}
+
+TCategory* TMainForm::CategoryOfNode(const TTreeNode* Node) const {
+    const TCategoryNode* model = CategoryModelOf(Node);
+    return model && CategoryList ? CategoryList->CategoryOf(*model) : nullptr;
+}
+
+void TMainForm::DeleteCategoryFromTreeView(TTreeNode* Node) {
+    if (!CategoryModelOf(Node)) return;
+    for (TTreeNode* n = lastSelectedNode_; n; n = n->Parent())
+        if (n == Node) lastSelectedNode_ = nullptr;
+    TreeView_Categories->Items().Delete(Node);
 }
 
 void TMainForm::ChangeCategoryInTreeView(const std::string& OldName, const std::string& NewName) {
@@ -177,8 +187,7 @@ bool TMainForm::AcceptsRowsOn(TTreeNode* Node) {
 
 void TMainForm::DropRowsOn(TTreeNode* Node) {
     if (!AcceptsRowsOn(Node)) return;
-    TCategory* category =
-        Node == CategoriesNode() || !CategoryList ? nullptr : CategoryList->GetByName(Node->Text());
+    TCategory* category = CategoryOfNode(Node);
     for (TLocalDownloadinfo* info : DownloadList->GetSelectedFromList().FItems) {
         info->Category = category;
         info->SaveToDatFile();
@@ -197,9 +206,9 @@ bool TMainForm::AcceptsCategoryOn(TTreeNode* Dragged, TTreeNode* Target) {
 
 void TMainForm::MoveCategoryOnto(TTreeNode* Dragged, TTreeNode* Target) {
     if (!CategoryList || !AcceptsCategoryOn(Dragged, Target)) return;
-    TCategoryNode* moved = CategoryList->FindNode(Dragged->Text());
+    TCategoryNode* moved = CategoryModelOf(Dragged);
     TCategoryNode* parent =
-        Target == CategoriesNode() ? &CategoryList->Tree() : CategoryList->FindNode(Target->Text());
+        Target == CategoriesNode() ? &CategoryList->Tree() : CategoryModelOf(Target);
     if (!moved || !parent) return;
     // The tree is built again from the list: category names are unique, so the collapsed
     // nodes and the selection are found again by their captions.

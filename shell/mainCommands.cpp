@@ -241,13 +241,14 @@ void TMainForm::DeleteCategory() {
              true))
         return;
     // Its sub-categories go with it: left in the list, they would still take new downloads
-    // and keep their names taken, though no node shows them.
-    TCategory* category = CategoryList->GetByName(name);
+    // and keep their names taken, though no node shows them. The node's own category goes,
+    // never a namesake's.
+    TCategoryNode* model = CategoryModelOf(node);
+    TCategory* category = CategoryOfNode(node);
     const std::vector<TCategory*> removed =
         category ? CategoryList->GetSubCategories(category) : std::vector<TCategory*>();
-    if (TCategoryNode* model = CategoryList->FindNode(name))
-        TCategoryList::DeleteCategoryNode(*model);
-    DeleteCategoryFromTreeView(name);
+    if (model) TCategoryList::DeleteCategoryNode(*model);
+    DeleteCategoryFromTreeView(node);
     if (removed.empty()) CategoryList->SaveToFile();
     for (TCategory* gone : removed)
         CategoryList->RemoveCategory(gone);

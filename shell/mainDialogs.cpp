@@ -81,23 +81,20 @@ void TMainForm::ShowProperties(TLocalDownloadinfo* Info) {
 void TMainForm::AddCategoryClick() {
     TTreeNode* selected = TreeView_Categories->Selected();
     if (!selected || !CategoryList) return;
-    TCategoryNode* parent = IsCategoryNode(selected) && selected != CategoriesNode()
-                                ? CategoryList->FindNode(selected->Text())
-                                : nullptr;
-    DownloadDialogs->NewCategory(parent);
+    DownloadDialogs->NewCategory(CategoryModelOf(selected));
 }
 
 void TMainForm::EditCategoryClick() {
     TTreeNode* selected = TreeView_Categories->Selected();
     if (!selected || !CategoryList || !IsCategoryNode(selected) || selected == CategoriesNode())
         return;
-    TCategory* category = CategoryList->GetByName(selected->Text());
+    TCategory* category = CategoryOfNode(selected);
     if (!category || !DownloadDialogs->EditCategory(*category)) return;
     // The tree was made again, where the renamed node was not found by its old caption.
     TTreeNodes& nodes = TreeView_Categories->Items();
     for (int i = 0; i < nodes.Count(); ++i) {
         TTreeNode* node = nodes.Item(i);
-        if (IsCategoryNode(node) && node->Text() == category->Name) {
+        if (CategoryOfNode(node) == category) {
             TreeView_Categories->SetSelected(node);
             break;
         }

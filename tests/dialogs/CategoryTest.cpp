@@ -1,11 +1,12 @@
 // The add-category window: hints in the edits for what is missing, a relative folder made
 // under the default folder when the user agrees, the new extensions merged into the
-// monitored ones, duplicate names refused for new categories only, and the save-as
-// window's "New..." button.
+// monitored ones, names another category has refused for new and edited categories, and
+// the save-as window's "New..." button.
 #include "engine/Categories.h"
 #include "engine/EngineLoop.h"
 #include "gui/Screen.h"
 #include "runtime/Files.h"
+#include "runtime/Strings.h"
 #include "shell/AddCategory.h"
 #include "shell/components/FolderDialog.h"
 #include "tests/dialogs/DialogsFixture.h"
@@ -152,7 +153,7 @@ TEST_F(CategoryTest, ARelativeFolderIsMadeUnderTheDefaultFolderAndTheExtensionsM
     EXPECT_EQ(Changes, 1);
 }
 
-TEST_F(CategoryTest, ADuplicateNameIsRefusedOnlyForANewCategory) {
+TEST_F(CategoryTest, ADuplicateNameIsRefusedForANewCategoryAndAnEditKeepsItsOwn) {
     ForceDirectories(TargetFolder + "Music");
     auto existing = std::make_unique<TCategory>();
     existing->SetName("Music");
@@ -182,6 +183,82 @@ TEST_F(CategoryTest, ADuplicateNameIsRefusedOnlyForANewCategory) {
     EXPECT_TRUE(edited);
     EXPECT_EQ(music->Extensions, std::vector<std::string>{"flac"});
     EXPECT_EQ(Answers.Asked.size(), 1u) << "no second message";
+}
+
+struct RenameCase {
+    const char* name;
+    const char* edited;
+    const char* typed;
+    bool refused;
+};
+
+const RenameCase renameCases[] = {
+    {"another category's name", "Video", "Music", true},
+    {"another category's name in other letters", "Video", "music", true},
+    {"another category's name between blanks", "Video", " MUSIC ", true},
+    {"another top category's sub-category's name", "Video", "Docs", true},
+    {"a sub-category takes its parent's name", "Docs", "Music", true},
+    {"its own name in other letters", "Video", "VIDEO", false},
+    {"a name no category has", "Video", "Films", false},
+};
+
+// Editing a category to another one's name would leave "cat.dat" with two entries of one
+// category's settings, and deleting one would take the other.
+TEST_F(CategoryTest, AnEditRefusesANameAnotherCategoryHas) {
+    const auto line = [&](const std::string& Indent, const std::string& Name,
+                          const std::string& Rest, const std::string& Folder) {
+        ForceDirectories(TargetFolder + Folder);
+        return Indent + Name + "\t" + Rest + "\t" + TargetFolder + Folder + "\\\tYes\r\n";
+    };
+    const std::vector<std::pair<std::string, std::string>> lines = {
+        {"Music", line("", "Music", "mp3 wav\tYes", "Music")},
+        {"Docs", line("\t", "Docs", "pdf\tNo", "Docs")},
+        {"Video", line("", "Video", "avi mp4 mkv\tNo", "Video")},
+        {"Movies", line("\t", "Movies", "mov\tNo", "Movies")},
+    };
+    const std::string catDat = Env.Folder + "cat.dat";
+    for (const RenameCase& row : renameCases) {
+        SCOPED_TRACE(row.name);
+        std::string original;
+        for (const auto& [name, text] : lines)
+            original += text;
+        ASSERT_TRUE(Files().Write(catDat, original));
+        CategoryList = nullptr;
+        List = std::make_unique<TCategoryList>(catDat);
+        CategoryList = List.get();
+        Answers.Asked.clear();
+        Answers.Answers = {IDOK};
+        TCategory* category = List->GetByName(row.edited);
+        ASSERT_NE(category, nullptr);
+        const bool edited = WithWindow([&] { return Dialogs.EditCategory(*category); },
+                                       [&](TForm_AddCategory& form) {
+                                           form.Edit_Name->SetText(row.typed);
+                                           form.SpeedButton_OK->Click();
+                                           if (!row.refused) return;
+                                           EXPECT_TRUE(form.Visible());
+                                           HoldForScreenshot();
+                                           form.SpeedButton_Cancel->Click();
+                                       });
+        const std::string saved = Files().Read(catDat).value_or("");
+        if (row.refused) {
+            EXPECT_FALSE(edited);
+            ASSERT_EQ(Answers.Asked.size(), 1u);
+            EXPECT_EQ(Answers.Asked[0].Text,
+                      "A category named " + Trim(row.typed) + " already exists.");
+            EXPECT_EQ(Answers.Asked[0].Flags, UINT(MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL));
+            EXPECT_EQ(saved, original);
+            EXPECT_EQ(category->Name, row.edited);
+            continue;
+        }
+        EXPECT_TRUE(edited);
+        EXPECT_TRUE(Answers.Asked.empty());
+        std::string renamed;
+        for (const auto& [name, text] : lines)
+            renamed += name == row.edited ? text.substr(0, text.find(name)) + row.typed +
+                                                text.substr(text.find(name) + name.size())
+                                          : text;
+        EXPECT_EQ(saved, renamed) << "every other category keeps its line";
+    }
 }
 
 TEST_F(CategoryTest, TheSaveAsWindowsNewButtonAddsUnderTheChosenCategory) {

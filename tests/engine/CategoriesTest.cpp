@@ -226,6 +226,35 @@ TEST_F(CategoriesTest, LookupsMovesAndSubCategories) {
     EXPECT_TRUE(list.SaveToFile());
 }
 
+// An older version let an edit take another category's name; such a file keeps both.
+TEST_F(CategoriesTest, TwoEqualNamesFromAnOlderFileEachKeepTheirOwnLine) {
+    const std::string music = "Music\tmp3 wav\tYes\tC:\\Music\\\tYes\r\n";
+    const std::string docs = "\tDocs\tpdf\tNo\tC:\\Docs\\\tYes\r\n";
+    const std::string video = "music\tavi mp4 mkv\tNo\tC:\\Video\\\tNo\r\n";
+    const std::string movies = "\tMovies\tmov\tNo\tC:\\Movies\\\tYes\r\n";
+    Store->Write(CatFile, music + docs + video + movies);
+    TCategoryList list(CatFile);
+    ASSERT_EQ(list.Count(), 4);
+    ASSERT_TRUE(list.SaveToFile());
+    EXPECT_EQ(FileText(), music + docs + video + movies) << "loads and saves both";
+
+    // The second one's node finds its own category, with its own sub-category.
+    TCategory* second = list.Get(2);
+    TCategoryNode* node = list.FindNode(second);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node, list.Tree().Children[1].get());
+    EXPECT_EQ(list.CategoryOf(*node), second);
+    EXPECT_EQ(list.GetSubCategories(second), (std::vector<TCategory*>{second, list.Get(3)}));
+
+    // Deleted as the main window does: its node, then its categories.
+    const std::vector<TCategory*> gone = list.GetSubCategories(second);
+    TCategoryList::DeleteCategoryNode(*node);
+    for (TCategory* category : gone)
+        list.RemoveCategory(category);
+    EXPECT_EQ(FileText(), music + docs);
+    EXPECT_EQ(list.Get(0)->Extensions, (std::vector<std::string>{"mp3", "wav"}));
+}
+
 TEST_F(CategoriesTest, MissingFileGivesNoCategories) {
     TCategoryList list("C:\\Prog\\none.dat");
     EXPECT_EQ(list.Count(), 0);

@@ -378,6 +378,33 @@ TEST_F(MainCommandsTest, AddCategoryFilesItUnderTheSelectedOneAndDeleteCategoryA
     CategoryList = nullptr;
 }
 
+// An older version let a category take another one's name: each node still deletes its own.
+TEST_F(MainCommandsTest, DeleteCategoryOnTheSecondOfTwoEqualNamesDeletesThatOne) {
+    const std::string file = "C:\\Partial\\cat.dat";
+    const std::string first = "Music\tmp3 wav\tYes\tC:\\Music\\\tYes\r\n"
+                              "\tDocs\tpdf\tNo\tC:\\Docs\\\tYes\r\n";
+    const std::string second = "Music\tavi mp4 mkv\tNo\tC:\\Video\\\tYes\r\n"
+                               "\tMovies\tmov\tNo\tC:\\Movies\\\tYes\r\n";
+    Store->Write(file, first + second);
+    TCategoryList categories(file);
+    CategoryList = &categories;
+    Form->PopulateTreeView();
+    StartDownloads(false);
+    TTreeView& tree = *Form->TreeView_Categories;
+    TTreeNode* node = Form->CategoriesNode()->Item(1);
+    ASSERT_EQ(node->Text(), "Music");
+    ASSERT_EQ(node->Item(0)->Text(), "Movies");
+    tree.SetSelected(node);
+    Answers.Answers.push_back(IDYES);
+    Form->DeleteCategory1->Click();
+    EXPECT_EQ(Store->Read(file).value_or(""), first);
+    ASSERT_EQ(Form->CategoriesNode()->Count(), 1);
+    EXPECT_EQ(Form->CategoriesNode()->Item(0)->Item(0)->Text(), "Docs");
+    ASSERT_EQ(categories.Count(), 2);
+    EXPECT_EQ(categories.Get(0)->Extensions, (std::vector<std::string>{"mp3", "wav"}));
+    CategoryList = nullptr;
+}
+
 // ---- The language ----
 
 // The options window chooses the language and OK closes it.
