@@ -16,14 +16,20 @@ class TSystemActions {
     virtual void Run(const std::string& CommandLine) = 0;
     // Exits Windows with the ExitWindowsEx flags, the shut-down privilege held for the call.
     virtual bool ShutDown(uint32_t Flags) = 0;
+    // Brings the window (its handle) to the front even while another program has the focus.
+    virtual void ForceForegroundWindow(uintptr_t Window) = 0;
 };
 
-// Keeps every call as a line ("open <target>", "run <command line>", "exit <flags>").
+// Keeps every call as a line ("open <target>", "run <command line>", "exit <flags>",
+// "foreground <handle>").
 class TRecordingSystemActions : public TSystemActions {
   public:
     void Open(const std::string& Target) override { Calls.push_back("open " + Target); }
     void Run(const std::string& CommandLine) override { Calls.push_back("run " + CommandLine); }
     bool ShutDown(uint32_t Flags) override;
+    void ForceForegroundWindow(uintptr_t Window) override {
+        Calls.push_back("foreground " + std::to_string(Window));
+    }
 
     std::vector<std::string> Calls;
     bool ExitResult = true;

@@ -1,4 +1,5 @@
-// The system's side of TSystemActions: the shell, CreateProcess and ExitWindowsEx.
+// The system's side of TSystemActions: the shell, CreateProcess, ExitWindowsEx and the
+// foreground window.
 #include "engine/GeneralFunctions.h"
 #include "engine/RunFile.h"
 #include "runtime/WinApi.h"
@@ -31,6 +32,10 @@ class TWindowsSystemActions : public TSystemActions {
         const bool done = ExitWindowsEx(Flags, 0) != 0;
         if (!done) SetPrivilege("SeShutdownPrivilege", false);
         return done;
+    }
+
+    void ForceForegroundWindow(uintptr_t Window) override {
+        ::ForceForegroundWindow(reinterpret_cast<HWND>(Window));
     }
 };
 

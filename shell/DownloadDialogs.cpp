@@ -5,6 +5,7 @@
 #include "engine/LocalDownloadInfo.h"
 #include "engine/OptionsKeys.h"
 #include "engine/Registry.h"
+#include "engine/RunFile.h"
 #include "runtime/FileNames.h"
 #include "runtime/Strings.h"
 #include "shell/AboutBox.h"
@@ -27,6 +28,11 @@ TFileInfoWindowLink::TFileInfoWindowLink(std::unique_ptr<TForm_DownloadFileInfo>
 void TFileInfoWindowLink::Show() {
     MakeSureFormIsOnScreen(*FForm);
     FForm->Show();
+}
+
+void TFileInfoWindowLink::BringToFront() {
+    if (TSystemActions* actions = SystemActions())
+        actions->ForceForegroundWindow(reinterpret_cast<uintptr_t>(FForm->Handle()));
 }
 
 TDownloadWindowLink::TDownloadWindowLink(std::unique_ptr<TForm_Download> Form)

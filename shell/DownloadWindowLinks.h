@@ -13,6 +13,7 @@ class TFileInfoWindowLink : public TFileInfoWindow {
   public:
     explicit TFileInfoWindowLink(std::unique_ptr<TForm_DownloadFileInfo> Form);
     void Show() override;
+    void BringToFront() override;
     bool Visible() const override { return FForm->Visible(); }
     void SetSizeText(const std::string& Text) override { FForm->SetSizeText(Text); }
     void ShowError(const std::string& Text, uint32_t Color) override {

@@ -33,8 +33,11 @@ class TDownloadRows {
 class TFileInfoWindow {
   public:
     virtual ~TFileInfoWindow() = default;
-    // Shows it, not modally, in front of every other window.
+    // Shows it, not modally.
     virtual void Show() = 0;
+    // In front of every other window, another program's too: a URL handed over by a browser
+    // must not open its window behind the browser.
+    virtual void BringToFront() = 0;
     virtual bool Visible() const = 0;
     virtual void SetSizeText(const std::string& Text) = 0;
     // The size label shows the error in the colour; the Start button is disabled.

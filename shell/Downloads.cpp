@@ -139,6 +139,17 @@ void TDownloadSystem::AddDownload(std::unique_ptr<TLocalDownloadinfo> Info) {
 
 void TDownloadSystem::AddDownload(TLocalDownloadinfo& Info) {
     Guarded("procedure TDownloadSystem.AddDownload(LocalDownloadInfo: TLocalDownloadInfo)", [&] {
+        // One downloader per record: two would write the same part files. A save-as dialog
+        // still waiting for its answer comes to the front instead; a running download goes
+        // on; a paused one is picked up by a new downloader, as a queued one is.
+        if (TDownloadForms* forms = WorkingForms(Info)) {
+            if (forms->FileInfoForm && !forms->FileInfoAnswered) {
+                forms->FileInfoForm->BringToFront();
+                return;
+            }
+            if (AssociatedDownloader(Info)) return;
+            AllowFree(*forms);
+        }
         FLoadListing.reset();
         Info.SaveToDatFile();
         const int splitParts = ReadInteger(OptionsSection, "SplitParts", 4);
@@ -163,6 +174,7 @@ void TDownloadSystem::AddDownload(TLocalDownloadinfo& Info) {
         forms.FileInfoForm = FLinks.Windows->CreateFileInfoWindow(forms.Id, *dl);
         forms.FileInfoForm->SetSizeText(StatusContactingHost);
         forms.FileInfoForm->Show();
+        forms.FileInfoForm->BringToFront();
     });
 }
 
@@ -283,6 +295,13 @@ TDownloadForms* TDownloadSystem::FindDownloadForms(TDownloadId Id) const {
 TDownloadForms* TDownloadSystem::LiveForms(const TDownloader* Downloader) const {
     TDownloadForms* forms = GetDownloadForms(Downloader);
     return forms && !forms->Released ? forms : nullptr;
+}
+
+TDownloadForms* TDownloadSystem::WorkingForms(const TLocalDownloadinfo& Info) const {
+    for (const auto& forms : DownloadForms)
+        if (!forms->Released && !forms->Combined && forms->Downloader->FInfo == &Info)
+            return forms.get();
+    return nullptr;
 }
 
 bool TDownloadSystem::IsCombining(const TLocalDownloadinfo& Info) const {

@@ -141,6 +141,8 @@ class TDownloadSystem {
 
     // The entry of a downloader whose events still count: none once it is released.
     TDownloadForms* LiveForms(const TDownloader* Downloader) const;
+    // The live entry whose downloader still works on the record (not yet joined), or null.
+    TDownloadForms* WorkingForms(const TLocalDownloadinfo& Info) const;
     TLocalDownloadinfo* Own(std::unique_ptr<TLocalDownloadinfo> Info);
     void FreeRecord(TLocalDownloadinfo* Info);
     void AllowFree(TDownloadForms& Forms);

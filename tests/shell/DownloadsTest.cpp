@@ -261,6 +261,39 @@ TEST_F(DownloadsTest, SaveDialogAtTheLimitStaysOpenUntilAnswered) {
     EXPECT_EQ(Links.Combining.size(), 1u);
 }
 
+// Double click, Resume and Resume All each add a record that is not running.
+TEST_F(DownloadsTest, ARecordWhoseSaveDialogWaitsIsNeverAddedTwice) {
+    WriteInteger("Options", "MaxSimultaneousDownloads", 0);
+    WriteBool("Options", "ShowSaveDialog", true);
+    StartSystem();
+    TLocalDownloadinfo* info = Add("file.bin");
+    EXPECT_EQ(Links.Count("fileinfo 1 front"), 1) << "brought forward when it opened";
+    TFakePartDownloader* part = Part(info);
+    ASSERT_NE(part, nullptr);
+    part->Connect();
+    part->Answer(Size); // not allowed to start: it pauses itself
+    Services->Loop->Run();
+    ASSERT_TRUE(System->Downloaders.empty());
+    for (int again = 1; again <= 3; ++again) {
+        System->AddDownload(*info);
+        Services->Loop->Run();
+        EXPECT_EQ(Links.Count("fileinfo 1 front"), 1 + again);
+    }
+    EXPECT_EQ(System->DownloadForms.size(), 1u);
+    EXPECT_EQ(Links.Count("fileinfo 2 show"), 0) << "no second save-as dialog";
+    EXPECT_TRUE(System->Downloaders.empty()) << "no second downloader";
+
+    WriteInteger("Options", "MaxSimultaneousDownloads", 3);
+    info->LocalFileName = Download + "\\file.bin";
+    System->FileInfoStart(1);
+    Services->Loop->Run();
+    ASSERT_EQ(System->Downloaders.size(), 1u);
+    System->AddDownload(*info);
+    EXPECT_EQ(System->Downloaders.size(), 1u) << "a running download goes on alone";
+    Receive(info);
+    EXPECT_EQ(Links.Combining.size(), 1u);
+}
+
 TEST_F(DownloadsTest, LoadingAtStartUp) {
     struct Row {
         const char* Base;

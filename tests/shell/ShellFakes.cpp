@@ -38,6 +38,7 @@ class TFakeFileInfoWindow : public TFileInfoWindow, TLoggedWindow {
         FVisible = true;
         Say("show");
     }
+    void BringToFront() override { Say("front"); }
     bool Visible() const override { return FVisible; }
     void SetSizeText(const std::string& Text) override { Say("size " + Text); }
     void ShowError(const std::string& Text, uint32_t) override { Say("error " + Text); }
