@@ -172,7 +172,7 @@ bool TForm_AddCategory::FolderReady() {
 }
 
 bool TForm_AddCategory::NameTaken(const std::string& Name) const {
-    // Two categories of one name would be saved, found and deleted as one.
+    // Records and views find a category by its name: two of one name would pass for one.
     if (!CategoryList) return false;
     if (!NewCategory && FEdited && SameText(Name, FEdited->Name)) return false;
     return CategoryList->GetByName(Name) != nullptr;
