@@ -332,6 +332,10 @@ TEST_F(DownloadWindowTest, WindowsPaintWhileADownloadRunsAtFullSpeed) {
         // Within half a second, with room for a busy machine.
         EXPECT_LT(paintedAfter[i], 3000) << windows[i];
     }
+    // Aborted, so that its part files go.
+    Busy.Answers = {IDYES};
+    form->SpeedButton_Abort->Click();
+    EXPECT_TRUE(PumpUntil([&] { return System->FindDownloadForms(1) == nullptr; }));
     Files().Remove(Env.Root + "huge.bin");
 }
 
