@@ -92,5 +92,7 @@ else
     sleep 5
 fi
 restore_settings
-xwd -root -display "$DISPLAY" -silent | convert xwd:- "$shot"
+# import shows the screen as it is; xwd -root showed windows lying over a running download's
+# window (a question box, a window opened behind it) black while the screen had them painted.
+import -display "$DISPLAY" -window root "$shot"
 echo "Screenshot: $shot"

@@ -1,6 +1,7 @@
 // The window of a real 4-part download from nginx (slowed, so it runs a few seconds): a line
 // per part, progress, rate and time left updating, Pause, and Abort asked first, also when
-// the download changed while the question was open.
+// the download changed while the question was open. A real question box, and a window opening
+// behind it, paint at once while a download runs at full speed.
 #include "engine/FileStore.h"
 #include "engine/SiteManager.h"
 #include "tests/dialogs/DialogsFixture.h"
@@ -8,7 +9,10 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -56,6 +60,113 @@ class DownloadWindowTest : public DialogsFixture {
 
     TScriptedPrompt Busy;
     TLocalDownloadinfo* Info = nullptr;
+};
+
+// A file of zeros that nginx serves at full speed, made sparse so that it is large without
+// being written: a download of it runs for many seconds.
+void MakeHugeFile(const std::string& Path, int64_t Size) {
+    HANDLE file = CreateFileA(Path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER end{};
+    end.QuadPart = Size;
+    EXPECT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file));
+    CloseHandle(file);
+}
+
+// A top-level window of the thread that Is picks, or null.
+HWND FindThreadWindow(DWORD Thread, const std::function<bool(HWND)>& Is, bool VisibleOnly) {
+    struct TSearch {
+        const std::function<bool(HWND)>& Is;
+        bool VisibleOnly;
+        HWND Found = nullptr;
+    } search{Is, VisibleOnly};
+    EnumThreadWindows(
+        Thread,
+        [](HWND Window, LPARAM Search) {
+            auto& s = *reinterpret_cast<TSearch*>(Search);
+            if ((s.VisibleOnly && !IsWindowVisible(Window)) || !s.Is(Window)) return TRUE;
+            s.Found = Window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.Found;
+}
+
+bool IsMessageBox(HWND Window) {
+    char name[16] = {};
+    GetClassNameA(Window, name, sizeof name);
+    return std::string(name) == "#32770";
+}
+
+// Whether the window shows its face: the corner of its client area has the dialog colour,
+// which a window not painted yet lacks. Read from the window's own pixels, which the
+// display shows; the screen's would show the window below one not shown yet.
+bool ShowsItsFace(HWND Window) {
+    HDC dc = GetDC(Window);
+    const COLORREF pixel = GetPixel(dc, 3, 3);
+    ReleaseDC(Window, dc);
+    return pixel == GetSysColor(COLOR_BTNFACE);
+}
+
+// Watches, on a thread of its own, the main thread's question box and then each window
+// picked by Others while the main thread runs the box's loop: how long after it showed each
+// window took to show its face. Then answers the box.
+class TQuestionWatch {
+  public:
+    TQuestionWatch(int Answer, std::vector<std::function<bool(HWND)>> Others)
+        : FThread([this, Answer, Others = std::move(Others), main = GetCurrentThreadId()] {
+              Watch(main, Answer, Others);
+          }) {}
+    ~TQuestionWatch() { Join(); }
+    // Once answered: the box's time, then each other window's; -1 for one that never
+    // showed its face, or never showed.
+    std::vector<int> PaintedAfterMs() {
+        Join();
+        return FPaintedAfterMs;
+    }
+
+  private:
+    static constexpr ULONGLONG Bound = 10000;
+
+    // Null when no such window showed within the bound.
+    static HWND WaitForWindow(DWORD Thread, const std::function<bool(HWND)>& Is) {
+        const ULONGLONG start = GetTickCount64();
+        HWND window = nullptr;
+        while (!(window = FindThreadWindow(Thread, Is, true)) && GetTickCount64() - start < Bound)
+            Sleep(10);
+        return window;
+    }
+    static int WaitForFace(HWND Window) {
+        const ULONGLONG shown = GetTickCount64();
+        while (!ShowsItsFace(Window)) {
+            if (GetTickCount64() - shown > Bound) return -1;
+            Sleep(10);
+        }
+        return static_cast<int>(GetTickCount64() - shown);
+    }
+    void Watch(DWORD Main, int Answer, const std::vector<std::function<bool(HWND)>>& Others) {
+        HWND box = WaitForWindow(Main, IsMessageBox);
+        if (!box) {
+            // A box that never showed still waits for its answer.
+            if (HWND hidden = FindThreadWindow(Main, IsMessageBox, false))
+                PostMessageA(hidden, WM_COMMAND, Answer, 0);
+            return;
+        }
+        FPaintedAfterMs.push_back(WaitForFace(box));
+        for (const auto& is : Others) {
+            HWND other = WaitForWindow(Main, is);
+            FPaintedAfterMs.push_back(other ? WaitForFace(other) : -1);
+        }
+        if (const char* hold = std::getenv("BDM_GUI_HOLD_MS")) Sleep(std::atoi(hold));
+        PostMessageA(box, WM_COMMAND, Answer, 0);
+    }
+    void Join() {
+        if (FThread.joinable()) FThread.join();
+    }
+
+    std::vector<int> FPaintedAfterMs;
+    std::thread FThread;
 };
 
 TEST_F(DownloadWindowTest, ShowsALinePerPartAndProgressUntilDone) {
@@ -193,6 +304,39 @@ TEST_F(DownloadWindowTest, AbortAnsweredAfterTheDownloadPausedLeavesItAlone) {
     EXPECT_EQ(System->Downloads.Count(), 1);
     EXPECT_TRUE(Files().Exists(info->TempFileName + ".dat"));
     EXPECT_GT(PartFileCount(), 0) << "the paused download keeps its parts";
+}
+
+// The real question box, as the user gets it, over the window of a 4-part download running
+// at full speed; a download done meanwhile opens its completion window behind the box.
+TEST_F(DownloadWindowTest, WindowsPaintWhileADownloadRunsAtFullSpeed) {
+    WriteBool(OptionsSection, "ShowCompletedDialog", true);
+    MakeHugeFile(Env.Root + "huge.bin", int64_t(64) << 30);
+    Info = Add(Url("huge.bin"));
+    TForm_Download* form = WaitForFourParts();
+    ASSERT_NE(form, nullptr);
+    Add(Serve("small.bin", DialogTestBytes(64 * 1024)));
+    SetPrompt(nullptr);
+    TQuestionWatch watch(IDNO, {[](HWND Window) {
+                             char caption[64] = {};
+                             GetWindowTextA(Window, caption, sizeof caption);
+                             return std::string(caption) == "Download Complete";
+                         }});
+    form->SpeedButton_Abort->Click();
+    SetPrompt(&Busy);
+    EXPECT_EQ(Info->Status, StatusDownloading) << "it ran all the while";
+    const std::vector<int> paintedAfter = watch.PaintedAfterMs();
+    ASSERT_EQ(paintedAfter.size(), 2u) << "the question box never showed";
+    const char* const windows[] = {"the question box", "the completion window"};
+    for (size_t i = 0; i < paintedAfter.size(); ++i) {
+        EXPECT_GE(paintedAfter[i], 0) << windows[i] << " never painted";
+        // Within half a second, with room for a busy machine.
+        EXPECT_LT(paintedAfter[i], 3000) << windows[i];
+    }
+    // Aborted, so that its part files go.
+    Busy.Answers = {IDYES};
+    form->SpeedButton_Abort->Click();
+    EXPECT_TRUE(PumpUntil([&] { return System->FindDownloadForms(1) == nullptr; }));
+    Files().Remove(Env.Root + "huge.bin");
 }
 
 } // namespace

@@ -7,6 +7,7 @@ exe=${BDM_BUILD_DIR:?}/win64/tests/gui/gui_tests.exe
 BDM_GUI_DEMO_PAGE=${2:-0} BDM_GUI_DEMO_HOLD_MS=6000 wine "$exe" --gtest_filter=DemoForm.* >/dev/null 2>&1 &
 pid=$!
 sleep 4
-xwd -root -display "$DISPLAY" -silent | convert xwd:- "$out"
+# import rather than xwd -root: see scripts/run.sh.
+import -display "$DISPLAY" -window root "$out"
 wait "$pid"
 echo "$out"
