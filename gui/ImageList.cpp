@@ -23,6 +23,11 @@ uint32_t Half(uint32_t a, uint32_t b) {
     return ((a & 0xFEFEFE) >> 1) + ((b & 0xFEFEFE) >> 1) + (a & b & 0x010101);
 }
 
+// The draw style that puts overlay (1 to 15; 0 none) on an image.
+UINT OverlayStyle(int overlay) {
+    return overlay > 0 ? INDEXTOOVERLAYMASK(overlay) : 0;
+}
+
 // The strips are drawn in three fixed greys that stand for the user's colours.
 void MapSystemColors(TBitmap& strip) {
     const std::pair<uint32_t, uint32_t> map[] = {
@@ -149,7 +154,7 @@ void TImageList::Clear() {
 void TImageList::Draw(TCanvas& canvas, int x, int y, int index, bool enabled, int overlay) {
     if (!handle_ || index < 0 || index >= Count()) return;
     HDC dc = canvas.Handle();
-    const UINT overlayStyle = overlay > 0 ? INDEXTOOVERLAYMASK(overlay) : 0;
+    const UINT overlayStyle = OverlayStyle(overlay);
     if (enabled) {
         ImageList_Draw(handle_, index, dc, x, y, ILD_NORMAL | overlayStyle);
         return;
@@ -171,7 +176,8 @@ void TImageList::Draw(TCanvas& canvas, int x, int y, int index, bool enabled, in
                          ILD_BLEND50);
 }
 
-void TImageList::DrawBlended(TCanvas& canvas, int x, int y, int index, TColor blendColor) {
+void TImageList::DrawBlended(TCanvas& canvas, int x, int y, int index, TColor blendColor,
+                             int overlay) {
     if (!handle_ || index < 0 || index >= Count()) return;
     // ILD_BLEND50 is not drawn alike everywhere (Wine draws the image unblended), so the
     // image is mixed with the colour here, over what lies beneath it, where its mask is set.
@@ -180,10 +186,11 @@ void TImageList::DrawBlended(TCanvas& canvas, int x, int y, int index, TColor bl
     mask.SetSize(width_, height_);
     HDC target = canvas.Handle();
     BitBlt(image.Canvas().Handle(), 0, 0, width_, height_, target, x, y, SRCCOPY);
-    ImageList_Draw(handle_, index, image.Canvas().Handle(), 0, 0, ILD_TRANSPARENT);
+    const UINT overlayStyle = OverlayStyle(overlay);
+    ImageList_Draw(handle_, index, image.Canvas().Handle(), 0, 0, ILD_TRANSPARENT | overlayStyle);
     mask.Canvas().Brush().SetColor(clWhite);
     mask.Canvas().FillRect({0, 0, width_, height_});
-    ImageList_Draw(handle_, index, mask.Canvas().Handle(), 0, 0, ILD_MASK);
+    ImageList_Draw(handle_, index, mask.Canvas().Handle(), 0, 0, ILD_MASK | overlayStyle);
     const uint32_t blend = RowPixel(blendColor);
     for (int row = 0; row < height_; ++row) {
         uint32_t* pixels = image.ScanLine(row);

@@ -1,7 +1,7 @@
 // The tree as the target of a class-library drag (CM_DRAG): the drop target node and its
 // drop mode, the suggested effect, auto scroll while a drag hovers near a border, the
 // expand timer, and the drop. A drag entering and a drag moving find the drop target by the
-// same rule (DropTargetAt).
+// same rule (DropTargetAt); an entering drag takes it only when the owner accepts.
 #include "gui/Drag.h"
 #include "vtree/VirtualDrawTree.h"
 
@@ -65,28 +65,55 @@ void TCustomVirtualDrawTree::DoDragDrop(TComponent* Source, IDataObject* DataObj
     if (OnDragDrop) OnDragDrop(this, Source, DataObject, Formats, Shift, Pt, Effect, Mode);
 }
 
+void TCustomVirtualDrawTree::MoveDropTarget(PVirtualNode Node, TVTDropMode Mode) {
+    if (Node == DropTargetNode() && Mode == lastDropMode_) return;
+    lastDropMode_ = Mode;
+    if (Node != DropTargetNode()) {
+        StopTimer(ExpandTimer);
+        if (FocusedColumn() == NoColumn) SetFocusedColumn(Header().MainColumn());
+        InvalidateNode(DropTargetNode());
+        SetDropTargetNode(Node);
+        if (Node && TreeOptions().AutoOptions().Contains(TVTAutoOption::toAutoDropExpand) &&
+            HasStates(Node, nsHasChildren) && !HasStates(Node, nsExpanded))
+            StartTimer(ExpandTimer, autoExpandDelay_);
+    }
+    // The drop mark moves within the row.
+    InvalidateNode(Node);
+}
+
 bool TCustomVirtualDrawTree::DragOver(TComponent* Source, TVTShiftState Shift, TDragState State,
                                       POINT Pt, uint32_t& Effect) {
     PVirtualNode node = nullptr;
-    TVTDropMode mode = DropTargetAt(Pt, node);
-    if (node != DropTargetNode() || mode != lastDropMode_) {
-        lastDropMode_ = mode;
-        if (node != DropTargetNode()) {
-            StopTimer(ExpandTimer);
-            if (FocusedColumn() == NoColumn) SetFocusedColumn(Header().MainColumn());
-            InvalidateNode(DropTargetNode());
-            SetDropTargetNode(node);
-            if (node && TreeOptions().AutoOptions().Contains(TVTAutoOption::toAutoDropExpand) &&
-                HasStates(node, nsHasChildren) && !HasStates(node, nsExpanded))
-                StartTimer(ExpandTimer, autoExpandDelay_);
-        }
-        // The drop mark moves within the row.
-        InvalidateNode(node);
-    }
+    const TVTDropMode mode = DropTargetAt(Pt, node);
+    MoveDropTarget(node, mode);
     Effect = SuggestDropEffect(Source, Shift, Pt, Effect);
     bool accept = DoDragOver(Source, Shift, State, Pt, mode, Effect);
     if (!accept) Effect = DROPEFFECT_NONE;
     return accept;
+}
+
+bool TCustomVirtualDrawTree::DragEnter(TComponent* Source, TVTShiftState Shift, POINT Pt,
+                                       uint32_t& Effect) {
+    // The owner hears the mode the drag would take; a refused drag marks no row.
+    PVirtualNode node = nullptr;
+    const TVTDropMode mode = DropTargetAt(Pt, node);
+    Effect = SuggestDropEffect(Source, Shift, Pt, Effect);
+    if (!DoDragOver(Source, Shift, TDragState::dsDragEnter, Pt, mode, Effect)) {
+        Effect = DROPEFFECT_NONE;
+        return false;
+    }
+    MoveDropTarget(node, mode);
+    return true;
+}
+
+void TCustomVirtualDrawTree::DragLeave() {
+    StopTimer(ExpandTimer);
+    StopAutoScroll();
+    InvalidateNode(DropTargetNode());
+    SetDropTargetNode(nullptr);
+    UpdateWindow();
+    uint32_t effect = DROPEFFECT_NONE;
+    DoDragOver(nullptr, {}, TDragState::dsDragLeave, {0, 0}, lastDropMode_, effect);
 }
 
 void TCustomVirtualDrawTree::ExpandTimerExpired() {
@@ -110,27 +137,25 @@ bool TCustomVirtualDrawTree::TreeDragMessage(TMessage& Message) {
     auto message = static_cast<TDragMessage>(Message.WParam);
     switch (message) {
     case TDragMessage::dmDragEnter:
-    case TDragMessage::dmDragMove:
-    case TDragMessage::dmDragLeave: {
-        TDragState state = message == TDragMessage::dmDragEnter  ? TDragState::dsDragEnter
-                           : message == TDragMessage::dmDragMove ? TDragState::dsDragMove
-                                                                 : TDragState::dsDragLeave;
-        if (message == TDragMessage::dmDragEnter) Set(tsVCLDragOver);
-        if (message == TDragMessage::dmDragMove) DoAutoScroll(p.x, p.y, false, GetTickCount());
+    case TDragMessage::dmDragMove: {
         uint32_t effect = OfferedEffects;
-        const bool accepted = DragOver(source, KeyboardShift(), state, p, effect);
-        if (message == TDragMessage::dmDragLeave) {
-            Reset(tsVCLDragOver);
-            StopAutoScroll();
-            StopTimer(ExpandTimer);
-            InvalidateNode(DropTargetNode());
-            SetDropTargetNode(nullptr);
+        bool accepted;
+        if (message == TDragMessage::dmDragEnter) {
+            Set(tsVCLDragOver);
+            accepted = DragEnter(source, KeyboardShift(), p, effect);
+        } else {
+            DoAutoScroll(p.x, p.y, false, GetTickCount());
+            accepted = DragOver(source, KeyboardShift(), TDragState::dsDragMove, p, effect);
         }
         // The class library takes anything but 0 as acceptance (its cursor and its drop), so
         // a refused drag answers 0 also while the tree scrolls under it; the drag goes on.
         Message.Result = accepted ? LRESULT(effect) : 0;
         return true;
     }
+    case TDragMessage::dmDragLeave:
+        Reset(tsVCLDragOver);
+        DragLeave();
+        return true;
     case TDragMessage::dmDragDrop: {
         StopTimer(ExpandTimer);
         StopAutoScroll();

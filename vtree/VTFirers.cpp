@@ -290,3 +290,11 @@ void TBaseVirtualTree::DoStructureChange(PVirtualNode Node, TChangeReason Reason
 void TBaseVirtualTree::DoUpdating(TVTUpdateState State) {
     if (OnUpdating) OnUpdating(this, State);
 }
+
+void TBaseVirtualTree::DoSaveUserData(PVirtualNode Node, TStream& Stream) {
+    if (OnSaveNode) OnSaveNode(this, Node, Stream);
+}
+
+void TBaseVirtualTree::DoLoadUserData(PVirtualNode Node, TStream& Stream) {
+    if (OnLoadNode) OnLoadNode(this, Node, Stream);
+}

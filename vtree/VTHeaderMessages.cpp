@@ -137,7 +137,7 @@ void TCustomVirtualDrawTree::PaintHeader(HDC DC, const RECT& R, int HOffset) {
         context.OwnerDraw = [this](TCanvas& Canvas, const TVirtualTreeColumn& Column,
                                    const RECT& Button, bool Hot, bool Pressed,
                                    TVTDropMarkMode DropMark) {
-            OnHeaderDraw(&Header(), Canvas, Column, Button, Hot, Pressed, DropMark);
+            DoHeaderDraw(Canvas, Column, Button, Hot, Pressed, DropMark);
         };
     context.Enabled = Enabled();
     headerPainter_.PaintHeader(DC, R, HOffset, context);
@@ -258,7 +258,7 @@ void TCustomVirtualDrawTree::HeaderButtonDown(TMouseButton Button, POINT P) {
     StopTimer(ScrollTimer);
     StopTimer(EditTimer);
     StopTimer(HeaderTimer);
-    if (OnHeaderMouseDown) OnHeaderMouseDown(&header, HeaderColumnAt(P), Button, shift, P.x, P.y);
+    DoHeaderMouseDown(HeaderColumnAt(P), Button, shift, P.x, P.y);
     if (Button == TMouseButton::mbRight) {
         header.States.Include(TVTHeaderState::hsRightCapture);
         SetMouseCapture(true);
@@ -293,13 +293,12 @@ void TCustomVirtualDrawTree::HeaderDoubleClick(TMouseButton Button, POINT P) {
     // it there) and is no click on a button.
     if (Button == TMouseButton::mbLeft && header.Has(TVTHeaderOption::hoColumnResize) &&
         header.DetermineSplitterIndex({P.x, P.y})) {
-        if (OnHeaderDblClick)
-            OnHeaderDblClick(&header, header.Columns().Marks.SplitColumn, Button, shift, P.x, P.y);
+        DoHeaderDblClick(header.Columns().Marks.SplitColumn, Button, shift, P.x, P.y);
         return;
     }
     // The first press of the pair has given the one click; the release after this fires
     // nothing, as no column is pressed.
-    if (OnHeaderDblClick) OnHeaderDblClick(&header, column, Button, shift, P.x, P.y);
+    DoHeaderDblClick(column, Button, shift, P.x, P.y);
 }
 
 void TCustomVirtualDrawTree::HeaderHandleClick(TMouseButton Button, POINT P) {
@@ -314,7 +313,7 @@ void TCustomVirtualDrawTree::HeaderHandleClick(TMouseButton Button, POINT P) {
         return;
     }
     columns.Marks.ClickedColumn = column;
-    if (OnHeaderClick) OnHeaderClick(&header, column, Button, KeyboardShiftState(), P.x, P.y);
+    DoHeaderClick(column, Button, KeyboardShiftState(), P.x, P.y);
     InvalidateHeader();
 }
 
@@ -338,8 +337,7 @@ void TCustomVirtualDrawTree::HeaderButtonUp(TMouseButton Button, POINT P) {
         SetHeaderMark(columns.Marks.HotColumn, NoColumn);
         SetHeaderMark(columns.Marks.PressedColumn, NoColumn);
     }
-    if (OnHeaderMouseUp)
-        OnHeaderMouseUp(&header, HeaderColumnAt(P), Button, KeyboardShiftState(), P.x, P.y);
+    DoHeaderMouseUp(HeaderColumnAt(P), Button, KeyboardShiftState(), P.x, P.y);
     if (Button == TMouseButton::mbRight && headerPopupMenu_) {
         StopTimer(ScrollTimer);
         StopTimer(HeaderTimer);
@@ -361,7 +359,7 @@ void TCustomVirtualDrawTree::HeaderMouseMove(POINT P, bool Captured) {
     TVirtualTreeColumns& columns = header.Columns();
     TVTHeaderStates& states = header.States;
     if (!Captured) {
-        if (OnHeaderMouseMove) OnHeaderMouseMove(&header, KeyboardShiftState(), P.x, P.y);
+        DoHeaderMouseMove(KeyboardShiftState(), P.x, P.y);
         if (!states.Empty() || !InHeader(P)) return;
         // Hot tracking ends without a leave message: the hover timer checks the mouse.
         TColumnIndex column = HeaderColumnAt(P);
@@ -384,8 +382,7 @@ void TCustomVirtualDrawTree::HeaderMouseMove(POINT P, bool Captured) {
             std::abs(P.y - header.DragStart.Y) <= threshold)
             return;
         TColumnIndex column = HeaderColumnAt({header.DragStart.X, header.DragStart.Y});
-        bool allowed = columns.IsValidColumn(column);
-        if (allowed && OnHeaderDragging) OnHeaderDragging(&header, column, allowed);
+        const bool allowed = columns.IsValidColumn(column) && DoHeaderDragging(column);
         states.Exclude(TVTHeaderState::hsDragPending);
         if (!allowed) return;
         SetHeaderMark(columns.Marks.PressedColumn, NoColumn);
@@ -423,7 +420,7 @@ bool TCustomVirtualDrawTree::HeaderSetCursor(TMessage& Message) {
     HCURSOR cursor = Screen.Cursors(crDefault);
     if (header.Has(TVTHeaderOption::hoColumnResize) && header.DetermineSplitterIndex({p.x, p.y}))
         cursor = HeaderSplitCursor();
-    if (OnGetHeaderCursor) OnGetHeaderCursor(&header, cursor);
+    DoGetHeaderCursor(cursor);
     ::SetCursor(cursor);
     return true;
 }
@@ -512,8 +509,7 @@ void TCustomVirtualDrawTree::EndHeaderDrag(POINT P) {
         // Released off the header: the column stays where it was; the owner may act on it.
         POINT screen{P.x, P.y - static_cast<LONG>(Header().Height())};
         ::ClientToScreen(handle_, &screen);
-        if (OnHeaderDraggedOut && columns.IsValidColumn(dragged))
-            OnHeaderDraggedOut(&Header(), dragged, screen);
+        if (columns.IsValidColumn(dragged)) DoHeaderDraggedOut(dragged, screen);
         return;
     }
     if (!columns.IsValidColumn(dragged) || !columns.IsValidColumn(drop) || drop == dragged) return;
@@ -521,5 +517,5 @@ void TCustomVirtualDrawTree::EndHeaderDrag(POINT P) {
     int32_t target = columns[drop].Position() + (marks.DropLeftSide ? 0 : 1);
     if (target > old) --target;
     columns[dragged].SetPosition(target);
-    if (OnHeaderDragged) OnHeaderDragged(&Header(), dragged, old);
+    DoHeaderDragged(dragged, old);
 }

@@ -12,6 +12,11 @@ void TVTHeaderPopupMenu::Popup(int X, int Y) {
     TPopupMenu::Popup(X, Y);
 }
 
+void TVTHeaderPopupMenu::DoAddHeaderPopupItem(TColumnIndex Column, TAddPopupItemType& Cmd) {
+    Cmd = TAddPopupItemType::apNormal;
+    if (OnAddHeaderPopupItem) OnAddHeaderPopupItem(Tree(), Column, Cmd);
+}
+
 void TVTHeaderPopupMenu::RebuildItems(TBaseVirtualTree& Tree) {
     Items()->Clear();
     // The items show the columns' pictures when the header does.
@@ -28,8 +33,8 @@ void TVTHeaderPopupMenu::RebuildItems(TBaseVirtualTree& Tree) {
         const TVirtualTreeColumn& column = columns[index];
         // A column left out of the menu still counts as shown.
         if (column.Visible()) ++shown;
-        TAddPopupItemType cmd = TAddPopupItemType::apNormal;
-        if (OnAddHeaderPopupItem) OnAddHeaderPopupItem(&Tree, index, cmd);
+        TAddPopupItemType cmd{};
+        DoAddHeaderPopupItem(index, cmd);
         if (cmd == TAddPopupItemType::apHidden) continue;
         auto* item = new TMenuItem(this);
         item->SetTag(index);

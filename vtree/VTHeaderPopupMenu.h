@@ -31,6 +31,10 @@ class TVTHeaderPopupMenu : public TPopupMenu {
     // Lists the columns again, then shows the menu (without a tree: as it is).
     void Popup(int X, int Y) override;
 
+  protected:
+    // How Column is listed: Cmd preset to apNormal, then OnAddHeaderPopupItem.
+    virtual void DoAddHeaderPopupItem(TColumnIndex Column, TAddPopupItemType& Cmd);
+
   private:
     TBaseVirtualTree* Tree() const;
     void RebuildItems(TBaseVirtualTree& Tree);

@@ -82,21 +82,30 @@ RECT TVirtualTreeHintWindow::CalcHintRect(int MaxWidth, const std::string& Hint,
         if (tree->TreeOptions().PaintOptions().Contains(TVTPaintOption::toShowHorzGridLines))
             --text.Bottom;
         rect = {0, 0, text.Right - text.Left + 2, text.Bottom - text.Top + 2};
+    } else if (data_.Node && data_.DefaultHint.empty()) {
+        // A node's own hint: the tree that shows it measures it.
+        rect = {0, 0, MaxWidth, 0};
+        tree->DoGetNodeHintSize(data_.Node, data_.Column, rect);
+        if (IsRectEmpty(&rect)) return {};
     } else {
-        HDC screen = GetDC(nullptr);
-        HGDIOBJ old = SelectObject(screen, Screen.HintFont().Handle());
-        TEXTMETRICW metrics{};
-        GetTextMetricsW(screen, &metrics);
-        rect = {0, 0, MaxWidth, metrics.tmHeight};
-        DrawTextW(screen, data_.HintText.c_str(), -1, &rect,
-                  DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-        SelectObject(screen, old);
-        ReleaseDC(nullptr, screen);
-        rect.bottom += 6;
-        rect.right += 2 * tree->TextMargin() + 2;
+        rect = MeasureHintText(data_.HintText, MaxWidth, tree->TextMargin());
     }
     rect.right += HintShadowSize;
     rect.bottom += HintShadowSize;
+    return rect;
+}
+
+RECT MeasureHintText(const std::wstring& Text, int MaxWidth, int TextMargin) {
+    HDC screen = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(screen, Screen.HintFont().Handle());
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(screen, &metrics);
+    RECT rect{0, 0, MaxWidth, metrics.tmHeight};
+    DrawTextW(screen, Text.c_str(), -1, &rect, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    SelectObject(screen, old);
+    ReleaseDC(nullptr, screen);
+    rect.bottom += 6;
+    rect.right += 2 * TextMargin + 2;
     return rect;
 }
 
@@ -182,9 +191,11 @@ void TVirtualTreeHintWindow::BuildBuffer() {
     canvas.Rectangle(r.left, r.top, r.right, r.bottom);
     if (!data_.Tree) return;
     // A tooltip copies the cell's text: in the font it was measured in.
-    if (Tooltip())
-        data_.Tree->PrepareCellFont(canvas, data_.Node, data_.Column);
-    else
+    if (Tooltip()) {
+        TVTRect text;
+        std::wstring cellText;
+        data_.Tree->GetTextInfo(data_.Node, data_.Column, canvas.Font(), text, cellText);
+    } else
         canvas.Font().Assign(Screen.HintFont());
     HDC dc = canvas.Handle();
     SelectObject(dc, canvas.Font().Handle());

@@ -27,6 +27,9 @@ constexpr int HintShadowSize = 5;
 // rising alpha over strips shrinking outwards, so the pixels next to the body get the
 // darkest shade.
 void DrawHintShadow(HDC DC, int Width, int Height);
+// A plain hint's size without the shadow: Text broken into lines MaxWidth wide in the
+// screen's hint font, with room for the frame and TextMargin on both sides.
+RECT MeasureHintText(const std::wstring& Text, int MaxWidth, int TextMargin);
 
 struct TVTHintData {
     TCustomVirtualDrawTree* Tree = nullptr; // any tree
@@ -45,8 +48,9 @@ class TVirtualTreeHintWindow : public THintWindow {
     ~TVirtualTreeHintWindow() override;
     std::string ClassName() const override { return "TVirtualTreeHintWindow"; }
 
-    // The text's size with margins, plus the shadow right and below; for a node of a tree
-    // whose owner draws the hints, the size it asked for as it is.
+    // The text's size with margins, plus the shadow right and below; a node's own hint is
+    // measured by its tree (DoGetNodeHintSize); for a node of a tree whose owner draws the
+    // hints, the size it asked for as it is.
     RECT CalcHintRect(int MaxWidth, const std::string& Hint, void* Data) override;
     // Keeps Rect on the virtual screen, takes the screen under it as the shadow's
     // background and shows the hint by the tree's hint animation. While the tree animates

@@ -18,6 +18,13 @@ void TCustomVirtualDrawTree::PrepareCellFont(TCanvas& Canvas, PVirtualNode, TCol
     Canvas.Font().Assign(Font());
 }
 
+void TCustomVirtualDrawTree::GetTextInfo(PVirtualNode, TColumnIndex, TFont& CellFont, TVTRect& R,
+                                         std::wstring& Text) {
+    CellFont.Assign(Font());
+    R = {};
+    Text.clear();
+}
+
 void TCustomVirtualDrawTree::DoGetNodeHintSize(PVirtualNode Node, TColumnIndex Column, RECT& R) {
     if (OnGetHintSize) OnGetHintSize(this, Node, Column, R);
 }

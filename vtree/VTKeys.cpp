@@ -404,8 +404,10 @@ void TBaseVirtualTree::FullCollapse(PVirtualNode Node) {
     if (root_->TotalCount <= 1) return;
     BeginUpdate();
     // From the last node up: each node is collapsed after everything below it, so no
-    // collapse changes the shape of the part still to be walked.
-    for (PVirtualNode n = GetLastNoInit(Node); n; n = n == Node ? nullptr : GetPreviousNoInit(n))
+    // collapse changes the shape of the part still to be walked. A node without children
+    // has no last descendant: the walk is the node alone.
+    const PVirtualNode last = GetLastNoInit(Node);
+    for (PVirtualNode n = last ? last : Node; n; n = n == Node ? nullptr : GetPreviousNoInit(n))
         if (HasStates(n, nsExpanded) && n->ChildCount > 0) ToggleNode(n);
     EndUpdate();
 }

@@ -55,8 +55,12 @@ uint32_t TCustomVirtualDrawTree::GetAllowedDropEffects() const {
 
 std::vector<FORMATETC> TCustomVirtualDrawTree::GetNativeClipboardFormats() {
     std::vector<FORMATETC> formats = ClipboardFormatList().EnumerateFormats(TreeClass());
-    if (OnGetUserClipboardFormats) OnGetUserClipboardFormats(this, formats);
+    DoGetUserClipboardFormats(formats);
     return formats;
+}
+
+void TCustomVirtualDrawTree::DoGetUserClipboardFormats(std::vector<FORMATETC>& Formats) {
+    if (OnGetUserClipboardFormats) OnGetUserClipboardFormats(this, Formats);
 }
 
 TComPtr<IDataObject> TCustomVirtualDrawTree::CreateDataObject(bool ClipboardUse) {
@@ -72,6 +76,11 @@ HRESULT TCustomVirtualDrawTree::RenderOLEData(const FORMATETC& FormatEtc, STGMED
     if (FormatEtc.cfFormat == TreeClipboardFormats().VirtualTree &&
         (FormatEtc.tymed & (TYMED_ISTREAM | TYMED_HGLOBAL)))
         return RenderNativeData(FormatEtc, Medium, ForClipboard);
+    return DoRenderOLEData(FormatEtc, Medium, ForClipboard);
+}
+
+HRESULT TCustomVirtualDrawTree::DoRenderOLEData(const FORMATETC& FormatEtc, STGMEDIUM& Medium,
+                                                bool ForClipboard) {
     HRESULT result = E_FAIL;
     if (OnRenderOLEData) OnRenderOLEData(this, FormatEtc, Medium, ForClipboard, result);
     return result;
@@ -132,8 +141,7 @@ TVTDragImage* TCustomVirtualDrawTree::SourceDragImage(TCustomVirtualDrawTree* So
 void TCustomVirtualDrawTree::OLEDragEnter(DWORD KeyState, POINT Screen, DWORD& Effect) {
     TCustomVirtualDrawTree* source = DragManager().SourceTree();
     uint32_t effect = Effect;
-    DragOver(source, ShiftFromKeyState(KeyState), TDragState::dsDragEnter, ScreenToClient(Screen),
-             effect);
+    DragEnter(source, ShiftFromKeyState(KeyState), ScreenToClient(Screen), effect);
     Effect = effect;
     if (TVTDragImage* image = SourceDragImage(source)) {
         image->ShowImage();
@@ -202,14 +210,8 @@ void TCustomVirtualDrawTree::UpdateWindowAndDragImage(TCustomVirtualDrawTree& Tr
 }
 
 void TCustomVirtualDrawTree::OLEDragLeave(TCustomVirtualDrawTree* Source) {
-    StopTimer(ExpandTimer);
-    StopAutoScroll();
     if (TVTDragImage* image = SourceDragImage(Source)) image->HideImage();
-    InvalidateNode(DropTargetNode());
-    SetDropTargetNode(nullptr);
-    UpdateWindow();
-    uint32_t effect = DROPEFFECT_NONE;
-    DoDragOver(nullptr, {}, TDragState::dsDragLeave, {0, 0}, lastDropMode_, effect);
+    DragLeave();
 }
 
 HRESULT TCustomVirtualDrawTree::OLEDragDrop(TCustomVirtualDrawTree* Source, IDataObject* DataObject,

@@ -219,7 +219,7 @@ void TCustomVirtualDrawTree::PaintImage(const TVTPaintInfo& Info, TVTImageInfoIn
                              : focused ? colors_->FocusedSelectionColor()
                                        : colors_->UnfocusedSelectionColor();
         list->DrawBlended(canvas, image.XPos, image.YPos, image.Index,
-                          blend == clNone ? Color() : blend);
+                          blend == clNone ? Color() : blend, overlayNumber);
         return;
     }
     list->Draw(canvas, image.XPos, image.YPos, image.Index, true, overlayNumber);

@@ -28,6 +28,7 @@ struct TCustomVirtualDrawTree::TPaintCycle {
     int VAlign = 0;
     POINT Button{};
     TColumnIndex FirstColumn = NoColumn;
+    int MapMode = MM_TEXT; // the target's, so the owner's drawing maps as it would there
 };
 
 namespace {
@@ -36,13 +37,15 @@ int RectWidth(const RECT& R) {
     return R.right - R.left;
 }
 
-// The row bitmap at a new height; its context is new then, so its origins are set again.
-void SizeRow(TBitmap& Row, int WindowLeft, int Width, int Height, POINT BrushOrigin) {
+// The row bitmap at a new height; its context may be new then, so its mapping mode and
+// origins are set again.
+void SizeRow(TBitmap& Row, int WindowLeft, int Width, int Height, POINT BrushOrigin, int MapMode) {
     if (Row.Height() != Height || Row.Width() != Width) {
         Row.SetSize(0, 0);
         Row.SetSize(Width, Height);
     }
     HDC dc = Row.Canvas().Handle();
+    SetMapMode(dc, MapMode);
     SetWindowOrgEx(dc, WindowLeft, 0, nullptr);
     SetBrushOrgEx(dc, BrushOrigin.x, BrushOrigin.y, nullptr);
 }
@@ -64,6 +67,7 @@ void TCustomVirtualDrawTree::PaintTree(TCanvas& TargetCanvas, RECT Window, POINT
     // The owner draws with the tree's font unless it chooses another.
     cycle.Row.Canvas().Font().Assign(Font());
     cycle.Info.Canvas = &cycle.Row.Canvas();
+    cycle.MapMode = GetMapMode(TargetCanvas.Handle());
 
     if (BandSelectionPending() || BandSelecting()) {
         TVTRect band = OrderRect(BandRect());
@@ -122,7 +126,8 @@ void TCustomVirtualDrawTree::PaintRow(TPaintCycle& Cycle) {
     PVirtualNode node = Cycle.Info.Node;
     const int height = node->NodeHeight;
     if (height <= 0) return;
-    SizeRow(Cycle.Row, Cycle.Window.left, RectWidth(Cycle.Window), height, Cycle.Info.BrushOrigin);
+    SizeRow(Cycle.Row, Cycle.Window.left, RectWidth(Cycle.Window), height, Cycle.Info.BrushOrigin,
+            Cycle.MapMode);
     TCanvas& canvas = Cycle.Row.Canvas();
     RECT r{0, 0, Cycle.RowWidth, height};
     // A row its owner drew is the owner's whole: nothing of the tree's goes over it.
@@ -375,6 +380,7 @@ void TCustomVirtualDrawTree::PaintBelowRows(TPaintCycle& Cycle) {
     Cycle.Row.SetSize(0, 0);
     Cycle.Row.SetSize(area.right + 1, area.bottom + 1);
     TCanvas& canvas = Cycle.Row.Canvas();
+    SetMapMode(canvas.Handle(), Cycle.MapMode);
     if (DoPaintBackground(canvas, r)) {
     } else if (Cycle.UseBackground) {
         TileBackground(canvas, {Cycle.Window.left, Cycle.RowTop}, area);

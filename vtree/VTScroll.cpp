@@ -225,12 +225,17 @@ bool TBaseVirtualTree::TimedScrollStep(TVTPoint Mouse) {
         if (directions.Contains(D::sdLeft)) dx = panningAnchor_.X - Mouse.X - PanningDeadZone;
         if (directions.Contains(D::sdRight)) dx = panningAnchor_.X - Mouse.X + PanningDeadZone;
     } else {
+        // Within the border zones the steps are fixed; a mouse past an edge (a band dragged
+        // out of the window) takes one step per pixel of its distance beyond that edge.
+        const auto steps = [](int64_t Beyond) { return std::max<int64_t>(Beyond, 1); };
         int64_t vertical = std::min<int64_t>(client.Y, scrollBarOptions_->VerticalIncrement());
         int64_t horizontal = scrollBarOptions_->HorizontalIncrement();
-        if (directions.Contains(D::sdUp)) dy = vertical;
-        if (directions.Contains(D::sdDown)) dy = -vertical;
-        if (directions.Contains(D::sdLeft)) dx = horizontal;
-        if (directions.Contains(D::sdRight)) dx = -horizontal;
+        if (directions.Contains(D::sdUp)) dy = vertical * steps(-int64_t(Mouse.Y));
+        if (directions.Contains(D::sdDown))
+            dy = -vertical * steps(int64_t(Mouse.Y) - (client.Y - 1));
+        if (directions.Contains(D::sdLeft)) dx = horizontal * steps(-int64_t(Mouse.X));
+        if (directions.Contains(D::sdRight))
+            dx = -horizontal * steps(int64_t(Mouse.X) - (client.X - 1));
     }
     if (!directions.Empty())
         DoSetOffsetXY({ClampToInt32(offsetX_ + dx), ClampToInt32(offsetY_ + dy)});

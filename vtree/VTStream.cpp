@@ -153,11 +153,10 @@ void TBaseVirtualTree::WriteNode(TStream& Stream, PVirtualNode Node) {
     if (HasStates(Node, nsInitialized))
         for (PVirtualNode child = Node->FirstChild; child; child = child->NextSibling)
             WriteNodeChunk(Stream, child);
-    if (!OnSaveNode) return;
     int64_t start = Stream.Position();
     WriteUInt32(Stream, UserChunk);
     WriteUInt32(Stream, 0);
-    OnSaveNode(this, Node, Stream);
+    DoSaveUserData(Node, Stream);
     int64_t end = Stream.Position();
     if (end == start + ChunkHeaderSize) {
         // The owner wrote nothing: no chunk at all.
@@ -278,13 +277,12 @@ bool TBaseVirtualTree::ReadChunk(TStream& Stream, int Version, PVirtualNode Node
         ApplyStoredStates(Node, states);
         return true;
     }
-    case UserChunk:
-        if (OnLoadNode) {
-            int64_t begin = Stream.Position();
-            TChunkView data(Stream, begin, begin + ChunkSize);
-            OnLoadNode(this, Node, data);
-        }
+    case UserChunk: {
+        int64_t begin = Stream.Position();
+        TChunkView data(Stream, begin, begin + ChunkSize);
+        DoLoadUserData(Node, data);
         return true;
+    }
     default:
         return false;
     }

@@ -111,8 +111,16 @@ class TCustomVirtualStringTree : public TCustomVirtualDrawTree {
                           bool ForClipboard) override;
 
     // ---- Hints (VTStringTreeHints.cpp) ----
-    // The tool tip is the cell's text.
+    // The node hint and the tool tip are the cell's text (OnGetText); off the nodes the hint
+    // is the control's.
+    std::wstring DoGetNodeHint(PVirtualNode Node, TColumnIndex Column) override;
     std::wstring DoGetNodeTooltip(PVirtualNode Node, TColumnIndex Column) override;
+    // The node hint's text measured within R's width (the hint window's widest), without the
+    // shadow; the owner is not asked.
+    void DoGetNodeHintSize(PVirtualNode Node, TColumnIndex Column, RECT& R) override;
+    // The cell's font as OnPaintText prepares it, its text rectangle and its text.
+    void GetTextInfo(PVirtualNode Node, TColumnIndex Column, TFont& CellFont, TVTRect& R,
+                     std::wstring& Text) override;
     bool OwnerDrawsHints() const override { return false; }
     // The tree's Font as OnPaintText prepares it for the cell's normal text.
     void PrepareCellFont(TCanvas& Canvas, PVirtualNode Node, TColumnIndex Column) override;

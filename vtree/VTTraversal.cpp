@@ -76,15 +76,17 @@ template <bool Init> PVirtualNode TBaseVirtualTree::Next(PVirtualNode Node) {
     return result;
 }
 
+// The deepest last descendant; nil when Node (or, for nil, the tree) has no children.
 template <bool Init> PVirtualNode TBaseVirtualTree::Last(PVirtualNode Node) {
-    if (!Node) Node = root_;
+    const PVirtualNode start = Node ? Node : root_;
+    Node = start;
     for (;;) {
         if constexpr (Init) InitChildren(Node);
         if (!Node->LastChild) break;
         Node = Node->LastChild;
         if constexpr (Init) InitIfNeeded(Node);
     }
-    return Node == root_ ? nullptr : Node;
+    return Node == start ? nullptr : Node;
 }
 
 template <bool Init> PVirtualNode TBaseVirtualTree::Previous(PVirtualNode Node) {
@@ -320,35 +322,28 @@ PVirtualNode TBaseVirtualTree::GetLastVisibleChildNoInit(PVirtualNode Node) cons
 
 // ---- Marked nodes ----
 
-PVirtualNode TBaseVirtualTree::GetFirstSelected() {
-    if (SelectedCount() == 0) return nullptr;
-    PVirtualNode node = GetFirstNoInit();
-    if (node && !Selected(node)) return GetNextSelected(node);
-    if (node) InitIfNeeded(node);
-    return node;
-}
-
-PVirtualNode TBaseVirtualTree::GetNextSelected(PVirtualNode Node) {
-    if (SelectedCount() == 0) return nullptr;
-    do
+PVirtualNode TBaseVirtualTree::MarkedFrom(PVirtualNode Node, uint16_t State) {
+    while (Node && !HasStates(Node, State))
         Node = GetNextNoInit(Node);
-    while (Node && !Selected(Node));
     if (Node) InitIfNeeded(Node);
     return Node;
 }
 
+PVirtualNode TBaseVirtualTree::GetFirstSelected() {
+    return SelectedCount() == 0 ? nullptr : MarkedFrom(GetFirstNoInit(), nsSelected);
+}
+
+PVirtualNode TBaseVirtualTree::GetNextSelected(PVirtualNode Node) {
+    return SelectedCount() == 0 || !Node ? nullptr : MarkedFrom(GetNextNoInit(Node), nsSelected);
+}
+
 PVirtualNode TBaseVirtualTree::GetFirstCutCopy() {
-    if (!Has(tsCopyPending | tsCutPending)) return nullptr;
-    PVirtualNode node = GetFirstNoInit();
-    return node && !HasStates(node, nsCutOrCopy) ? GetNextCutCopy(node) : node;
+    return Has(tsCopyPending | tsCutPending) ? MarkedFrom(GetFirstNoInit(), nsCutOrCopy) : nullptr;
 }
 
 PVirtualNode TBaseVirtualTree::GetNextCutCopy(PVirtualNode Node) {
-    if (!Has(tsCopyPending | tsCutPending)) return nullptr;
-    do
-        Node = GetNextNoInit(Node);
-    while (Node && !HasStates(Node, nsCutOrCopy));
-    return Node;
+    return Has(tsCopyPending | tsCutPending) && Node ? MarkedFrom(GetNextNoInit(Node), nsCutOrCopy)
+                                                     : nullptr;
 }
 
 std::vector<PVirtualNode> TBaseVirtualTree::SortedSet(uint16_t Flag, bool Resolve) const {

@@ -220,6 +220,10 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
     virtual void PrepareCellFont(TCanvas& Canvas, PVirtualNode Node, TColumnIndex Column);
     // Whether the owner sizes and draws the node hints; a tree that shows texts draws its own.
     virtual bool OwnerDrawsHints() const { return true; }
+    // The font, text rectangle (client coordinates) and text of a cell: the tree's Font, and
+    // no text, unless the tree shows texts.
+    virtual void GetTextInfo(PVirtualNode Node, TColumnIndex Column, TFont& CellFont, TVTRect& R,
+                             std::wstring& Text);
 
     // Takes over Source's settings: the control's and the tree's properties, options and
     // colours, not its nodes, node data size or event handlers (VTAssign.cpp).
@@ -360,10 +364,16 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
                                        uint32_t AllowedEffects);
 
   protected:
-    // A drag entering, moving over or leaving client point Pt: finds the drop target and its
-    // mode, the effect, and asks OnDragOver. Entering and moving take the same path.
+    // A drag moving over client point Pt: finds the drop target and its mode, the effect,
+    // and asks OnDragOver.
     bool DragOver(TComponent* Source, TVTShiftState Shift, TDragState State, POINT Pt,
                   uint32_t& Effect);
+    // A drag entering at Pt: the effect, then OnDragOver decides; only a drag it accepts
+    // takes the drop target and mode found by the same rule as a move.
+    bool DragEnter(TComponent* Source, TVTShiftState Shift, POINT Pt, uint32_t& Effect);
+    // A drag leaving: the drop target goes at once, and OnDragOver hears it with no source
+    // and the point (0, 0).
+    void DragLeave();
     virtual bool DoDragOver(TComponent* Source, TVTShiftState Shift, TDragState State, POINT Pt,
                             TVTDropMode Mode, uint32_t& Effect);
     // DataObject and Formats (what it offers) are those of an OLE drop, null and empty for
@@ -540,6 +550,23 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
     void PaintNonClient(TCanvas& Canvas) override;
     // With hoShowHint the header's columns show their hints under the mouse.
     bool NonClientHints() override;
+    // The header's event firers; each passes the header as Sender. X and Y as for the events.
+    virtual void DoHeaderDraw(TCanvas& HeaderCanvas, const TVirtualTreeColumn& Column,
+                              const RECT& R, bool Hover, bool Pressed, TVTDropMarkMode DropMark);
+    virtual void DoGetHeaderCursor(HCURSOR& Cursor);
+    virtual void DoHeaderClick(TColumnIndex Column, TMouseButton Button, TShiftState Shift, int X,
+                               int Y);
+    virtual void DoHeaderDblClick(TColumnIndex Column, TMouseButton Button, TShiftState Shift,
+                                  int X, int Y);
+    virtual void DoHeaderDragged(TColumnIndex Column, int32_t OldPosition);
+    virtual void DoHeaderDraggedOut(TColumnIndex Column, POINT DropPosition);
+    // Whether Column may be dragged (OnHeaderDragging, allowed without a handler).
+    virtual bool DoHeaderDragging(TColumnIndex Column);
+    virtual void DoHeaderMouseDown(TColumnIndex Column, TMouseButton Button, TShiftState Shift,
+                                   int X, int Y);
+    virtual void DoHeaderMouseMove(TShiftState Shift, int X, int Y);
+    virtual void DoHeaderMouseUp(TColumnIndex Column, TMouseButton Button, TShiftState Shift, int X,
+                                 int Y);
 
   private:
     POINT HeaderPoint(POINT Screen);
@@ -591,6 +618,7 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
     void MoveChildren(int32_t DeltaX, int32_t DeltaY);
     bool TreeDragMessage(TMessage& Message);
     TVTDropMode DropTargetAt(POINT Pt, PVirtualNode& Node);
+    void MoveDropTarget(PVirtualNode Node, TVTDropMode Mode);
     void ExpandTimerExpired();
 
     TVTMouseButton pressButton_ = TVTMouseButton::mbLeft; // the button of the last press
@@ -692,6 +720,11 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
     // runs the system's drag loop.
     virtual void DoDragging(POINT P);
     bool TreeOLEMessage(TMessage& Message);
+    // The owner's formats after the tree's own (OnGetUserClipboardFormats).
+    virtual void DoGetUserClipboardFormats(std::vector<FORMATETC>& Formats);
+    // A format the tree does not render itself: OnRenderOLEData, E_FAIL without a handler.
+    virtual HRESULT DoRenderOLEData(const FORMATETC& FormatEtc, STGMEDIUM& Medium,
+                                    bool ForClipboard);
 
   private:
     void PrepareTreeDragImage(POINT HotSpot, IDataObject* DataObject);

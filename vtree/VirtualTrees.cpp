@@ -343,13 +343,17 @@ void TBaseVirtualTree::ToggleNode(PVirtualNode Node) {
         if (!DoExpanding(Node)) return;
         InitIfNeeded(Node);
         InitChildren(Node);
-        if (Node->ChildCount == 0) return;
-        // Only rows below it can move: the last visible node opens onto empty space.
-        if (updateCount_ == 0 && !Has(tsPainting) && GetNextVisibleNoInit(Node))
-            AnimateToggle(Node, true, VisibleHeightOfChildren(Node));
-        SetExpandedState(Node, true);
-        DoExpanded(Node);
+        // A leaf is not expanded and hears no OnExpanded; its row is repainted below, as the
+        // owner may show it differently once asked.
+        if (Node->ChildCount != 0) {
+            // Only rows below it can move: the last visible node opens onto empty space.
+            if (updateCount_ == 0 && !Has(tsPainting) && GetNextVisibleNoInit(Node))
+                AnimateToggle(Node, true, VisibleHeightOfChildren(Node));
+            SetExpandedState(Node, true);
+            DoExpanded(Node);
+        }
     }
+    MarkCacheStale();
     if (updateCount_ != 0) return;
     if (Node->ChildCount == 0) {
         InvalidateNode(Node);

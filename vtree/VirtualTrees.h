@@ -191,6 +191,7 @@ class TBaseVirtualTree {
     PVirtualNode GetNextNoInit(PVirtualNode Node) const;
     PVirtualNode GetPrevious(PVirtualNode Node);
     PVirtualNode GetPreviousNoInit(PVirtualNode Node) const;
+    // The deepest last descendant of Node (nil: of the tree); nil when it has no children.
     PVirtualNode GetLast(PVirtualNode Node = nullptr);
     PVirtualNode GetLastNoInit(PVirtualNode Node = nullptr) const;
     PVirtualNode GetFirstChild(PVirtualNode Node);
@@ -678,6 +679,10 @@ class TBaseVirtualTree {
                                const TVTRect* ClipRect = nullptr);
     virtual void DoStructureChange(PVirtualNode Node, TChangeReason Reason);
     virtual void DoUpdating(TVTUpdateState State);
+    // A node's user data chunk: OnSaveNode writes it (nothing written, no chunk), OnLoadNode
+    // reads it from a view that ends with the chunk.
+    virtual void DoSaveUserData(PVirtualNode Node, TStream& Stream);
+    virtual void DoLoadUserData(PVirtualNode Node, TStream& Stream);
     // Applies a check state the user chose: asks OnChecking, then DoCheckClick.
     void SetCheckState(PVirtualNode Node, TCheckState Value);
     bool IsEditing() const { return Has(tsEditing); }
@@ -800,6 +805,8 @@ class TBaseVirtualTree {
     }
     std::vector<PVirtualNode> SortedSet(uint16_t Flag, bool Resolve) const;
     PVirtualNode InitialisedChild(PVirtualNode Node, bool Last);
+    // The first node from Node on (itself included, a no-init walk) with State, initialised.
+    PVirtualNode MarkedFrom(PVirtualNode Node, uint16_t State);
 
     // Source or its children written out and inserted at Target of TargetTree, in its
     // update bracket (VTTransfer.cpp).

@@ -5,6 +5,7 @@
 #include "gui/ImageList.h"
 
 #include "runtime/Strings.h"
+#include "tests/support/OverlayImages.h"
 
 #include <gtest/gtest.h>
 
@@ -174,25 +175,6 @@ TEST(Resources, AnIconIsMadeOfABitmapAndAMask) {
     EXPECT_EQ(sheet.At(1, 1), Pixel(clLime)) << "transparent where the mask is set";
 }
 
-// Two images: a blue square and a small red corner mark used as an overlay.
-struct TOverlayList {
-    TImageList list{nullptr};
-    TOverlayList() {
-        TBitmap square, corner;
-        for (auto* b : {&square, &corner}) {
-            b->SetSize(16, 16);
-            b->Canvas().Brush().SetColor(clFuchsia);
-            b->Canvas().FillRect({0, 0, 16, 16});
-        }
-        square.Canvas().Brush().SetColor(clBlue);
-        square.Canvas().FillRect({2, 2, 14, 14});
-        corner.Canvas().Brush().SetColor(clRed);
-        corner.Canvas().FillRect({0, 10, 6, 16});
-        list.AddMasked(&square, clFuchsia);
-        list.AddMasked(&corner, clFuchsia);
-    }
-};
-
 TEST(Resources, OverlaysAreDrawnOnTopOfAnImage) {
     TOverlayList images;
     ASSERT_TRUE(images.list.Overlay(1, 1));
@@ -201,6 +183,18 @@ TEST(Resources, OverlaysAreDrawnOnTopOfAnImage) {
     EXPECT_EQ(sheet.At(3, 13), Pixel(clRed)) << "the overlay covers the image";
     EXPECT_EQ(sheet.At(10, 5), Pixel(clBlue));
     EXPECT_EQ(sheet.At(0, 0), 0xFFFFFFu);
+}
+
+TEST(Resources, BlendedImagesCarryTheirOverlay) {
+    TOverlayList images;
+    ASSERT_TRUE(images.list.Overlay(1, 1));
+    TSheet sheet(clWhite, 16, 16);
+    images.list.DrawBlended(sheet.bitmap.Canvas(), 0, 0, 0, clWhite, 1);
+    const uint32_t overlay = sheet.At(3, 13), image = sheet.At(10, 5);
+    EXPECT_GT((overlay >> 16) & 0xFF, 200u) << std::hex << overlay << ": the red corner, blended";
+    EXPECT_NEAR(int(overlay & 0xFF), 128, 40) << std::hex << overlay;
+    EXPECT_NEAR(int((image >> 16) & 0xFF), 128, 40) << std::hex << image << ": the blue square";
+    EXPECT_EQ(sheet.At(1, 5), 0xFFFFFFu) << "transparent beside both";
 }
 
 TEST(Resources, BlendedImagesMixHalfAndHalfWithTheBlendColour) {

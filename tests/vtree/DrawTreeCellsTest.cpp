@@ -3,6 +3,7 @@
 #include "gui/ImageList.h"
 #include "gui/Screen.h"
 #include "gui/Themes.h"
+#include "tests/support/OverlayImages.h"
 #include "tests/support/Pump.h"
 #include "tests/vtree/DrawTreeFixture.h"
 
@@ -10,6 +11,7 @@
 
 #include <cstdio>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -328,6 +330,47 @@ TEST(DrawTreeCells, TheTextRectangleStartsPastTheImagesAndTheIndentation) {
             << c.name;
         scene.tree->SetImages(nullptr);
     }
+}
+
+TEST(DrawTreeCells, ABlendedImageCarriesItsOverlay) {
+    TTreeScene scene;
+    // A blue square, and a red corner made overlay 1.
+    TOverlayList overlays;
+    TImageList& images = overlays.list;
+    ASSERT_TRUE(images.Overlay(1, 1));
+    scene.tree->SetImages(&images);
+    scene.IncludePaint({TVTPaintOption::toUseBlendedImages});
+    // A ghosted image is blended with the tree's colour while the tree has the focus.
+    scene.tree->OnGetImageIndex = [](TBaseVirtualTree*, PVirtualNode, TVTImageKind Kind,
+                                     TColumnIndex, bool& Ghosted, int32_t& Index) {
+        Index = Kind == TVTImageKind::ikOverlay ? 1 : 0;
+        Ghosted = true;
+    };
+    TVTImageInfo image;
+    scene.tree->OnDrawNode = [&image](TBaseVirtualTree*, const TVTPaintInfo& Info) {
+        image = Info.ImageInfo[size_t(TVTImageInfoIndex::iiNormal)];
+    };
+    scene.tree->SetRootNodeCount(1);
+    scene.form.Show();
+    SetForegroundWindow(scene.form.Handle());
+    scene.tree->SetFocus();
+    PumpUntil([&] { return scene.tree->Focused(); }, 2000);
+    ASSERT_TRUE(scene.tree->Focused());
+    TBitmap shot;
+    scene.Print(shot);
+    ASSERT_EQ(image.Index, 0);
+    const auto channels = [&](int X, int Y) {
+        const uint32_t p = shot.ScanLine(image.YPos + Y)[image.XPos + X];
+        return std::pair{int((p >> 16) & 0xFF), int(p & 0xFF)}; // red, blue
+    };
+    const auto [overlayRed, overlayBlue] = channels(3, 13);
+    EXPECT_GT(overlayRed, 200) << "the red overlay, half white";
+    EXPECT_NEAR(overlayBlue, 128, 40);
+    const auto [imageRed, imageBlue] = channels(10, 5);
+    EXPECT_NEAR(imageRed, 128, 40) << "the blue square, half white";
+    EXPECT_GT(imageBlue, 200);
+    HoldForScreenshot();
+    scene.tree->SetImages(nullptr);
 }
 
 TEST(DrawTreeCells, ARightToLeftWindowReadsAndScrollsFromTheRight) {

@@ -126,6 +126,26 @@ TEST(DrawTreePaint, ARowTheOwnerDrewGetsNothingOfTheTreesAfterIt) {
     EXPECT_EQ(scene.tree->DropMarks, 1) << "once the tree paints it, the mark follows";
 }
 
+TEST(DrawTreePaint, TheOwnerDrawsInTheTargetsMappingMode) {
+    TTreeScene scene;
+    scene.tree->SetRootNodeCount(2);
+    std::vector<int> rowModes, backgroundModes;
+    scene.tree->OnBeforeItemPaint = [&](TBaseVirtualTree*, TCanvas& canvas, PVirtualNode,
+                                        const RECT&,
+                                        bool&) { rowModes.push_back(GetMapMode(canvas.Handle())); };
+    scene.tree->OnPaintBackground = [&](TBaseVirtualTree*, TCanvas& canvas, const RECT&, bool&) {
+        backgroundModes.push_back(GetMapMode(canvas.Handle()));
+    };
+    // Isotropic with the default extents maps one to one, so the rows still land in place.
+    TBitmap shot;
+    shot.SetSize(scene.tree->ClientWidth(), scene.tree->ClientHeight());
+    SetMapMode(shot.Canvas().Handle(), MM_ISOTROPIC);
+    SendMessageA(scene.tree->Handle(), WM_PRINTCLIENT,
+                 reinterpret_cast<WPARAM>(shot.Canvas().Handle()), PRF_CLIENT);
+    EXPECT_EQ(rowModes, (std::vector<int>{MM_ISOTROPIC, MM_ISOTROPIC}));
+    EXPECT_EQ(backgroundModes, std::vector<int>{MM_ISOTROPIC});
+}
+
 TEST(DrawTreePaint, AThrowingDrawHandlerLeavesTheNextPaintWhole) {
     TTreeScene scene;
     scene.tree->SetColor(clWhite);

@@ -19,12 +19,12 @@ namespace {
 using O = TVTHeaderOption;
 
 // A 400 x 200 tree of three columns (100, 60, 80) with 40 rows, in a borderless form.
-struct HeaderScene {
+template <class TTree> struct THeaderSceneOf {
     TForm Form{nullptr};
-    TVirtualDrawTree* Tree = new TVirtualDrawTree(&Form);
+    TTree* Tree = new TTree(&Form);
     std::vector<std::string> Log;
 
-    explicit HeaderScene(bool Themed = false) {
+    explicit THeaderSceneOf(bool Themed = false) {
         Form.SetBorderStyle(TFormBorderStyle::bsNone);
         Form.SetBounds(50, 50, 440, 240);
         Tree->SetBounds(20, 20, 400, 200);
@@ -98,6 +98,8 @@ struct HeaderScene {
              PRF_NONCLIENT | PRF_CLIENT);
     }
 };
+
+using HeaderScene = THeaderSceneOf<TVirtualDrawTree>;
 
 uint32_t At(TBitmap& Shot, int X, int Y) {
     return Shot.ScanLine(Y)[X] & 0xFFFFFF;
@@ -369,6 +371,41 @@ TEST(HeaderWindow, ARightClickListsTheColumnsToShowOrHide) {
     s.Tree->SetHeaderPopupMenu(nullptr);
 }
 
+// A header menu that lists only the columns it chooses, through its firer.
+class TShownColumnsMenu : public TVTHeaderPopupMenu {
+  public:
+    using TVTHeaderPopupMenu::TVTHeaderPopupMenu;
+    std::vector<TColumnIndex> Asked;
+
+  protected:
+    void DoAddHeaderPopupItem(TColumnIndex Column, TAddPopupItemType& Cmd) override {
+        Asked.push_back(Column);
+        TVTHeaderPopupMenu::DoAddHeaderPopupItem(Column, Cmd);
+        if (Column == 0) Cmd = TAddPopupItemType::apDisabled;
+    }
+};
+
+TEST(HeaderWindow, ADescendantMenuChoosesItsItemsThroughTheFirer) {
+    HeaderScene s;
+    TShownColumnsMenu menu(&s.Form);
+    menu.Options = {TVTHeaderPopupOption::poOriginalOrder};
+    menu.SetPopupComponent(s.Tree);
+    menu.OnAddHeaderPopupItem = [](TBaseVirtualTree*, TColumnIndex Column, TAddPopupItemType& Cmd) {
+        if (Column == 2) Cmd = TAddPopupItemType::apHidden;
+    };
+    menu.OnPopup = [](TComponent*) { CloseMenuSoon(); };
+    const POINT p = s.Screen(20, 8);
+    menu.Popup(p.x, p.y);
+    EXPECT_EQ(menu.Asked, (std::vector<TColumnIndex>{0, 1, 2}));
+    std::vector<std::string> items;
+    for (int i = 0; i < menu.Items()->Count(); ++i) {
+        const TMenuItem* item = menu.Items()->Items(i);
+        items.push_back(item->Caption() + (item->Enabled() ? "" : " disabled"));
+    }
+    EXPECT_EQ(items, (std::vector<std::string>{"Name disabled", "Size"}))
+        << "the descendant's choice, then the event's";
+}
+
 namespace {
 
 // How many pixels of one colour a header button shows.
@@ -481,4 +518,131 @@ TEST(HeaderWindow, FontAndColourChangesReachTheHeader) {
     EXPECT_EQ(copy.Tree->HeaderFont().Size(), 12);
     EXPECT_EQ(copy.Columns().Count(), 3);
     s.Tree->WindowProc = original;
+}
+
+namespace {
+
+// A descendant that takes the header's events through the firers: it logs each call, refuses
+// column drags when asked, picks its own cursor, and passes the rest on to the events.
+class TFirerTree : public TVirtualDrawTree {
+  public:
+    using TVirtualDrawTree::TVirtualDrawTree;
+    std::vector<std::string> Calls;
+    bool RefuseDrags = false;
+
+  protected:
+    void Call(const char* Name, TColumnIndex Column) {
+        Calls.push_back(std::string(Name) + " " + std::to_string(Column));
+    }
+    void DoHeaderDraw(TCanvas& Canvas, const TVirtualTreeColumn& Column, const RECT& R, bool Hover,
+                      bool Pressed, TVTDropMarkMode DropMark) override {
+        Call("draw", Column.Index());
+        TVirtualDrawTree::DoHeaderDraw(Canvas, Column, R, Hover, Pressed, DropMark);
+    }
+    void DoGetHeaderCursor(HCURSOR& Cursor) override {
+        Calls.push_back("cursor");
+        Cursor = LoadCursor(nullptr, IDC_HAND);
+    }
+    void DoHeaderClick(TColumnIndex Column, TMouseButton Button, TShiftState Shift, int X,
+                       int Y) override {
+        Call("click", Column);
+        TVirtualDrawTree::DoHeaderClick(Column, Button, Shift, X, Y);
+    }
+    void DoHeaderDblClick(TColumnIndex Column, TMouseButton, TShiftState, int, int) override {
+        Call("dblclick", Column);
+    }
+    void DoHeaderDragged(TColumnIndex Column, int32_t) override { Call("dragged", Column); }
+    void DoHeaderDraggedOut(TColumnIndex Column, POINT) override { Call("draggedout", Column); }
+    bool DoHeaderDragging(TColumnIndex Column) override {
+        Call("dragging", Column);
+        return !RefuseDrags;
+    }
+    void DoHeaderMouseDown(TColumnIndex Column, TMouseButton, TShiftState, int, int) override {
+        Call("down", Column);
+    }
+    void DoHeaderMouseMove(TShiftState, int, int) override { Calls.push_back("move"); }
+    void DoHeaderMouseUp(TColumnIndex Column, TMouseButton, TShiftState, int, int) override {
+        Call("up", Column);
+    }
+};
+
+} // namespace
+
+TEST(HeaderWindow, ADescendantTakesTheHeaderEventsThroughTheFirers) {
+    using TScene = THeaderSceneOf<TFirerTree>;
+    struct Case {
+        const char* Name;
+        bool RefuseDrags;
+        void (*Act)(TScene&);
+        std::vector<std::string> Calls;
+        const char* Order;
+    };
+    const Case cases[] = {
+        {"a click",
+         false,
+         [](TScene& s) { s.Press(130, 8), s.Release(131, 9); },
+         {"down 1", "click 1", "up 1"},
+         "0 1 2"},
+        {"a double click",
+         false,
+         [](TScene& s) { s.Send(WM_NCLBUTTONDBLCLK, HTBORDER, s.ScreenParam(20, 8)); },
+         {"dblclick 0"},
+         "0 1 2"},
+        {"a column drag",
+         false,
+         [](TScene& s) { s.Press(20, 8), s.Move(220, 8), s.Release(220, 8); },
+         {"down 0", "dragging 0", "dragged 0", "up 0"},
+         "1 2 0"},
+        {"a refused column drag",
+         true,
+         [](TScene& s) { s.Press(20, 8), s.Move(220, 8); },
+         {"down 0", "dragging 0"},
+         "0 1 2"},
+        {"a column dropped off the header",
+         false,
+         [](TScene& s) { s.Press(20, 8), s.Move(120, 100), s.Release(120, 100); },
+         {"down 0", "dragging 0", "draggedout 0", "up 1"},
+         "0 1 2"},
+        {"a move over the header",
+         false,
+         [](TScene& s) { s.Send(WM_NCMOUSEMOVE, HTBORDER, s.ScreenParam(130, 8)); },
+         {"move"},
+         "0 1 2"},
+        {"the cursor over the header",
+         false,
+         [](TScene& s) {
+             const POINT p = s.Screen(130, 8);
+             SetCursorPos(p.x, p.y);
+             s.Send(WM_SETCURSOR, reinterpret_cast<WPARAM>(s.Handle()),
+                    MAKELPARAM(HTBORDER, WM_MOUSEMOVE));
+             EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_HAND));
+         },
+         {"cursor"},
+         "0 1 2"},
+        {"an owner-drawn column",
+         false,
+         [](TScene& s) {
+             s.Tree->OnHeaderDraw = [](TVTHeader*, TCanvas&, const TVirtualTreeColumn&, const RECT&,
+                                       bool, bool, TVTDropMarkMode) {};
+             s.Columns()[1].SetStyle(TVirtualTreeColumnStyle::vsOwnerDraw);
+             s.Tree->Header().SetOptions(s.Tree->Header().Options() +
+                                         TVTHeaderOptions{O::hoOwnerDraw});
+             TBitmap shot;
+             s.Print(shot);
+         },
+         {"draw 1"},
+         "0 1 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScene s;
+        s.Tree->RefuseDrags = c.RefuseDrags;
+        s.Tree->Calls.clear();
+        c.Act(s);
+        EXPECT_EQ(s.Tree->Calls, c.Calls);
+        EXPECT_EQ(s.Order(), c.Order);
+        if (c.Calls.size() > 1 && c.Calls[1] == "click 1") {
+            EXPECT_EQ(s.Log, std::vector<std::string>{"click 1"}) << "the base fires the event";
+        }
+    }
 }

@@ -115,6 +115,41 @@ TEST(HintPicture, APlainHintIsItsTextWithMarginsAndTheShadow) {
     }
 }
 
+// A string tree whose descendant sizes its node hints itself.
+class TSizedHintTree : public TVirtualStringTree {
+  public:
+    using TVirtualStringTree::TVirtualStringTree;
+
+  protected:
+    void DoGetNodeHintSize(PVirtualNode, TColumnIndex, RECT& R) override { R = {0, 0, 90, 40}; }
+};
+
+TEST(HintPicture, AStringTreeMeasuresItsNodeHintThroughItsFirer) {
+    THintScene s;
+    const auto nodeHint = [&](TVirtualStringTree& Tree) {
+        Tree.SetNodeDataSize(4);
+        Tree.SetHintMode(TVTHintMode::hmHint);
+        Tree.OnGetText = [](TBaseVirtualTree*, PVirtualNode, TColumnIndex, TVSTTextType,
+                            std::wstring& Text) { Text = L"The cell's text"; };
+        Tree.SetRootNodeCount(1);
+        TVTHintData data;
+        data.Tree = &Tree;
+        data.Node = Tree.GetFirst();
+        TVirtualTreeHintWindow hint(nullptr);
+        const RECT rect = hint.CalcHintRect(1000, "", &data);
+        EXPECT_EQ(hint.HintData().HintText, L"The cell's text") << "the hint is the cell's text";
+        return rect;
+    };
+    const RECT measured = nodeHint(s.Tree);
+    const RECT text = MeasureHintText(L"The cell's text", 1000, s.Tree.TextMargin());
+    EXPECT_EQ(measured.right, text.right + S);
+    EXPECT_EQ(measured.bottom, text.bottom + S);
+    TSizedHintTree sized(nullptr);
+    const RECT chosen = nodeHint(sized);
+    EXPECT_EQ(chosen.right, 90 + S) << "the descendant's size";
+    EXPECT_EQ(chosen.bottom, 40 + S);
+}
+
 TEST(HintPicture, TheShadowDarkensTheScreenUnderIt) {
     THintScene s;
     RECT size;

@@ -197,7 +197,8 @@ struct DecisionRow {
 
 const DecisionRow DecisionRows[] = {
     {"hmDefault: the control's hint", TVTHintMode::hmDefault, false, 20, 5, true, L"tree", false},
-    {"hmHint on a node: its node hint", TVTHintMode::hmHint, false, 20, 5, true, L"tree", true},
+    {"hmHint on a node: its node hint, the cell's text", TVTHintMode::hmHint, false, 20, 5, true,
+     L"a text far too long for its narrow column", true},
     {"hmHint below the rows: none", TVTHintMode::hmHint, false, 20, 120, false, L"", false},
     {"hmHintAndDefault below the rows: the control's", TVTHintMode::hmHintAndDefault, false, 20,
      120, true, L"tree", false},

@@ -215,6 +215,36 @@ TEST(TreeOle, GetDataRendersThroughTheOwnerAndNamesTheTreeByItsToken) {
     EXPECT_EQ(data->GetData(&unknown, medium.Receive()), DV_E_FORMATETC);
 }
 
+// A descendant that offers and renders its own format through the firers, with no events.
+class TFirerOleTree : public TVirtualDrawTree {
+  public:
+    using TVirtualDrawTree::TVirtualDrawTree;
+
+  protected:
+    void DoGetUserClipboardFormats(std::vector<FORMATETC>& Formats) override {
+        Formats.push_back(MakeFormatEtc(UserFormat()));
+    }
+    HRESULT DoRenderOLEData(const FORMATETC& Format, STGMEDIUM& Medium, bool) override {
+        if (Format.cfFormat != UserFormat()) return E_FAIL;
+        Medium.tymed = TYMED_HGLOBAL;
+        Medium.hGlobal = GlobalFromText(std::string_view("by the descendant"));
+        return S_OK;
+    }
+};
+
+TEST(TreeOle, ADescendantOffersAndRendersFormatsThroughTheFirers) {
+    TForm form(nullptr);
+    auto* tree = new TFirerOleTree(&form);
+    tree->SetParent(&form);
+    EXPECT_EQ(Names(tree->GetNativeClipboardFormats()),
+              (std::vector<std::string>{"Virtual Tree Data", "Brio Tree Test Format"}));
+    TComPtr<IDataObject> data = tree->CreateDataObject(false);
+    FORMATETC user = MakeFormatEtc(UserFormat());
+    TStgMedium medium;
+    ASSERT_EQ(data->GetData(&user, medium.Receive()), S_OK);
+    EXPECT_EQ(TextFromGlobal(medium.Get().hGlobal), "by the descendant");
+}
+
 TEST(TreeOle, ADataObjectOutlivingItsTreeNamesNoTreeAndRendersNothing) {
     TComPtr<IDataObject> data;
     {

@@ -269,6 +269,34 @@ TEST(AutoScroll, TimerStepsUntilTheEnd) {
     EXPECT_EQ(t.Window.Log.back(), "StopTimer 4");
 }
 
+TEST(AutoScroll, StepsGrowWithTheDistanceBeyondTheEdge) {
+    // From offsets (-100, -500) in a 200 x 100 client; both increments are 20.
+    struct Row {
+        const char* Name;
+        TVTPoint Mouse;
+        TVTPoint Expected;
+    } rows[] = {
+        {"inside the bottom zone: a fixed step", {50, 95}, {-100, -520}},
+        {"on the first pixel below: one step", {50, 100}, {-100, -520}},
+        {"three pixels below: three steps", {50, 102}, {-100, -560}},
+        {"two pixels above: two steps up", {50, -2}, {-100, -460}},
+        {"four pixels right: four steps", {203, 50}, {-180, -500}},
+        {"beyond a corner: each axis by its own distance", {-3, 101}, {-40, -540}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        ScrollTree t(100);
+        t.TreeOptions().SetAutoOptions({TVTAutoOption::toAutoScroll});
+        t.SetOffsetX(-100);
+        t.SetOffsetY(-500);
+        t.Band();
+        t.DoAutoScroll(row.Mouse.X, row.Mouse.Y, true, 0);
+        t.TimedScrollStep(row.Mouse);
+        EXPECT_EQ(t.OffsetX(), row.Expected.X);
+        EXPECT_EQ(t.OffsetY(), row.Expected.Y);
+    }
+}
+
 TEST(Panning, ScrollsByTheDistanceBeyondTheDeadZone) {
     ScrollTree t(100);
     t.BeginPanning({100, 50});

@@ -363,6 +363,48 @@ TEST(WindowDragTarget, TheEffectIsWhatTheOwnerAccepts) {
     EXPECT_EQ(s.Send(TDragMessage::dmDragMove, onRow), 0) << "nobody asked: no drop";
 }
 
+TEST(WindowDragTarget, OnlyAnAcceptedEntryMarksARowAndLeavingRecomputesNothing) {
+    struct Case {
+        const char* Name;
+        bool Accept;
+        bool Marked; // the row entered becomes the drop target
+    };
+    const Case cases[] = {{"refused", false, false}, {"accepted", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TDragScene s;
+        s.accept = c.Accept;
+        const POINT onThird{20, 2 * RowHeight + 4};
+        const PVirtualNode third = s.tree->GetFirst()->NextSibling->NextSibling;
+        EXPECT_EQ(s.Send(TDragMessage::dmDragEnter, onThird) != 0, c.Accept);
+        EXPECT_EQ(s.tree->DropTargetNode(), c.Marked ? third : nullptr);
+        EXPECT_EQ(s.tree->LastDropMode(),
+                  c.Marked ? TVTDropMode::dmOnNode : TVTDropMode::dmNowhere);
+        ASSERT_EQ(s.seen.size(), 1u);
+        EXPECT_EQ(s.seen[0].second, TVTDropMode::dmOnNode)
+            << "the owner hears the mode it would take";
+
+        // Leaving over another row: the owner hears no source, (0, 0) and the last mode.
+        TComponent* source = &s.sourceForm;
+        POINT at{-1, -1};
+        s.tree->OnDragOver = [&](TBaseVirtualTree*, TComponent* Source, TVTShiftState,
+                                 TDragState State, POINT Pt, TVTDropMode Mode, uint32_t&, bool&) {
+            s.seen.push_back({State, Mode});
+            source = Source;
+            at = Pt;
+        };
+        s.Send(TDragMessage::dmDragLeave, {150, RowHeight + 4});
+        ASSERT_EQ(s.seen.size(), 2u);
+        EXPECT_EQ(s.seen[1].first, TDragState::dsDragLeave);
+        EXPECT_EQ(s.seen[1].second, s.tree->LastDropMode());
+        EXPECT_EQ(source, nullptr);
+        EXPECT_EQ(at.x, 0);
+        EXPECT_EQ(at.y, 0);
+        EXPECT_EQ(s.tree->DropTargetNode(), nullptr);
+        EXPECT_FALSE(GetUpdateRect(s.Handle(), nullptr, FALSE)) << "the window is updated at once";
+    }
+}
+
 TEST(WindowDragTarget, ADragNearTheBottomScrollsButARefusedDropIsNotDropped) {
     TDragScene s(100);
     s.accept = false;

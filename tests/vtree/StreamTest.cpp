@@ -90,6 +90,35 @@ TEST(StreamTest, OwnerDataFollowsTheChildrenInItsOwnChunk) {
               StreamHeader(1) + NodeChunkOf(BaseChunkOf(0, 18, 0x81, 50) + UserChunkOf("A1")));
 }
 
+// A descendant that carries the names itself, through the user data firers, with no events.
+class FirerStreamTree : public NamedTree {
+  protected:
+    void DoSaveUserData(PVirtualNode Node, TStream& Stream) override {
+        const char* name = GetNodeData<NamedData>(Node)->Name;
+        Stream.WriteBuffer(name, static_cast<int64_t>(std::strlen(name)));
+    }
+    void DoLoadUserData(PVirtualNode Node, TStream& Stream) override {
+        NamedData* data = GetNodeData<NamedData>(Node);
+        Stream.Read(data->Name, sizeof(data->Name) - 1);
+    }
+};
+
+TEST(StreamTest, ADescendantCarriesItsUserDataThroughTheFirers) {
+    FirerStreamTree source;
+    PVirtualNode a = source.Add(nullptr, "A");
+    source.Add(a, "A1");
+    source.Add(nullptr, "B");
+    const std::string bytes = Save(source);
+    EXPECT_EQ(bytes, StreamHeader(2) +
+                         NodeChunkOf(BaseChunkOf(1, 18, 0x41 | 0x80, 50) +
+                                     NodeChunkOf(BaseChunkOf(0, 18, 0x81, 50) + UserChunkOf("A1")) +
+                                     UserChunkOf("A")) +
+                         NodeChunkOf(BaseChunkOf(0, 18, 0x81, 50) + UserChunkOf("B")));
+    FirerStreamTree copy;
+    ASSERT_EQ(Load(copy, bytes), 0);
+    EXPECT_EQ(Shape(copy), "A(A1) B");
+}
+
 TEST(StreamTest, ATreeWithChildrenAndCheckStatesReadsBackTheSame) {
     StreamTree source;
     source.MultiSelect();

@@ -609,3 +609,40 @@ TEST(StringTreeTest, TypedCharactersSearchTheRows) {
         EXPECT_EQ(s.Tree->SearchText(), row.Text);
     }
 }
+
+// The node hint and a cell's text info come from the text events in a string tree; a draw
+// tree keeps its control hint and has no text.
+TEST(StringTreeTest, HintsAndTextInfoComeFromTheTextEvents) {
+    TStringScene s;
+    s.Texts = {{L"alpha", L"12", L"bold"}};
+    s.Tree->SetRootNodeCount(1);
+    PVirtualNode node = s.Tree->GetFirst();
+    *s.Tree->GetNodeData<int>(node) = 0;
+    s.Tree->SetHint("the control's hint");
+    s.Tree->OnPaintText = [](TBaseVirtualTree*, TCanvas& Canvas, PVirtualNode, TColumnIndex Column,
+                             TVSTTextType) {
+        if (Column == 2) Canvas.Font().SetStyle(fsBold);
+    };
+    EXPECT_EQ(s.Tree->DoGetNodeHint(node, 0), L"alpha");
+    EXPECT_EQ(s.Tree->DoGetNodeHint(node, 2), L"bold");
+
+    TFont font;
+    TVTRect r;
+    std::wstring text;
+    s.Tree->GetTextInfo(node, 2, font, r, text);
+    EXPECT_EQ(text, L"bold");
+    EXPECT_EQ(r, s.Tree->GetDisplayRect(node, 2, true));
+    EXPECT_EQ(font.Style() & fsBold, fsBold) << "as OnPaintText prepared it";
+    EXPECT_EQ(font.Name(), "Tahoma");
+    s.Tree->GetTextInfo(node, 1, font, r, text);
+    EXPECT_EQ(text, L"12");
+    EXPECT_EQ(font.Style() & fsBold, 0);
+
+    TTreeScene draw;
+    draw.tree->SetRootNodeCount(1);
+    draw.tree->SetHint("the control's hint");
+    EXPECT_EQ(draw.tree->DoGetNodeHint(draw.tree->GetFirst(), -1), L"the control's hint");
+    draw.tree->GetTextInfo(draw.tree->GetFirst(), -1, font, r, text);
+    EXPECT_EQ(text, L"");
+    EXPECT_EQ(r, TVTRect{});
+}

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -376,6 +378,55 @@ TEST(Structure, FullCollapseWalksFromTheLastNodeUp) {
         EXPECT_EQ(Shape(t), row.Shape);
         EXPECT_EQ(CheckInvariants(t), "");
     }
+}
+
+TEST(Structure, TheLastNodeBelowANodeIsNilWithoutChildren) {
+    struct Row {
+        const char* Start; // "" for the whole tree
+        const char* Last;  // "" for nil
+    } rows[] = {
+        {"", "D"}, {"B", "B3"}, {"B2", "B22"}, {"C", "C2"}, {"A", ""}, {"B21", ""},
+    };
+    NamedTree t;
+    Build(t);
+    const auto name = [&](PVirtualNode Node) {
+        return std::string(Node ? t.GetNodeData<NamedData>(Node)->Name : "");
+    };
+    for (const Row& row : rows) {
+        PVirtualNode start = *row.Start ? t.Find(row.Start) : nullptr;
+        EXPECT_EQ(name(t.GetLastNoInit(start)), row.Last) << row.Start;
+        EXPECT_EQ(name(t.GetLast(start)), row.Last) << row.Start;
+    }
+    EXPECT_EQ(name(t.GetPrevious(t.Find("C"))), "B3") << "the previous sibling's last node";
+    EXPECT_EQ(name(t.GetPrevious(t.Find("B"))), "A") << "a previous sibling without children";
+    NamedTree empty;
+    EXPECT_EQ(empty.GetLast(), nullptr);
+}
+
+// Marks nodes for a pending copy, as the clipboard commands do.
+class CopyTree : public TBaseVirtualTree {
+  public:
+    CopyTree() { SetNodeDataSize(sizeof(int)); }
+    void MarkForCopy(PVirtualNode Node) {
+        SetNodeStates(Node, nsCutOrCopy);
+        Set(tsCopyPending);
+    }
+};
+
+TEST(Structure, TheCutCopyWalkInitialisesTheNodesItReturns) {
+    CopyTree t;
+    std::vector<PVirtualNode> initialised;
+    t.OnInitNode = [&](TBaseVirtualTree*, PVirtualNode, PVirtualNode Node,
+                       TVirtualNodeInitStates&) { initialised.push_back(Node); };
+    t.SetRootNodeCount(4);
+    PVirtualNode first = t.GetFirstNoInit();
+    PVirtualNode third = t.GetNextNoInit(t.GetNextNoInit(first));
+    t.MarkForCopy(first);
+    t.MarkForCopy(third);
+    ASSERT_EQ(t.GetFirstCutCopy(), first);
+    ASSERT_EQ(t.GetNextCutCopy(first), third);
+    EXPECT_EQ(t.GetNextCutCopy(third), nullptr);
+    EXPECT_EQ(initialised, (std::vector<PVirtualNode>{first, third})) << "only what it returned";
 }
 
 TEST(Structure, FullExpandAndCollapseLeaveAnEmptyTreeAlone) {

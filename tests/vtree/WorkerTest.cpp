@@ -1,10 +1,12 @@
 // The shared cache worker: its lifetime, and position caches that match a walk.
+#include "FakeWindow.h"
 #include "TreeFixture.h"
 
 #include "vtree/VTWorker.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -67,6 +69,29 @@ TEST(Worker, CacheMatchesTheWalk) {
     ExpectHitsMatchWalk(t);
     int32_t top;
     EXPECT_EQ(t.GetNodeAt(0, t.RangeY(), false, top), nullptr);
+}
+
+TEST(Worker, TogglingALeafRepaintsItsRowAndDropsTheCache) {
+    TBaseVirtualTree t;
+    FakeWindow w;
+    t.AttachWindow(&w);
+    t.SetNodeDataSize(1);
+    t.SetRootNodeCount(9000);
+    ASSERT_TRUE(WaitForCache(t));
+    int asked = 0;
+    t.OnExpanding = [&](TBaseVirtualTree*, PVirtualNode, bool& Allowed) {
+        ++asked;
+        Allowed = true;
+    };
+    w.Log.clear();
+    PVirtualNode leaf = t.GetFirst();
+    t.ToggleNode(leaf);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(HasStates(leaf, nsExpanded)) << "a leaf is not expanded";
+    EXPECT_FALSE(t.PositionCacheValid()) << "the toggle drops the cache";
+    EXPECT_NE(std::find(w.Log.begin(), w.Log.end(), "InvalidateRect"), w.Log.end())
+        << "the leaf's row repaints";
+    t.AttachWindow(nullptr);
 }
 
 TEST(Worker, EveryQueuedTreeIsServed) {
