@@ -3,12 +3,15 @@
 // category combo, Schedule and Ignore; and the checks' real file system.
 #include "engine/Categories.h"
 #include "engine/IndependentGeneralFunctions.h"
+#include "gui/Dialogs.h"
 #include "runtime/Files.h"
+#include "runtime/Strings.h"
 #include "shell/TargetChecks.h"
 #include "tests/dialogs/DialogsFixture.h"
 #include "tests/dialogs/PostedKeys.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
 
 #include <fstream>
 #include <sstream>
@@ -23,6 +26,34 @@ std::string ReadWhole(const std::string& Path) {
     std::stringstream data;
     data << in.rdbuf();
     return data.str();
+}
+
+// The folder the system's own save dialog shows once it is up, read from the dialog
+// (CDM_GETFOLDERPATH) before it is cancelled.
+std::string SaveDialogFolder(TCommonDialog& Dialog) {
+    static std::string folder;
+    folder = "(no dialog)";
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+        HWND dialog = nullptr;
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND Window, LPARAM Found) -> BOOL {
+                char name[16] = {};
+                GetClassNameA(Window, name, sizeof(name));
+                if (std::string(name) != "#32770" || !IsWindowVisible(Window)) return TRUE;
+                *reinterpret_cast<HWND*>(Found) = Window;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&dialog));
+        if (!dialog) return;
+        char path[MAX_PATH] = {};
+        SendMessageA(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(path));
+        folder = path;
+        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    Dialog.ExecuteNative();
+    KillTimer(nullptr, timer);
+    return folder;
 }
 
 class SaveAsTest : public DialogsFixture {};
@@ -204,6 +235,43 @@ TEST_F(SaveAsTest, AnEmptyNameIsRefusedAndThePathTakesTheFocus) {
     EXPECT_EQ(Answers.Asked[0].Flags, UINT(MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL));
     EXPECT_TRUE(form->Visible());
     EXPECT_TRUE(form->Edit_SaveAs->Focused());
+}
+
+TEST_F(SaveAsTest, ChangeOpensTheSaveDialogInTheFolderOfThePath) {
+    ASSERT_TRUE(ForceDirectories(TargetFolder + "Music"));
+    ASSERT_TRUE(ForceDirectories(TargetFolder + "Other"));
+    Start();
+    Add(Serve("song.bin", DialogTestBytes(FileSize)));
+    TForm_DownloadFileInfo* form = SaveAs(1);
+    ASSERT_NE(form, nullptr);
+    char workingFolder[MAX_PATH] = {};
+    GetCurrentDirectoryA(MAX_PATH, workingFolder);
+    std::string shown;
+    Answers.OnDialog = [&](TCommonDialog& Dialog) {
+        shown = SaveDialogFolder(Dialog);
+        return false;
+    };
+    struct Row {
+        const char* name;
+        std::string path, folder;
+    };
+    const Row rows[] = {
+        {"the proposed path", TargetFolder + "Music\\song.bin", TargetFolder + "Music"},
+        {"a folder the user typed", TargetFolder + "Other\\mine.bin", TargetFolder + "Other"},
+        {"no folder: the default download folder", "song.bin",
+         ExcludeTrailingBackslash(TargetFolder)},
+        {"a missing folder: the nearest one there", TargetFolder + "Gone\\deeper\\song.bin",
+         ExcludeTrailingBackslash(TargetFolder)},
+    };
+    for (const Row& row : rows) {
+        // Where the system's dialog goes when it cannot open where it was asked to.
+        SetCurrentDirectoryA(PartialFolder.c_str());
+        form->Edit_SaveAs->SetText(row.path);
+        form->Button_Change->Click();
+        EXPECT_TRUE(SameText(shown, row.folder)) << row.name << ": " << shown;
+        EXPECT_EQ(form->Edit_SaveAs->Text(), row.path) << row.name << ": cancelled";
+    }
+    SetCurrentDirectoryA(workingFolder);
 }
 
 TEST_F(SaveAsTest, ScheduleStopsTheDownloadAndListsItScheduled) {
