@@ -222,19 +222,36 @@ TEST_F(SaveAsTest, AMissingFolderIsMadeOnlyWhenTheUserAgrees) {
     EXPECT_TRUE(FileExists(folder + "\\deep.bin"));
 }
 
-TEST_F(SaveAsTest, AnEmptyNameIsRefusedAndThePathTakesTheFocus) {
+TEST_F(SaveAsTest, AnInvalidPathIsRefusedBeforeAnyFolderQuestionAndThePathTakesTheFocus) {
     Start();
     Add(Serve("empty.bin", DialogTestBytes(FileSize)));
     TForm_DownloadFileInfo* form = SaveAs(1);
     ASSERT_NE(form, nullptr);
     SetForegroundWindow(form->Handle());
     PumpFor(50);
-    form->Edit_SaveAs->SetText(TargetFolder);
-    form->Button_Start->Click();
-    EXPECT_EQ(Asked(), std::vector<std::string>{"Please enter a valid filepath."});
-    EXPECT_EQ(Answers.Asked[0].Flags, UINT(MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL));
-    EXPECT_TRUE(form->Visible());
-    EXPECT_TRUE(form->Edit_SaveAs->Focused());
+    const std::string zips = TargetFolder + "Zips";
+    RemoveDir(zips);
+    const std::pair<const char*, std::string> rows[] = {
+        {"no file name", TargetFolder},
+        {"a colon past the drive", zips + "\\bad:name.zip"},
+        {"an asterisk", zips + "\\bad*.zip"},
+        {"a question mark", zips + "\\bad?.zip"},
+        {"a double quote", zips + "\\bad\".zip"},
+        {"a less-than sign", zips + "\\bad<.zip"},
+        {"a greater-than sign", zips + "\\bad>.zip"},
+        {"a bar in the folder", zips + "|\\name.zip"},
+    };
+    for (const auto& [name, path] : rows) {
+        Answers.Asked.clear();
+        form->Edit_Description->SetFocus();
+        form->Edit_SaveAs->SetText(path);
+        form->Button_Start->Click();
+        ASSERT_EQ(Asked(), std::vector<std::string>{"Please enter a valid filepath."}) << name;
+        EXPECT_EQ(Answers.Asked[0].Flags, UINT(MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL));
+        EXPECT_TRUE(form->Visible()) << name;
+        EXPECT_TRUE(form->Edit_SaveAs->Focused()) << name;
+        EXPECT_FALSE(DirectoryExists(zips)) << name;
+    }
 }
 
 TEST_F(SaveAsTest, ChangeOpensTheSaveDialogInTheFolderOfThePath) {
