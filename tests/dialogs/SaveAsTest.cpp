@@ -291,6 +291,37 @@ TEST_F(SaveAsTest, ChangeOpensTheSaveDialogInTheFolderOfThePath) {
     SetCurrentDirectoryA(workingFolder);
 }
 
+TEST_F(SaveAsTest, ATypedUrlOutsideAsciiIsFetchedByItsUtf8NameAndSavedAsTyped) {
+    // Written through the code page, the served files have UTF-8 names on nginx's disk.
+    const std::string data = DialogTestBytes(FileSize);
+    Serve("na\xEFve caf\xE9.txt", data);
+    Serve("5 \x80.txt", data);
+    struct Row {
+        const char* name;
+        std::string url, saveAs;
+    };
+    const Row rows[] = {
+        {"letters of the code page", Url("na\xEFve caf\xE9.txt"), "na\xEFve caf\xE9.txt"},
+        {"the euro sign", Url("5 \x80.txt"), "5 \x80.txt"},
+        {"escaped in UTF-8 already", Url("na%C3%AFve%20caf%C3%A9.txt"), "na%C3%AFve caf%C3%A9.txt"},
+    };
+    Start();
+    TDownloadId id = 0;
+    for (const Row& row : rows) {
+        TLocalDownloadinfo* info = Add(row.url);
+        TForm_DownloadFileInfo* form = SaveAs(++id);
+        ASSERT_NE(form, nullptr) << row.name;
+        EXPECT_EQ(form->Edit_SaveAs->Text(), TargetFolder + row.saveAs) << row.name;
+        ASSERT_TRUE(PumpUntil([&] {
+            return form->Label_Size->Caption() == BytesToPresentableString(FileSize);
+        })) << row.name
+            << ": " << form->Label_Size->Caption();
+        form->Button_Start->Click();
+        ASSERT_TRUE(WaitForStatus(info, StatusDone)) << row.name << ": " << info->Status;
+        EXPECT_TRUE(ReadWhole(TargetFolder + row.saveAs) == data) << row.name;
+    }
+}
+
 TEST_F(SaveAsTest, ScheduleStopsTheDownloadAndListsItScheduled) {
     Start();
     TLocalDownloadinfo* info = Add(Serve("later.bin", DialogTestBytes(FileSize)));
