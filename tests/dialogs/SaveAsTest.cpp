@@ -56,7 +56,12 @@ std::string SaveDialogFolder(TCommonDialog& Dialog) {
     return folder;
 }
 
-class SaveAsTest : public DialogsFixture {};
+class SaveAsTest : public DialogsFixture {
+  protected:
+    static bool WaitForSizeText(const TForm_DownloadFileInfo& Form, const std::string& Text) {
+        return PumpUntil([&] { return Form.Label_Size->Caption() == Text; });
+    }
+};
 
 TEST_F(SaveAsTest, ShowsTheSizeFromTheServerAndEnterStartsTheDownloadToDone) {
     const std::string data = DialogTestBytes(FileSize);
@@ -68,9 +73,8 @@ TEST_F(SaveAsTest, ShowsTheSizeFromTheServerAndEnterStartsTheDownloadToDone) {
     EXPECT_EQ(form->Edit_URL->Text(), Url("saveas.bin"));
     EXPECT_EQ(form->Edit_SaveAs->Text(), TargetFolder + "saveas.bin");
     EXPECT_TRUE(form->Button_Start->Default());
-    ASSERT_TRUE(PumpUntil([&] {
-        return form->Label_Size->Caption() == BytesToPresentableString(FileSize);
-    })) << form->Label_Size->Caption();
+    ASSERT_TRUE(WaitForSizeText(*form, BytesToPresentableString(FileSize)))
+        << form->Label_Size->Caption();
     HoldForScreenshot();
 
     SetForegroundWindow(form->Handle());
@@ -128,8 +132,7 @@ TEST_F(SaveAsTest, AfterAnErrorStartAndEnterStayAndALaterSizeShowsNormally) {
         TLocalDownloadinfo* info = Add(row.url);
         TForm_DownloadFileInfo* form = SaveAs(++id);
         ASSERT_NE(form, nullptr) << row.name;
-        const std::string error = "Error: " + row.error;
-        ASSERT_TRUE(PumpUntil([&] { return form->Label_Size->Caption() == error; }))
+        ASSERT_TRUE(WaitForSizeText(*form, "Error: " + row.error))
             << row.name << ": " << form->Label_Size->Caption();
         EXPECT_EQ(form->Label_Size->Font().Color(), 0x0000FF) << row.name << ": in its colour";
         EXPECT_TRUE(form->Button_Start->Enabled()) << row.name;
@@ -138,10 +141,8 @@ TEST_F(SaveAsTest, AfterAnErrorStartAndEnterStayAndALaterSizeShowsNormally) {
         const std::string data = DialogTestBytes(FileSize);
         if (!row.servedLater.empty()) Serve(row.servedLater, data);
         if (!row.startAtError) {
-            ASSERT_TRUE(PumpUntil([&] {
-                return form->Label_Size->Caption() == BytesToPresentableString(FileSize);
-            })) << row.name
-                << ": " << form->Label_Size->Caption();
+            ASSERT_TRUE(WaitForSizeText(*form, BytesToPresentableString(FileSize)))
+                << row.name << ": " << form->Label_Size->Caption();
             EXPECT_EQ(form->Label_Size->Font().Color(), form->Label_SizeTitle->Font().Color())
                 << row.name << ": in the labels' own colour";
             HoldForScreenshot();
@@ -312,10 +313,8 @@ TEST_F(SaveAsTest, ATypedUrlOutsideAsciiIsFetchedByItsUtf8NameAndSavedAsTyped) {
         TForm_DownloadFileInfo* form = SaveAs(++id);
         ASSERT_NE(form, nullptr) << row.name;
         EXPECT_EQ(form->Edit_SaveAs->Text(), TargetFolder + row.saveAs) << row.name;
-        ASSERT_TRUE(PumpUntil([&] {
-            return form->Label_Size->Caption() == BytesToPresentableString(FileSize);
-        })) << row.name
-            << ": " << form->Label_Size->Caption();
+        ASSERT_TRUE(WaitForSizeText(*form, BytesToPresentableString(FileSize)))
+            << row.name << ": " << form->Label_Size->Caption();
         form->Button_Start->Click();
         ASSERT_TRUE(WaitForStatus(info, StatusDone)) << row.name << ": " << info->Status;
         EXPECT_TRUE(ReadWhole(TargetFolder + row.saveAs) == data) << row.name;
