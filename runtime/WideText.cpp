@@ -23,3 +23,7 @@ std::string WideToAnsi(std::wstring_view text, UINT codePage) {
                             nullptr);
     return ansi;
 }
+
+std::string AnsiToUtf8(std::string_view text) {
+    return WideToAnsi(AnsiToWide(text), CP_UTF8);
+}

@@ -10,3 +10,5 @@
 std::wstring AnsiToWide(std::string_view text, UINT codePage = CP_ACP);
 // Characters the code page lacks become its default character ("?").
 std::string WideToAnsi(std::wstring_view text, UINT codePage = CP_ACP);
+// The text from the system's ANSI code page to UTF-8.
+std::string AnsiToUtf8(std::string_view text);

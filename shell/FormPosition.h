@@ -50,7 +50,8 @@ bool RescuePlacement(TFormPlacement& placement, const TScreenArea& virtualScreen
 bool CascadePlacement(TFormPlacement& placement, const std::vector<TFormPlacement>& others,
                       int Step, const TScreenArea& virtualScreen);
 
-// The same for a form, by its component name, on the system's virtual screen.
+// The same for a form, by its component name, on the system's virtual screen. A form whose
+// place LoadPosition restored opens there, not centred.
 void SavePosition(TForm& Form);
 void LoadPosition(TForm& Form, int Left, int Top, int Height, int Width);
 void MakeSureFormIsOnScreen(TForm& Form);

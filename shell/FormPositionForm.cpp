@@ -36,6 +36,9 @@ void LoadPosition(TForm& Form, int Left, int Top, int Height, int Width) {
     const TFormPlacement placement =
         LoadPlacement(Form.Name(), {Left, Top, Width, Height}, VirtualScreen());
     Form.SetBounds(placement.Left, placement.Top, placement.Width, placement.Height);
+    // The window opens at the place restored: centring at its first show is for a window
+    // without one.
+    Form.SetPosition(TPosition::poDesigned);
     Form.SetWindowState(placement.State == TPlacementState::Maximized ? TWindowState::wsMaximized
                                                                       : TWindowState::wsNormal);
 }

@@ -6,10 +6,23 @@
 #include "runtime/FileNames.h"
 #include "runtime/Strings.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace {
 
 std::string Quoted(const std::string& Text) {
     return "\"" + Text + "\"";
+}
+
+// Whether the path holds a character Windows refuses in file and folder names: control
+// characters and ':*?"<>|', a ":" only as the drive's ("C:").
+bool HasInvalidNameCharacters(std::string_view Path) {
+    if (Path.size() >= 2 && Path[1] == ':') Path.remove_prefix(2);
+    return std::any_of(Path.begin(), Path.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 ||
+               std::string_view(":*?\"<>|").find(c) != std::string_view::npos;
+    });
 }
 
 } // namespace
@@ -30,7 +43,8 @@ TTargetCheck CheckTargetPath(std::string& Path, TTargetFileSystem& Files,
         return {};
     }
     const std::string folder = ExtractFileDir(Path);
-    if (ExtractFileName(Path).empty() || folder.empty()) {
+    // A name the system refuses would be taken apart at the ":" into a folder to make.
+    if (ExtractFileName(Path).empty() || folder.empty() || HasInvalidNameCharacters(Path)) {
         Prompts.Refuse(Translate("Please enter a valid filepath."));
         return {false, true};
     }

@@ -8,6 +8,23 @@
 #include "gui/Dialogs.h"
 #include "gui/Prompt.h"
 #include "runtime/FileNames.h"
+#include "runtime/Files.h"
+
+namespace {
+
+// The nearest folder at or above Folder that is there, or "" when none is: the system's
+// save dialog cannot open in a missing folder and opens in the program's working folder
+// instead.
+std::string NearestExistingFolder(std::string Folder) {
+    while (!Folder.empty() && !DirectoryExists(Folder)) {
+        std::string parent = ExtractFilePath(ExcludeTrailingBackslash(Folder));
+        if (parent == Folder) return "";
+        Folder = std::move(parent);
+    }
+    return Folder;
+}
+
+} // namespace
 
 TTargetPrompts TargetPrompts() {
     TTargetPrompts prompts;
@@ -25,10 +42,11 @@ std::string ChooseTargetFile(TComponent* Owner, const TUrl& Url, const std::stri
                              std::string& LastFolder) {
     const std::string urlName = SafeFileNameFromUrl(Url);
     const std::string name = urlName.empty() ? TextUnknown : urlName;
-    std::string folder = ExtractFilePath(CurrentPath);
-    if (folder.empty()) folder = LastFolder;
+    std::string folder = NearestExistingFolder(ExtractFilePath(CurrentPath));
+    if (folder.empty()) folder = NearestExistingFolder(LastFolder);
     if (folder.empty())
-        folder = ReadString(OptionsSection, "DefaultDownloadDirectory", "C:\\Download");
+        folder = NearestExistingFolder(
+            ReadString(OptionsSection, "DefaultDownloadDirectory", "C:\\Download"));
     TSaveDialog dialog(Owner);
     dialog.SetFileName(name);
     dialog.SetInitialDir(folder);

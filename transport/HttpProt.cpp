@@ -2,6 +2,7 @@
 
 #include "runtime/Application.h"
 #include "runtime/Strings.h"
+#include "runtime/WideText.h"
 #include "transport/HttpRedirect.h"
 #include "transport/HttpRequest.h"
 #include "transport/SplitUrl.h"
@@ -163,7 +164,8 @@ void THttpCli::BeginRequest(THttpRequest Request) {
         }
         headerHost_ = url.Host;
         urlPort_ = url.Port;
-        urlPath_ = url.Path.empty() ? "/" : url.Path;
+        // The URL is the program's 8-bit text; a redirect's target is the server's own bytes.
+        urlPath_ = url.Path.empty() ? "/" : Utf8UrlText(url.Path, AnsiToUtf8);
         documentName_ = DocumentNameOf(url.Path);
         if (Proxy.empty()) {
             hostName_ = url.Host;

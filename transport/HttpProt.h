@@ -67,7 +67,7 @@ class THttpCli {
     THttpCli& operator=(const THttpCli&) = delete;
 
     // Published properties.
-    std::string URL;
+    std::string URL; // in the system code page; its path is requested in UTF-8
     std::string LocalAddr = "0.0.0.0";
     std::string Proxy;
     std::string ProxyPort = "80";

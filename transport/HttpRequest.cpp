@@ -2,6 +2,8 @@
 
 #include "runtime/Strings.h"
 
+#include <algorithm>
+
 std::string Base64Encode(std::string_view data) {
     static const char alphabet[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -47,6 +49,14 @@ std::string RequestTarget(std::string_view path) {
         }
     }
     return out;
+}
+
+std::string Utf8UrlText(std::string_view text, TTextToUtf8 toUtf8) {
+    // Text all ASCII reads the same in every code page; only the rest needs converting.
+    if (std::all_of(text.begin(), text.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(text);
+    return toUtf8(text);
 }
 
 std::vector<std::string> HttpRequestLines(const THttpRequestHeader& h) {

@@ -28,6 +28,12 @@ struct THttpRequestHeader {
 // client's own and is left out.
 std::string RequestTarget(std::string_view path);
 
+// A URL or path the user gave, in the program's 8-bit code page, as a request names it: its
+// characters outside ASCII in their UTF-8 form, which servers and browsers expect (RFC 3987
+// section 3.1); ToUtf8 converts from the code page. Escapes already present stay as they are.
+using TTextToUtf8 = std::string (*)(std::string_view text);
+std::string Utf8UrlText(std::string_view text, TTextToUtf8 toUtf8);
+
 // One entry per line, without the CR LF; the empty line that ends the header is not included.
 std::vector<std::string> HttpRequestLines(const THttpRequestHeader& header);
 

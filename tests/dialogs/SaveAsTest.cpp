@@ -3,15 +3,19 @@
 // category combo, Schedule and Ignore; and the checks' real file system.
 #include "engine/Categories.h"
 #include "engine/IndependentGeneralFunctions.h"
+#include "gui/Dialogs.h"
 #include "runtime/Files.h"
+#include "runtime/Strings.h"
 #include "shell/TargetChecks.h"
 #include "tests/dialogs/DialogsFixture.h"
 #include "tests/dialogs/PostedKeys.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
 
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -24,7 +28,40 @@ std::string ReadWhole(const std::string& Path) {
     return data.str();
 }
 
-class SaveAsTest : public DialogsFixture {};
+// The folder the system's own save dialog shows once it is up, read from the dialog
+// (CDM_GETFOLDERPATH) before it is cancelled.
+std::string SaveDialogFolder(TCommonDialog& Dialog) {
+    static std::string folder;
+    folder = "(no dialog)";
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+        HWND dialog = nullptr;
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND Window, LPARAM Found) -> BOOL {
+                char name[16] = {};
+                GetClassNameA(Window, name, sizeof(name));
+                if (std::string(name) != "#32770" || !IsWindowVisible(Window)) return TRUE;
+                *reinterpret_cast<HWND*>(Found) = Window;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&dialog));
+        if (!dialog) return;
+        char path[MAX_PATH] = {};
+        SendMessageA(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(path));
+        folder = path;
+        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    Dialog.ExecuteNative();
+    KillTimer(nullptr, timer);
+    return folder;
+}
+
+class SaveAsTest : public DialogsFixture {
+  protected:
+    static bool WaitForSizeText(const TForm_DownloadFileInfo& Form, const std::string& Text) {
+        return PumpUntil([&] { return Form.Label_Size->Caption() == Text; });
+    }
+};
 
 TEST_F(SaveAsTest, ShowsTheSizeFromTheServerAndEnterStartsTheDownloadToDone) {
     const std::string data = DialogTestBytes(FileSize);
@@ -36,9 +73,8 @@ TEST_F(SaveAsTest, ShowsTheSizeFromTheServerAndEnterStartsTheDownloadToDone) {
     EXPECT_EQ(form->Edit_URL->Text(), Url("saveas.bin"));
     EXPECT_EQ(form->Edit_SaveAs->Text(), TargetFolder + "saveas.bin");
     EXPECT_TRUE(form->Button_Start->Default());
-    ASSERT_TRUE(PumpUntil([&] {
-        return form->Label_Size->Caption() == BytesToPresentableString(FileSize);
-    })) << form->Label_Size->Caption();
+    ASSERT_TRUE(WaitForSizeText(*form, BytesToPresentableString(FileSize)))
+        << form->Label_Size->Caption();
     HoldForScreenshot();
 
     SetForegroundWindow(form->Handle());
@@ -68,26 +104,59 @@ TEST_F(SaveAsTest, EscAbortsTheNewDownload) {
     EXPECT_TRUE(System->Downloads.FItems.empty());
 }
 
-TEST_F(SaveAsTest, AFailedSizeRequestDisablingTheFocusedStartLeavesTabAndEscWorking) {
+TEST_F(SaveAsTest, AfterAnErrorStartAndEnterStayAndALaterSizeShowsNormally) {
+    WriteInteger(OptionsSection, "RetryDelay", 1);
+    struct Row {
+        const char* name;
+        std::string url;
+        std::string error;
+        std::string servedLater; // the file the retry finds, if any
+        bool startAtError;       // Enter while the error shows, else once the size came
+    };
+    // Nothing listens on port 1 of the loopback.
+    const Row rows[] = {
+        {"not found, started at the error", Url("late1.bin"), "File not found", "late1.bin", true},
+        {"not found, started with the size", Url("late2.bin"), "File not found", "late2.bin",
+         false},
+        {"no connection, started at the error", "http://127.0.0.1:1/x.bin",
+         "Couldn't connect to host", "", true},
+    };
+    // The theme's colour of failed downloads, as the main window loads it.
+    struct TThemeError {
+        const uint32_t Saved = std::exchange(ColorError, 0x0000FF);
+        ~TThemeError() { ColorError = Saved; }
+    } themeError;
     Start();
-    Add(Serve("fails.bin", DialogTestBytes(FileSize)));
-    TForm_DownloadFileInfo* form = SaveAs(1);
-    ASSERT_NE(form, nullptr);
-    SetForegroundWindow(form->Handle());
-    form->Button_Start->SetFocus();
-    PumpFor(30);
-    ASSERT_EQ(GetFocus(), form->Button_Start->Handle());
-    // What the size request's failure does to the window.
-    form->ShowError("Not Found", 0x0000FF);
-    EXPECT_FALSE(form->Button_Start->Enabled());
-    const HWND moved = GetFocus();
-    ASSERT_NE(moved, nullptr) << "the focus moves on, not away";
-    EXPECT_TRUE(IsChild(form->Handle(), moved));
-    PressKey(VK_TAB);
-    EXPECT_NE(GetFocus(), moved) << "Tab";
-    EXPECT_TRUE(IsChild(form->Handle(), GetFocus()));
-    PressKey(VK_ESCAPE);
-    EXPECT_TRUE(PumpUntil([&] { return System->DownloadForms.empty(); })) << "Esc";
+    TDownloadId id = 0;
+    for (const Row& row : rows) {
+        TLocalDownloadinfo* info = Add(row.url);
+        TForm_DownloadFileInfo* form = SaveAs(++id);
+        ASSERT_NE(form, nullptr) << row.name;
+        ASSERT_TRUE(WaitForSizeText(*form, "Error: " + row.error))
+            << row.name << ": " << form->Label_Size->Caption();
+        EXPECT_EQ(form->Label_Size->Font().Color(), 0x0000FF) << row.name << ": in its colour";
+        EXPECT_TRUE(form->Button_Start->Enabled()) << row.name;
+        EXPECT_TRUE(form->Button_Start->Default()) << row.name;
+        HoldForScreenshot();
+        const std::string data = DialogTestBytes(FileSize);
+        if (!row.servedLater.empty()) Serve(row.servedLater, data);
+        if (!row.startAtError) {
+            ASSERT_TRUE(WaitForSizeText(*form, BytesToPresentableString(FileSize)))
+                << row.name << ": " << form->Label_Size->Caption();
+            EXPECT_EQ(form->Label_Size->Font().Color(), form->Label_SizeTitle->Font().Color())
+                << row.name << ": in the labels' own colour";
+            HoldForScreenshot();
+        }
+        SetForegroundWindow(form->Handle());
+        form->Edit_Description->SetFocus();
+        PressKey(VK_RETURN);
+        EXPECT_FALSE(form->Visible()) << row.name << ": Enter started it";
+        EXPECT_EQ(info->LocalFileName, form->Edit_SaveAs->Text()) << row.name;
+        if (!row.servedLater.empty()) {
+            ASSERT_TRUE(WaitForStatus(info, StatusDone)) << row.name << ": " << info->Status;
+            EXPECT_EQ(ReadWhole(info->LocalFileName), data) << row.name;
+        }
+    }
 }
 
 TEST_F(SaveAsTest, ClosingWithoutAnAnswerAbortsTheDownload) {
@@ -154,19 +223,102 @@ TEST_F(SaveAsTest, AMissingFolderIsMadeOnlyWhenTheUserAgrees) {
     EXPECT_TRUE(FileExists(folder + "\\deep.bin"));
 }
 
-TEST_F(SaveAsTest, AnEmptyNameIsRefusedAndThePathTakesTheFocus) {
+TEST_F(SaveAsTest, AnInvalidPathIsRefusedBeforeAnyFolderQuestionAndThePathTakesTheFocus) {
     Start();
     Add(Serve("empty.bin", DialogTestBytes(FileSize)));
     TForm_DownloadFileInfo* form = SaveAs(1);
     ASSERT_NE(form, nullptr);
     SetForegroundWindow(form->Handle());
     PumpFor(50);
-    form->Edit_SaveAs->SetText(TargetFolder);
-    form->Button_Start->Click();
-    EXPECT_EQ(Asked(), std::vector<std::string>{"Please enter a valid filepath."});
-    EXPECT_EQ(Answers.Asked[0].Flags, UINT(MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL));
-    EXPECT_TRUE(form->Visible());
-    EXPECT_TRUE(form->Edit_SaveAs->Focused());
+    const std::string zips = TargetFolder + "Zips";
+    RemoveDir(zips);
+    const std::pair<const char*, std::string> rows[] = {
+        {"no file name", TargetFolder},
+        {"a colon past the drive", zips + "\\bad:name.zip"},
+        {"an asterisk", zips + "\\bad*.zip"},
+        {"a question mark", zips + "\\bad?.zip"},
+        {"a double quote", zips + "\\bad\".zip"},
+        {"a less-than sign", zips + "\\bad<.zip"},
+        {"a greater-than sign", zips + "\\bad>.zip"},
+        {"a bar in the folder", zips + "|\\name.zip"},
+    };
+    for (const auto& [name, path] : rows) {
+        Answers.Asked.clear();
+        form->Edit_Description->SetFocus();
+        form->Edit_SaveAs->SetText(path);
+        form->Button_Start->Click();
+        ASSERT_EQ(Asked(), std::vector<std::string>{"Please enter a valid filepath."}) << name;
+        EXPECT_EQ(Answers.Asked[0].Flags, UINT(MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL));
+        EXPECT_TRUE(form->Visible()) << name;
+        EXPECT_TRUE(form->Edit_SaveAs->Focused()) << name;
+        EXPECT_FALSE(DirectoryExists(zips)) << name;
+    }
+}
+
+TEST_F(SaveAsTest, ChangeOpensTheSaveDialogInTheFolderOfThePath) {
+    ASSERT_TRUE(ForceDirectories(TargetFolder + "Music"));
+    ASSERT_TRUE(ForceDirectories(TargetFolder + "Other"));
+    Start();
+    Add(Serve("song.bin", DialogTestBytes(FileSize)));
+    TForm_DownloadFileInfo* form = SaveAs(1);
+    ASSERT_NE(form, nullptr);
+    char workingFolder[MAX_PATH] = {};
+    GetCurrentDirectoryA(MAX_PATH, workingFolder);
+    std::string shown;
+    Answers.OnDialog = [&](TCommonDialog& Dialog) {
+        shown = SaveDialogFolder(Dialog);
+        return false;
+    };
+    struct Row {
+        const char* name;
+        std::string path, folder;
+    };
+    const Row rows[] = {
+        {"the proposed path", TargetFolder + "Music\\song.bin", TargetFolder + "Music"},
+        {"a folder the user typed", TargetFolder + "Other\\mine.bin", TargetFolder + "Other"},
+        {"no folder: the default download folder", "song.bin",
+         ExcludeTrailingBackslash(TargetFolder)},
+        {"a missing folder: the nearest one there", TargetFolder + "Gone\\deeper\\song.bin",
+         ExcludeTrailingBackslash(TargetFolder)},
+    };
+    for (const Row& row : rows) {
+        // Where the system's dialog goes when it cannot open where it was asked to.
+        SetCurrentDirectoryA(PartialFolder.c_str());
+        form->Edit_SaveAs->SetText(row.path);
+        form->Button_Change->Click();
+        EXPECT_TRUE(SameText(shown, row.folder)) << row.name << ": " << shown;
+        EXPECT_EQ(form->Edit_SaveAs->Text(), row.path) << row.name << ": cancelled";
+    }
+    SetCurrentDirectoryA(workingFolder);
+}
+
+TEST_F(SaveAsTest, ATypedUrlOutsideAsciiIsFetchedByItsUtf8NameAndSavedAsTyped) {
+    // Written through the code page, the served files have UTF-8 names on nginx's disk.
+    const std::string data = DialogTestBytes(FileSize);
+    Serve("na\xEFve caf\xE9.txt", data);
+    Serve("5 \x80.txt", data);
+    struct Row {
+        const char* name;
+        std::string url, saveAs;
+    };
+    const Row rows[] = {
+        {"letters of the code page", Url("na\xEFve caf\xE9.txt"), "na\xEFve caf\xE9.txt"},
+        {"the euro sign", Url("5 \x80.txt"), "5 \x80.txt"},
+        {"escaped in UTF-8 already", Url("na%C3%AFve%20caf%C3%A9.txt"), "na%C3%AFve caf%C3%A9.txt"},
+    };
+    Start();
+    TDownloadId id = 0;
+    for (const Row& row : rows) {
+        TLocalDownloadinfo* info = Add(row.url);
+        TForm_DownloadFileInfo* form = SaveAs(++id);
+        ASSERT_NE(form, nullptr) << row.name;
+        EXPECT_EQ(form->Edit_SaveAs->Text(), TargetFolder + row.saveAs) << row.name;
+        ASSERT_TRUE(WaitForSizeText(*form, BytesToPresentableString(FileSize)))
+            << row.name << ": " << form->Label_Size->Caption();
+        form->Button_Start->Click();
+        ASSERT_TRUE(WaitForStatus(info, StatusDone)) << row.name << ": " << info->Status;
+        EXPECT_TRUE(ReadWhole(TargetFolder + row.saveAs) == data) << row.name;
+    }
 }
 
 TEST_F(SaveAsTest, ScheduleStopsTheDownloadAndListsItScheduled) {

@@ -39,4 +39,10 @@ TEST(WideText, TheDefaultIsTheSystemCodePage) {
     EXPECT_EQ(WideToAnsi(AnsiToWide(ansi)), ansi);
 }
 
+TEST(WideText, SystemCodePageTextToUtf8) {
+    ASSERT_EQ(GetACP(), 1252u) << "the tests' locale";
+    EXPECT_EQ(AnsiToUtf8("na\xEFve caf\xE9 \x80"), "na\xC3\xAFve caf\xC3\xA9 \xE2\x82\xAC");
+    EXPECT_EQ(AnsiToUtf8(""), "");
+}
+
 } // namespace

@@ -126,6 +126,49 @@ TEST(HttpRequestTest, RequestLineEscapesWhatAUriMayNotHold) {
     }
 }
 
+// Latin-1, which agrees with the Windows code page 1252 on the letters below.
+std::string Latin1ToUtf8(std::string_view text) {
+    std::string utf8;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            utf8 += c;
+        } else {
+            utf8 += static_cast<char>(0xC0 | byte >> 6);
+            utf8 += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+    }
+    return utf8;
+}
+
+TEST(HttpRequestTest, TypedCharactersOutsideAsciiGoEscapedInUtf8) {
+    struct Row {
+        const char* name;
+        std::string typed, line;
+    };
+    const Row rows[] = {
+        {"letters of the code page", "/na\xEFve caf\xE9.txt",
+         "GET /na%C3%AFve%20caf%C3%A9.txt HTTP/1.0"},
+        {"in the query too", "/get?name=caf\xE9", "GET /get?name=caf%C3%A9 HTTP/1.0"},
+        {"escaped in UTF-8 already: as typed", "/na%C3%AFve.txt", "GET /na%C3%AFve.txt HTTP/1.0"},
+        {"escaped in the code page already: as typed", "/na%EFve.txt", "GET /na%EFve.txt HTTP/1.0"},
+        {"escapes beside a raw letter", "/a%20b\xE9", "GET /a%20b%C3%A9 HTTP/1.0"},
+        {"through a proxy the whole URL", "http://h/caf\xE9", "GET http://h/caf%C3%A9 HTTP/1.0"},
+    };
+    for (const Row& row : rows) {
+        THttpRequestHeader header;
+        header.Path = Utf8UrlText(row.typed, Latin1ToUtf8);
+        header.Host = "h";
+        EXPECT_EQ(HttpRequestLines(header).front(), row.line) << row.name;
+    }
+}
+
+TEST(HttpRequestTest, AsciiTextIsNotConverted) {
+    const TTextToUtf8 marker = [](std::string_view) -> std::string { return "converted"; };
+    EXPECT_EQ(Utf8UrlText("/a b%E9.txt?x=1", marker), "/a b%E9.txt?x=1");
+    EXPECT_EQ(Utf8UrlText("/\xE9", marker), "converted");
+}
+
 TEST(HttpRequestTest, OptionalLines) {
     THttpRequestHeader header;
     header.Method = "POST";
