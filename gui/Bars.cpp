@@ -61,9 +61,11 @@ void TStatusBar::ApplyPanelText(int index) {
         SendMessageA(handle_, SB_SETTEXTA, type | SBT_OWNERDRAW, index);
         return;
     }
-    // The bar centres the text after one tab and right-aligns it after two.
+    // The bar centres the text after one tab and right-aligns it after two. It sets a text
+    // off its panel's left edge but draws a right-aligned one up to the right edge, under the
+    // border: a trailing blank keeps it clear.
     std::string text = panel.Alignment == TAlignment::taCenter         ? "\t" + panel.Text
-                       : panel.Alignment == TAlignment::taRightJustify ? "\t\t" + panel.Text
+                       : panel.Alignment == TAlignment::taRightJustify ? "\t\t" + panel.Text + " "
                                                                        : panel.Text;
     SendMessageA(handle_, SB_SETTEXTA, type, reinterpret_cast<LPARAM>(text.c_str()));
 }

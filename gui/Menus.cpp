@@ -34,8 +34,8 @@ TMenuItem* ItemOf(ULONG_PTR data) {
 }
 
 // The owner of open popup menus (the tray's too): it hears their WM_MEASUREITEM and
-// WM_DRAWITEM. A menu closes on a click elsewhere only while its owner is the foreground
-// window, which a message-only window can never be: a hidden top-level window.
+// WM_DRAWITEM. A menu opened from outside the program brings it to the foreground, which a
+// message-only window can never be: a hidden top-level window.
 HWND PopupOwner() {
     static const TMessageWindow window(
         "TPopupOwner", "", [](UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
@@ -410,7 +410,12 @@ void TPopupMenu::Popup(int X, int Y) {
     if (OnPopup) OnPopup(this);
     FreeHandle();
     HWND owner = PopupOwner();
-    SetForegroundWindow(owner);
+    // A menu closes on a click elsewhere only while its thread has the foreground. Opened
+    // from one of this thread's windows it leaves the active window and the focus alone, so
+    // the control that opened it keeps the keyboard once it closes unused; opened from
+    // elsewhere (the tray) it brings its hidden owner to the front.
+    if (GetWindowThreadProcessId(GetForegroundWindow(), nullptr) != GetCurrentThreadId())
+        SetForegroundWindow(owner);
     HMENU menu = Handle();
     tracking_ = true;
     UINT command = static_cast<UINT>(TrackPopupMenuEx(

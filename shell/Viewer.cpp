@@ -1,5 +1,6 @@
 #include "shell/Viewer.h"
 
+#include "engine/Translator.h"
 #include "runtime/WinApi.h"
 #include "shell/FormPosition.h"
 
@@ -9,7 +10,8 @@
 
 namespace {
 
-// A rich edit without a border, scrolling both ways.
+// A rich edit without a border, with both scroll bars, wrapping its lines at the window's
+// width: one long line (binary data has them) would be drawn whole at every paint.
 class TViewerEdit : public TRichEdit {
   public:
     using TRichEdit::TRichEdit;
@@ -17,8 +19,13 @@ class TViewerEdit : public TRichEdit {
   protected:
     void CreateParams(TCreateParams& params) override {
         TRichEdit::CreateParams(params);
-        params.Style |= WS_HSCROLL | ES_AUTOHSCROLL;
+        params.Style |= WS_HSCROLL;
         params.ExStyle &= ~static_cast<DWORD>(WS_EX_CLIENTEDGE);
+    }
+    void CreateWnd() override {
+        TRichEdit::CreateWnd();
+        // WS_HSCROLL turns wrapping off; a target device of none wraps at the window.
+        SendMessageA(handle_, EM_SETTARGETDEVICE, 0, 0);
     }
 };
 
@@ -51,16 +58,22 @@ TForm_Viewer::TForm_Viewer(TComponent* AOwner) : TForm(AOwner) {
     };
 }
 
+std::string TForm_Viewer::CutLine() {
+    return "[" + Translate("The file is longer: only its beginning is shown.") + "]";
+}
+
 bool TForm_Viewer::LoadFile(const std::string& FileName) {
     std::ifstream in(FileName, std::ios::binary);
     if (!in) return false;
-    // A huge download shown whole would stall the program.
-    std::string text(MaxViewedBytes, '\0');
+    // One byte past the bound tells whether the file goes on.
+    std::string text(MaxViewedBytes + 1, '\0');
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<size_t>(in.gcount()));
+    const bool cut = text.size() > MaxViewedBytes;
+    if (cut) text.resize(MaxViewedBytes);
     std::replace(text.begin(), text.end(), '\0', ' ');
-    HWND edit = RichEdit1->Handle();
-    SendMessageA(edit, EM_EXLIMITTEXT, 0, static_cast<LPARAM>(MaxViewedBytes + 1));
+    if (cut) text += "\r\n" + CutLine();
+    SendMessageA(RichEdit1->Handle(), EM_EXLIMITTEXT, 0, static_cast<LPARAM>(text.size() + 1));
     RichEdit1->SetPlainText(text);
     return true;
 }

@@ -15,10 +15,14 @@ class TForm_Viewer : public TForm {
 
     TRichEdit* RichEdit1;
 
-    // Shows the file's first MaxViewedBytes as text (a NUL as a blank); false when it
-    // cannot be read.
+    // Shows the file as text (a NUL as a blank); a file longer than MaxViewedBytes shows its
+    // beginning and a last line that says it is cut. False when it cannot be read.
     bool LoadFile(const std::string& FileName);
-    static constexpr size_t MaxViewedBytes = 4 * 1024 * 1024;
+    // What the rich edit lays out within about a second even for binary data, whose
+    // characters it keeps several hundred bytes each for.
+    static constexpr size_t MaxViewedBytes = 32 * 1024;
+    // The last line of a file shown cut.
+    static std::string CutLine();
 
     // Raised once the window closed: its owner frees it later.
     TNotifyEvent OnClosed;

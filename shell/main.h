@@ -315,7 +315,10 @@ class TMainForm : public TForm {
     void MakeStatusBarCaptionsFit();
     // A click at client x toggles the hang-up or the scheduler switch under it.
     void StatusBarClick(int X);
+    // The application's hint, or "Ready", in panel 0.
     void ShowHintInStatusBar();
+    // Panel 0 shows the text, taking the rest of the window or, for a wider text, its width.
+    void SetHintPanel(const std::string& Text);
     // Mouse moves over the toolbar, the list and the tree show "Ready" again.
     void ConnectStatusBarRefresh();
     // The Hang Up button: toggles the hang-up after the last download; without a dial-up

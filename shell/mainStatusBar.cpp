@@ -37,11 +37,7 @@ const std::string& Longer(const std::string& A, const std::string& B) {
 
 void TMainForm::UpdateStatusBar() {
     Guarded("procedure TForm_Main.UpdateStatusBar", [&] {
-        int others = 0;
-        for (int i = PanelHangUp; i < StatusBar1->PanelCount(); ++i)
-            others += StatusBar1->Panels(i).Width;
-        StatusBar1->SetPanelWidth(PanelHint, std::max(0, Width() - others - FrameAllowance));
-        StatusBar1->SetPanelText(PanelHint, ReadyStatusText);
+        SetHintPanel(ReadyStatusText);
         StatusBar1->SetPanelText(PanelHangUp, HangUpEnabled() ? Translate("Hang Up Enabled")
                                                               : Translate("Hang Up Disabled"));
         StatusBar1->SetPanelText(PanelScheduler, ReadBool(OptionsSection, "UseSchedule", false)
@@ -64,7 +60,19 @@ void TMainForm::ConnectStatusBarRefresh() {
 
 void TMainForm::ShowHintInStatusBar() {
     const std::string& hint = ApplicationHints().Hint();
-    StatusBar1->SetPanelText(PanelHint, hint.empty() ? ReadyStatusText : hint);
+    SetHintPanel(hint.empty() ? ReadyStatusText : hint);
+}
+
+// A hint longer than the room left of the other panels is shown whole: the panels after it
+// move right while it shows.
+void TMainForm::SetHintPanel(const std::string& Text) {
+    int others = 0;
+    for (int i = PanelHangUp; i < StatusBar1->PanelCount(); ++i)
+        others += StatusBar1->Panels(i).Width;
+    const int rest = std::max(0, Width() - others - FrameAllowance);
+    StatusBar1->SetPanelWidth(
+        PanelHint, std::max(rest, StatusBar1->Canvas().TextWidth(Text) + PanelTextMargin));
+    StatusBar1->SetPanelText(PanelHint, Text);
 }
 
 void TMainForm::UpdateStatusBarFast() {

@@ -3,6 +3,7 @@
 #include "gui/Form.h"
 #include "gui/ImageList.h"
 #include "gui/Menus.h"
+#include "gui/Screen.h"
 #include "runtime/Application.h"
 
 #include <cstring>
@@ -148,8 +149,13 @@ void TTrayIcon::PopupAtCursor() {
     if (!popupMenu_ || !popupMenu_->AutoPopup()) return;
     const POINT at = CursorPos();
     Application().ProcessMessages();
-    // The menu brings its owner window to the front and posts WM_NULL after tracking, so a
-    // click elsewhere closes it.
+    // The program's active form comes to the front with the focus, so a click elsewhere
+    // closes the menu; without one the menu brings its own owner window to the front. It
+    // posts WM_NULL after tracking.
+    if (TForm* form = Screen.ActiveForm(); form && form->Visible()) {
+        SetForegroundWindow(form->Handle());
+        form->SetFocus();
+    }
     popupMenu_->SetPopupComponent(this);
     popupMenu_->Popup(at.x, at.y);
 }

@@ -12,7 +12,29 @@
 
 #include <gtest/gtest.h>
 
+#include <psapi.h>
+
+#include <algorithm>
+#include <random>
+
 namespace {
+
+// The process's private bytes (its commit charge).
+size_t PrivateBytes() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+    return counters.PagefileUsage;
+}
+
+// Every line break the rich edit may read ("\r\n", "\r", "\n") as one "\n".
+std::string OneBreakKind(std::string text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        out += text[i] == '\r' ? '\n' : text[i];
+    }
+    return out;
+}
 
 class AboutViewerTest : public ::testing::Test {
   protected:
@@ -87,6 +109,38 @@ TEST_F(AboutViewerTest, TheViewerShowsTheFileAsTextAndIsFreedWhenClosed) {
     PressKey(VK_ESCAPE);
     EXPECT_TRUE(
         PumpUntil([&] { return Dialogs.Viewers().empty() && Screen.FormCount() == forms; }));
+}
+
+TEST_F(AboutViewerTest, ALargeBinaryFileOpensAtOnceShowingItsBeginningAsCut) {
+    std::string bytes(7600 * 1024, '\0');
+    std::mt19937 random(39);
+    for (char& byte : bytes)
+        byte = static_cast<char>(random());
+    const std::string file = Env.Folder + "setup.bin";
+    ASSERT_TRUE(Files().Write(file, bytes));
+    const size_t before = PrivateBytes();
+    ASSERT_GT(before, 0u);
+    const ULONGLONG start = GetTickCount64();
+    ASSERT_TRUE(Dialogs.ViewFile(file, 0xE0FFFF));
+    ASSERT_EQ(Dialogs.Viewers().size(), 1u);
+    TForm_Viewer& viewer = *Dialogs.Viewers().front();
+    EXPECT_TRUE(viewer.Visible());
+    UpdateWindow(viewer.Handle());
+    PumpFor(50);
+    EXPECT_LT(GetTickCount64() - start, 10000u) << "the program stays usable";
+    const size_t shown = TForm_Viewer::MaxViewedBytes;
+    // The edit keeps a few hundred bytes per character of binary data.
+    EXPECT_LT(PrivateBytes() - before, 2000 * shown);
+    std::string expected = bytes.substr(0, shown);
+    std::replace(expected.begin(), expected.end(), '\0', ' ');
+    expected += "\n" + TForm_Viewer::CutLine();
+    const std::string text = OneBreakKind(viewer.RichEdit1->Text());
+    EXPECT_TRUE(text == OneBreakKind(expected))
+        << "shown " << text.size() << " of " << expected.size() << " characters, ends with "
+        << text.substr(text.size() - std::min<size_t>(text.size(), 60));
+    HoldForScreenshot();
+    viewer.Close();
+    EXPECT_TRUE(PumpUntil([&] { return Dialogs.Viewers().empty(); }));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "gui/ImageList.h"
 #include "gui/Menus.h"
 #include "runtime/Timer.h"
+#include "tests/support/ForeignWindow.h"
 #include "tests/support/Input.h"
 
 #include <gtest/gtest.h>
@@ -267,8 +268,17 @@ TEST(Menu, AHandlerMayFreeItsOwnItem) {
     EXPECT_TRUE(handlerCapture.expired()) << "and goes after it returned";
 }
 
-TEST(Menu, APopupIsOwnedByAWindowInFrontAndClosesOnAClickElsewhere) {
+// Where the menu opens from: the program's own window in front, or another program's.
+class MenuInFront : public ::testing::TestWithParam<bool> {};
+
+// A menu opened from the program's own window leaves that window in front (the control that
+// opened it keeps the keyboard after it); one opened while another program is in front brings
+// its hidden top-level owner to the front. Either way a click elsewhere closes it.
+TEST_P(MenuInFront, APopupClosesOnAClickElsewhere) {
+    const bool fromElsewhere = GetParam();
     TMenuScene scene;
+    std::unique_ptr<TForeignWindow> elsewhere;
+    if (fromElsewhere) elsewhere = std::make_unique<TForeignWindow>();
     HWND owner = nullptr, foreground = nullptr;
     bool gaveUp = false;
     TTimer guard;
@@ -297,10 +307,16 @@ TEST(Menu, APopupIsOwnedByAWindowInFrontAndClosesOnAClickElsewhere) {
     });
     guard.SetEnabled(false);
     ASSERT_TRUE(owner != nullptr);
-    EXPECT_EQ(foreground, owner) << "a message-only owner never comes to the front";
+    EXPECT_EQ(GetAncestor(owner, GA_PARENT), GetDesktopWindow()) << "not message-only";
+    EXPECT_EQ(foreground, fromElsewhere ? owner : scene.form.Handle());
     EXPECT_FALSE(gaveUp) << "the click elsewhere closed the menu";
     EXPECT_TRUE(scene.clicked.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Menu, MenuInFront, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "FromAnotherProgram" : "FromTheForm";
+                         });
 
 TEST(Menu, TheSelectedItemsHintBecomesTheApplicationsHint) {
     TMenuScene scene;

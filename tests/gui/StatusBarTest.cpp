@@ -2,6 +2,7 @@
 #include "gui/Bitmap.h"
 #include "gui/Form.h"
 #include "tests/support/Pump.h"
+#include "tests/support/StatusBarShot.h"
 
 #include <commctrl.h>
 
@@ -17,28 +18,7 @@ struct TBarScene {
         bar->SetParent(&form);
         form.Show();
     }
-    // What the bar shows, printed into a bitmap.
-    void Print(TBitmap& into) {
-        into.SetSize(bar->Width(), bar->Height());
-        into.Canvas().Brush().SetColor(clWhite);
-        into.Canvas().FillRect({0, 0, bar->Width(), bar->Height()});
-        SendMessageA(bar->Handle(), WM_PRINTCLIENT,
-                     reinterpret_cast<WPARAM>(into.Canvas().Handle()), PRF_CLIENT);
-    }
 };
-
-// The leftmost and rightmost columns within [from, to) that hold a dark (text) pixel.
-std::pair<int, int> InkColumns(TBitmap& shot, int from, int to) {
-    int first = -1, last = -1;
-    for (int x = from; x < to; ++x)
-        for (int y = 0; y < shot.Height(); ++y)
-            if ((shot.ScanLine(y)[x] & 0xFF) < 0x40) {
-                if (first < 0) first = x;
-                last = x;
-                break;
-            }
-    return {first, last};
-}
 
 TEST(StatusBar, PanelsAlignTheirTexts) {
     TBarScene scene;
@@ -49,7 +29,7 @@ TEST(StatusBar, PanelsAlignTheirTexts) {
     scene.bar->SetPanelAlignment(2, TAlignment::taRightJustify);
     HoldForScreenshot();
     TBitmap shot;
-    scene.Print(shot);
+    PrintStatusBar(*scene.bar, shot);
     auto left = InkColumns(shot, 0, 150);
     auto centre = InkColumns(shot, 150, 300);
     auto right = InkColumns(shot, 300, 450);
@@ -93,13 +73,43 @@ TEST(StatusBar, OwnerDrawnPanelIsPaintedByTheHandler) {
     scene.bar->SetPanelStyle(1, TStatusPanelStyle::psOwnerDraw);
     HoldForScreenshot();
     TBitmap shot;
-    scene.Print(shot);
+    PrintStatusBar(*scene.bar, shot);
     EXPECT_EQ(drawn, 1);
     EXPECT_GE(at.left, 150);
     EXPECT_LE(at.right, 250);
     EXPECT_EQ(shot.ScanLine(shot.Height() / 2)[200] & 0xFFFFFF, 0xFF0000u) << "red";
     EXPECT_NE(shot.ScanLine(shot.Height() / 2)[100] & 0xFFFFFF, 0xFF0000u) << "only there";
 }
+
+class PanelFit : public ::testing::TestWithParam<TAlignment> {};
+
+// Where the text stands in its panel.
+
+// A panel as wide as its text and the bar's borders shows the text whole, inside the panel.
+TEST_P(PanelFit, APanelAsWideAsItsTextShowsItWholeInsideItsBorders) {
+    TBarScene scene;
+    const std::string text = "00:00:00";
+    scene.bar->AddPanel("Ready", 100);
+    scene.bar->AddPanel(text, 60);
+    scene.bar->AddPanel("", 50);
+    scene.bar->SetPanelAlignment(1, GetParam());
+    const int textWidth = scene.bar->Canvas().TextWidth(text);
+    scene.bar->SetPanelWidth(1, textWidth + 16);
+    HoldForScreenshot();
+    TBitmap shot;
+    PrintStatusBar(*scene.bar, shot);
+    RECT part{};
+    SendMessageA(scene.bar->Handle(), SB_GETRECT, 1, reinterpret_cast<LPARAM>(&part));
+    // The next panel's border stands right after the panel.
+    const auto ink = InkColumns(shot, part.left, part.right + 4);
+    EXPECT_GT(ink.first, part.left);
+    EXPECT_LT(ink.second, part.right - 1) << "clear of the edge";
+    EXPECT_GE(ink.second - ink.first + 1, textWidth - 2) << "whole";
+}
+
+INSTANTIATE_TEST_SUITE_P(StatusBar, PanelFit,
+                         ::testing::Values(TAlignment::taLeftJustify, TAlignment::taCenter,
+                                           TAlignment::taRightJustify));
 
 TEST(StatusBar, CanvasMeasuresInTheBarsFont) {
     TBarScene scene;

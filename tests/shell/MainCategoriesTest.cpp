@@ -1,5 +1,6 @@
 // The categories in the main window's views tree: deleting one with its sub-categories,
-// renaming the one shown, and the tree's context menu by mouse and keyboard.
+// renaming the one shown, and the tree's context menu by mouse and keyboard; the keyboard
+// staying with the tree or the list after their menus.
 #include "engine/Categories.h"
 #include "gui/Menus.h"
 #include "runtime/Files.h"
@@ -133,5 +134,113 @@ TEST_F(MainCategoriesTest, TheTreesMenuOpensOnANodeByRightClickAndByShiftF10) {
     EXPECT_TRUE(shown) << "Shift+F10";
     EXPECT_EQ(selectedAtMenu, music);
 }
+
+enum class TMenuWay { ShiftF10ThenEsc, ShiftF10ThenEnterOnNoItem, RightButtonThenEsc };
+
+struct TMenuFocusCase {
+    const char* Name;
+    bool List; // the download list, else the views tree
+    TMenuWay Way;
+};
+
+class MenuFocusTest : public MainCategoriesTest,
+                      public ::testing::WithParamInterface<TMenuFocusCase> {};
+
+// A menu opened on the list or the tree and closed without a choice leaves the keyboard with
+// that control: Down moves on, and Shift+F10 opens the menu again.
+TEST_P(MenuFocusTest, TheControlKeepsTheKeyboardAfterItsMenuClosesUnused) {
+    const TMenuFocusCase& row = GetParam();
+    ShowMusicAndRock();
+    TVirtualDrawTree& list = *Form->VDT_Downloads;
+    TTreeView& tree = *Form->TreeView_Categories;
+    TWinControl& control = row.List ? static_cast<TWinControl&>(list) : tree;
+    TTreeNode* music = NodeNamed("Music");
+    ASSERT_TRUE(music);
+    const PVirtualNode first = list.GetFirst();
+    ASSERT_TRUE(first);
+    // Where the focus stands and where Down takes it.
+    auto at = [&]() -> const void* {
+        return row.List ? static_cast<const void*>(list.FocusedNode())
+                        : static_cast<const void*>(tree.Selected());
+    };
+    const void* next = nullptr;
+    if (row.List) {
+        list.SetFocusedNode(first);
+        list.SetSelected(first, true);
+        next = list.GetNext(first);
+    } else {
+        tree.SetSelected(music);
+        next = tree.Selected()->GetNext();
+    }
+    ASSERT_TRUE(next);
+    SetForegroundWindow(Form->Handle());
+    control.SetFocus();
+    PumpFor(50);
+
+    int menus = 0;
+    bool closeKeySent = false;
+    TTimer watcher;
+    watcher.SetInterval(100);
+    watcher.OnTimer = [&](TTimer*) {
+        if (!OwnMenuWindow()) return;
+        if (menus == 0 && !closeKeySent) {
+            closeKeySent = true;
+            SendKey(row.Way == TMenuWay::ShiftF10ThenEnterOnNoItem ? VK_RETURN : VK_ESCAPE);
+            return;
+        }
+        if (menus == 0) return;
+        watcher.SetEnabled(false);
+        EndMenu();
+    };
+    // Ends a menu that a key did not close, so the test goes on.
+    TTimer guard;
+    guard.SetInterval(3000);
+    guard.OnTimer = [&](TTimer* Sender) {
+        Sender->SetEnabled(false);
+        EndMenu();
+    };
+    watcher.SetEnabled(true);
+    guard.SetEnabled(true);
+    if (row.Way == TMenuWay::RightButtonThenEsc) {
+        POINT p;
+        if (row.List) {
+            const TVTRect cell = list.GetDisplayRect(first, 1, false);
+            p = {cell.Left + 10, (cell.Top + cell.Bottom) / 2};
+        } else {
+            const RECT item = TreeNodeTextRect(*music);
+            p = {item.left + 4, (item.top + item.bottom) / 2};
+        }
+        MoveMouse(control.ClientToScreen(p));
+        SendMouse(MOUSEEVENTF_RIGHTDOWN);
+        SendMouse(MOUSEEVENTF_RIGHTUP);
+    } else {
+        Chord({VK_SHIFT, VK_F10});
+    }
+    ASSERT_TRUE(PumpUntil([&] { return closeKeySent && !OwnMenuWindow(); }, 5000));
+    guard.SetEnabled(false);
+    PumpFor(100);
+    EXPECT_EQ(GetFocus(), control.Handle());
+
+    Key(VK_DOWN);
+    EXPECT_TRUE(PumpUntil([&] { return at() == next; }, 2000)) << "Down moves on";
+
+    menus = 1;
+    watcher.SetEnabled(true);
+    guard.SetEnabled(true);
+    Chord({VK_SHIFT, VK_F10});
+    EXPECT_TRUE(PumpUntil([&] { return !watcher.Enabled(); }, 3000)) << "Shift+F10 again";
+    guard.SetEnabled(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ListAndTree, MenuFocusTest,
+    ::testing::Values(
+        TMenuFocusCase{"ListShiftF10Esc", true, TMenuWay::ShiftF10ThenEsc},
+        TMenuFocusCase{"ListShiftF10EnterOnNoItem", true, TMenuWay::ShiftF10ThenEnterOnNoItem},
+        TMenuFocusCase{"ListRightButtonEsc", true, TMenuWay::RightButtonThenEsc},
+        TMenuFocusCase{"TreeShiftF10Esc", false, TMenuWay::ShiftF10ThenEsc},
+        TMenuFocusCase{"TreeShiftF10EnterOnNoItem", false, TMenuWay::ShiftF10ThenEnterOnNoItem},
+        TMenuFocusCase{"TreeRightButtonEsc", false, TMenuWay::RightButtonThenEsc}),
+    [](const ::testing::TestParamInfo<TMenuFocusCase>& info) { return info.param.Name; });
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "engine/RunFile.h"
 #include "gui/Bitmap.h"
 #include "gui/GraphicsObjects.h"
+#include "gui/Hints.h"
 #include "gui/Menus.h"
 #include "gui/OleClipboard.h"
 #include "gui/Prompt.h"
@@ -22,6 +23,7 @@
 #include "tests/support/Input.h"
 #include "tests/support/MenuWindow.h"
 #include "tests/support/Pump.h"
+#include "tests/support/StatusBarShot.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +77,54 @@ TEST_F(MainWindowTest, ToolbarTreeListAndStatusBarFillTheWindowTopToBottom) {
     EXPECT_EQ(form.Panel_List->Left() + form.Panel_List->Width(), form.Panel_Client->Width());
     EXPECT_EQ(form.StatusBar1->PanelCount(), 6);
     HoldForScreenshot();
+}
+
+// Each panel is at least as wide as its text in the bar's own font and the bar's borders, and
+// shows it clear of its edges: the switches, the rate and the time left beside
+// "Ready", and the longest toolbar hints in panel 0.
+TEST_F(MainWindowTest, EveryStatusPanelShowsItsTextWhole) {
+    const struct {
+        const char* Hint;
+        int Panel;
+    } rows[] = {
+        {"", 1},
+        {"", 2},
+        {"", 3},
+        {"", 4},
+        {"Hang up on completion of downloads (modem users only)", 0},
+        {"Delete all selected files from list (not from disk!)", 0},
+    };
+    TMainForm& form = *Form;
+    TStatusBar& bar = *form.StatusBar1;
+    form.MakeStatusBarCaptionsFit();
+    form.UpdateStatusBarFast();
+    int borders[3]{};
+    SendMessageA(bar.Handle(), SB_GETBORDERS, 0, reinterpret_cast<LPARAM>(borders));
+    HDC dc = GetDC(bar.Handle());
+    const HGDIOBJ font =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(bar.Handle(), WM_GETFONT, 0, 0)));
+    for (const auto& row : rows) {
+        ApplicationHints().SetHint(row.Hint);
+        form.ShowHintInStatusBar();
+        const std::string& text = bar.Panels(row.Panel).Text;
+        SCOPED_TRACE(text);
+        SIZE size{};
+        GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        RECT part{};
+        SendMessageA(bar.Handle(), SB_GETRECT, row.Panel, reinterpret_cast<LPARAM>(&part));
+        EXPECT_GE(part.right - part.left, size.cx + 2 * (borders[0] + borders[2]));
+        HoldForScreenshot();
+        TBitmap shot;
+        PrintStatusBar(bar, shot);
+        // Clear of both edges, so nothing is cut: the next panel's border stands right after
+        // the panel.
+        const auto ink = InkColumns(shot, part.left, part.right + borders[2] + 2);
+        EXPECT_GT(ink.first, part.left);
+        EXPECT_LT(ink.second, part.right - 1);
+    }
+    SelectObject(dc, font);
+    ReleaseDC(bar.Handle(), dc);
+    ApplicationHints().SetHint("");
 }
 
 TEST_F(MainWindowTest, ViewsTreeHoldsTheFixedViewsInOrder) {

@@ -6,8 +6,12 @@
 #include "gui/Form.h"
 #include "gui/ImageList.h"
 #include "gui/Menus.h"
+#include "gui/Screen.h"
 #include "runtime/Application.h"
+#include "runtime/Timer.h"
+#include "tests/support/ForeignWindow.h"
 #include "tests/support/Input.h"
+#include "tests/support/MenuWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +163,35 @@ TEST_F(TrayIcon, TheMenuOpensAtTheCursorAndClosesOnAClickElsewhere) {
     EXPECT_NEAR(at.y, 500, 1);
     EXPECT_FALSE(closedByGuard) << "the click elsewhere closed the menu";
     EXPECT_FALSE(chosen);
+}
+
+TEST_F(TrayIcon, TheMenuBringsTheActiveFormToTheFrontWithTheFocus) {
+    TForm form(nullptr);
+    form.SetBounds(200, 200, 300, 200);
+    form.Show();
+    PumpUntil([&] { return Screen.ActiveForm() == &form; }, 2000);
+    ASSERT_EQ(Screen.ActiveForm(), &form);
+    // Another program's window has the foreground, as when the tray is clicked.
+    TForeignWindow elsewhere;
+    ASSERT_EQ(GetForegroundWindow(), elsewhere.Handle());
+    TPopupMenu menu(nullptr);
+    menu.Items()->Add(new TMenuItem(&menu));
+    HWND foreground = nullptr;
+    HWND focus = nullptr;
+    TTimer watcher;
+    watcher.SetInterval(100);
+    watcher.OnTimer = [&](TTimer* Sender) {
+        if (!OwnMenuWindow()) return;
+        Sender->SetEnabled(false);
+        foreground = GetForegroundWindow();
+        focus = GetFocus();
+        EndMenu();
+    };
+    watcher.SetEnabled(true);
+    tray->SetPopupMenu(&menu);
+    Post(WM_RBUTTONDOWN);
+    EXPECT_EQ(foreground, form.Handle());
+    EXPECT_EQ(focus, form.Handle());
 }
 
 TEST_F(TrayIcon, IsAddedAgainWhenTheTaskbarIsMadeAnew) {
