@@ -257,6 +257,67 @@ TEST_F(DownloadE2E, PausedAt30PercentResumesWithANewControllerFetchingOnlyMissin
     EXPECT_LE(resumed, (64 * MiB - onDisk) + (64 * MiB - onDisk) / 20);
 }
 
+// Sets a file's last write time an hour back, so the version written next (whose time is
+// now) has other validators even when it comes within the same second.
+void BackdateAnHour(const std::string& path) {
+    const HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER time{{now.dwLowDateTime, now.dwHighDateTime}};
+    time.QuadPart -= 3600ull * 10000000ull;
+    const FILETIME written{time.LowPart, time.HighPart};
+    EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &written));
+    CloseHandle(file);
+}
+
+// A download paused with a fifth of its file, whose file the server then replaces by other
+// bytes of the same or another size (new validators, as a deployment gives).
+struct ReplacedCase {
+    const char* Name;
+    int64_t NewSize;
+};
+
+const ReplacedCase ReplacedCases[] = {
+    {"SameSize", 20 * MiB},
+    {"Larger", 20 * MiB + 12345},
+    {"Smaller", 20 * MiB - 12345},
+};
+
+TEST_F(DownloadE2E, ResumeOnAReplacedFileStartsOverAndJoinsTheNewFileByteForByte) {
+    for (const ReplacedCase& c : ReplacedCases) {
+        SCOPED_TRACE(c.Name);
+        Done = Failed = false;
+        const std::string name = std::string("replaced-") + c.Name + ".bin";
+        WriteTestFile(Root + name, 20 * MiB, 21);
+        BackdateAnHour(Root + name);
+        Record(Url("127.0.0.1", name));
+        Start(4);
+        ASSERT_TRUE(
+            RunUntil([&] { return Failed || Downloader->TransferCount() >= 4 * MiB; }, 60000));
+        ASSERT_FALSE(Failed) << Info->Status;
+        Downloader->Pause();
+        ASSERT_TRUE(RunUntil([&] { return Downloader->FSlots.AllPaused(); }, 10000));
+        Downloader.reset();
+        PumpFor(100);
+        ASSERT_GT(PartFilesLeft(), 1);
+        ASSERT_TRUE(Info->Version.Known());
+
+        WriteTestFile(Root + name, c.NewSize, 22);
+        Start(4);
+        ASSERT_TRUE(RunUntil([&] { return Done || Failed; }, 60000));
+        ASSERT_TRUE(Done) << Info->Status;
+        EXPECT_EQ(Info->FileSize, c.NewSize);
+        Downloader.reset();
+        JoinParts();
+        EXPECT_TRUE(SameFiles(Root + name, Info->LocalFileName));
+        EXPECT_EQ(PartFilesLeft(), 0);
+        DeleteFileA(Info->LocalFileName.c_str());
+        Info->DeleteDatFile();
+    }
+}
+
 TEST_F(DownloadE2E, PausedAndStartedAgainAtOnceOpensItsPartsAndKeepsItsMirror) {
     WriteTestFile(Root3 + "again64.bin", 64 * MiB, 11);
     Record(Url("127.0.0.3", "again64.bin"));
