@@ -318,6 +318,70 @@ TEST_F(DownloadE2E, ResumeOnAReplacedFileStartsOverAndJoinsTheNewFileByteForByte
     }
 }
 
+// A URL's login against a server that asks for Basic "user:right".
+struct UrlLoginCase {
+    const char* Name;
+    const char* Login; // in the URL
+    size_t Requests;
+    bool UserAsked;
+    bool Done;
+};
+
+const UrlLoginCase UrlLoginCases[] = {
+    {"RightLoginGoesAfterTheFirst401", "user:right", 2, false, true},
+    {"WrongLoginGoesOnceThenTheUserIsAsked", "user:wrong", 2, true, false},
+    {"NoLoginAsksTheUserAtOnce", "", 1, true, false},
+};
+
+TEST_F(DownloadE2E, UrlLoginGoesOnlyOnceTheHostAskedForOne) {
+    const std::string right = "Authorization: Basic " + Base64Encode("user:right");
+    for (const UrlLoginCase& c : UrlLoginCases) {
+        SCOPED_TRACE(c.Name);
+        SiteManager->FAuthInfos.clear();
+        std::mutex lock;
+        std::vector<std::string> requests;
+        TFakeServer guarded([&](SOCKET connection, int) {
+            const std::string request = ReceiveRequest(connection);
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                requests.push_back(request);
+            }
+            if (request.find(right) != std::string::npos)
+                SendAll(connection,
+                        "HTTP/1.0 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(1000, 'x'));
+            else
+                SendAll(connection, "HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: Basic "
+                                    "realm=\"Files\"\r\nContent-Length: 0\r\n\r\n");
+        });
+        const std::string login = *c.Login ? std::string(c.Login) + "@" : "";
+        Record("http://" + login + "127.0.0.1:" + guarded.Port() + "/login.bin");
+        Done = Failed = false;
+        bool asked = false;
+        Start(1);
+        Downloader->OnAuthenticationRequired = [&](TDownloader*, TPartDownloadSlot*) {
+            asked = true;
+        };
+        ASSERT_TRUE(RunUntil([&] { return Done || Failed || asked; }, 20000));
+        PumpFor(300);
+        EXPECT_EQ(asked, c.UserAsked);
+        EXPECT_EQ(Done, c.Done) << Info->Status;
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            ASSERT_EQ(requests.size(), c.Requests);
+            EXPECT_EQ(requests[0].find("Authorization:"), std::string::npos) << requests[0];
+            if (c.Requests > 1) {
+                EXPECT_NE(requests[1].find("Authorization: Basic " + Base64Encode(c.Login)),
+                          std::string::npos)
+                    << requests[1];
+            }
+        }
+        Downloader.reset();
+        PumpFor(50);
+        Info->DeletePartFiles();
+        Info->DeleteDatFile();
+    }
+}
+
 TEST_F(DownloadE2E, PausedAndStartedAgainAtOnceOpensItsPartsAndKeepsItsMirror) {
     WriteTestFile(Root3 + "again64.bin", 64 * MiB, 11);
     Record(Url("127.0.0.3", "again64.bin"));

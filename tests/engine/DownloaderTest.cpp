@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -300,6 +301,44 @@ TEST_F(DownloaderTest, PartFilesPastTheEndAreIgnoredAndReported) {
                             [](const std::string& r) { return r.find(".150") != r.npos; }),
               1);
 }
+
+// A part file whose bytes would pass offset 2^63 - 1 once the server sends them.
+struct LargestOffsetCase {
+    const char* Name;
+    int64_t Bytes; // sent to the open last part starting 8 bytes below 2^63
+    bool Fails;
+};
+
+class LargestOffsetTable : public DownloaderTest,
+                           public ::testing::WithParamInterface<LargestOffsetCase> {};
+
+TEST_P(LargestOffsetTable, PartPassingItFailsTheDownloadInsteadOfWrapping) {
+    const int64_t start = INT64_MAX - 7;
+    Info->NumOfParts = 2;
+    Services->Files->Lengths[TMemoryPartFiles::Key(std::string(Base) + ".0")] = 10;
+    Services->Files
+        ->Lengths[TMemoryPartFiles::Key(std::string(Base) + "." + std::to_string(start))] = 0;
+    Make(4);
+    ASSERT_EQ(Downloader->FSlots.NumberOfSlots(), 2);
+    TFakePartDownloader* last = Fake(1);
+    ASSERT_NE(last, nullptr);
+    ASSERT_EQ(last->FStartB, start);
+    last->Answer(-1);
+    last->Data(GetParam().Bytes);
+    if (last->Running) last->End();
+    Services->Loop->Run();
+    EXPECT_EQ(Has("error"), GetParam().Fails);
+    EXPECT_EQ(Slot(1)->FStatus, GetParam().Fails ? StatusFilesizeMismatch : StatusDone);
+    EXPECT_GE(Downloader->TransferCount(), 10);
+}
+
+const LargestOffsetCase LargestOffsetCases[] = {
+    {"EightBytesPassIt", 8, true},
+    {"SevenBytesEndAtIt", 7, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(LargestOffset, LargestOffsetTable, ::testing::ValuesIn(LargestOffsetCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(DownloaderTest, SplitPartsSettingBeyondItsRangeIsClamped) {
     Make(300000000);
