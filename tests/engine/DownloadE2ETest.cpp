@@ -98,6 +98,25 @@ std::vector<LogLine> LogFor(const std::string& path) {
     return lines;
 }
 
+// The requests a fake server's threads received, in order.
+class TReceivedRequests {
+  public:
+    std::string Receive(SOCKET connection) {
+        std::string request = ReceiveRequest(connection);
+        std::lock_guard<std::mutex> hold(FLock);
+        FRequests.push_back(request);
+        return request;
+    }
+    std::vector<std::string> All() {
+        std::lock_guard<std::mutex> hold(FLock);
+        return FRequests;
+    }
+
+  private:
+    std::mutex FLock;
+    std::vector<std::string> FRequests;
+};
+
 // Pings that never answer: every mirror stays at 9999, so parts spread by load alone
 // whatever the order in which real echoes would come back.
 class TSilentPinger : public IMirrorPinger {
@@ -338,14 +357,9 @@ TEST_F(DownloadE2E, UrlLoginGoesOnlyOnceTheHostAskedForOne) {
     for (const UrlLoginCase& c : UrlLoginCases) {
         SCOPED_TRACE(c.Name);
         SiteManager->FAuthInfos.clear();
-        std::mutex lock;
-        std::vector<std::string> requests;
+        TReceivedRequests received;
         TFakeServer guarded([&](SOCKET connection, int) {
-            const std::string request = ReceiveRequest(connection);
-            {
-                std::lock_guard<std::mutex> hold(lock);
-                requests.push_back(request);
-            }
+            const std::string request = received.Receive(connection);
             if (request.find(right) != std::string::npos)
                 SendAll(connection,
                         "HTTP/1.0 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(1000, 'x'));
@@ -365,15 +379,13 @@ TEST_F(DownloadE2E, UrlLoginGoesOnlyOnceTheHostAskedForOne) {
         PumpFor(300);
         EXPECT_EQ(asked, c.UserAsked);
         EXPECT_EQ(Done, c.Done) << Info->Status;
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            ASSERT_EQ(requests.size(), c.Requests);
-            EXPECT_EQ(requests[0].find("Authorization:"), std::string::npos) << requests[0];
-            if (c.Requests > 1) {
-                EXPECT_NE(requests[1].find("Authorization: Basic " + Base64Encode(c.Login)),
-                          std::string::npos)
-                    << requests[1];
-            }
+        const std::vector<std::string> requests = received.All();
+        ASSERT_EQ(requests.size(), c.Requests);
+        EXPECT_EQ(requests[0].find("Authorization:"), std::string::npos) << requests[0];
+        if (c.Requests > 1) {
+            EXPECT_NE(requests[1].find("Authorization: Basic " + Base64Encode(c.Login)),
+                      std::string::npos)
+                << requests[1];
         }
         Downloader.reset();
         PumpFor(50);
@@ -652,14 +664,9 @@ TEST_F(HttpPartE2E, LocationNamingTheRequestedUrlIsNoRedirect) {
 }
 
 TEST_F(HttpPartE2E, LoginTypedByTheUserWinsOverTheUrlsLogin) {
-    std::mutex lock;
-    std::vector<std::string> requests;
+    TReceivedRequests received;
     TFakeServer guarded([&](SOCKET connection, int) {
-        const std::string request = ReceiveRequest(connection);
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            requests.push_back(request);
-        }
+        received.Receive(connection);
         SendAll(connection, "HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: Basic "
                             "realm=\"Typed\"\r\nContent-Length: 0\r\n\r\n");
     });
@@ -677,7 +684,7 @@ TEST_F(HttpPartE2E, LoginTypedByTheUserWinsOverTheUrlsLogin) {
     part->SetUrl(url);
     part->Get();
     ASSERT_TRUE(PumpUntil([&] { return Ended(); }, 20000));
-    std::lock_guard<std::mutex> hold(lock);
+    const std::vector<std::string> requests = received.All();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_NE(requests[1].find("Authorization: Basic " + Base64Encode("typed:typedpass")),
               std::string::npos)
