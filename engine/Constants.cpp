@@ -24,6 +24,7 @@ std::string StatusCouldntLogin;
 std::string TextYes;
 std::string TextNo;
 std::string TextUnknown;
+std::string TextFileChanged;
 std::string ViewAll;
 std::string ViewCategories;
 std::string ViewStatus;
@@ -77,7 +78,10 @@ struct ShownText {
     const char* english;
 };
 
-const ShownText answerTexts[] = {{&TextYes, "Yes"}, {&TextNo, "No"}, {&TextUnknown, "Unknown"}};
+const ShownText answerTexts[] = {{&TextYes, "Yes"},
+                                 {&TextNo, "No"},
+                                 {&TextUnknown, "Unknown"},
+                                 {&TextFileChanged, "File changed on server"}};
 
 const ShownText viewTexts[] = {
     {&ViewAll, "All"},         {&ViewCategories, "Categories"}, {&ViewStatus, "Status"},

@@ -25,6 +25,8 @@ extern std::string StatusCouldntLogin;
 extern std::string TextYes;
 extern std::string TextNo;
 extern std::string TextUnknown;
+// The status of a part whose server now holds another version of the file.
+extern std::string TextFileChanged;
 extern std::string ViewAll;
 extern std::string ViewCategories;
 extern std::string ViewStatus;

@@ -25,7 +25,7 @@ TDownloader::TDownloader(TLocalDownloadinfo* Info, int SplitParts, bool TryLocal
         FInfo->SetStatus(StatusContactingHost);
         FInfo->State = StateNew;
         FSpeed = std::make_unique<TTransferSpeed>(SpeedSamples);
-        FSplitParts = ClampSplitParts(SplitParts);
+        FSplitParts = FWantedParts = ClampSplitParts(SplitParts);
 
         const std::string url = FInfo->Url ? FInfo->Url->FUrl : "";
         auto* main = new TFileMirror(url);
@@ -83,7 +83,76 @@ TPartDownloadSlot* TDownloader::NewRoutedSlot() {
 
 void TDownloader::StartSlot(TPartDownloadSlot* Slot, TFileMirror* Mirror) {
     Slot->FKnownSize = FInfo->FileSize > 0 ? FInfo->FileSize : 0;
+    // Mirrors hold copies with validators of their own: only their size is checked.
+    Slot->FOwnUrl = IsOwnUrl(Mirror ? Mirror : Slot->FMirror);
+    Slot->FVersion = FInfo->Version;
     Slot->Start(Mirror);
+}
+
+bool TDownloader::IsOwnUrl(const TFileMirror* Mirror) const {
+    return Mirror && FInfo->Url && Mirror->FUrl.FUrl == FInfo->Url->FUrl;
+}
+
+void TDownloader::KeepVersion(TPartDownloadSlot* Slot) {
+    TPartDownloader* part = Slot->FPartDownloader.get();
+    if (!part || !Slot->FOwnUrl || FInfo->Version.Known() || !part->FAnswerVersion.Known()) return;
+    FInfo->Version = Slot->FVersion = part->FVersion = part->FAnswerVersion;
+    // Kept with the record, so a later start still knows which version its part files hold.
+    FInfo->SaveToDatFile();
+}
+
+void TDownloader::FileChanged(TPartDownloadSlot* Slot) {
+    const std::string url = FInfo->Url ? FInfo->Url->FUrl : "";
+    if (FStartedOver) {
+        ReportError("procedure TDownloader.FileChanged",
+                    Slot->FStatus + ": " + url + " changed again; the download stops");
+        return FailDownload(Slot);
+    }
+    FStartedOver = true;
+    // Nothing of the old version may stay: every part stops, and only the first remains.
+    for (int i = FSlots.NumberOfSlots() - 1; i >= 0; --i) {
+        TPartDownloadSlot* slot = FSlots.GetSlot(i);
+        ReleasePartDownloader(slot->TakePartDownloader());
+        if (SiteManager) SiteManager->RemoveWaiting(slot);
+        if (i == 0) break;
+        if (OnSlotDelete) OnSlotDelete(this, slot);
+        FSlots.DeleteSlot(i);
+    }
+    FInfo->DeletePartFiles();
+    if (PartFileSize(0) > 0) {
+        ReportError("procedure TDownloader.FileChanged",
+                    Slot->FStatus + ": " + url + " changed, and its part files cannot be deleted");
+        return FailDownload(Slot);
+    }
+    ReportError("procedure TDownloader.FileChanged",
+                Slot->FStatus + ": " + url +
+                    " changed on the server; the download starts over from its first byte");
+    FInfo->FileSize = 0;
+    FInfo->NumOfParts = -1;
+    FInfo->Version = {};
+    FInfo->SaveToDatFile();
+    FResume = ResumeUnknown;
+    FResumeText = TextUnknown;
+    FSplitParts = FWantedParts;
+    FWholeFileEnded = false;
+    for (TFileMirror* mirror : FMirrors.FItems)
+        mirror->FError = fmeNone;
+    TPartDownloadSlot* first = FSlots.GetSlot(0);
+    first->SetPartDownloaderEndByte(0);
+    first->FBytesDone = 0;
+    first->FRemoteSize = 0;
+    first->FMirrorFailed = false;
+    StartSlot(first, FMirrors.GetMirror(url));
+}
+
+bool TDownloader::TryUrlLogin(TPartDownloadSlot* Slot) {
+    const TPartDownloader* part = Slot->FPartDownloader.get();
+    if (!SiteManager || !Slot->FMirror || !part || part->FLoginSent || Slot->FCredentialsGiven)
+        return false;
+    if (SiteManager->GetUser(Slot->FMirror->FUrl, Slot->FMessage).empty()) return false;
+    SiteManager->RemoveWaiting(Slot);
+    StartSlot(Slot, nullptr);
+    return true;
 }
 
 std::string TDownloader::PartFileName(int64_t Start) const {
@@ -136,6 +205,7 @@ void TDownloader::StartDownload() {
 void TDownloader::RestartDownload() {
     Guarded("procedure TDownloader.RestartDownload", [&] {
         ++FRetryCount;
+        FStartedOver = false;
         FInfo->SetStatus(StatusContactingHost);
         FInfo->State = StateNew;
         for (int i = 0; i < FSlots.NumberOfSlots(); ++i) {
@@ -340,7 +410,8 @@ void TDownloader::SlotChange(TPartDownloadSlot* Slot, TPartDownloaderState State
             if (OnAuthenticationRequired) {
                 if (SiteManager && Slot->FMirror)
                     SiteManager->AddWaiting(Slot->FMirror->FUrl, Slot->FMessage, Slot);
-                OnAuthenticationRequired(this, Slot);
+                // The user is asked only when the host refused the login it was given.
+                if (!TryUrlLogin(Slot)) OnAuthenticationRequired(this, Slot);
             }
             break;
         case pdsSizeKnown: {
@@ -361,6 +432,7 @@ void TDownloader::SlotChange(TPartDownloadSlot* Slot, TPartDownloaderState State
             break;
         }
         case pdsResumeKnown:
+            KeepVersion(Slot);
             if (FResume == ResumeUnknown && Slot->FPartDownloader) {
                 FResume = Slot->FPartDownloader->FResume;
                 FResumeText = Slot->FPartDownloader->FResumeText;
@@ -434,6 +506,7 @@ void TDownloader::PartFull(TPartDownloadSlot* Slot) {
 
 void TDownloader::PartFailed(TPartDownloadSlot* Slot) {
     TPartDownloader* part = Slot->FPartDownloader.get();
+    if (part && part->FError == fmeFileChanged) return FileChanged(Slot);
     TPartDownloadSlot* first = FSlots.GetSlot(0);
     if (part && FResume == ResumeYes && part->FError == fmeResumeNotSupported && first &&
         first->FMirror && part->FUrl->FHost == first->FMirror->FUrl.FHost) {

@@ -101,10 +101,24 @@ class TDownloader {
     // The single whole-file part of a file of unknown length (-1) ended normally in this
     // run: only then is such a download done.
     bool FWholeFileEnded = false;
+    // The number of parts asked for at creation, which a start from byte 0 splits into again.
+    int FWantedParts = 0;
+    // The download started over from byte 0 since its creation or its last retry.
+    bool FStartedOver = false;
 
   private:
     TPartDownloadSlot* NewRoutedSlot();
+    // Starts the slot on Mirror (its own when null), with what its answers must match.
     void StartSlot(TPartDownloadSlot* Slot, TFileMirror* Mirror);
+    bool IsOwnUrl(const TFileMirror* Mirror) const;
+    // Keeps the validators of the first answer from the download's own URL.
+    void KeepVersion(TPartDownloadSlot* Slot);
+    // The own URL serves another version of the file: starts over from byte 0 with the part
+    // files deleted, once per run; else the download fails with the part's status.
+    void FileChanged(TPartDownloadSlot* Slot);
+    // A 401 to a request without a login made the host's record with the URL's login: the
+    // part asks again with it at once. False when there is none to try.
+    bool TryUrlLogin(TPartDownloadSlot* Slot);
     std::string PartFileName(int64_t Start) const;
     int64_t PartFileSize(int64_t Start) const;
     // A join of this download was cut off after its joined file took its name: the parts

@@ -16,6 +16,9 @@ enum TFileMirrorError : uint8_t {
     fmeFileNotFound = 4,
     fmeResumeNotSupported = 5,
     fmeFilesizeMismatch = 6,
+    // The download's own URL now serves another version of the file than the download
+    // started on (its validators or size changed).
+    fmeFileChanged = 7,
 };
 
 // Ping of a mirror not yet measured or that did not answer in time.

@@ -4,6 +4,7 @@
 #include "engine/EngineLoop.h"
 #include "engine/OptionsKeys.h"
 #include "engine/Registry.h"
+#include "engine/ResumePlan.h"
 #include "runtime/FileStream.h"
 #include "runtime/Files.h"
 #include "runtime/Strings.h"
@@ -85,6 +86,9 @@ void TFTPPartDownloader::Get() {
             }
             FBytesAtStart = 0;
         }
+        // Offsets past 2^63 - 1 cannot be asked for nor counted.
+        if (!FitsAfterStart(FBytesAtStart))
+            return FailLater(fmeFilesizeMismatch, StatusFilesizeMismatch);
         client.RestartOffset = FStartB + FBytesAtStart;
         client.LocalOffset = FBytesAtStart;
         ApplyTransferLimit();
@@ -100,7 +104,10 @@ void TFTPPartDownloader::Get() {
 }
 
 void TFTPPartDownloader::ApplyTransferLimit() {
-    if (FFtpClient) FFtpClient->TransferLimit = FEndB > 0 ? PartLength() - FBytesAtStart + 1 : 0;
+    // One byte past the part, so the part shows full; a part of 2^63 - 1 bytes has no byte
+    // past it.
+    const int64_t left = PartLength() - FBytesAtStart;
+    if (FFtpClient) FFtpClient->TransferLimit = FEndB > 0 ? left + (left < INT64_MAX ? 1 : 0) : 0;
 }
 
 void TFTPPartDownloader::FtpClientRequestDone(int RqType) {
@@ -186,6 +193,8 @@ void TFTPPartDownloader::ResumeRefused() {
 }
 
 void TFTPPartDownloader::CompletenessTest() {
+    // A part that failed during its transfer keeps that failure.
+    if (FState == pdsError) return;
     // An open end (the whole file) is complete with all the bytes the server announced.
     const int64_t needed = FEndB > 0 ? PartLength() : (FRemoteSize > 0 ? FRemoteSize - FStartB : 1);
     const int64_t have = FileExists(FFileName) ? FileSize(FFileName) : 0;
@@ -199,8 +208,14 @@ void TFTPPartDownloader::CompletenessTest() {
 void TFTPPartDownloader::OnFtpClientProgress(int64_t Count, bool& Abort) {
     Touch();
     const std::shared_ptr<bool> alive = FAlive;
-    FBytesInFile = FBytesAtStart + Count;
     if (FAbortRequested || FPauseRequested) Abort = true;
+    if (!FitsAfterStart(FBytesAtStart) || !PartFitsInRange(FStartB + FBytesAtStart, Count)) {
+        // Bytes past offset 2^63 - 1 cannot be counted: the part fails when its transfer ends.
+        MarkFailed(fmeFilesizeMismatch, StatusFilesizeMismatch);
+        Abort = true;
+        return;
+    }
+    FBytesInFile = FBytesAtStart + Count;
     if (FState != pdsDownloading) {
         ChangeState(pdsDownloading);
         if (!*alive) return;

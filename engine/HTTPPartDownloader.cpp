@@ -5,11 +5,12 @@
 #include "engine/HttpAnswer.h"
 #include "engine/OptionsKeys.h"
 #include "engine/Registry.h"
-#include "engine/SiteManager.h"
 #include "runtime/FileStream.h"
 #include "runtime/Files.h"
 #include "runtime/Strings.h"
 #include "transport/HttpProt.h"
+
+#include <vector>
 
 THTTPPartDownloader::THTTPPartDownloader(const std::string& Url, const std::string& FileName,
                                          int64_t StartB, int64_t EndB)
@@ -70,6 +71,12 @@ void THTTPPartDownloader::Get() {
             FHttpCli->OnRequestDone = [this](THttpCli*, THttpRequest, uint16_t Error) {
                 Guarded("procedure THTTPPartDownloader.RequestDone", [&] { RequestDone(Error); });
             };
+            // The client has no property for If-Range; it goes right after the Range line
+            // it qualifies (RFC 7233 section 3.2), on every request of a redirect chain.
+            FHttpCli->OnCommand = [this](THttpCli*, std::string& Line) {
+                if (!FIfRange.empty() && StartsText("Range:", Line))
+                    Line += "\r\nIf-Range: " + FIfRange;
+            };
         }
         // A run still going (a restart on another mirror) ends quietly first.
         if (Busy()) {
@@ -80,15 +87,7 @@ void THTTPPartDownloader::Get() {
         // The client would prefer a login inside the URL text to the one set below.
         client.URL = UrlWithoutLogin(FUrl->FUrl);
 
-        if (SiteManager) {
-            SiteManager->SetUrlAuth(*FUrl, FMessage);
-            // Once the host asked for a login, the one kept for it (what the user typed wins
-            // over the URL's) goes with every request.
-            if (SiteManager->FindAuthInfo(FUrl->FHost, FMessage)) {
-                FUrl->FUser = SiteManager->GetUser(*FUrl, FMessage);
-                FUrl->FPassword = SiteManager->GetPassword(*FUrl, FMessage);
-            }
-        }
+        TakeSiteLogin();
         client.Username = FUrl->FUser;
         client.Password = FUrl->FPassword;
 
@@ -109,6 +108,10 @@ void THTTPPartDownloader::Get() {
             return FailLater(fmeCouldntConnect, StatusCouldntConnect);
         }
         FBytesInFile = FStream->Size();
+        if (!FitsAfterStart(FBytesInFile)) {
+            ClosePartFile();
+            return FailLater(fmeFilesizeMismatch, StatusFilesizeMismatch);
+        }
         FRequestPos = FStartB + FBytesInFile;
         // Nothing is asked past a known end: what a server sends beyond it is wasted, and
         // a stopped run cannot take back what already left the server.
@@ -117,6 +120,7 @@ void THTTPPartDownloader::Get() {
             ClosePartFile();
             return EndLater();
         }
+        FIfRange = IfRangeFor(FRequestPos);
         client.SetContentRangeBegin(IntToStr(FRequestPos));
         client.SetContentRangeEnd(FRequestEnd > 0 ? IntToStr(FRequestEnd) : "");
         client.BodyStream = FStream.get();
@@ -144,8 +148,14 @@ void THTTPPartDownloader::HeaderEnd() {
     answer.RangeTotal = client.ContentRangeTotal();
     answer.AcceptRanges = client.AcceptRanges();
     if (client.AuthChallenges().Count() > 0) answer.FirstChallenge = client.AuthChallenges()[0];
+    const TStringList& lines = client.ReplyHeaderLines();
+    std::vector<std::string> header;
+    for (int i = 0; i < lines.Count(); ++i)
+        header.push_back(lines[i]);
+    answer.Version = VersionOfHeader(header);
     // Nothing of an error page or a refused answer is wanted.
-    if (TakeHttpHeader(answer, FRequestPos, FAlive) && FHttpCli) FHttpCli->Abort();
+    if (TakeHttpHeader(answer, FRequestPos, !FIfRange.empty(), FAlive) && FHttpCli)
+        FHttpCli->Abort();
 }
 
 void THTTPPartDownloader::DocData(int Len) {
@@ -158,7 +168,7 @@ void THTTPPartDownloader::RequestDone(uint16_t Error) {
     // The part was lengthened (it took in the next one) while its bounded request ran:
     // the rest is asked for by a new request.
     if (Error == 0 && !FAbortRequested && !FPauseRequested && FState == pdsDownloading &&
-        FRequestEnd > 0 && FEndB > FRequestEnd && FStartB + FBytesInFile > FRequestEnd) {
+        FRequestEnd > 0 && FEndB > FRequestEnd && FBytesInFile > FRequestEnd - FStartB) {
         ClosePartFile();
         return Get();
     }

@@ -42,5 +42,6 @@ class THTTPPartDownloader : public TPartDownloader {
     std::unique_ptr<TFileStream> FStream;
     int64_t FRequestPos = 0; // the byte this run asked for
     int64_t FRequestEnd = 0; // the last byte it asked for; 0 for the end of the file
+    std::string FIfRange;    // the If-Range value it sent; empty when none
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };

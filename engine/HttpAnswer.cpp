@@ -1,9 +1,28 @@
 #include "engine/HttpAnswer.h"
 
 #include "engine/Constants.h"
+#include "engine/ResumePlan.h"
 #include "runtime/Strings.h"
 
 #include <algorithm>
+
+namespace {
+
+// A 206 whose bytes, from where they begin, would pass the largest offset.
+bool PassesLargestOffset(const THttpAnswer& Answer, int64_t Pos) {
+    if (Answer.Status != 206 || Answer.ContentLength <= 0) return false;
+    return !PartFitsInRange(Answer.RangeBegin >= 0 ? Answer.RangeBegin : Pos, Answer.ContentLength);
+}
+
+// Another version than the one the download started on: another validator, or a whole
+// file where If-Range asked for the rest of the kept one.
+bool OtherVersionAnswered(const THttpAnswer& Answer, const THttpPartView& Part) {
+    if (OtherVersion(Answer.Version, Part.Version)) return true;
+    return Part.IfRange && Answer.Status == 200 && Part.Pos > 0 &&
+           !SameVersion(Answer.Version, Part.Version);
+}
+
+} // namespace
 
 std::string ExtractRealm(const std::string& Text) {
     std::string realm = Text;
@@ -19,7 +38,8 @@ std::string ExtractRealm(const std::string& Text) {
 int64_t AnnouncedFileSize(const THttpAnswer& Answer) {
     if (Answer.Status == 206) {
         if (Answer.RangeTotal >= 0) return Answer.RangeTotal;
-        if (Answer.RangeBegin >= 0 && Answer.ContentLength >= 0)
+        if (Answer.RangeBegin >= 0 && Answer.ContentLength >= 0 &&
+            PartFitsInRange(Answer.RangeBegin, Answer.ContentLength))
             return Answer.RangeBegin + Answer.ContentLength;
         return -1;
     }
@@ -41,6 +61,13 @@ THttpHeaderVerdict JudgeHttpHeader(const THttpAnswer& Answer, const THttpPartVie
     }
     if (Answer.Status != 200 && Answer.Status != 206)
         return fail(fmeFileNotFound, Answer.Status == 404 ? StatusFileNotFound : Answer.Reason);
+    // Offsets past 2^63 - 1 cannot be counted: such an answer is no file this part can take.
+    if (PassesLargestOffset(Answer, Part.Pos))
+        return fail(fmeFilesizeMismatch, StatusFilesizeMismatch);
+    // Checked before the range support: a whole file of another version is no refusal of
+    // ranges.
+    if (Part.OwnUrl && OtherVersionAnswered(Answer, Part))
+        return fail(fmeFileChanged, TextFileChanged);
 
     const bool ranges =
         Answer.Status == 206 ||
@@ -58,7 +85,7 @@ THttpHeaderVerdict JudgeHttpHeader(const THttpAnswer& Answer, const THttpPartVie
     const int64_t expected = Part.KnownSize > 0 ? Part.KnownSize : Part.RemoteSize;
     // Another size means another version of the file: its bytes must not be spliced in.
     if (expected > 0 && verdict.AnnouncedSize > 0 && verdict.AnnouncedSize != expected)
-        return fail(fmeFilesizeMismatch, StatusFilesizeMismatch);
+        return fail(Part.OwnUrl ? fmeFileChanged : fmeFilesizeMismatch, StatusFilesizeMismatch);
     verdict.SizeFirstKnown = Part.RemoteSize == 0;
     return verdict;
 }
@@ -90,6 +117,9 @@ THttpEndVerdict JudgeHttpEnd(const THttpEndView& End) {
         return verdict;
     }
 
+    // Offsets past 2^63 - 1 cannot be counted.
+    if (!PartFitsInRange(End.StartB, End.BytesInFile))
+        return fail(fmeFilesizeMismatch, StatusFilesizeMismatch);
     const int64_t reached = End.StartB + End.BytesInFile;
     bool complete;
     if (End.PartLength > 0)

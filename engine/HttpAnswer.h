@@ -3,6 +3,7 @@
 // or take it, with the range support and the file size it announces) and at the end of its
 // request (the state the part ends in). Kept apart from the socket code so every case can
 // be tested natively. Portable.
+#include "engine/FileVersion.h"
 #include "engine/PartDownloader.h"
 
 #include <cstdint>
@@ -17,6 +18,7 @@ struct THttpAnswer {
     int64_t RangeTotal = -1;    // of Content-Range; -1: none or "*"
     std::string AcceptRanges;
     std::string FirstChallenge; // the first WWW-Authenticate value
+    TFileVersion Version;
 };
 
 // Where the part stands when the answer comes.
@@ -24,6 +26,12 @@ struct THttpPartView {
     int64_t Pos = 0;        // the byte asked for: start + bytes already in the part file
     int64_t RemoteSize = 0; // from an earlier answer to this downloader
     int64_t KnownSize = 0;  // the download's size, 0 when not known
+    // The part fetches from the download's own URL: an answer naming another version than
+    // Version (another validator or size, or a whole file to an If-Range request) fails
+    // with fmeFileChanged.
+    bool OwnUrl = false;
+    TFileVersion Version; // kept from the download's first answer; unknown before it
+    bool IfRange = false; // the request asked with If-Range
 };
 
 struct THttpHeaderVerdict {
@@ -41,7 +49,8 @@ struct THttpHeaderVerdict {
 std::string ExtractRealm(const std::string& Text);
 
 // The size of the whole file that an answer announces: the Content-Range total, else the
-// range's begin plus the Content-Length for 206, else the Content-Length; -1 when none.
+// range's begin plus the Content-Length for 206, else the Content-Length; -1 when none or
+// past 2^63 - 1.
 int64_t AnnouncedFileSize(const THttpAnswer& Answer);
 
 THttpHeaderVerdict JudgeHttpHeader(const THttpAnswer& Answer, const THttpPartView& Part);

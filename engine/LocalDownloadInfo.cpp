@@ -41,6 +41,15 @@ void WriteDatFile(const std::string& FileName, const TIniDocument& Document,
     if (!Files().Write(FileName, text)) throw Exception("cannot write " + FileName);
 }
 
+// A key present only while it has a value, so the files of records without it stay as they
+// were.
+void WriteOptional(TIniDocument& Dat, const char* Key, const std::string& Value) {
+    if (!Value.empty())
+        Dat.WriteString(DatSection, Key, Value);
+    else
+        Dat.DeleteKey(DatSection, Key);
+}
+
 std::optional<TDateTime> ReadDate(const TIniDocument& Dat, const char* Key) {
     TDateTime value = 0;
     const std::string text = Dat.ReadString(DatSection, Key, "");
@@ -90,6 +99,8 @@ TDatFields ReadDatFields(std::string_view DatText) {
     fields.Description = dat.ReadString(DatSection, "Description", "");
     fields.OverwriteTarget = dat.ReadString(DatSection, DatOverwriteKey, "") == "1";
     fields.JoinedFileName = dat.ReadString(DatSection, DatJoinedFileKey, "");
+    fields.Version.LastModified = dat.ReadString(DatSection, DatLastModifiedKey, "");
+    fields.Version.ETag = dat.ReadString(DatSection, DatETagKey, "");
     return fields;
 }
 
@@ -128,6 +139,7 @@ void TLocalDownloadinfo::LoadFromDatFile(const std::string* text, const TDatFiel
     Description = fields.Description;
     OverwriteTarget = fields.OverwriteTarget;
     JoinedFileName = fields.JoinedFileName;
+    Version = fields.Version;
 }
 
 void TLocalDownloadinfo::KeepAside() {
@@ -165,15 +177,10 @@ void TLocalDownloadinfo::SaveToDatFile() {
         dat.WriteString(DatSection, "LastActivity", DateTimeToStr(LastActivity));
         dat.WriteString(DatSection, "Created", DateTimeToStr(Created));
         dat.WriteString(DatSection, "Description", Description);
-        // Absent unless set, so the files of records without it stay as they were.
-        if (OverwriteTarget)
-            dat.WriteString(DatSection, DatOverwriteKey, "1");
-        else
-            dat.DeleteKey(DatSection, DatOverwriteKey);
-        if (!JoinedFileName.empty())
-            dat.WriteString(DatSection, DatJoinedFileKey, JoinedFileName);
-        else
-            dat.DeleteKey(DatSection, DatJoinedFileKey);
+        WriteOptional(dat, DatOverwriteKey, OverwriteTarget ? "1" : "");
+        WriteOptional(dat, DatJoinedFileKey, JoinedFileName);
+        WriteOptional(dat, DatLastModifiedKey, Version.LastModified);
+        WriteOptional(dat, DatETagKey, Version.ETag);
         WriteDatFile(DatFileName(), dat, old);
     });
 }

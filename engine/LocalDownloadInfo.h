@@ -4,6 +4,7 @@
 // The coordinator owns the records; TLDIList and its filters only refer to them. Portable;
 // GUI thread only.
 #include "engine/EngineLoop.h"
+#include "engine/FileVersion.h"
 #include "engine/Url.h"
 #include "runtime/DateTime.h"
 
@@ -33,6 +34,7 @@ struct TDatFields {
     std::string Description;
     bool OverwriteTarget = false;
     std::string JoinedFileName;
+    TFileVersion Version;
 };
 TDatFields ReadDatFields(std::string_view DatText);
 
@@ -69,6 +71,9 @@ class TLocalDownloadinfo {
     // the join's end: a join cut off after the rename ends with that file the next time
     // instead of making it again. Empty otherwise.
     std::string JoinedFileName;
+    // The validators of the first answer from the download's own URL: its later answers
+    // must be of this version. Unknown until that answer, and for records of older versions.
+    TFileVersion Version;
     // Its record file could not be read: the file was kept aside under another name and
     // reported, and nothing was loaded.
     bool Unreadable = false;
@@ -131,3 +136,6 @@ constexpr const char* DatUrlPasswordKey = "URLPassword";
 // Present ("1") only while the record may replace an existing file at its target.
 constexpr const char* DatOverwriteKey = "OverwriteTarget";
 constexpr const char* DatJoinedFileKey = "JoinedFileName";
+// Present only while known: the version of the file the download fetches.
+constexpr const char* DatLastModifiedKey = "LastModified";
+constexpr const char* DatETagKey = "ETag";

@@ -23,6 +23,8 @@ TPartDownloadSlot::~TPartDownloadSlot() {
 void TPartDownloadSlot::Connect(TPartDownloader& Part) {
     Part.FCredentialsGiven = FCredentialsGiven;
     Part.FKnownSize = FKnownSize;
+    Part.FOwnUrl = FOwnUrl;
+    Part.FVersion = FVersion;
     Part.FState = pdsConnecting;
     Part.FOnChange = [this](TPartDownloader* Sender, TPartDownloaderState State) {
         OnPartdownloaderChange(Sender, State);

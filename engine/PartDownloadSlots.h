@@ -65,6 +65,9 @@ class TPartDownloadSlot {
     bool FMirrorFailed = false; // failed on a mirror at least once; never cleared
     // The download's file size when known (0 when not), checked by every answer.
     int64_t FKnownSize = 0;
+    // The part runs on the download's own URL, whose answers must be of FVersion.
+    bool FOwnUrl = false;
+    TFileVersion FVersion;
 
   private:
     void OnPartdownloaderChange(TPartDownloader* Part, TPartDownloaderState State);

@@ -4,6 +4,8 @@
 #include "engine/EngineLoop.h"
 #include "engine/HttpAnswer.h"
 #include "engine/PartFiles.h"
+#include "engine/ResumePlan.h"
+#include "engine/SiteManager.h"
 #include "runtime/Strings.h"
 
 #include <utility>
@@ -39,6 +41,25 @@ void TPartDownloader::Detach() {
     Stop();
 }
 
+void TPartDownloader::TakeSiteLogin() {
+    if (SiteManager) {
+        SiteManager->SetUrlAuth(*FUrl, FMessage);
+        // A login goes only to a host that asked for one: none before its first 401 made the
+        // host's record, then the one kept there (what the user typed wins over the URL's).
+        FUrl->FUser = SiteManager->GetUser(*FUrl, FMessage);
+        FUrl->FPassword = SiteManager->GetPassword(*FUrl, FMessage);
+    }
+    FLoginSent = !FUrl->FUser.empty();
+}
+
+std::string TPartDownloader::IfRangeFor(int64_t Pos) const {
+    return FOwnUrl && Pos > 0 ? IfRangeValue(FVersion) : std::string();
+}
+
+bool TPartDownloader::FitsAfterStart(int64_t Bytes) const {
+    return PartFitsInRange(FStartB, Bytes);
+}
+
 void TPartDownloader::ChangeState(TPartDownloaderState State) {
     FState = State;
     Report();
@@ -68,6 +89,10 @@ void TPartDownloader::MarkFailed(TFileMirrorError Error, const std::string& Text
 void TPartDownloader::BodyReceived(int64_t Len) {
     Touch();
     if (FState == pdsError || FState == pdsLoginRequired) return;
+    if (!FitsAfterStart(FBytesInFile) || !PartFitsInRange(FStartB + FBytesInFile, Len)) {
+        MarkFailed(fmeFilesizeMismatch, StatusFilesizeMismatch);
+        return Stop();
+    }
     FBytesInFile += Len;
     if (FEndB > 0 && FBytesInFile >= PartLength()) {
         ChangeState(pdsPartFull);
@@ -78,10 +103,10 @@ void TPartDownloader::BodyReceived(int64_t Len) {
     if (FState != pdsDownloading) ChangeState(pdsDownloading);
 }
 
-bool TPartDownloader::TakeHttpHeader(const THttpAnswer& Answer, int64_t RequestPos,
+bool TPartDownloader::TakeHttpHeader(const THttpAnswer& Answer, int64_t RequestPos, bool IfRange,
                                      std::shared_ptr<bool> Alive) {
     const THttpHeaderVerdict verdict =
-        JudgeHttpHeader(Answer, {RequestPos, FRemoteSize, FKnownSize});
+        JudgeHttpHeader(Answer, {RequestPos, FRemoteSize, FKnownSize, FOwnUrl, FVersion, IfRange});
     if (verdict.Resume != ResumeUnknown) {
         FResume = verdict.Resume;
         FResumeText = FResume == ResumeYes ? TextYes : TextNo;
@@ -101,6 +126,7 @@ bool TPartDownloader::TakeHttpHeader(const THttpAnswer& Answer, int64_t RequestP
         MarkFailed(verdict.Error, verdict.ErrorText);
         break;
     case THttpHeaderVerdict::Take:
+        FAnswerVersion = Answer.Version;
         ChangeState(pdsResumeKnown);
         if (!*Alive || !verdict.SizeFirstKnown) return false;
         FRemoteSize = verdict.AnnouncedSize;

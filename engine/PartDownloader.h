@@ -5,6 +5,7 @@
 // by the factory of the process, by URL scheme, so a scheme nobody speaks fails at once.
 // Portable; GUI thread only.
 #include "engine/FileMirror.h"
+#include "engine/FileVersion.h"
 #include "engine/Url.h"
 
 #include <cstdint>
@@ -75,6 +76,12 @@ class TPartDownloader {
     // The file size the download already knows (0 when none); an answer announcing
     // another size fails with fmeFilesizeMismatch, so no foreign bytes are spliced in.
     int64_t FKnownSize = 0;
+    // The part fetches from the download's own URL, whose answers must be of FVersion (the
+    // version the download started on; unknown before its first answer).
+    bool FOwnUrl = false;
+    TFileVersion FVersion;
+    // The validators of the last answer taken.
+    TFileVersion FAnswerVersion;
     int64_t FBytesInFile = 0;
     bool FAbortRequested = false;
     bool FPauseRequested = false;
@@ -85,9 +92,18 @@ class TPartDownloader {
     uint32_t FLastTick = 0; // last sign of life, read by the time-out check
     std::string FMessage;   // realm of a 401 answer
     bool FCredentialsGiven = false;
+    bool FLoginSent = false; // the last request carried a login for the server
     TPartDownloaderState FState = pdsConnecting;
 
   protected:
+    // The login for FUrl's host and the realm FMessage, kept by the site manager, replaces
+    // FUrl's own (a host gets none before its first 401 made its record); sets FLoginSent.
+    void TakeSiteLogin();
+    // The If-Range value of a request from Pos: the kept version's, for a part of the
+    // download's own URL that continues its file; empty otherwise.
+    std::string IfRangeFor(int64_t Pos) const;
+    // Whether Bytes more from the part's start keep the next offset within 2^63 - 1.
+    bool FitsAfterStart(int64_t Bytes) const;
     // Sets FState and reports it.
     void ChangeState(TPartDownloaderState State);
     // Reports FState through FOnChange.
@@ -100,14 +116,18 @@ class TPartDownloader {
     void MarkFailed(TFileMirrorError Error, const std::string& Text);
     // Len body bytes were appended to the part file: counts them, reports pdsPartFull when
     // the part's length is reached (and Stops when the controller did not lengthen it),
-    // else pdsDownloading once. Ignored after a failure or a login request.
+    // else pdsDownloading once. Ignored after a failure or a login request. Bytes that would
+    // pass offset 2^63 - 1 are not counted: the part fails with fmeFilesizeMismatch, left
+    // for the end of the request to report.
     void BodyReceived(int64_t Len);
-    // Takes the header of an answer to a request from RequestPos as JudgeHttpHeader judges
-    // it: the range support, then a login request or a failure (both left for the end of
-    // the request to report), else pdsResumeKnown and, with the first size, pdsSizeKnown.
+    // Takes the header of an answer to a request from RequestPos (asked with If-Range when
+    // IfRange) as JudgeHttpHeader judges it: the range support, then a login request or a
+    // failure (both left for the end of the request to report), else its validators,
+    // pdsResumeKnown and, with the first size, pdsSizeKnown.
     // Alive is the caller's token for this run, a copy so that a Detach inside a report
     // is seen. True when the refused answer's request must be stopped by the caller.
-    bool TakeHttpHeader(const THttpAnswer& Answer, int64_t RequestPos, std::shared_ptr<bool> Alive);
+    bool TakeHttpHeader(const THttpAnswer& Answer, int64_t RequestPos, bool IfRange,
+                        std::shared_ptr<bool> Alive);
     // Ends a request as JudgeHttpEnd judges it (the part file deleted through PartFiles
     // when the verdict says so) and reports the state it ends in.
     void TakeHttpEnd(uint16_t ClientError);

@@ -1,19 +1,34 @@
 // How an HTTP part downloader judges an answer: any header and any state of the part give a
-// verdict without failing, and a verdict never announces a size below -1.
+// verdict without failing, a verdict never announces a size below -1, and no offset it counts
+// with passes 2^63 - 1: parts start anywhere up to 2^63 - 1, byte counts are any.
 #include "engine/HttpAnswer.h"
+#include "engine/ResumePlan.h"
 #include "fuzz/FuzzSupport.h"
 
 #include <cstdint>
+
+namespace {
+
+TFileVersion Version(TFuzzInput& input) {
+    TFileVersion version;
+    version.LastModified = input.Text(32);
+    version.ETag = input.Text(32);
+    return version;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TFuzzInput input(data, size);
     THttpAnswer answer;
     answer.Status = static_cast<int>(input.Int64() % 1000);
-    // As the reply parser reads them: -1 when absent, else at most 18 digits.
+    // Any count, -1 when absent; shifted so small ones come as often as large ones.
     const auto number = [&input] {
         const int64_t n = input.Int64() >> (input.Byte() % 64);
-        return n < -1 ? -1 : n % 1000000000000000000;
+        return n < -1 ? -1 : n;
     };
+    // Offsets from 0 to 2^63 - 1.
+    const auto offset = [&input] { return input.Int64() >> (input.Byte() % 64) & INT64_MAX; };
     answer.ContentLength = number();
     answer.RangeBegin = number();
     answer.RangeTotal = number();
@@ -21,18 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     answer.FirstChallenge = input.Text(64);
     answer.Reason = input.Text(32);
     THttpPartView part;
-    // Offsets and sizes as the engine keeps them: below 10^18, sizes -1 when unknown.
-    const auto offset = [&input] {
-        return (input.Int64() >> (input.Byte() % 64) & INT64_MAX) % 1000000000000000000;
-    };
     part.Pos = offset();
     part.RemoteSize = number();
     part.KnownSize = number();
-
-    const THttpHeaderVerdict verdict = JudgeHttpHeader(answer, part);
-    FUZZ_CHECK(verdict.AnnouncedSize >= -1);
-    FUZZ_CHECK(AnnouncedFileSize(answer) >= -1);
-    ExtractRealm(answer.FirstChallenge);
 
     THttpEndView end;
     end.ClientError = static_cast<uint16_t>(input.Byte());
@@ -41,9 +47,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     end.State = static_cast<TPartDownloaderState>(input.Byte() % 16);
     end.StartB = offset();
     end.PartLength = offset();
-    end.BytesInFile = offset();
+    end.BytesInFile = number();
     end.RemoteSize = number();
     end.CredentialsGiven = input.Bool();
-    JudgeHttpEnd(end);
+
+    answer.Version = Version(input);
+    part.OwnUrl = input.Bool();
+    part.IfRange = input.Bool();
+    part.Version = Version(input);
+
+    const THttpHeaderVerdict verdict = JudgeHttpHeader(answer, part);
+    FUZZ_CHECK(verdict.AnnouncedSize >= -1);
+    FUZZ_CHECK(AnnouncedFileSize(answer) >= -1);
+    // A part takes no bytes it could not count.
+    if (verdict.Kind == THttpHeaderVerdict::Take && answer.Status == 206 &&
+        answer.ContentLength > 0)
+        FUZZ_CHECK(PartFitsInRange(answer.RangeBegin >= 0 ? answer.RangeBegin : part.Pos,
+                                   answer.ContentLength));
+    // The version the download started on never takes a whole file of another one.
+    if (verdict.Kind == THttpHeaderVerdict::Take && part.OwnUrl)
+        FUZZ_CHECK(!OtherVersion(answer.Version, part.Version));
+    ExtractRealm(answer.FirstChallenge);
+
+    const THttpEndVerdict ended = JudgeHttpEnd(end);
+    // Bytes past the largest offset end no part, whatever they would wrap to.
+    FUZZ_CHECK(PartFitsInRange(end.StartB, end.BytesInFile) || ended.State != pdsComplete);
+    IfRangeValue(part.Version);
     return 0;
 }

@@ -67,7 +67,9 @@ void TDownloadSystem::OnDownloadError(TDownloader* Downloader) {
             forms->DownloadForm->SetCaption(Downloader->FErrorText + ": " +
                                             ExtractFileName(info.LocalFileName));
             forms->DownloadForm->SetStatusText(info.Status, color);
-            info.SetStatus(StatusCouldntConnect);
+            // A changed file is no failed connection: the status keeps naming the change.
+            if (info.Status != StatusFilesizeMismatch && info.Status != TextFileChanged)
+                info.SetStatus(StatusCouldntConnect);
             info.State = StateFailed;
         }
         info.SaveToDatFile();

@@ -98,6 +98,25 @@ std::vector<LogLine> LogFor(const std::string& path) {
     return lines;
 }
 
+// The requests a fake server's threads received, in order.
+class TReceivedRequests {
+  public:
+    std::string Receive(SOCKET connection) {
+        std::string request = ReceiveRequest(connection);
+        std::lock_guard<std::mutex> hold(FLock);
+        FRequests.push_back(request);
+        return request;
+    }
+    std::vector<std::string> All() {
+        std::lock_guard<std::mutex> hold(FLock);
+        return FRequests;
+    }
+
+  private:
+    std::mutex FLock;
+    std::vector<std::string> FRequests;
+};
+
 // Pings that never answer: every mirror stays at 9999, so parts spread by load alone
 // whatever the order in which real echoes would come back.
 class TSilentPinger : public IMirrorPinger {
@@ -255,6 +274,124 @@ TEST_F(DownloadE2E, PausedAt30PercentResumesWithANewControllerFetchingOnlyMissin
         resumed += log[i].Bytes;
     EXPECT_GE(resumed, 64 * MiB - onDisk);
     EXPECT_LE(resumed, (64 * MiB - onDisk) + (64 * MiB - onDisk) / 20);
+}
+
+// Sets a file's last write time an hour back, so the version written next (whose time is
+// now) has other validators even when it comes within the same second.
+void BackdateAnHour(const std::string& path) {
+    const HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER time{{now.dwLowDateTime, now.dwHighDateTime}};
+    time.QuadPart -= 3600ull * 10000000ull;
+    const FILETIME written{time.LowPart, time.HighPart};
+    EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &written));
+    CloseHandle(file);
+}
+
+// A download paused with a fifth of its file, whose file the server then replaces by other
+// bytes of the same or another size (new validators, as a deployment gives).
+struct ReplacedCase {
+    const char* Name;
+    int64_t NewSize;
+};
+
+const ReplacedCase ReplacedCases[] = {
+    {"SameSize", 20 * MiB},
+    {"Larger", 20 * MiB + 12345},
+    {"Smaller", 20 * MiB - 12345},
+};
+
+TEST_F(DownloadE2E, ResumeOnAReplacedFileStartsOverAndJoinsTheNewFileByteForByte) {
+    for (const ReplacedCase& c : ReplacedCases) {
+        SCOPED_TRACE(c.Name);
+        Done = Failed = false;
+        const std::string name = std::string("replaced-") + c.Name + ".bin";
+        WriteTestFile(Root + name, 20 * MiB, 21);
+        BackdateAnHour(Root + name);
+        Record(Url("127.0.0.1", name));
+        Start(4);
+        ASSERT_TRUE(
+            RunUntil([&] { return Failed || Downloader->TransferCount() >= 4 * MiB; }, 60000));
+        ASSERT_FALSE(Failed) << Info->Status;
+        Downloader->Pause();
+        ASSERT_TRUE(RunUntil([&] { return Downloader->FSlots.AllPaused(); }, 10000));
+        Downloader.reset();
+        PumpFor(100);
+        ASSERT_GT(PartFilesLeft(), 1);
+        ASSERT_TRUE(Info->Version.Known());
+
+        WriteTestFile(Root + name, c.NewSize, 22);
+        Start(4);
+        ASSERT_TRUE(RunUntil([&] { return Done || Failed; }, 60000));
+        ASSERT_TRUE(Done) << Info->Status;
+        EXPECT_EQ(Info->FileSize, c.NewSize);
+        Downloader.reset();
+        JoinParts();
+        EXPECT_TRUE(SameFiles(Root + name, Info->LocalFileName));
+        EXPECT_EQ(PartFilesLeft(), 0);
+        DeleteFileA(Info->LocalFileName.c_str());
+        Info->DeleteDatFile();
+    }
+}
+
+// A URL's login against a server that asks for Basic "user:right".
+struct UrlLoginCase {
+    const char* Name;
+    const char* Login; // in the URL
+    size_t Requests;
+    bool UserAsked;
+    bool Done;
+};
+
+const UrlLoginCase UrlLoginCases[] = {
+    {"RightLoginGoesAfterTheFirst401", "user:right", 2, false, true},
+    {"WrongLoginGoesOnceThenTheUserIsAsked", "user:wrong", 2, true, false},
+    {"NoLoginAsksTheUserAtOnce", "", 1, true, false},
+};
+
+TEST_F(DownloadE2E, UrlLoginGoesOnlyOnceTheHostAskedForOne) {
+    const std::string right = "Authorization: Basic " + Base64Encode("user:right");
+    for (const UrlLoginCase& c : UrlLoginCases) {
+        SCOPED_TRACE(c.Name);
+        SiteManager->FAuthInfos.clear();
+        TReceivedRequests received;
+        TFakeServer guarded([&](SOCKET connection, int) {
+            const std::string request = received.Receive(connection);
+            if (request.find(right) != std::string::npos)
+                SendAll(connection,
+                        "HTTP/1.0 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(1000, 'x'));
+            else
+                SendAll(connection, "HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: Basic "
+                                    "realm=\"Files\"\r\nContent-Length: 0\r\n\r\n");
+        });
+        const std::string login = *c.Login ? std::string(c.Login) + "@" : "";
+        Record("http://" + login + "127.0.0.1:" + guarded.Port() + "/login.bin");
+        Done = Failed = false;
+        bool asked = false;
+        Start(1);
+        Downloader->OnAuthenticationRequired = [&](TDownloader*, TPartDownloadSlot*) {
+            asked = true;
+        };
+        ASSERT_TRUE(RunUntil([&] { return Done || Failed || asked; }, 20000));
+        PumpFor(300);
+        EXPECT_EQ(asked, c.UserAsked);
+        EXPECT_EQ(Done, c.Done) << Info->Status;
+        const std::vector<std::string> requests = received.All();
+        ASSERT_EQ(requests.size(), c.Requests);
+        EXPECT_EQ(requests[0].find("Authorization:"), std::string::npos) << requests[0];
+        if (c.Requests > 1) {
+            EXPECT_NE(requests[1].find("Authorization: Basic " + Base64Encode(c.Login)),
+                      std::string::npos)
+                << requests[1];
+        }
+        Downloader.reset();
+        PumpFor(50);
+        Info->DeletePartFiles();
+        Info->DeleteDatFile();
+    }
 }
 
 TEST_F(DownloadE2E, PausedAndStartedAgainAtOnceOpensItsPartsAndKeepsItsMirror) {
@@ -527,14 +664,9 @@ TEST_F(HttpPartE2E, LocationNamingTheRequestedUrlIsNoRedirect) {
 }
 
 TEST_F(HttpPartE2E, LoginTypedByTheUserWinsOverTheUrlsLogin) {
-    std::mutex lock;
-    std::vector<std::string> requests;
+    TReceivedRequests received;
     TFakeServer guarded([&](SOCKET connection, int) {
-        const std::string request = ReceiveRequest(connection);
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            requests.push_back(request);
-        }
+        received.Receive(connection);
         SendAll(connection, "HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: Basic "
                             "realm=\"Typed\"\r\nContent-Length: 0\r\n\r\n");
     });
@@ -552,7 +684,7 @@ TEST_F(HttpPartE2E, LoginTypedByTheUserWinsOverTheUrlsLogin) {
     part->SetUrl(url);
     part->Get();
     ASSERT_TRUE(PumpUntil([&] { return Ended(); }, 20000));
-    std::lock_guard<std::mutex> hold(lock);
+    const std::vector<std::string> requests = received.All();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_NE(requests[1].find("Authorization: Basic " + Base64Encode("typed:typedpass")),
               std::string::npos)

@@ -118,16 +118,21 @@ TFakePartDownloader::~TFakePartDownloader() {
 void TFakePartDownloader::Get() {
     ++Gets;
     Urls.push_back(FUrl->FUrl);
+    TakeSiteLogin();
     FAbortRequested = FPauseRequested = false;
     Running = true;
     PartFiles()->CreateEmpty(FFileName);
     FBytesInFile = PartFiles()->Size(FFileName);
     FRequestPos = FStartB + FBytesInFile;
+    IfRange = IfRangeFor(FRequestPos);
     Touch();
 }
 
 void TFakePartDownloader::Answer(int64_t FileSize, bool Ranges, int Status) {
     THttpAnswer answer;
+    answer.Version = ServerVersion;
+    if (!IfRange.empty() && IfRange != ServerVersion.ETag && IfRange != ServerVersion.LastModified)
+        Ranges = false;
     if (Status != 0) {
         answer.Status = Status;
         answer.Reason = "Reason " + std::to_string(Status);
@@ -141,7 +146,7 @@ void TFakePartDownloader::Answer(int64_t FileSize, bool Ranges, int Status) {
         answer.ContentLength = FileSize;
     }
     Touch();
-    if (TakeHttpHeader(answer, FRequestPos, FAlive)) Stop();
+    if (TakeHttpHeader(answer, FRequestPos, !IfRange.empty(), FAlive)) Stop();
 }
 
 void TFakePartDownloader::Data(int64_t Bytes) {

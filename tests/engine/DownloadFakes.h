@@ -66,7 +66,8 @@ class TFakePartDownloader : public TPartDownloader {
     void Stop() override;
     void Detach() override;
 
-    // The server's answer to this run: 206 from the asked byte, or 200.
+    // The server's answer to this run: 206 from the asked byte, or 200; as a server holding
+    // ServerVersion does, a whole 200 when the run's If-Range names another version.
     void Answer(int64_t FileSize, bool Ranges = true, int Status = 0);
     void Connect() { ChangeState(pdsConnected); }
     void Data(int64_t Bytes);
@@ -74,6 +75,8 @@ class TFakePartDownloader : public TPartDownloader {
     void End(uint16_t ClientError = 0);
 
     int Gets = 0;
+    TFileVersion ServerVersion;
+    std::string IfRange; // what this run sent
     bool Running = false;
     bool Detached = false;
     std::vector<std::string> Urls; // of each Get

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -300,6 +302,44 @@ TEST_F(DownloaderTest, PartFilesPastTheEndAreIgnoredAndReported) {
               1);
 }
 
+// A part file whose bytes would pass offset 2^63 - 1 once the server sends them.
+struct LargestOffsetCase {
+    const char* Name;
+    int64_t Bytes; // sent to the open last part starting 8 bytes below 2^63
+    bool Fails;
+};
+
+class LargestOffsetTable : public DownloaderTest,
+                           public ::testing::WithParamInterface<LargestOffsetCase> {};
+
+TEST_P(LargestOffsetTable, PartPassingItFailsTheDownloadInsteadOfWrapping) {
+    const int64_t start = INT64_MAX - 7;
+    Info->NumOfParts = 2;
+    Services->Files->Lengths[TMemoryPartFiles::Key(std::string(Base) + ".0")] = 10;
+    Services->Files
+        ->Lengths[TMemoryPartFiles::Key(std::string(Base) + "." + std::to_string(start))] = 0;
+    Make(4);
+    ASSERT_EQ(Downloader->FSlots.NumberOfSlots(), 2);
+    TFakePartDownloader* last = Fake(1);
+    ASSERT_NE(last, nullptr);
+    ASSERT_EQ(last->FStartB, start);
+    last->Answer(-1);
+    last->Data(GetParam().Bytes);
+    if (last->Running) last->End();
+    Services->Loop->Run();
+    EXPECT_EQ(Has("error"), GetParam().Fails);
+    EXPECT_EQ(Slot(1)->FStatus, GetParam().Fails ? StatusFilesizeMismatch : StatusDone);
+    EXPECT_GE(Downloader->TransferCount(), 10);
+}
+
+const LargestOffsetCase LargestOffsetCases[] = {
+    {"EightBytesPassIt", 8, true},
+    {"SevenBytesEndAtIt", 7, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(LargestOffset, LargestOffsetTable, ::testing::ValuesIn(LargestOffsetCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 TEST_F(DownloaderTest, SplitPartsSettingBeyondItsRangeIsClamped) {
     Make(300000000);
     EXPECT_EQ(Downloader->FSplitParts, MaxSplitParts);
@@ -589,6 +629,113 @@ TEST_F(DownloaderTest, MirrorWithAnotherSizeFailsWithSizeMismatch) {
     FinishAllParts();
     EXPECT_TRUE(Has("done"));
 }
+
+const TFileVersion Kept{"Mon, 14 Dec 2026 01:00:00 GMT", "\"5f3a-5dc\""};
+const TFileVersion Replaced{"Mon, 14 Dec 2026 02:00:00 GMT", "\"5f3b-5dc\""};
+
+TEST_F(DownloaderTest, FirstAnswerNamesTheVersionEveryPartOfTheOwnUrlAsksFor) {
+    Make(4);
+    Fake(0)->ServerVersion = Kept;
+    AnswerFirst(1000000);
+    EXPECT_EQ(Info->Version, Kept);
+    EXPECT_NE(Store->Read(Info->DatFileName()).value_or("").find("ETag=" + Kept.ETag),
+              std::string::npos);
+    ASSERT_EQ(Downloader->FSlots.NumberOfSlots(), 4);
+    for (int i = 1; i < 4; ++i) {
+        Fake(i)->ServerVersion = Kept;
+        EXPECT_EQ(Fake(i)->IfRange, Kept.ETag) << "part " << i;
+    }
+    FinishAllParts();
+    EXPECT_TRUE(Has("done"));
+    EXPECT_FALSE(Has("delete"));
+}
+
+// Parts of a 1500000-byte file kept from a run on the version Kept; the server now holds
+// another version.
+struct ChangeCase {
+    const char* Name;
+    int64_t NewSize;
+    TFileVersion NewVersion;
+    const std::string* Text; // of the part that met the change
+};
+
+class FileChangedTable : public DownloaderTest, public ::testing::WithParamInterface<ChangeCase> {
+  protected:
+    void ResumeOnTheChangedFile() {
+        Info->FileSize = 1500000;
+        Info->NumOfParts = 3;
+        Info->Version = Kept;
+        Services->Files->Lengths[TMemoryPartFiles::Key(std::string(Base) + ".0")] = 300000;
+        Services->Files->Lengths[TMemoryPartFiles::Key(std::string(Base) + ".500000")] = 500000;
+        Services->Files->Lengths[TMemoryPartFiles::Key(std::string(Base) + ".1000000")] = 20000;
+        Make(4);
+        ASSERT_EQ(Downloader->FSlots.NumberOfSlots(), 3);
+        ASSERT_EQ(Fake(0)->IfRange, Kept.ETag);
+        Fake(0)->ServerVersion = GetParam().NewVersion;
+        Fake(0)->Answer(GetParam().NewSize);
+        Services->Loop->Run();
+    }
+};
+
+TEST_P(FileChangedTable, StartsOverFromByteZeroWithThePartFilesDeleted) {
+    const ChangeCase& c = GetParam();
+    ResumeOnTheChangedFile();
+    EXPECT_FALSE(Has("error"));
+    EXPECT_EQ(std::count(Events.begin(), Events.end(), "delete"), 2);
+    ASSERT_EQ(Downloader->FSlots.NumberOfSlots(), 1);
+    EXPECT_EQ(Services->Files->Size(std::string(Base) + ".0"), 0);
+    EXPECT_EQ(Services->Files->Size(std::string(Base) + ".500000"), -1);
+    EXPECT_EQ(Services->Files->Size(std::string(Base) + ".1000000"), -1);
+    EXPECT_EQ(Info->FileSize, 0);
+    EXPECT_EQ(Info->NumOfParts, -1);
+    EXPECT_FALSE(Info->Version.Known());
+    EXPECT_EQ(std::count_if(Reports.begin(), Reports.end(),
+                            [&](const std::string& r) {
+                                return r.find(*c.Text) != r.npos && r.find("starts over") != r.npos;
+                            }),
+              1);
+    TFakePartDownloader* first = Fake(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Gets, 1);
+    EXPECT_EQ(first->FEndB, 0);
+    EXPECT_EQ(first->IfRange, "");
+
+    first->ServerVersion = c.NewVersion;
+    AnswerFirst(c.NewSize);
+    EXPECT_EQ(Info->FileSize, c.NewSize);
+    EXPECT_EQ(Info->Version, c.NewVersion);
+    ASSERT_EQ(Downloader->FSlots.NumberOfSlots(), 4);
+    for (int i = 1; i < 4; ++i)
+        Fake(i)->ServerVersion = c.NewVersion;
+    FinishAllParts();
+    EXPECT_TRUE(Has("done"));
+    EXPECT_FALSE(Has("error"));
+}
+
+TEST_P(FileChangedTable, ChangingAgainInTheSameRunStopsWithTheStatusNamingTheChange) {
+    const ChangeCase& c = GetParam();
+    ResumeOnTheChangedFile();
+    Fake(0)->ServerVersion = c.NewVersion;
+    AnswerFirst(c.NewSize);
+    ASSERT_EQ(Downloader->FSlots.NumberOfSlots(), 4);
+    // The server goes back to the version the run started on.
+    Fake(1)->ServerVersion = Kept;
+    Fake(1)->Answer(1500000);
+    Services->Loop->Run();
+    EXPECT_TRUE(Has("error"));
+    EXPECT_EQ(Info->State, StateFailed);
+    EXPECT_TRUE(Info->Status == StatusFilesizeMismatch || Info->Status == TextFileChanged)
+        << Info->Status;
+}
+
+const ChangeCase ChangeCases[] = {
+    {"SameSizeAnotherVersion", 1500000, Replaced, &TextFileChanged},
+    {"LargerAnotherVersion", 1600000, Replaced, &TextFileChanged},
+    {"SmallerWithTheSameValidators", 1400000, Kept, &StatusFilesizeMismatch},
+};
+
+INSTANTIATE_TEST_SUITE_P(Changes, FileChangedTable, ::testing::ValuesIn(ChangeCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(DownloaderTest, FinishedPartReportsItsMirrorSpeed) {
     int64_t now = 0;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -82,6 +83,17 @@ TEST_P(FtpPartRangeTest, PartFileHoldsTheRangeFromTheServer) {
 
 INSTANTIATE_TEST_SUITE_P(Ranges, FtpPartRangeTest, testing::ValuesIn(RangeCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(FtpPartDownloaderTest, PartFilePassingTheLargestOffsetFailsBeforeAnyRequest) {
+    const int64_t start = INT64_MAX;
+    const std::string base = FtpTempFile("largest");
+    WriteWholeFile(base + "." + std::to_string(start), "x");
+    TFTPPartDownloader part(VsftpdUrl("/range.bin"), base, start, 0);
+    const std::vector<int> states = Run(part);
+    EXPECT_EQ(part.FState, pdsError);
+    EXPECT_EQ(part.FError, fmeFilesizeMismatch);
+    EXPECT_EQ(states, std::vector<int>{pdsError});
+}
 
 TEST_F(FtpPartDownloaderTest, PercentEncodedPathIsSentDecoded) {
     Serve(root_, "my file.bin", FtpPattern(0, 5000));

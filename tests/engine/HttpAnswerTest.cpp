@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -40,6 +41,31 @@ THttpAnswer Partial(int64_t begin, int64_t length, int64_t total) {
     return a;
 }
 
+THttpPartView View(int64_t pos, int64_t remoteSize, int64_t knownSize) {
+    THttpPartView v;
+    v.Pos = pos;
+    v.RemoteSize = remoteSize;
+    v.KnownSize = knownSize;
+    return v;
+}
+
+const TFileVersion Kept{"Mon, 14 Dec 2026 01:00:00 GMT", "\"5f3a-1400000\""};
+const TFileVersion Replaced{"Mon, 14 Dec 2026 02:00:00 GMT", "\"5f3b-1400000\""};
+
+// A part on the download's own URL that kept the version of its first answer.
+THttpPartView OwnUrl(int64_t pos, int64_t knownSize, bool ifRange = true) {
+    THttpPartView v = View(pos, 0, knownSize);
+    v.OwnUrl = true;
+    v.Version = Kept;
+    v.IfRange = ifRange;
+    return v;
+}
+
+THttpAnswer Of(THttpAnswer a, const TFileVersion& version) {
+    a.Version = version;
+    return a;
+}
+
 THttpAnswer Status(int status, const char* reason, const char* challenge = "") {
     THttpAnswer a;
     a.Status = status;
@@ -49,132 +75,59 @@ THttpAnswer Status(int status, const char* reason, const char* challenge = "") {
 }
 
 const HeaderCase HeaderCases[] = {
-    {"OkFromZeroWithBytesIsResumable",
-     Ok(1000, "Bytes"),
-     {0, 0, 0},
-     K::Take,
-     fmeNone,
-     "",
-     ResumeYes,
-     1000,
-     true},
-    {"OkFromZeroWithoutBytesIsNotResumable",
-     Ok(1000),
-     {0, 0, 0},
-     K::Take,
-     fmeNone,
-     "",
-     ResumeNo,
-     1000,
-     true},
-    {"OkFromALaterByteCannotResume",
-     Ok(1000, "bytes"),
-     {5000, 0, 0},
-     K::Fail,
-     fmeResumeNotSupported,
-     "Resume is not supported",
-     ResumeNo,
-     -1,
+    {"OkFromZeroWithBytesIsResumable", Ok(1000, "Bytes"), View(0, 0, 0), K::Take, fmeNone, "",
+     ResumeYes, 1000, true},
+    {"OkFromZeroWithoutBytesIsNotResumable", Ok(1000), View(0, 0, 0), K::Take, fmeNone, "",
+     ResumeNo, 1000, true},
+    {"OkFromALaterByteCannotResume", Ok(1000, "bytes"), View(5000, 0, 0), K::Fail,
+     fmeResumeNotSupported, "Resume is not supported", ResumeNo, -1, false},
+    {"PartialAnnouncesTheRangeTotalNotItsLength", Partial(500, 500, 1000), View(500, 0, 0), K::Take,
+     fmeNone, "", ResumeYes, 1000, true},
+    {"PartialWithoutTotalAnnouncesBeginPlusLength", Partial(500, 500, -1), View(500, 0, 0), K::Take,
+     fmeNone, "", ResumeYes, 1000, true},
+    {"PartialFromALaterStartOfAHealthyMirrorIsTaken", Partial(700, 300, 1000),
+     View(700, 1000, 1000), K::Take, fmeNone, "", ResumeYes, 1000, false},
+    {"PartialFromAnotherByteThanAskedFails", Partial(0, 1000, 1000), View(700, 0, 1000), K::Fail,
+     fmeResumeNotSupported, "Resume is not supported", ResumeNo, -1, false},
+    {"MirrorWithAnotherSizeFailsAgainstTheKnownSize", Partial(250, 750, 1001), View(250, 0, 1000),
+     K::Fail, fmeFilesizeMismatch, "Filesize mismatch", ResumeYes, 1001, false},
+    {"RestartWithAnotherSizeFailsAgainstTheFirstAnswer", Ok(999, "bytes"), View(0, 1000, 0),
+     K::Fail, fmeFilesizeMismatch, "Filesize mismatch", ResumeYes, 999, false},
+    {"AnswerWithoutLengthIsNotAMismatch", Ok(-1), View(0, 1000, 1000), K::Take, fmeNone, "",
+     ResumeNo, -1, false},
+    {"FirstAnswerWithoutLengthAnnouncesMinusOne", Ok(-1), View(0, 0, 0), K::Take, fmeNone, "",
+     ResumeNo, -1, true},
+    {"NotFoundIsFileNotFound", Status(404, "Not Found"), View(0, 0, 0), K::Fail, fmeFileNotFound,
+     "File not found", ResumeUnknown, -1, false},
+    {"ForbiddenGivesTheReasonPhrase", Status(403, "Forbidden"), View(0, 0, 0), K::Fail,
+     fmeFileNotFound, "Forbidden", ResumeUnknown, -1, false},
+    {"OwnUrlAnsweringTheKeptVersionIsTaken", Of(Partial(500, 500, 1000), Kept), OwnUrl(500, 1000),
+     K::Take, fmeNone, "", ResumeYes, 1000, true},
+    {"OwnUrlWholeFileOfAnotherVersionToIfRangeIsAChange", Of(Ok(1000, "bytes"), Replaced),
+     OwnUrl(500, 1000), K::Fail, fmeFileChanged, "File changed on server", ResumeUnknown, -1,
      false},
-    {"PartialAnnouncesTheRangeTotalNotItsLength",
-     Partial(500, 500, 1000),
-     {500, 0, 0},
-     K::Take,
-     fmeNone,
-     "",
-     ResumeYes,
-     1000,
-     true},
-    {"PartialWithoutTotalAnnouncesBeginPlusLength",
-     Partial(500, 500, -1),
-     {500, 0, 0},
-     K::Take,
-     fmeNone,
-     "",
-     ResumeYes,
-     1000,
-     true},
-    {"PartialFromALaterStartOfAHealthyMirrorIsTaken",
-     Partial(700, 300, 1000),
-     {700, 1000, 1000},
-     K::Take,
-     fmeNone,
-     "",
-     ResumeYes,
-     1000,
+    {"OwnUrlWholeFileWithoutValidatorsToIfRangeIsAChange", Ok(1000, "bytes"), OwnUrl(500, 1000),
+     K::Fail, fmeFileChanged, "File changed on server", ResumeUnknown, -1, false},
+    {"OwnUrlWholeFileOfTheKeptVersionCannotResume", Of(Ok(1000), Kept), OwnUrl(500, 1000), K::Fail,
+     fmeResumeNotSupported, "Resume is not supported", ResumeNo, -1, false},
+    {"OwnUrlPartialWithAnotherETagIsAChange", Of(Partial(500, 500, 1000), Replaced),
+     OwnUrl(500, 1000, false), K::Fail, fmeFileChanged, "File changed on server", ResumeUnknown, -1,
      false},
-    {"PartialFromAnotherByteThanAskedFails",
-     Partial(0, 1000, 1000),
-     {700, 0, 1000},
-     K::Fail,
-     fmeResumeNotSupported,
-     "Resume is not supported",
-     ResumeNo,
-     -1,
-     false},
-    {"MirrorWithAnotherSizeFailsAgainstTheKnownSize",
-     Partial(250, 750, 1001),
-     {250, 0, 1000},
-     K::Fail,
-     fmeFilesizeMismatch,
-     "Filesize mismatch",
-     ResumeYes,
-     1001,
-     false},
-    {"RestartWithAnotherSizeFailsAgainstTheFirstAnswer",
-     Ok(999, "bytes"),
-     {0, 1000, 0},
-     K::Fail,
-     fmeFilesizeMismatch,
-     "Filesize mismatch",
-     ResumeYes,
-     999,
-     false},
-    {"AnswerWithoutLengthIsNotAMismatch",
-     Ok(-1),
-     {0, 1000, 1000},
-     K::Take,
-     fmeNone,
-     "",
-     ResumeNo,
-     -1,
-     false},
-    {"FirstAnswerWithoutLengthAnnouncesMinusOne",
-     Ok(-1),
-     {0, 0, 0},
-     K::Take,
-     fmeNone,
-     "",
-     ResumeNo,
-     -1,
-     true},
-    {"NotFoundIsFileNotFound",
-     Status(404, "Not Found"),
-     {0, 0, 0},
-     K::Fail,
-     fmeFileNotFound,
-     "File not found",
-     ResumeUnknown,
-     -1,
-     false},
-    {"ForbiddenGivesTheReasonPhrase",
-     Status(403, "Forbidden"),
-     {0, 0, 0},
-     K::Fail,
-     fmeFileNotFound,
-     "Forbidden",
-     ResumeUnknown,
-     -1,
-     false},
-    {"UnauthorizedAsksForALogin",
-     Status(401, "Unauthorized", "Basic realm=\"Files\""),
-     {0, 0, 0},
-     K::Login,
-     fmeNone,
-     "",
-     ResumeUnknown,
-     -1,
-     false},
+    {"OwnUrlETagDecidesOverTheDate",
+     Of(Partial(500, 500, 1000), {Replaced.LastModified, Kept.ETag}), OwnUrl(500, 1000), K::Take,
+     fmeNone, "", ResumeYes, 1000, true},
+    {"OwnUrlAnotherSizeIsAChangeShownAsASizeMismatch", Of(Partial(500, 600, 1100), Kept),
+     OwnUrl(500, 1000), K::Fail, fmeFileChanged, "Filesize mismatch", ResumeYes, 1100, false},
+    {"MirrorWithValidatorsOfItsOwnIsTaken", Of(Partial(500, 500, 1000), Replaced),
+     View(500, 0, 1000), K::Take, fmeNone, "", ResumeYes, 1000, true},
+    {"PartialPastTheLargestOffsetFails", Partial(INT64_MAX - 7, 8, -1), View(INT64_MAX - 7, 0, 0),
+     K::Fail, fmeFilesizeMismatch, "Filesize mismatch", ResumeUnknown, -1, false},
+    {"PartialWithoutRangeBeginPastTheLargestOffsetFails", Partial(-1, INT64_MAX, -1), View(1, 0, 0),
+     K::Fail, fmeFilesizeMismatch, "Filesize mismatch", ResumeUnknown, -1, false},
+    {"PartialEndingAtTheLargestOffsetIsTaken", Partial(INT64_MAX - 7, 7, -1),
+     View(INT64_MAX - 7, 0, 0), K::Take, fmeNone, "", ResumeYes, INT64_MAX, true},
+    {"UnauthorizedAsksForALogin", Status(401, "Unauthorized", "Basic realm=\"Files\""),
+     View(0, 0, 0), K::Login, fmeNone, "", ResumeUnknown, -1, false},
 };
 
 class HeaderTable : public ::testing::TestWithParam<HeaderCase> {};
@@ -193,6 +146,11 @@ TEST_P(HeaderTable, Judges) {
 
 INSTANTIATE_TEST_SUITE_P(Header, HeaderTable, ::testing::ValuesIn(HeaderCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(AnnouncedFileSize, BeginPlusLengthPastTheLargestOffsetIsUnknown) {
+    EXPECT_EQ(AnnouncedFileSize(Partial(INT64_MAX - 7, 8, -1)), -1);
+    EXPECT_EQ(AnnouncedFileSize(Partial(INT64_MAX - 7, 7, -1)), INT64_MAX);
+}
 
 TEST(ExtractRealm, QuotedAndUnquoted) {
     EXPECT_EQ(ExtractRealm("Basic realm=\"Files\""), "Files");
@@ -219,6 +177,11 @@ THttpEndView Ended(TPartDownloaderState state, int64_t partLength, int64_t bytes
     e.PartLength = partLength;
     e.BytesInFile = bytes;
     e.RemoteSize = remoteSize;
+    return e;
+}
+
+THttpEndView From(int64_t start, THttpEndView e) {
+    e.StartB = start;
     return e;
 }
 
@@ -257,6 +220,10 @@ const EndCase EndCases[] = {
      false},
     {"AbortDeletesThePartFile", With(Ended(pdsDownloading, 250, 100, 1000, 3), true, false, false),
      pdsAborted, fmeNone, true},
+    {"OpenPartPastTheLargestOffsetFails", From(INT64_MAX - 7, Ended(pdsDownloading, 0, 8, 0)),
+     pdsError, fmeFilesizeMismatch, false},
+    {"OpenPartUpToTheLargestOffsetEndsAtTheClose",
+     From(INT64_MAX - 7, Ended(pdsDownloading, 0, 7, -1)), pdsComplete, fmeNone, false},
     {"PauseKeepsThePartFile", With(Ended(pdsDownloading, 250, 100, 1000, 3), false, true, false),
      pdsPaused, fmeNone, false},
 };

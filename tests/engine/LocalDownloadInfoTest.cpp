@@ -128,6 +128,26 @@ TEST_F(LocalDownloadInfoTest, ConsentToReplaceTheTargetIsKeptOnlyWhileGiven) {
     EXPECT_FALSE(TLocalDownloadinfo(nullptr, record.TempFileName).OverwriteTarget);
 }
 
+TEST_F(LocalDownloadInfoTest, FileVersionIsKeptUnderKeysOfItsOwnOnlyWhileKnown) {
+    TLocalDownloadinfo record(std::make_unique<TUrl>("http://h.example/f.zip"), "");
+    record.SaveToDatFile();
+    EXPECT_EQ(DatValue(record, DatLastModifiedKey), "<none>")
+        << "records without it stay as before";
+    EXPECT_EQ(DatValue(record, DatETagKey), "<none>");
+    EXPECT_FALSE(TLocalDownloadinfo(nullptr, record.TempFileName).Version.Known());
+    const TFileVersion version{"Mon, 14 Dec 2026 01:00:00 GMT", "W/\"5f3a-14\""};
+    record.Version = version;
+    record.SaveToDatFile();
+    EXPECT_EQ(DatValue(record, DatLastModifiedKey), version.LastModified);
+    EXPECT_EQ(DatValue(record, DatETagKey), version.ETag);
+    EXPECT_EQ(DatValue(record, "URL"), "http://h.example/f.zip") << "the other keys stay";
+    EXPECT_EQ(TLocalDownloadinfo(nullptr, record.TempFileName).Version, version);
+    record.Version = {};
+    record.SaveToDatFile();
+    EXPECT_EQ(DatValue(record, DatLastModifiedKey), "<none>");
+    EXPECT_EQ(DatValue(record, DatETagKey), "<none>");
+}
+
 struct SavedStatusCase {
     const char* name;
     std::string status;

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -603,6 +604,43 @@ TEST_F(DownloadsTest, ReleaseEndsTheLoginWaitsOfItsSlots) {
     System->SlotAuthenticated(1, nullptr);
     Tick();
     EXPECT_TRUE(System->DownloadForms.empty());
+}
+
+// How the first part of a download fails while its window shows, and the record's status
+// after the failure.
+struct FailureStatusCase {
+    const char* Name;
+    std::function<void(TFakePartDownloader&)> Fail;
+    const std::string* Status;
+};
+
+// The server answers with another size than the download's (twice in one run, so the
+// download stops instead of starting over).
+void AnswerAnotherSize(TFakePartDownloader& part) {
+    part.FKnownSize = Size + 1;
+    part.Answer(Size);
+}
+
+const FailureStatusCase FailureStatusCases[] = {
+    {"SizeMismatchKeepsNamingTheChange", AnswerAnotherSize, &StatusFilesizeMismatch},
+    {"NotFoundShowsAFailedConnection", [](TFakePartDownloader& part) { part.Answer(0, true, 404); },
+     &StatusCouldntConnect},
+};
+
+TEST_F(DownloadsTest, FailureShownInTheWindowLeavesTheRecordsStatus) {
+    for (const FailureStatusCase& c : FailureStatusCases) {
+        SCOPED_TRACE(c.Name);
+        StartSystem();
+        TLocalDownloadinfo* info = Add(std::string(c.Name) + ".bin");
+        ASSERT_GE(Links.Count("window " + std::to_string(Forms(info)->Id) + " show"), 1);
+        for (int run = 0; run < 2 && Part(info) && !info->RetryTimer; ++run) {
+            c.Fail(*Part(info));
+            Services->Loop->Run();
+        }
+        EXPECT_EQ(info->State, StateFailed);
+        EXPECT_EQ(info->Status, *c.Status);
+        EXPECT_TRUE(info->RetryTimer);
+    }
 }
 
 TEST_F(DownloadsTest, ConfirmedLoginStartsTheSlotAgainAndACancelledOneFailsIt) {
