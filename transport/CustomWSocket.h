@@ -189,7 +189,8 @@ class TCustomWSocket {
     virtual int DoRecv(void* Buffer, int BufferSize, int Flags);
     virtual int DoRecvFrom(void* Buffer, int BufferSize, int Flags, TSockAddrIn& From);
 
-    void ChangeState(TSocketState NewState);
+    // Returns false when a handler of OnChangeState freed the socket.
+    bool ChangeState(TSocketState NewState);
     void HandleSocketError(const std::string& FuncName);
     void TryToSend();
     void DeleteBufferedData();

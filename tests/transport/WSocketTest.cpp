@@ -11,6 +11,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -295,6 +296,83 @@ TEST(WSocketTest, LookUpPendingWhenItsSocketIsFreed) {
         PumpFor(50);
         EXPECT_EQ(std::count(storage, storage + sizeof storage, 0xA5), long(sizeof storage))
             << "round " << round;
+    }
+}
+
+// Frees the socket in place and fills its memory: the caller must touch nothing of it after.
+// Takes its arguments by value, as the handler that calls it is freed with the socket.
+void FreeInPlace(TCustomWSocket* socket, unsigned char* storage, size_t size, bool* freed) {
+    *freed = true; // before: the destructor's close fires the handler again
+    socket->~TCustomWSocket();
+    std::memset(storage, 0xA5, size);
+}
+
+// A handler of OnChangeState frees the socket in each state change of each operation: the
+// operation stops there, writing and calling nothing of the freed socket.
+TEST(WSocketTest, FreedByItsStateChangeHandler) {
+    TFakeServer server([](SOCKET s, int) { ReceiveAll(s); });
+    const auto tcp = [&](TWSocket& socket) {
+        socket.SetAddr("127.0.0.1");
+        socket.SetPort(server.Port());
+        socket.SetProto("tcp");
+    };
+    const auto connected = [&](TWSocket& socket) {
+        tcp(socket);
+        socket.Connect();
+        ASSERT_TRUE(PumpUntil([&] { return socket.State() == wsConnected; }));
+    };
+    const auto anyPort = [](TWSocket& socket) {
+        socket.SetAddr("127.0.0.1");
+        socket.SetPort("0");
+    };
+    SOCKET adopted = INVALID_SOCKET;
+    struct Row {
+        const char* name;
+        std::function<void(TWSocket&)> prepare, act;
+        TSocketState freeAt;
+    };
+    const Row rows[] = {
+        {"connect, opened", tcp, [](TWSocket& s) { s.Connect(); }, wsOpened},
+        {"connect, connecting", tcp, [](TWSocket& s) { s.Connect(); }, wsConnecting},
+        {"datagram connect, connected",
+         [&](TWSocket& s) {
+             tcp(s);
+             s.SetProto("udp");
+         },
+         [](TWSocket& s) { s.Connect(); }, wsConnected},
+        {"connect through a SOCKS server, connecting",
+         [&](TWSocket& s) {
+             tcp(s);
+             s.SetSocksServer("127.0.0.1");
+             s.SetSocksPort(server.Port());
+         },
+         [](TWSocket& s) { s.Connect(); }, wsConnecting},
+        {"listen, opened", anyPort, [](TWSocket& s) { s.Listen(); }, wsOpened},
+        {"listen, bound", anyPort, [](TWSocket& s) { s.Listen(); }, wsBound},
+        {"listen, listening", anyPort, [](TWSocket& s) { s.Listen(); }, wsListening},
+        {"dup over a connection, closed", connected,
+         [&](TWSocket& s) {
+             adopted = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+             s.Dup(adopted);
+         },
+         wsClosed},
+        {"close, closed", connected, [](TWSocket& s) { s.Close(); }, wsClosed},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        alignas(TWSocket) unsigned char storage[sizeof(TWSocket)];
+        auto* socket = new (storage) TWSocket;
+        bool freed = false;
+        row.prepare(*socket);
+        socket->OnChangeState = [&freed, &storage, freeAt = row.freeAt](
+                                    TCustomWSocket* sender, TSocketState, TSocketState now) {
+            if (now == freeAt && !freed) FreeInPlace(sender, storage, sizeof storage, &freed);
+        };
+        row.act(*socket);
+        ASSERT_TRUE(freed);
+        EXPECT_EQ(std::count(storage, storage + sizeof storage, 0xA5), long(sizeof storage));
+        if (adopted != INVALID_SOCKET) closesocket(std::exchange(adopted, INVALID_SOCKET));
+        PumpFor(50);
     }
 }
 
