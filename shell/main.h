@@ -329,7 +329,8 @@ class TMainForm : public TForm {
     void CreateTrayIcon();
     // The program's icon, or its greyed image while the browsers hand nothing over.
     void SetTrayIconImage();
-    // The browser integration as the settings say, and the tray icon with it.
+    // The browser integration as the settings say, and the tray icon with it; an emptied
+    // "Extensions" gets the defaults again.
     void UpdateBrowserIntegrationSettings();
     // The tray menu's Browser Integration: switches the integration on or off.
     void BrowserIntegration1Click();
