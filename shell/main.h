@@ -123,6 +123,8 @@ class TMainForm : public TForm {
     TMenuItem* ShutdownAfterDownloading1;
     TMenuItem* DownloadBasket2;
     TMenuItem* Exit2;
+    // The pictures of the tray progress icons' menus: pause, schedule, abort.
+    TImageList* ImageList_Popup;
 
     // ---- Toolbar (mainToolbar.cpp) ----
     TImageList* ImageList_LargeButtons;
