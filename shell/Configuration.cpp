@@ -123,8 +123,9 @@ void TForm_Configuration::FormShow() {
         // 4: languages.
         ComboBox_Language->Items().Clear();
         ComboBox_Language->Items().Add(DefaultLanguageName);
-        FTranslations = Translator ? Translator->GetTranslations()
-                                   : TTranslator(TranslationsFolder).GetTranslations();
+        FTranslations = (Translator ? Translator->GetTranslations()
+                                    : TTranslator(TranslationsFolder).GetTranslations())
+                            .value_or(std::vector<std::string>{});
         for (const std::string& entry : FTranslations)
             ComboBox_Language->Items().Add(entry.substr(0, entry.find('\t')));
         ComboBox_Language->SetDropDownCount(std::min(ComboBox_Language->Items().Count(), 15));
