@@ -622,6 +622,10 @@ int TCustomWSocket::GetPeerName(TSockAddrIn& Name) {
     return Winsock::getpeername(Sock(hSocket_), AsSockAddr(Name), &length);
 }
 
+bool TCustomWSocket::SameSockAddr(const TSockAddrIn& A, const TSockAddrIn& B) const {
+    return SameSockAddrHost(A, B) && SameSockAddrPort(A, B);
+}
+
 int TCustomWSocket::GetSockName(TSockAddrIn& Name) {
     int length = sizeof Name;
     return Winsock::getsockname(Sock(hSocket_), AsSockAddr(Name), &length);

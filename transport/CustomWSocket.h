@@ -65,6 +65,14 @@ struct TSockAddrIn {
     std::array<char, 8> Zero{};
 };
 
+// Parts of a socket address compared alone; the padding never counts.
+inline bool SameSockAddrHost(const TSockAddrIn& A, const TSockAddrIn& B) {
+    return A.Family == B.Family && A.Addr == B.Addr;
+}
+inline bool SameSockAddrPort(const TSockAddrIn& A, const TSockAddrIn& B) {
+    return A.Port == B.Port;
+}
+
 class TCustomWSocket {
   public:
     // What still waits at FD_CLOSE is handed out in shares of about this much per turn, so
@@ -154,6 +162,8 @@ class TCustomWSocket {
     virtual void WaitForClose();
     virtual void MessagePump();
     int GetPeerName(TSockAddrIn& Name);
+    // Whether two addresses name the same end point: family, address and port.
+    virtual bool SameSockAddr(const TSockAddrIn& A, const TSockAddrIn& B) const;
     int GetSockName(TSockAddrIn& Name);
     bool Terminated() const { return terminated_; }
 

@@ -388,6 +388,37 @@ TEST(WSocketTest, ListenPassesThroughTheOpenedState) {
     socket.Close();
 }
 
+TEST(WSocketTest, SocketAddressesCompareByFamilyAddressAndPort) {
+    const auto address = [](uint16_t Family, const char* Addr, uint16_t Port, char Pad = 0) {
+        TSockAddrIn sin;
+        sin.Family = Family;
+        sin.Addr = inet_addr(Addr);
+        sin.Port = htons(Port);
+        sin.Zero.fill(Pad);
+        return sin;
+    };
+    const TSockAddrIn base = address(AF_INET, "127.0.0.1", 8080);
+    const struct {
+        const char* Name;
+        TSockAddrIn Other;
+        bool Host, Port, Same;
+    } rows[] = {
+        {"the same", address(AF_INET, "127.0.0.1", 8080), true, true, true},
+        {"padding aside", address(AF_INET, "127.0.0.1", 8080, 'x'), true, true, true},
+        {"another port", address(AF_INET, "127.0.0.1", 8081), true, false, false},
+        {"another address", address(AF_INET, "127.0.0.2", 8080), false, true, false},
+        {"another family", address(AF_UNSPEC, "127.0.0.1", 8080), false, true, false},
+    };
+    TWSocket socket;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        EXPECT_EQ(SameSockAddrHost(base, row.Other), row.Host);
+        EXPECT_EQ(SameSockAddrPort(base, row.Other), row.Port);
+        EXPECT_EQ(socket.SameSockAddr(base, row.Other), row.Same);
+        EXPECT_EQ(socket.SameSockAddr(row.Other, base), row.Same);
+    }
+}
+
 TEST(WSocketTest, Resolvers) {
     TWSocket socket; // keeps Winsock loaded
     EXPECT_EQ(WSocketResolvePort("80", "tcp"), 80);
