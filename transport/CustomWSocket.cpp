@@ -712,7 +712,7 @@ void TCustomWSocket::OnSelectEvent(WPARAM wParam, LPARAM lParam) {
         const bool mayHold = !std::exchange(justResumed_, false);
         if (!readHeld_ && !(mayHold && HoldForWaitingInput(false))) {
             bool moreWaiting = false;
-            ReceiveLoop(error, false, moreWaiting);
+            ReceiveLoop(error, !(ComponentOptions & wsoNoReceiveLoop), moreWaiting);
             if (!sameConnection()) return;
         }
     }
@@ -806,9 +806,9 @@ int64_t TCustomWSocket::ReceiveLoop(uint16_t error, bool drain, bool& moreWaitin
                 lastError_ = code;
             }
         }
-        // Each read re-arms FD_READ, and while data waits Winsock posts it again at once: at
-        // FD_READ a second read would only queue one more FD_READ, and a queue growing so
-        // keeps timers and input waiting behind it.
+        // Each read re-arms FD_READ, and while data waits Winsock posts it again at once:
+        // at FD_READ more passes only queue more FD_READs, and a queue growing so keeps timers
+        // and input waiting behind it; the program's own clients read once per FD_READ.
         if (!drain || lastError_ != 0 || hSocket_ != handle) break;
         u_long waiting = 0;
         if (Winsock::ioctlsocket(Sock(hSocket_), FIONREAD, &waiting) == SOCKET_ERROR) {

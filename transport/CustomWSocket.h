@@ -40,8 +40,9 @@ enum TSocketState : uint8_t {
 };
 enum TSocketLingerOnOff : uint8_t { wsLingerOff, wsLingerOn, wsLingerNoSet };
 enum TSocketSendFlags : uint8_t { wsSendNormal, wsSendUrgent };
-// Bits of ComponentOptions.
-enum TWSocketOption : unsigned { wsoTcpNoDelay = 2 };
+// Bits of ComponentOptions. An FD_READ hands out what waits, one OnDataAvailable per pass
+// (up to a share), unless wsoNoReceiveLoop makes it one pass.
+enum TWSocketOption : unsigned { wsoNoReceiveLoop = 1, wsoTcpNoDelay = 2 };
 
 class TCustomWSocket;
 using TSessionAvailable = std::function<void(TCustomWSocket* Sender, uint16_t Error)>;
@@ -218,8 +219,8 @@ class TCustomWSocket {
     bool WndProc(UINT message, WPARAM wParam, LPARAM lParam);
     void OnSelectEvent(WPARAM wParam, LPARAM lParam);
     void OnLookupDone(UINT message, WPARAM wParam, LPARAM lParam);
-    // One read at FD_READ; with drain, a share of what waits (FD_CLOSE). Returns the bytes
-    // taken and sets moreWaiting.
+    // One pass; with drain, a share of what waits (FD_CLOSE, or FD_READ without
+    // wsoNoReceiveLoop). Returns the bytes taken and sets moreWaiting.
     int64_t ReceiveLoop(uint16_t error, bool drain, bool& moreWaiting);
     // Socket messages are posted messages, which the queue hands out before input, paint
     // and timers: with data always waiting those would never come. When any of them waits,

@@ -31,7 +31,10 @@ void UseFtpSocks(TWSocket& Socket, const TFtpSocks& Socks) {
 }
 
 TFtpDataChannel::TFtpDataChannel()
-    : socket_(std::make_unique<TWSocket>(this)), buffer_(FtpDataBlock) {}
+    : socket_(std::make_unique<TWSocket>(this)), buffer_(FtpDataBlock) {
+    // Once per FD_READ: see TCustomWSocket::ReceiveLoop.
+    socket_->ComponentOptions |= wsoNoReceiveLoop;
+}
 
 TFtpDataChannel::~TFtpDataChannel() {
     OnConnected = OnClosed = nullptr;

@@ -388,6 +388,51 @@ TEST(WSocketTest, ListenPassesThroughTheOpenedState) {
     socket.Close();
 }
 
+// One FD_READ hands out all that waits, one OnDataAvailable per pass, unless
+// wsoNoReceiveLoop makes each FD_READ one pass (and Winsock posts the next).
+TEST(WSocketTest, AnFdReadLoopsOverWhatWaitsUnlessTheOptionSaysOnce) {
+    const struct {
+        const char* Name;
+        unsigned Options;
+        bool SeveralPassesInOneMessage;
+    } rows[] = {{"loop", 0, true}, {"no receive loop", wsoNoReceiveLoop, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TFakeServer server([](SOCKET s, int) {
+            SendAll(s, std::string(1000, 'r'));
+            ReceiveAll(s);
+        });
+        TWSocket socket;
+        socket.ComponentOptions = row.Options;
+        // The message being dispatched when each pass came.
+        int message = 0;
+        std::vector<int> passes;
+        std::string received;
+        socket.OnDataAvailable = [&](TCustomWSocket* sender, uint16_t) {
+            char buffer[100];
+            const int n = sender->Receive(buffer, sizeof buffer);
+            if (n <= 0) return;
+            received.append(buffer, static_cast<size_t>(n));
+            passes.push_back(message);
+        };
+        ConnectTo(socket, server.Port());
+        const ULONGLONG deadline = GetTickCount64() + 10000;
+        while (received.size() < 1000 && GetTickCount64() < deadline) {
+            MSG m;
+            if (!PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+                Sleep(5);
+                continue;
+            }
+            ++message;
+            DispatchMessageA(&m);
+        }
+        ASSERT_EQ(received, std::string(1000, 'r'));
+        const bool shared = std::adjacent_find(passes.begin(), passes.end()) != passes.end();
+        EXPECT_EQ(shared, row.SeveralPassesInOneMessage);
+        socket.Close();
+    }
+}
+
 TEST(WSocketTest, SocketAddressesCompareByFamilyAddressAndPort) {
     const auto address = [](uint16_t Family, const char* Addr, uint16_t Port, char Pad = 0) {
         TSockAddrIn sin;
