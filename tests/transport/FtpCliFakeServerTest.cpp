@@ -356,55 +356,49 @@ TEST_F(FtpCliFakeServerTest, ConnectionTypeCannotChangeWhileConnected) {
     r.Client.Abort();
 }
 
-// A listing sent in three pieces, each cutting a line.
-void ServeListingInPieces(SOCKET s) {
-    PlayPassiveFtp(s, [&](const std::string&, TDataListener& listener) {
-        SendAll(s, "150 here\r\n");
-        const SOCKET d = accept(listener.Socket, nullptr, nullptr);
-        SendAll(d, "line one\r\n\r\nline t");
-        Sleep(300);
-        SendAll(d, "wo\r");
-        Sleep(300);
-        SendAll(d, "\nlast line without an end");
-        closesocket(d);
-        SendAll(s, "226 done\r\n");
-        return true;
-    });
-}
-
-TEST_F(FtpCliFakeServerTest, DisplayedLinesCutBetweenReadsArriveWhole) {
-    TFakeServer server([](SOCKET s, int) { ServeListingInPieces(s); });
-    TFtpRecorder r;
-    Use(r, server.Port(), true);
-    r.Client.DisplayFileFlag = true;
-    r.Client.LocalFileName = "";
-    r.Client.HostFileName = "";
-    std::vector<std::string> lines;
-    r.Client.OnDisplayFile = [&](TCustomFtpCli*, std::string& line) { lines.push_back(line); };
-    ASSERT_EQ(r.Run([&] { r.Client.ConnectLogin(); }), 0);
-    ASSERT_EQ(r.Run([&] { r.Client.ListDir(); }), 0) << r.Client.ErrorMessage();
-    const std::vector<std::string> expected = {"line one", "line two", "last line without an end"};
-    EXPECT_EQ(lines, expected);
-    EXPECT_EQ(r.Commands.back(), "LIST");
-    r.Client.Abort();
-}
-
-TEST_F(FtpCliFakeServerTest, DisplayedBlocksArriveAsTheyWereRead) {
-    TFakeServer server([](SOCKET s, int) { ServeListingInPieces(s); });
-    TFtpRecorder r;
-    Use(r, server.Port(), true);
-    r.Client.DisplayFileFlag = true;
-    r.Client.DisplayFileMode = TCustomFtpCli::dfmBlocks;
-    r.Client.LocalFileName = "";
-    r.Client.HostFileName = "";
-    std::vector<std::string> blocks;
-    r.Client.OnDisplayFile = [&](TCustomFtpCli*, std::string& block) { blocks.push_back(block); };
-    ASSERT_EQ(r.Run([&] { r.Client.ConnectLogin(); }), 0);
-    ASSERT_EQ(r.Run([&] { r.Client.ListDir(); }), 0) << r.Client.ErrorMessage();
-    const std::vector<std::string> expected = {"line one\r\n\r\nline t", "wo\r",
-                                               "\nlast line without an end"};
-    EXPECT_EQ(blocks, expected);
-    r.Client.Abort();
+// A listing sent in three pieces, each cutting a line, shown by lines (a line cut between
+// two reads arrives whole) or as the blocks read.
+TEST_F(FtpCliFakeServerTest, DisplayedListingArrivesByLinesOrAsBlocks) {
+    const struct {
+        const char* Name;
+        TCustomFtpCli::TDisplayFileMode Mode;
+        std::vector<std::string> Shown;
+    } rows[] = {
+        {"lines", TCustomFtpCli::dfmLines, {"line one", "line two", "last line without an end"}},
+        {"blocks",
+         TCustomFtpCli::dfmBlocks,
+         {"line one\r\n\r\nline t", "wo\r", "\nlast line without an end"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TFakeServer server([](SOCKET s, int) {
+            PlayPassiveFtp(s, [&](const std::string&, TDataListener& listener) {
+                SendAll(s, "150 here\r\n");
+                const SOCKET d = accept(listener.Socket, nullptr, nullptr);
+                SendAll(d, "line one\r\n\r\nline t");
+                Sleep(300);
+                SendAll(d, "wo\r");
+                Sleep(300);
+                SendAll(d, "\nlast line without an end");
+                closesocket(d);
+                SendAll(s, "226 done\r\n");
+                return true;
+            });
+        });
+        TFtpRecorder r;
+        Use(r, server.Port(), true);
+        r.Client.DisplayFileFlag = true;
+        r.Client.DisplayFileMode = row.Mode;
+        r.Client.LocalFileName = "";
+        r.Client.HostFileName = "";
+        std::vector<std::string> shown;
+        r.Client.OnDisplayFile = [&](TCustomFtpCli*, std::string& text) { shown.push_back(text); };
+        ASSERT_EQ(r.Run([&] { r.Client.ConnectLogin(); }), 0);
+        ASSERT_EQ(r.Run([&] { r.Client.ListDir(); }), 0) << r.Client.ErrorMessage();
+        EXPECT_EQ(shown, row.Shown);
+        EXPECT_EQ(r.Commands.back(), "LIST");
+        r.Client.Abort();
+    }
 }
 
 struct TUploadOrderCase {
