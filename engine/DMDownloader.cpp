@@ -78,7 +78,12 @@ TPartDownloadSlot* TDownloader::NewRoutedSlot() {
     slot->FOnChange = [this](TPartDownloadSlot* Slot, TPartDownloaderState State) {
         SlotChange(Slot, State);
     };
+    slot->FOnUpdate = [this](TPartDownloadSlot* Slot) { OnSlotUpdate(Slot); };
     return slot;
+}
+
+void TDownloader::OnSlotUpdate(TPartDownloadSlot* Slot) {
+    if (OnSlotChange) OnSlotChange(this, Slot);
 }
 
 void TDownloader::StartSlot(TPartDownloadSlot* Slot, TFileMirror* Mirror) {

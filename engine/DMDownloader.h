@@ -67,6 +67,8 @@ class TDownloader {
 
     // Handlers of the slots' changes.
     void SlotChange(TPartDownloadSlot* Slot, TPartDownloaderState State);
+    // A slot's update tick, reported as a change of the slot.
+    void OnSlotUpdate(TPartDownloadSlot* Slot);
     void TryToChangeSlotMirror(TPartDownloadSlot* Slot);
 
     TDownloaderEvent OnFileSizeRequestDone;

@@ -100,6 +100,12 @@ bool TMemoryFileStore::MakeFolder(const std::string& Folder) {
     return true;
 }
 
+bool TMemoryFileStore::FolderExists(const std::string& Folder) {
+    std::string folder = Folded(Folder);
+    if (!folder.empty() && folder.back() == '\\') folder.pop_back();
+    return FFolders.count(folder) != 0;
+}
+
 std::vector<TFileEntry> TMemoryFileStore::FileEntries(const std::string& Folder) {
     const std::string folder = Folded(Folder);
     std::vector<TFileEntry> entries;

@@ -46,6 +46,7 @@ class TFileStore {
     virtual bool Rename(const std::string& OldPath, const std::string& NewPath) = 0;
     // Creates the folder with any missing parents.
     virtual bool MakeFolder(const std::string& Folder) = 0;
+    virtual bool FolderExists(const std::string& Folder) = 0;
     // The plain files directly in the folder.
     virtual std::vector<TFileEntry> FileEntries(const std::string& Folder) = 0;
     // Their names.
@@ -61,6 +62,7 @@ class TMemoryFileStore : public TFileStore {
     bool Remove(const std::string& Path) override;
     bool Rename(const std::string& OldPath, const std::string& NewPath) override;
     bool MakeFolder(const std::string& Folder) override;
+    bool FolderExists(const std::string& Folder) override;
     std::vector<TFileEntry> FileEntries(const std::string& Folder) override;
 
     // Moves the file's write time, as a write the file system could not tell apart would.

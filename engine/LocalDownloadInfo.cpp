@@ -282,6 +282,14 @@ TLDIList TLDIList::GetDoneSince(TDateTime Date) const {
     });
 }
 
+TLocalDownloadinfo* TLDIList::GetByRetryTimer(const TEngineTimer* Timer) const {
+    if (!Timer) return nullptr;
+    const auto found = std::find_if(FItems.begin(), FItems.end(), [&](const TLocalDownloadinfo* r) {
+        return r->RetryTimer.get() == Timer;
+    });
+    return found == FItems.end() ? nullptr : *found;
+}
+
 bool TLDIList::FileInUse(const std::string& FileName) const {
     return std::any_of(FItems.begin(), FItems.end(), [&](const TLocalDownloadinfo* r) {
         return SameText(r->LocalFileName, FileName);

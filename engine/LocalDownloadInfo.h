@@ -120,6 +120,8 @@ class TLDIList {
     TLDIList GetNotDone() const;
     TLDIList GetByStatus(const std::string& Status) const;
     TLDIList GetDoneSince(TDateTime Date) const;
+    // The record whose pending retry counts with Timer; null when none does.
+    TLocalDownloadinfo* GetByRetryTimer(const TEngineTimer* Timer) const;
     // Whether a record's target is the file, without regard to letter case.
     bool FileInUse(const std::string& FileName) const;
 

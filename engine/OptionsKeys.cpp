@@ -65,7 +65,7 @@ constexpr TOptionKey Keys[] = {
     {"ModemConnectionEntry", T::String, "", Fixed, PageConnection, nullptr, false},
     // False in the options dialog and when the options are applied.
     {"MonitorClipboard", T::Bool, "true", Fixed, PageIntegration, "false", false},
-    {"Options_SectionsListWidth", T::Integer, "125", Fixed, NoPage, nullptr, false},
+    {"Options_SectionsListWidth", T::Integer, "100", Fixed, NoPage, nullptr, false},
     {"Options_SelectedItem", T::Integer, "0", Fixed, NoPage, nullptr, false},
     {"PartialDownloadsDirectory", T::String, "", C::PartialDownloadsFolder, PageFolders, nullptr,
      false},

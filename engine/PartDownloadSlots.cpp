@@ -14,7 +14,9 @@ void ReleasePartDownloader(std::unique_ptr<TPartDownloader> Part) {
     ReleaseLater(std::move(Part));
 }
 
-TPartDownloadSlot::TPartDownloadSlot() : FStatus(StatusIdle) {}
+TPartDownloadSlot::TPartDownloadSlot() : FStatus(StatusIdle) {
+    if (TEngineLoop* loop = EngineLoop()) FTimer = loop->CreateTimer([this] { OnTimer(); });
+}
 
 TPartDownloadSlot::~TPartDownloadSlot() {
     if (FPartDownloader) FPartDownloader->Detach();
@@ -89,6 +91,19 @@ void TPartDownloadSlot::Abort() {
             FPartDownloader->Abort();
         else if (TPartFileSystem* files = PartFiles())
             files->Remove(FPartFileName);
+        StopTimer();
+    });
+}
+
+void TPartDownloadSlot::StopTimer() {
+    if (FTimer) FTimer->Stop();
+}
+
+void TPartDownloadSlot::OnTimer() {
+    Guarded("procedure TPartDownloadSlot.OnTimer", [&] {
+        if (!FPartDownloader) return StopTimer();
+        if (FOnUpdate) FOnUpdate(this);
+        if (FPartDownloader && FPartDownloader->FState == pdsError) StopTimer();
     });
 }
 
@@ -145,9 +160,11 @@ void TPartDownloadSlot::OnPartdownloaderChange(TPartDownloader* Part, TPartDownl
                 seconds >= 1 ? std::llround(static_cast<double>(FBytesDone - FStartBytes) / seconds)
                              : 0;
             FStatus = StatusDone;
+            StopTimer();
             break;
         }
         case pdsError:
+            StopTimer();
             FMirrorFailed = true;
             if (FMirror) FMirror->FError = Part->FError;
             FStatus = Part->FErrorText;
@@ -168,6 +185,8 @@ TPartDownloadSlot* TPartDownloadSlots::NewSlot() {
 void TPartDownloadSlots::DeleteSlot(int Index) {
     if (Index < 0 || Index >= NumberOfSlots()) return;
     const auto place = FActive.begin() + Index;
+    (*place)->StopTimer();
+    (*place)->FOnUpdate = nullptr;
     FFinished.push_back(std::move(*place));
     FActive.erase(place);
 }

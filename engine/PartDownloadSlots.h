@@ -15,11 +15,16 @@
 #include <string>
 #include <vector>
 
+class TEngineTimer;
 class TPartDownloadSlot;
 using TSlotStateEvent = std::function<void(TPartDownloadSlot* Slot, TPartDownloaderState State)>;
+using TSlotEvent = std::function<void(TPartDownloadSlot* Slot)>;
 
 class TPartDownloadSlot {
   public:
+    // The interval of the update timer once it runs.
+    static constexpr uint32_t UpdateIntervalMs = 100;
+
     TPartDownloadSlot();
     ~TPartDownloadSlot();
     TPartDownloadSlot(const TPartDownloadSlot&) = delete;
@@ -47,6 +52,7 @@ class TPartDownloadSlot {
     // Takes over another slot's part downloader; the current one is freed later.
     void GivePartDownloader(std::unique_ptr<TPartDownloader> Part);
     bool HasPartDownloader() const { return FPartDownloader != nullptr; }
+    void StopTimer();
 
     int64_t FStartByte = 0;
     int64_t FEndByte = 0; // inclusive; 0 = to the end of the file
@@ -58,7 +64,12 @@ class TPartDownloadSlot {
     std::string FStatus;
     int64_t FRemoteSize = 0;
     TSlotStateEvent FOnChange;
+    // Made stopped, and nothing here starts it: the download's own progress timer brings
+    // its windows up to date. While it runs, each tick raises FOnUpdate; it stops with the
+    // part's end, its failure, its abort and the slot's removal.
+    std::unique_ptr<TEngineTimer> FTimer;
     int64_t FBytesDone = 0;
+    TSlotEvent FOnUpdate;
     std::string FMessage; // realm of a 401 answer
     std::unique_ptr<TPartDownloader> FPartDownloader;
     bool FCredentialsGiven = false;
@@ -71,6 +82,7 @@ class TPartDownloadSlot {
 
   private:
     void OnPartdownloaderChange(TPartDownloader* Part, TPartDownloaderState State);
+    void OnTimer();
     void Connect(TPartDownloader& Part);
 };
 

@@ -77,13 +77,16 @@ bool TTranslator::LoadTranslation(const std::string& FileName) {
     return loaded;
 }
 
-std::vector<std::string> TTranslator::GetTranslations() const {
-    std::vector<std::string> result;
+std::optional<std::vector<std::string>> TTranslator::GetTranslations() const {
+    std::optional<std::vector<std::string>> result;
     Guarded("function TTranslator.GetTranslations: TStringList", [&] {
-        for (const std::string& name : Files().FileNames(Folder)) {
+        TFileStore& files = Files();
+        if (!files.FolderExists(Folder)) return;
+        result.emplace();
+        for (const std::string& name : files.FileNames(Folder)) {
             if (!EndsWithTranslationExtension(name)) continue;
             const TTranslation translation(Folder + name);
-            result.push_back(translation.Language + "\t" + name);
+            result->push_back(translation.Language + "\t" + name);
         }
     });
     return result;

@@ -3,6 +3,7 @@
 // "Translations" folder, read through the file store. One TTranslator serves the whole
 // process (the global Translator, made by the main window at start-up); GUI thread only.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,8 @@ class TTranslator {
     // Loads Folder + FileName when it exists; false keeps the current translation.
     bool LoadTranslation(const std::string& FileName);
     // One line per "*.bdt" file: its language, a tab and its name; empty when the folder
-    // holds none or does not exist.
-    std::vector<std::string> GetTranslations() const;
+    // holds none, and nothing at all when the folder does not exist.
+    std::optional<std::vector<std::string>> GetTranslations() const;
     std::string Translate(const std::string& Text) const;
 
     std::unique_ptr<TTranslation> Translation;

@@ -95,6 +95,7 @@ class TWindowsFileStore : public TFileStore {
     }
 
     bool MakeFolder(const std::string& Folder) override { return ForceDirectories(Folder); }
+    bool FolderExists(const std::string& Folder) override { return DirectoryExists(Folder); }
 
     std::vector<TFileEntry> FileEntries(const std::string& Folder) override {
         std::string pattern = Folder;

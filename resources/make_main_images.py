@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the main window's pictures into images/ (committed; run again after a change): the
-toolbar's large (32 x 32) and small (16 x 16) button strips, the two arrow buttons and the
-views tree's images. Drawn from simple shapes with the helpers of make_images.py."""
+toolbar's large (32 x 32) and small (16 x 16) button strips, the two arrow buttons, the
+views tree's images and the pictures of the tray progress icons' menus. Drawn from simple shapes with the helpers of make_images.py."""
 import math
 import os
 import sys
@@ -92,12 +92,14 @@ def options(img, s):
 
 
 BUTTONS = [add, delete, pause, resume, scheduler, hang_up, options]
+# The menus of the tray progress icons: pause, schedule, abort.
+POPUP = [pause, scheduler, delete]
 
 
-def button_strip(size):
+def button_strip(size, pictures=BUTTONS):
     s = size / 32
-    strip = Image(size * len(BUTTONS), size, KEY)
-    for i, draw in enumerate(BUTTONS):
+    strip = Image(size * len(pictures), size, KEY)
+    for i, draw in enumerate(pictures):
         tile = Image(size, size, KEY)
         draw(tile, s)
         strip.paste(tile, i * size, 0)
@@ -179,6 +181,7 @@ def main():
     os.makedirs(out, exist_ok=True)
     write_bmp("main_buttons_large.bmp", button_strip(32))
     write_bmp("main_buttons_small.bmp", button_strip(16))
+    write_bmp("main_popup.bmp", button_strip(16, POPUP))
     write_bmp("main_arrows.bmp", arrows())
     write_bmp("main_views.bmp", views())
     write_icon("tray_disabled.ico", [tray_disabled()])

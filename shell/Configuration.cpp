@@ -2,6 +2,7 @@
 // keep the pages consistent, and OK, which checks everything before it writes anything.
 #include "shell/Configuration.h"
 
+#include "gui/Bitmap.h"
 #include "gui/Buttons.h"
 #include "gui/DateTimePicker.h"
 #include "gui/Edit.h"
@@ -41,6 +42,15 @@ constexpr const char* IntroText =
     "Choose the language of the program's windows. The new language is used after the program "
     "is started again.";
 constexpr const char* MainPositionSection = "Form_Main Position";
+// What a combo box's frame and drop-down button take beside its text.
+constexpr int ComboButtonRoom = 30;
+
+// The combo as wide as its first text in its own font, with room for its button.
+void FitToFirstText(TComboBox& Combo) {
+    TBitmap measure;
+    measure.Canvas().Font().Assign(Combo.Font());
+    Combo.SetWidth(measure.Canvas().TextWidth(Combo.Items().Strings(0)) + ComboButtonRoom);
+}
 // The colours every colour box offers; a stored colour not among them is added.
 constexpr TColor BoxColors[] = {clBlack, clMaroon,  clGreen,  clOlive, clNavy,   clPurple,
                                 clTeal,  clGray,    clSilver, clRed,   clLime,   clYellow,
@@ -113,8 +123,9 @@ void TForm_Configuration::FormShow() {
         // 4: languages.
         ComboBox_Language->Items().Clear();
         ComboBox_Language->Items().Add(DefaultLanguageName);
-        FTranslations = Translator ? Translator->GetTranslations()
-                                   : TTranslator(TranslationsFolder).GetTranslations();
+        FTranslations = (Translator ? Translator->GetTranslations()
+                                    : TTranslator(TranslationsFolder).GetTranslations())
+                            .value_or(std::vector<std::string>{});
         for (const std::string& entry : FTranslations)
             ComboBox_Language->Items().Add(entry.substr(0, entry.find('\t')));
         ComboBox_Language->SetDropDownCount(std::min(ComboBox_Language->Items().Count(), 15));
@@ -184,6 +195,7 @@ void TForm_Configuration::FormShow() {
             combo->Items().Clear();
             for (int slot = 0; slot < TimeSlotCount; ++slot)
                 combo->Items().Add(FormatDateTime("t", TimeSlotTime(slot)));
+            FitToFirstText(*combo);
         }
         ComboBox_StartTime->SetItemIndex(ValidTimeSlot(ReadOptionInteger("ScheduledStartTime")));
         ComboBox_EndTime->SetItemIndex(ValidTimeSlot(ReadOptionInteger("ScheduledEndTime")));

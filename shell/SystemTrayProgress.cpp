@@ -21,9 +21,11 @@ constexpr TColor FillDownloading = static_cast<TColor>(0x00FFFF); // yellow
 constexpr TColor FillError = static_cast<TColor>(0x0000FF);       // red
 constexpr TColor BarColor = static_cast<TColor>(0x008000);        // green
 
-TMenuItem* AddItem(TPopupMenu& Menu, const std::string& Caption, std::function<void()> Command) {
+TMenuItem* AddItem(TPopupMenu& Menu, const std::string& Caption, std::function<void()> Command,
+                   int Picture = -1) {
     auto* item = new TMenuItem(&Menu);
     item->SetCaption(Caption);
+    item->SetImageIndex(Picture);
     if (Command) item->OnClick = [command = std::move(Command)](TComponent*) { command(); };
     Menu.Items()->Add(item);
     return item;
@@ -32,8 +34,8 @@ TMenuItem* AddItem(TPopupMenu& Menu, const std::string& Caption, std::function<v
 } // namespace
 
 TTrayIconListItem::TTrayIconListItem(TDownloadSystem& System, TDownloadId Id,
-                                     const std::string& FileName)
-    : Id(Id), FSystem(System), FIcon(std::make_unique<TTrayIcon>(nullptr)),
+                                     const std::string& FileName, TImageList* Pictures)
+    : Id(Id), FSystem(System), FPictures(Pictures), FIcon(std::make_unique<TTrayIcon>(nullptr)),
       FMenu(std::make_unique<TPopupMenu>(nullptr)) {
     FIcon->SetHint(FileName);
     FIcon->SetShowHint(true);
@@ -109,11 +111,15 @@ void TTrayIconListItem::Redraw(TDownloader& Downloader) {
 
 void TTrayIconListItem::BuildMenu() {
     FMenu->Items()->Clear();
+    FMenu->SetImages(FPictures);
     AddItem(*FMenu, Translate("Show/Hide Download Window"), [this] { ShowHideDownloadWindow(); });
     AddItem(*FMenu, "-", nullptr);
-    AddItem(*FMenu, Translate("Pause"), [this] { PauseDownload(); });
-    AddItem(*FMenu, Translate("Schedule"), [this] { ScheduleDownload(); });
-    AddItem(*FMenu, Translate("Abort"), [this] { AbortDownload(); });
+    AddItem(
+        *FMenu, Translate("Pause"), [this] { PauseDownload(); }, 0);
+    AddItem(
+        *FMenu, Translate("Schedule"), [this] { ScheduleDownload(); }, 1);
+    AddItem(
+        *FMenu, Translate("Abort"), [this] { AbortDownload(); }, 2);
 }
 
 void TTrayIconListItem::PopupMenuAt(int X, int Y) {
@@ -171,7 +177,8 @@ void TTrayIconListItem::AbortDownload() {
     if (TDownloader* downloader = Downloader()) downloader->Abort();
 }
 
-TSystemTrayProgress::TSystemTrayProgress(TDownloadSystem& System) : FSystem(System) {
+TSystemTrayProgress::TSystemTrayProgress(TDownloadSystem& System, TImageList* Pictures)
+    : FSystem(System), FPictures(Pictures) {
     if (TEngineLoop* loop = EngineLoop()) {
         FTimer = loop->CreateTimer([this] { OnUpdateTimer(); });
         FTimer->Start(IntervalMs);
@@ -195,7 +202,7 @@ void TSystemTrayProgress::OnUpdateTimer() {
             if (!shown)
                 FItems.push_back(std::make_unique<TTrayIconListItem>(
                     FSystem, forms->Id,
-                    downloader->FInfo->Url ? downloader->FInfo->Url->FFileName : ""));
+                    downloader->FInfo->Url ? downloader->FInfo->Url->FFileName : "", FPictures));
         }
         // Every stopped download's icon goes at once; one whose menu is up waits for it.
         std::erase_if(FItems,

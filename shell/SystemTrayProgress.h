@@ -18,13 +18,16 @@
 class TDownloadSystem;
 class TDownloader;
 class TEngineTimer;
+class TImageList;
 class TPopupMenu;
 class TTrayIcon;
 class TTrayInfoForm;
 
 class TTrayIconListItem {
   public:
-    TTrayIconListItem(TDownloadSystem& System, TDownloadId Id, const std::string& FileName);
+    // Pictures (not owned, may be null) holds the menu's pause, schedule and abort pictures.
+    TTrayIconListItem(TDownloadSystem& System, TDownloadId Id, const std::string& FileName,
+                      TImageList* Pictures = nullptr);
     ~TTrayIconListItem();
     TTrayIconListItem(const TTrayIconListItem&) = delete;
     TTrayIconListItem& operator=(const TTrayIconListItem&) = delete;
@@ -57,6 +60,7 @@ class TTrayIconListItem {
     void PopupMenuAt(int X, int Y);
 
     TDownloadSystem& FSystem;
+    TImageList* FPictures;
     std::unique_ptr<TTrayIcon> FIcon;
     std::unique_ptr<TPopupMenu> FMenu;
     TTrayInfoForm* FInfoForm = nullptr; // freed through its Release
@@ -68,7 +72,8 @@ class TSystemTrayProgress {
   public:
     static constexpr uint32_t IntervalMs = 500;
 
-    explicit TSystemTrayProgress(TDownloadSystem& System);
+    // Pictures as for TTrayIconListItem.
+    explicit TSystemTrayProgress(TDownloadSystem& System, TImageList* Pictures = nullptr);
     ~TSystemTrayProgress();
     TSystemTrayProgress(const TSystemTrayProgress&) = delete;
     TSystemTrayProgress& operator=(const TSystemTrayProgress&) = delete;
@@ -80,6 +85,7 @@ class TSystemTrayProgress {
 
   private:
     TDownloadSystem& FSystem;
+    TImageList* FPictures;
     std::vector<std::unique_ptr<TTrayIconListItem>> FItems;
     std::unique_ptr<TEngineTimer> FTimer;
 };

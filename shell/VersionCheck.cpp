@@ -89,7 +89,7 @@ void TVersionChecker::GetPageRequestDone(TCheck& Check) {
         const std::optional<TVersionFile> file =
             ParseVersionFile(client.ReplyStatus(), Check.Body.DataString());
         Check.Body.Clear();
-        const TVersionAction action = DecideVersionAction(file, client.URL);
+        const TVersionAction action = DecideVersionAction(file);
         if (action == TVersionAction::None) return;
         if (action == TVersionAction::Current) {
             if (OnStatusText)

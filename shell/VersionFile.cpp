@@ -106,12 +106,11 @@ std::optional<std::string> WebUrlHost(std::string_view Url) {
     return Lower(host);
 }
 
-TVersionAction DecideVersionAction(const std::optional<TVersionFile>& File,
-                                   const std::string& Site) {
+TVersionAction DecideVersionAction(const std::optional<TVersionFile>& File) {
     if (!File) return TVersionAction::None;
     if (CompareVersions(File->Version, ProgramVersion) <= 0) return TVersionAction::Current;
-    const std::optional<std::string> host = WebUrlHost(File->URL);
-    if (!host || host != WebUrlHost(Site)) return TVersionAction::None;
+    // Nothing but a web page or a download leaves here: never a file, a share or a program.
+    if (!WebUrlHost(File->URL)) return TVersionAction::None;
     // A setup program: a path (after the host) whose file name ends in ".exe", query aside.
     // The path starts where the host ends, and only with a "/": one found in a query
     // ("http://host?f/setup.exe") is no part of it.

@@ -39,8 +39,7 @@ enum class TVersionAction {
     Browse,   // offer the release's page in the browser
 };
 
-// What the reply asks for. The release URL counts only as an http or https URL on the host of
-// Site (the address the version file was fetched from); the setup program is downloaded when
-// the URL is http and its file name ends in ".exe" exactly, otherwise the URL is browsed.
-TVersionAction DecideVersionAction(const std::optional<TVersionFile>& File,
-                                   const std::string& Site);
+// What the reply asks for. The release URL counts only as an http or https URL, on any host;
+// the setup program is downloaded when the URL is http and its file name ends in ".exe"
+// exactly, otherwise the URL is browsed.
+TVersionAction DecideVersionAction(const std::optional<TVersionFile>& File);

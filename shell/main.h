@@ -123,6 +123,8 @@ class TMainForm : public TForm {
     TMenuItem* ShutdownAfterDownloading1;
     TMenuItem* DownloadBasket2;
     TMenuItem* Exit2;
+    // The pictures of the tray progress icons' menus: pause, schedule, abort.
+    TImageList* ImageList_Popup;
 
     // ---- Toolbar (mainToolbar.cpp) ----
     TImageList* ImageList_LargeButtons;
@@ -337,7 +339,8 @@ class TMainForm : public TForm {
     void CreateTrayIcon();
     // The program's icon, or its greyed image while the browsers hand nothing over.
     void SetTrayIconImage();
-    // The browser integration as the settings say, and the tray icon with it.
+    // The browser integration as the settings say, and the tray icon with it; an emptied
+    // "Extensions" gets the defaults again.
     void UpdateBrowserIntegrationSettings();
     // The tray menu's Browser Integration: switches the integration on or off.
     void BrowserIntegration1Click();

@@ -77,6 +77,9 @@ void TMainForm::SetTrayIconImage() {
 
 void TMainForm::UpdateBrowserIntegrationSettings() {
     Guarded("procedure TForm_Main.UpdateBrowserIntegrationSettings", [&] {
+        // The clipboard monitor watches these; an emptied list means the defaults.
+        if (ReadString(OptionsSection, "Extensions", "").empty())
+            WriteString(OptionsSection, "Extensions", DefaultExtensions);
         TBrowserIntegration(ProgramFolder).UpdateBrowserIntegrationSettings();
         SetTrayIconImage();
     });

@@ -129,6 +129,8 @@ void TMainForm::BuildTrayPopup() {
     DownloadBasket2 = AddItem(this, root, "&Download Basket");
     AddItem(this, root, "-");
     Exit2 = AddItem(this, root, "E&xit");
+    ImageList_Popup = new TImageList(this);
+    ImageList_Popup->LoadStrip(GetModuleHandleA(nullptr), "MAIN_POPUP", true);
     PopupMenu_TrayIcon->OnPopup = [this](TComponent*) {
         BrowserIntegration1->SetChecked(ReadBool(OptionsSection, "EnableBrowserIntegration", true));
         ShutdownAfterDownloading1->SetChecked(ShutdownAfterDownloads);

@@ -131,8 +131,9 @@ void UpdateSystemTrayProgress() {
         if (!ReadBool(OptionsSection, "ShowSystemTrayIcons", false))
             Free(owned.SystemTrayProgress, SystemTrayProgress);
         else if (!SystemTrayProgress && DownloadSystem)
-            Keep(std::make_unique<TSystemTrayProgress>(*DownloadSystem), owned.SystemTrayProgress,
-                 SystemTrayProgress);
+            Keep(std::make_unique<TSystemTrayProgress>(
+                     *DownloadSystem, Form_Main ? Form_Main->ImageList_Popup : nullptr),
+                 owned.SystemTrayProgress, SystemTrayProgress);
     });
 }
 

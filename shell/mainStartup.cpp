@@ -73,12 +73,9 @@ void TMainForm::FormCreate(const std::string& Argument, TInstanceManager* Instan
         const std::string program = GetProgramFileName();
         SetProgramPath(program);
         SetDllPath(ProgramFolder);
-        if (ReadString(OptionsSection, "Extensions", "").empty())
-            WriteString(OptionsSection, "Extensions", DefaultExtensions);
         CreateIERightClickEntry(ProgramFolder);
-        TBrowserIntegration integration(ProgramFolder);
-        integration.RegisterExtDll();
-        integration.UpdateBrowserIntegrationSettings();
+        TBrowserIntegration(ProgramFolder).RegisterExtDll();
+        UpdateBrowserIntegrationSettings();
         CreateTrayIcon();
 
         WriteBool(OptionsSection, "AfterDownloadsCompleted", false);

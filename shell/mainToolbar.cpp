@@ -31,6 +31,8 @@ constexpr TButtonDesign ButtonDesigns[] = {
     {"Hang Up", 56, "Hang up on completion of downloads (modem users only)"},
     {"Options...", 69, "Change program settings"},
 };
+constexpr const char* UpArrowHint = "Show small buttons";
+constexpr const char* DownArrowHint = "Show large buttons with text";
 
 HINSTANCE ProgramInstance() {
     return GetModuleHandleA(nullptr);
@@ -72,14 +74,14 @@ void TMainForm::BuildToolbar() {
     {
         SpeedButton_Up = new TSpeedButton(this);
         CutGlyph(arrows, 0, SpeedButton_Up->Glyph());
-        SpeedButton_Up->SetHint("Show small buttons");
+        SpeedButton_Up->SetHint(UpArrowHint);
         SpeedButton_Up->SetBounds(0, 0, ArrowSize, ArrowSize);
         SpeedButton_Up->SetParent(Panel_Arrows);
     }
     {
         SpeedButton_Down = new TSpeedButton(this);
         CutGlyph(arrows, 1, SpeedButton_Down->Glyph());
-        SpeedButton_Down->SetHint("Show large buttons with text");
+        SpeedButton_Down->SetHint(DownArrowHint);
         SpeedButton_Down->SetBounds(0, 0, ArrowSize, ArrowSize);
         SpeedButton_Down->SetVisible(false);
         SpeedButton_Down->SetParent(Panel_Arrows);
@@ -138,6 +140,8 @@ void TMainForm::TranslateButtons() {
         button->SetHint(Translate(ButtonDesigns[i].Hint));
         SmallButtons[i]->SetHint(Translate(ButtonDesigns[i].Hint));
     }
+    SpeedButton_Up->SetHint(Translate(UpArrowHint));
+    SpeedButton_Down->SetHint(Translate(DownArrowHint));
 }
 
 std::string TMainForm::MakeTextFit(const std::string& Text, int Width) {

@@ -184,16 +184,18 @@ void TCustomWSocket::HandleSocketError(const std::string& FuncName) {
             TriggerSessionClosed(static_cast<uint16_t>(code));
             if (!*alive) return;
         }
-        ChangeState(wsClosed);
+        if (!ChangeState(wsClosed)) return;
     }
     lastError_ = code;
     RaiseException(message);
 }
 
-void TCustomWSocket::ChangeState(TSocketState NewState) {
+bool TCustomWSocket::ChangeState(TSocketState NewState) {
     const TSocketState old = state_;
     state_ = NewState;
+    const auto alive = AliveToken();
     TriggerChangeState(old, NewState);
+    return *alive;
 }
 
 bool TCustomWSocket::ResolveForConnect(const char* operation) {
@@ -255,7 +257,7 @@ void TCustomWSocket::Connect() {
     const SOCKET s = Winsock::socket(addrFormat_, socketType_, protoNum_);
     if (s == INVALID_SOCKET) return HandleSocketError("Connect (socket)");
     hSocket_ = static_cast<uintptr_t>(s);
-    ChangeState(wsOpened);
+    if (!ChangeState(wsOpened)) return;
 
     bool ok = true;
     if (socketType_ == SOCK_STREAM) {
@@ -287,8 +289,7 @@ void TCustomWSocket::Connect() {
             }
         }
         ChangeState(wsConnecting);
-    } else {
-        ChangeState(wsConnected);
+    } else if (ChangeState(wsConnected)) {
         TriggerSessionConnected(0);
     }
 }
@@ -330,16 +331,18 @@ void TCustomWSocket::Listen() {
     const SOCKET s = Winsock::socket(addrFormat_, socketType_, protoNum_);
     if (s == INVALID_SOCKET) return HandleSocketError("socket");
     hSocket_ = static_cast<uintptr_t>(s);
-    ChangeState(wsOpened);
+    if (!ChangeState(wsOpened)) return;
     bool ok = true;
     if (socketType_ == SOCK_DGRAM && ReuseAddr)
         SetOption(SOL_SOCKET, SO_REUSEADDR, 1, "setsockopt(SO_REUSEADDR)", ok);
     if (!ok) return;
+    const auto alive = AliveToken();
     if (Winsock::bind(Sock(hSocket_), AsSockAddr(sin_), sizeof sin_) == SOCKET_ERROR) {
         HandleSocketError("Bind");
-        return Close();
+        if (*alive) Close();
+        return;
     }
-    ChangeState(wsBound);
+    if (!ChangeState(wsBound)) return;
     if (socketType_ == SOCK_DGRAM) {
         if (MultiCast) {
             struct {
@@ -351,12 +354,12 @@ void TCustomWSocket::Listen() {
                                     sizeof request) == SOCKET_ERROR)
                 return HandleSocketError("setsockopt(IP MULTICAST)");
         }
-        ChangeState(wsListening);
-        ChangeState(wsConnected);
+        if (!ChangeState(wsListening) || !ChangeState(wsConnected)) return;
         TriggerSessionConnected(0);
+        if (!*alive) return;
     } else {
         if (Winsock::listen(Sock(hSocket_), 5) == SOCKET_ERROR) return HandleSocketError("Listen");
-        ChangeState(wsListening);
+        if (!ChangeState(wsListening)) return;
     }
     selectEvent_ = SelectListen;
     if (Winsock::WSAAsyncSelect(Sock(hSocket_), Handle(), WM_ASYNCSELECT, selectEvent_) ==
@@ -388,8 +391,8 @@ void TCustomWSocket::Dup(uintptr_t NewHSocket) {
     if (state_ != wsClosed) {
         if (Winsock::closesocket(Sock(hSocket_)) == SOCKET_ERROR)
             return HandleSocketError("Dup (closesocket)");
-        DropQueuedEvents(hSocket_);
-        ChangeState(wsClosed);
+        DropQueuedEvents(std::exchange(hSocket_, NoSocket));
+        if (!ChangeState(wsClosed)) return;
     }
     hSocket_ = NewHSocket;
     SetLingerOption();
@@ -402,10 +405,7 @@ void TCustomWSocket::Dup(uintptr_t NewHSocket) {
 
 void TCustomWSocket::InternalClose(bool Shut, uint16_t Error) {
     if (hSocket_ == NoSocket) {
-        if (state_ != wsClosed) {
-            ChangeState(wsClosed);
-            AssignDefaultValue();
-        }
+        if (state_ != wsClosed && ChangeState(wsClosed)) AssignDefaultValue();
         return;
     }
     if (state_ == wsClosed) return;
@@ -422,7 +422,7 @@ void TCustomWSocket::InternalClose(bool Shut, uint16_t Error) {
     DropQueuedEvents(handle);
     if (error != 0 && error != WSANOTINITIALISED)
         return HandleSocketError("Disconnect (closesocket)");
-    ChangeState(wsClosed);
+    if (!ChangeState(wsClosed)) return;
     if (!destroying_ && !closeInvoked_) {
         closeInvoked_ = true;
         const auto alive = AliveToken();
@@ -622,6 +622,10 @@ int TCustomWSocket::GetPeerName(TSockAddrIn& Name) {
     return Winsock::getpeername(Sock(hSocket_), AsSockAddr(Name), &length);
 }
 
+bool TCustomWSocket::SameSockAddr(const TSockAddrIn& A, const TSockAddrIn& B) const {
+    return SameSockAddrHost(A, B) && SameSockAddrPort(A, B);
+}
+
 int TCustomWSocket::GetSockName(TSockAddrIn& Name) {
     int length = sizeof Name;
     return Winsock::getsockname(Sock(hSocket_), AsSockAddr(Name), &length);
@@ -708,7 +712,7 @@ void TCustomWSocket::OnSelectEvent(WPARAM wParam, LPARAM lParam) {
         const bool mayHold = !std::exchange(justResumed_, false);
         if (!readHeld_ && !(mayHold && HoldForWaitingInput(false))) {
             bool moreWaiting = false;
-            ReceiveLoop(error, false, moreWaiting);
+            ReceiveLoop(error, !(ComponentOptions & wsoNoReceiveLoop), moreWaiting);
             if (!sameConnection()) return;
         }
     }
@@ -802,9 +806,9 @@ int64_t TCustomWSocket::ReceiveLoop(uint16_t error, bool drain, bool& moreWaitin
                 lastError_ = code;
             }
         }
-        // Each read re-arms FD_READ, and while data waits Winsock posts it again at once: at
-        // FD_READ a second read would only queue one more FD_READ, and a queue growing so
-        // keeps timers and input waiting behind it.
+        // Each read re-arms FD_READ, and while data waits Winsock posts it again at once:
+        // at FD_READ more passes only queue more FD_READs, and a queue growing so keeps timers
+        // and input waiting behind it; the program's own clients read once per FD_READ.
         if (!drain || lastError_ != 0 || hSocket_ != handle) break;
         u_long waiting = 0;
         if (Winsock::ioctlsocket(Sock(hSocket_), FIONREAD, &waiting) == SOCKET_ERROR) {

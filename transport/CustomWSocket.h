@@ -40,8 +40,9 @@ enum TSocketState : uint8_t {
 };
 enum TSocketLingerOnOff : uint8_t { wsLingerOff, wsLingerOn, wsLingerNoSet };
 enum TSocketSendFlags : uint8_t { wsSendNormal, wsSendUrgent };
-// Bits of ComponentOptions.
-enum TWSocketOption : unsigned { wsoTcpNoDelay = 2 };
+// Bits of ComponentOptions. An FD_READ hands out what waits, one OnDataAvailable per pass
+// (up to a share), unless wsoNoReceiveLoop makes it one pass.
+enum TWSocketOption : unsigned { wsoNoReceiveLoop = 1, wsoTcpNoDelay = 2 };
 
 class TCustomWSocket;
 using TSessionAvailable = std::function<void(TCustomWSocket* Sender, uint16_t Error)>;
@@ -64,6 +65,14 @@ struct TSockAddrIn {
     uint32_t Addr = 0; // network order
     std::array<char, 8> Zero{};
 };
+
+// Parts of a socket address compared alone; the padding never counts.
+inline bool SameSockAddrHost(const TSockAddrIn& A, const TSockAddrIn& B) {
+    return A.Family == B.Family && A.Addr == B.Addr;
+}
+inline bool SameSockAddrPort(const TSockAddrIn& A, const TSockAddrIn& B) {
+    return A.Port == B.Port;
+}
 
 class TCustomWSocket {
   public:
@@ -154,6 +163,8 @@ class TCustomWSocket {
     virtual void WaitForClose();
     virtual void MessagePump();
     int GetPeerName(TSockAddrIn& Name);
+    // Whether two addresses name the same end point: family, address and port.
+    virtual bool SameSockAddr(const TSockAddrIn& A, const TSockAddrIn& B) const;
     int GetSockName(TSockAddrIn& Name);
     bool Terminated() const { return terminated_; }
 
@@ -189,7 +200,8 @@ class TCustomWSocket {
     virtual int DoRecv(void* Buffer, int BufferSize, int Flags);
     virtual int DoRecvFrom(void* Buffer, int BufferSize, int Flags, TSockAddrIn& From);
 
-    void ChangeState(TSocketState NewState);
+    // Returns false when a handler of OnChangeState freed the socket.
+    bool ChangeState(TSocketState NewState);
     void HandleSocketError(const std::string& FuncName);
     void TryToSend();
     void DeleteBufferedData();
@@ -207,8 +219,8 @@ class TCustomWSocket {
     bool WndProc(UINT message, WPARAM wParam, LPARAM lParam);
     void OnSelectEvent(WPARAM wParam, LPARAM lParam);
     void OnLookupDone(UINT message, WPARAM wParam, LPARAM lParam);
-    // One read at FD_READ; with drain, a share of what waits (FD_CLOSE). Returns the bytes
-    // taken and sets moreWaiting.
+    // One pass; with drain, a share of what waits (FD_CLOSE, or FD_READ without
+    // wsoNoReceiveLoop). Returns the bytes taken and sets moreWaiting.
     int64_t ReceiveLoop(uint16_t error, bool drain, bool& moreWaiting);
     // Socket messages are posted messages, which the queue hands out before input, paint
     // and timers: with data always waiting those would never come. When any of them waits,

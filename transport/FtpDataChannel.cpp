@@ -31,7 +31,10 @@ void UseFtpSocks(TWSocket& Socket, const TFtpSocks& Socks) {
 }
 
 TFtpDataChannel::TFtpDataChannel()
-    : socket_(std::make_unique<TWSocket>(this)), buffer_(FtpDataBlock) {}
+    : socket_(std::make_unique<TWSocket>(this)), buffer_(FtpDataBlock) {
+    // Once per FD_READ: see TCustomWSocket::ReceiveLoop.
+    socket_->ComponentOptions |= wsoNoReceiveLoop;
+}
 
 TFtpDataChannel::~TFtpDataChannel() {
     OnConnected = OnClosed = nullptr;
@@ -120,24 +123,37 @@ void TFtpDataChannel::Attach() {
 
 void TFtpDataChannel::OpenLocalFile(const std::string& FileName, int64_t Offset,
                                     uint16_t ShareFlags) {
-    stream_.reset();
+    CloseLocalFile();
     if (Offset > 0) {
-        stream_ = std::make_unique<TFileStream>(FileName, fmOpenWrite | ShareFlags);
-        stream_->SetPosition(Offset);
-        return;
+        ownStream_ = std::make_unique<TFileStream>(FileName, fmOpenWrite | ShareFlags);
+        ownStream_->SetPosition(Offset);
+    } else {
+        ownStream_ = std::make_unique<TFileStream>(FileName, fmCreate);
+        if (ShareFlags != 0) {
+            ownStream_.reset();
+            ownStream_ = std::make_unique<TFileStream>(FileName, fmOpenWrite | ShareFlags);
+        }
     }
-    stream_ = std::make_unique<TFileStream>(FileName, fmCreate);
-    if (ShareFlags != 0) {
-        stream_.reset();
-        stream_ = std::make_unique<TFileStream>(FileName, fmOpenWrite | ShareFlags);
-    }
+    stream_ = ownStream_.get();
 }
 
 void TFtpDataChannel::OpenSourceFile(const std::string& FileName, int64_t Position,
                                      uint16_t ShareFlags) {
-    stream_.reset();
-    stream_ = std::make_unique<TFileStream>(FileName, fmOpenRead | ShareFlags);
-    if (Position > 0) stream_->SetPosition(Position);
+    CloseLocalFile();
+    ownStream_ = std::make_unique<TFileStream>(FileName, fmOpenRead | ShareFlags);
+    if (Position > 0) ownStream_->SetPosition(Position);
+    stream_ = ownStream_.get();
+}
+
+void TFtpDataChannel::UseStream(TStream& Stream, int64_t Position) {
+    CloseLocalFile();
+    if (Position > 0) Stream.SetPosition(Position);
+    stream_ = &Stream;
+}
+
+void TFtpDataChannel::CloseLocalFile() {
+    stream_ = nullptr;
+    ownStream_.reset();
 }
 
 void TFtpDataChannel::StartSending() {
@@ -176,7 +192,7 @@ void TFtpDataChannel::SendNext() {
     }
     if (got == 0) {
         eofSent_ = true;
-        stream_.reset();
+        CloseLocalFile();
         // Closed from the message loop, after this event: the queue is empty, so nothing
         // is cut off.
         return socket_->CloseDelayed();
@@ -223,6 +239,10 @@ void TFtpDataChannel::DataAvailable() {
             return;
         }
     }
+    if (OnDisplayBlock) {
+        std::string block(buffer_.data(), static_cast<size_t>(got));
+        OnDisplayBlock(block);
+    }
     if (OnDisplayLine) DisplayLines(buffer_.data(), static_cast<size_t>(got));
 }
 
@@ -242,7 +262,7 @@ void TFtpDataChannel::DisplayLines(const char* data, size_t count) {
 }
 
 void TFtpDataChannel::Closed(uint16_t error) {
-    stream_.reset();
+    CloseLocalFile();
     if (OnDisplayLine && !partLine_.empty()) {
         std::string line = std::exchange(partLine_, {});
         OnDisplayLine(line);

@@ -47,6 +47,8 @@ class TFtpDataChannel {
     // When set, received data also goes here line by line (empty lines skipped); a line
     // cut between two reads is handed out whole.
     std::function<void(std::string& Line)> OnDisplayLine;
+    // When set, received data also goes here each block as it was read.
+    std::function<void(std::string& Block)> OnDisplayBlock;
 
     // The passive connection goes through this.
     TFtpSocks Socks;
@@ -67,7 +69,10 @@ class TFtpDataChannel {
     void OpenLocalFile(const std::string& FileName, int64_t Offset, uint16_t ShareFlags);
     // An upload's file, read from Position. Throws EStreamError.
     void OpenSourceFile(const std::string& FileName, int64_t Position, uint16_t ShareFlags);
-    void CloseLocalFile() { stream_.reset(); }
+    // A stream of the caller's (not owned) in place of a local file, for either direction,
+    // from Position when that is above 0.
+    void UseStream(TStream& Stream, int64_t Position);
+    void CloseLocalFile();
     // Sends the source file, one block per data-sent event, and closes the connection
     // behind its last byte.
     void StartSending();
@@ -94,7 +99,8 @@ class TFtpDataChannel {
     void Show(const std::string& text);
 
     std::unique_ptr<TWSocket> socket_;
-    std::unique_ptr<TStream> stream_;
+    std::unique_ptr<TStream> ownStream_; // the local file's, when the channel opened it
+    TStream* stream_ = nullptr;          // the one in use: ownStream_ or the caller's
     std::vector<char> buffer_;
     std::string partLine_; // the start of a line whose end has not come yet
     bool sending_ = false;

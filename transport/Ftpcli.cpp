@@ -16,6 +16,8 @@ TCustomFtpCli::TCustomFtpCli(void*) {
             return HandleMessage(message, wParam, lParam);
         });
     control_ = std::make_unique<TWSocket>(this);
+    // Once per FD_READ: see TCustomWSocket::ReceiveLoop.
+    control_->ComponentOptions |= wsoNoReceiveLoop;
     data_ = std::make_unique<TFtpDataChannel>();
     control_->OnDnsLookupDone = [this](TCustomWSocket*, uint16_t error) {
         RunGuarded([this, error] { ControlDnsLookupDone(error); });

@@ -80,6 +80,14 @@ class TCustomFtpCli {
     // Also the raw command of Quote and the new name of Rnto.
     std::string LocalFileName;
     bool DisplayFileFlag = false;
+    // How OnDisplayFile receives the data with DisplayFileFlag: line by line, or each block
+    // as it was read.
+    enum TDisplayFileMode : uint8_t { dfmLines, dfmBlocks };
+    TDisplayFileMode DisplayFileMode = dfmLines;
+    // A stream of the caller's (not owned, outliving the transfers) that transfers write or
+    // read in place of a local file while LocalFileName is empty.
+    TStream* LocalStream() const { return localStream_; }
+    void SetLocalStream(TStream* Stream) { localStream_ = Stream; }
     bool Binary = true;
     TFtpShareMode ShareMode = ftpShareExclusive;
     unsigned Options = ftpAcceptLF;
@@ -246,6 +254,9 @@ class TCustomFtpCli {
     std::unique_ptr<TMessageWindow> window_;
     std::unique_ptr<TWSocket> control_;
     std::unique_ptr<TFtpDataChannel> data_;
+    TStream* localStream_ = nullptr;
+    // The caller's stream while no file is named.
+    TStream* CallerStream() const { return LocalFileName.empty() ? localStream_ : nullptr; }
     TFtpReplyParser parser_;
     std::string dnsResult_;
     TFtpConnectionType connectionType_ = ftpDirect;

@@ -48,16 +48,21 @@ void TCustomFtpCli::AttachDataEvents() {
         RunGuarded([this, &abort] { TriggerProgress(abort); });
     };
     data_->OnDisplay = [this](const std::string& text) { Display(text); };
-    data_->OnDisplayLine = nullptr;
-    if (DisplayFileFlag)
-        data_->OnDisplayLine = [this](std::string& line) {
-            if (OnDisplayFile) OnDisplayFile(this, line);
-        };
+    data_->OnDisplayLine = data_->OnDisplayBlock = nullptr;
+    if (!DisplayFileFlag) return;
+    auto display = [this](std::string& text) {
+        if (OnDisplayFile) OnDisplayFile(this, text);
+    };
+    if (DisplayFileMode == dfmBlocks)
+        data_->OnDisplayBlock = display;
+    else
+        data_->OnDisplayLine = display;
 }
 
 void TCustomFtpCli::DoRetrieve(TFtpRequest request, const std::string& dataCommand) {
     if (!controlConnected_) return Misuse(dataCommand_ + ": not connected");
-    if (LocalFileName.empty() && !DisplayFileFlag) return Misuse("LocalFileName empty");
+    if (LocalFileName.empty() && !DisplayFileFlag && !CallerStream())
+        return Misuse("LocalFileName empty");
     NewRequest(request);
     dataCommand_ = dataCommand;
     replyDone_ = dataClosed_ = false;
@@ -69,7 +74,10 @@ void TCustomFtpCli::DoRetrieve(TFtpRequest request, const std::string& dataComma
     data_->Upload = false;
     if (!DisplayFileFlag) {
         try {
-            data_->OpenLocalFile(LocalFileName, LocalOffset, ShareFlags());
+            if (TStream* stream = CallerStream())
+                data_->UseStream(*stream, LocalOffset);
+            else
+                data_->OpenLocalFile(LocalFileName, LocalOffset, ShareFlags());
         } catch (const std::exception&) {
             return TransferFailed(FtpReply::DataFailed,
                                   "Unable to open local file " + LocalFileName);
@@ -83,7 +91,7 @@ void TCustomFtpCli::DoRetrieve(TFtpRequest request, const std::string& dataComma
 
 void TCustomFtpCli::DoStore(TFtpRequest request, bool append) {
     if (!controlConnected_) return Misuse("STOR/APPE: not connected");
-    if (LocalFileName.empty()) return Misuse("LocalFileName empty");
+    if (LocalFileName.empty() && !CallerStream()) return Misuse("LocalFileName empty");
     NewRequest(request);
     dataCommand_ = append ? "APPE" : "STOR";
     replyDone_ = dataClosed_ = storeReplied_ = sendingPosted_ = false;
@@ -103,7 +111,10 @@ void TCustomFtpCli::DoStore(TFtpRequest request, bool append) {
     } else {
         try {
             // RestartOffset is not 0 only when the server accepted REST for this upload.
-            data_->OpenSourceFile(LocalFileName, RestartOffset, ShareFlags());
+            if (TStream* stream = CallerStream())
+                data_->UseStream(*stream, RestartOffset);
+            else
+                data_->OpenSourceFile(LocalFileName, RestartOffset, ShareFlags());
         } catch (const std::exception&) {
             refusal = "426 Unable to open local file " + LocalFileName;
         }

@@ -32,6 +32,8 @@ THttpCli::THttpCli(void*) : receiveBuffer_(HttpReceiveBlock) {
             return HandleMessage(message, wParam, lParam);
         });
     socket_ = std::make_unique<TWSocket>(this);
+    // Once per FD_READ: see TCustomWSocket::ReceiveLoop.
+    socket_->ComponentOptions |= wsoNoReceiveLoop;
     socket_->OnDnsLookupDone = [this](TCustomWSocket*, uint16_t error) {
         RunStep([this, error] { SocketDnsLookupDone(error); });
     };

@@ -69,8 +69,9 @@ void TCustomSocksWSocket::Connect() {
     leftOver_.clear();
     boundAddr_.clear();
     boundPort_.clear();
+    const auto alive = AliveToken();
     TCustomWSocket::Connect();
-    awaitingServer_ = State() == wsConnecting;
+    if (*alive) awaitingServer_ = State() == wsConnecting;
 }
 
 // The TCP connection goes to the SOCKS server; the destination travels in the request.

@@ -76,6 +76,9 @@ class TFolderDialog : public TCommonDialog {
     HWND NewFolderButton() const { return newFolderButton_; }
     // The shell's image index of the chosen folder.
     int ImageIndex() const { return imageIndex_; }
+    // The component's version; assigning it changes nothing.
+    std::string Version() const { return "3.00.00.00"; }
+    void SetVersion(const std::string&) {}
 
     // Applies the captions for LanguageID.
     void Loaded();

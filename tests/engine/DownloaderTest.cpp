@@ -109,6 +109,22 @@ TEST_F(DownloaderTest, FirstRequestAsksForTheWholeFileFromTheMainMirror) {
     EXPECT_EQ(Services->Pinger->Pending.size(), 1u);
 }
 
+TEST_F(DownloaderTest, ASlotsUpdateTickIsReportedAsAChangeOfTheSlot) {
+    Make();
+    TPartDownloadSlot* slot = Slot(0);
+    ASSERT_NE(slot, nullptr);
+    TPartDownloadSlot* reported = nullptr;
+    Downloader->OnSlotChange = [&](TDownloader* Sender, TPartDownloadSlot* Slot) {
+        EXPECT_EQ(Sender, Downloader.get());
+        reported = Slot;
+    };
+    ASSERT_NE(slot->FTimer, nullptr);
+    EXPECT_FALSE(slot->FTimer->Running()) << "nothing starts a slot's timer";
+    slot->FTimer->Start(TPartDownloadSlot::UpdateIntervalMs);
+    Services->Loop->FireTimers();
+    EXPECT_EQ(reported, slot);
+}
+
 TEST_F(DownloaderTest, KnownSizeSplitsIntoPartsFromTheirOwnFiles) {
     Make(4);
     AnswerFirst(1000000);

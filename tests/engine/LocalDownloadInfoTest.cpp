@@ -315,6 +315,15 @@ TEST_F(LocalDownloadInfoTest, ListFilters) {
     EXPECT_TRUE(list.FileInUse("c:\\download\\movie.avi"));
     EXPECT_FALSE(list.FileInUse("c:\\download\\movie.mpg"));
     EXPECT_EQ(list.Get(list.Count()), nullptr);
+    struct TIdleTimer : TEngineTimer {
+        void Start(uint32_t) override {}
+        void Stop() override {}
+        bool Running() const override { return false; }
+    } other;
+    b.RetryTimer = std::make_unique<TIdleTimer>();
+    EXPECT_EQ(list.GetByRetryTimer(b.RetryTimer.get()), &b);
+    EXPECT_EQ(list.GetByRetryTimer(&other), nullptr);
+    EXPECT_EQ(list.GetByRetryTimer(nullptr), nullptr) << "records without a timer are no match";
     list.Remove(&a);
     EXPECT_EQ(list.Get(0), &b);
 }

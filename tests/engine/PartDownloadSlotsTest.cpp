@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -157,6 +158,70 @@ TEST_F(PartDownloadSlotsTest, DeletedSlotMovesToTheFinishedList) {
     EXPECT_EQ(Slots.NumberOfSlots(), 1);
     ASSERT_EQ(Slots.FFinished.size(), 1u);
     EXPECT_EQ(Slots.FFinished[0].get(), second);
+}
+
+} // namespace
+
+namespace {
+
+// The slot's update timer: made stopped, started by nobody here; while it runs each tick
+// reports the slot, and the part's end, its failure, its abort and the slot's removal stop it.
+TEST_F(PartDownloadSlotsTest, TheUpdateTimerReportsEachTickUntilThePartStops) {
+    const struct {
+        const char* Name;
+        std::function<void(TPartDownloadSlot&, TFakePartDownloader&, TPartDownloadSlots&)> Stop;
+    } rows[] = {
+        {"complete",
+         [](TPartDownloadSlot&, TFakePartDownloader& part, TPartDownloadSlots&) {
+             part.Data(100);
+             part.End();
+         }},
+        {"failed",
+         [](TPartDownloadSlot&, TFakePartDownloader& part, TPartDownloadSlots&) { part.End(6); }},
+        {"aborted",
+         [](TPartDownloadSlot& slot, TFakePartDownloader&, TPartDownloadSlots&) { slot.Abort(); }},
+        {"deleted", [](TPartDownloadSlot&, TFakePartDownloader&,
+                       TPartDownloadSlots& slots) { slots.DeleteSlot(0); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TPartDownloadSlots slots;
+        TPartDownloadSlot& slot = *slots.NewSlot();
+        slot.SetPartDownloaderEndByte(99);
+        slot.FPartFileName = "C:\\P\\BASE.0";
+        ASSERT_NE(slot.FTimer, nullptr);
+        EXPECT_FALSE(slot.FTimer->Running()) << "made stopped";
+        slot.Start(&Http);
+        EXPECT_FALSE(slot.FTimer->Running()) << "Start leaves it stopped";
+        int updates = 0;
+        slot.FOnUpdate = [&](TPartDownloadSlot* Sender) {
+            EXPECT_EQ(Sender, &slot);
+            ++updates;
+        };
+        slot.FTimer->Start(TPartDownloadSlot::UpdateIntervalMs);
+        Services.Loop->FireTimers();
+        Services.Loop->FireTimers();
+        EXPECT_EQ(updates, 2);
+        TFakePartDownloader* part = Fake(slot);
+        ASSERT_NE(part, nullptr);
+        part->Connect();
+        part->Answer(100);
+        row.Stop(slot, *part, slots);
+        Services.Loop->Run();
+        EXPECT_FALSE(slot.FTimer->Running());
+        Services.Loop->FireTimers();
+        EXPECT_EQ(updates, 2);
+    }
+}
+
+TEST_F(PartDownloadSlotsTest, ATickWithoutAPartDownloaderStopsTheTimer) {
+    TPartDownloadSlot& slot = NewSlot(0, 99);
+    int updates = 0;
+    slot.FOnUpdate = [&](TPartDownloadSlot*) { ++updates; };
+    slot.FTimer->Start(TPartDownloadSlot::UpdateIntervalMs);
+    Services.Loop->FireTimers();
+    EXPECT_EQ(updates, 0);
+    EXPECT_FALSE(slot.FTimer->Running());
 }
 
 } // namespace

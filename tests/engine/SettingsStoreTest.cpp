@@ -183,6 +183,7 @@ const OptionDefaultCase optionDefaults[] = {
     {"ConnectionType", "56.6k"},
     {"CurrentLanguage", "English <default>"},
     {"CategoriesPanelWidth", "115"},
+    {"Options_SectionsListWidth", "100"},
     {"never a key", ""},
 };
 

@@ -125,15 +125,24 @@ TEST_F(TranslatorTest, WithoutTranslationTextsStayEnglish) {
 
 TEST_F(TranslatorTest, ListsTranslationFiles) {
     TTranslator translator(Folder);
-    EXPECT_TRUE(translator.GetTranslations().empty());
+    ASSERT_TRUE(translator.GetTranslations()) << "an empty folder gives an empty list";
+    EXPECT_TRUE(translator.GetTranslations()->empty());
 
     WriteFile("de.bdt", germanFile);
     WriteFile("FR.BDT", "LANGUAGE=Francais\n# FILE INFO END\n");
     WriteFile("notes.txt", "language=None\n# FILE INFO END\n");
     WriteFile(".bdt", "language=Nameless\n# FILE INFO END\n");
-    auto list = translator.GetTranslations();
+    std::vector<std::string> list =
+        translator.GetTranslations().value_or(std::vector<std::string>{});
     std::sort(list.begin(), list.end());
     EXPECT_EQ(list, (std::vector<std::string>{"Deutsch\tde.bdt", "Francais\tFR.BDT"}));
+}
+
+TEST_F(TranslatorTest, AFolderGoneGivesNoListAtAll) {
+    TTranslator translator(Folder);
+    // Files of another store, where the folder was never made.
+    SetFileStore(std::make_unique<TMemoryFileStore>());
+    EXPECT_FALSE(translator.GetTranslations());
 }
 
 TEST_F(TranslatorTest, WithoutFilesNothingBreaks) {
@@ -141,7 +150,7 @@ TEST_F(TranslatorTest, WithoutFilesNothingBreaks) {
     if (FileStore()) GTEST_SKIP() << "the system's files stand in on Windows";
     TTranslator translator(Folder);
     EXPECT_FALSE(translator.LoadTranslation("de.bdt"));
-    EXPECT_TRUE(translator.GetTranslations().empty());
+    EXPECT_FALSE(translator.GetTranslations());
     EXPECT_EQ(translator.Translate("Paused"), "Paused");
 }
 

@@ -3,6 +3,7 @@
 // every key loads, changes and is written by OK; Cancel and refusals write nothing.
 #include "shell/Configuration.h"
 
+#include "gui/Bitmap.h"
 #include "gui/Buttons.h"
 #include "gui/DateTimePicker.h"
 #include "gui/Edit.h"
@@ -268,6 +269,19 @@ TEST_F(ConfigurationTest, OkOnAFreshProfileWritesEveryKeyOfEveryPage) {
     EXPECT_EQ(stored.at("ConnectionType"), "REG_SZ 56.6k");
     EXPECT_EQ(stored.at("CurrentLanguage"), "REG_SZ English <default>");
     EXPECT_FALSE(RegQuery(RunPath).count("Brio Downloader"));
+}
+
+TEST_F(ConfigurationTest, TheTreeStartsAHundredWideAndTheTimeCombosFitTheirFirstText) {
+    WriteBool(OptionsSection, "UseSchedule", true);
+    TForm_Configuration& dialog = Open();
+    EXPECT_EQ(dialog.TreeView1->Width(), 100);
+    TBitmap measure;
+    for (TComboBox* combo : {dialog.ComboBox_StartTime, dialog.ComboBox_EndTime}) {
+        measure.Canvas().Font().Assign(combo->Font());
+        EXPECT_EQ(combo->Width(), measure.Canvas().TextWidth(combo->Items().Strings(0)) + 30);
+    }
+    dialog.ShowPage(5);
+    HoldForScreenshot();
 }
 
 TEST_F(ConfigurationTest, EveryChangeIsWrittenByOkAndLoadedAgain) {

@@ -357,7 +357,7 @@ TEST_F(MainDesktopTest, StalePartFilesGoOnceTheStartedWindowIsIdle) {
         EXPECT_TRUE(Store->Exists(std::string("C:\\Partial\\") + name)) << name;
 }
 
-TEST_F(MainDesktopTest, TrayMenusBrowserIntegrationSwitchesItAndTheIcon) {
+TEST_F(MainDesktopTest, TrayMenusBrowserIntegrationSwitchesItAndTheIconAndFillsEmptyExtensions) {
     Start();
     TMenuItem* item = Form->BrowserIntegration1;
     ASSERT_TRUE(item->Enabled());
@@ -374,7 +374,9 @@ TEST_F(MainDesktopTest, TrayMenusBrowserIntegrationSwitchesItAndTheIcon) {
     for (const auto& step : steps) {
         SCOPED_TRACE(step.On);
         Tray.clear();
+        WriteString(OptionsSection, "Extensions", "");
         item->Click();
+        EXPECT_EQ(ReadString(OptionsSection, "Extensions", ""), BuiltInExtensions);
         EXPECT_EQ(item->Checked(), step.On);
         EXPECT_EQ(ReadBool(OptionsSection, "EnableBrowserIntegration", !step.On), step.On);
         ASSERT_FALSE(Tray.empty());

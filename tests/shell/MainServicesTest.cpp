@@ -2,8 +2,11 @@
 // the options dialog's OK acting on them at once (the dialog answered from a timer inside
 // its modal loop).
 #include "shell/mainServices.h"
+#include "engine/OptionsKeys.h"
+#include "engine/Registry.h"
 #include "gui/Bars.h"
 #include "gui/Clipboard.h"
+#include "gui/Edit.h"
 #include "gui/Prompt.h"
 #include "runtime/WinApi.h"
 #include "shell/Configuration.h"
@@ -134,6 +137,18 @@ TEST_F(MainServicesTest, OkSwitchesTheClipboardMonitorTrayIconsAndScheduleAtOnce
     ASSERT_TRUE(Answered);
     EXPECT_EQ(SystemTrayProgress, nullptr);
     EXPECT_TRUE(ClipboardMonitor->Enabled());
+}
+
+TEST_F(MainServicesTest, OkWithTheExtensionsEmptiedStoresTheDefaultsAtOnce) {
+    DefaultExtensions = BuiltInExtensions;
+    AnswerOptions = [](TForm_Configuration& Options) {
+        Options.Memo_Extensions->SetText("");
+        Options.SpeedButton_OK->Click();
+    };
+    AnswerOptionsSoon();
+    Form->ShowOptions();
+    ASSERT_TRUE(Answered);
+    EXPECT_EQ(ReadString(OptionsSection, "Extensions", ""), BuiltInExtensions);
 }
 
 TEST_F(MainServicesTest, TheStatusBarsSchedulerPanelSwitchesTheScheduleAtOnce) {

@@ -7,6 +7,7 @@
 #include "engine/Registry.h"
 #include "engine/RegistryBackend.h"
 #include "engine/RunFile.h"
+#include "engine/Translator.h"
 #include "gui/Bitmap.h"
 #include "gui/GraphicsObjects.h"
 #include "gui/Hints.h"
@@ -31,6 +32,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -161,6 +163,21 @@ TEST_F(MainWindowTest, ArrowsSwitchBetweenLargeAndSmallButtons) {
     form.SpeedButton_Down->Click();
     EXPECT_EQ(form.Panel_Buttons->Height(), 60);
     EXPECT_TRUE(form.Panel_LargeButtons->Visible());
+}
+
+TEST_F(MainWindowTest, TranslatingTheButtonsTranslatesTheArrowsHintsToo) {
+    TTranslator translator("C:\\Translations\\");
+    translator.Translation = std::make_unique<TTranslation>(
+        "test.bdt", std::vector<std::string>{"Show small buttons", "Kleine Knoepfe",
+                                             "Show large buttons with text", "Grosse Knoepfe",
+                                             "Add a new URL to download", "Neue Adresse"});
+    TTranslator* const old = std::exchange(Translator, &translator);
+    Form->TranslateButtons();
+    Translator = old;
+    EXPECT_EQ(Form->SpeedButton_Up->Hint(), "Kleine Knoepfe");
+    EXPECT_EQ(Form->SpeedButton_Down->Hint(), "Grosse Knoepfe");
+    EXPECT_EQ(Form->LargeButtons[0]->Hint(), "Neue Adresse");
+    EXPECT_EQ(Form->SmallButtons[0]->Hint(), "Neue Adresse");
 }
 
 TEST_F(MainWindowTest, MakeTextFitShortensWithAnEllipsis) {

@@ -1,15 +1,19 @@
 // The tray progress icons under Wine over the coordinator with scripted downloads: the
 // shell's calls are recorded instead of made, the timers step by hand.
 #include "shell/SystemTrayProgress.h"
+#include "gui/ImageList.h"
 #include "gui/Menus.h"
 #include "runtime/Timer.h"
 #include "shell/TrayInfoForm.h"
 #include "shell/components/TrayIcon.h"
 #include "tests/shell/ScriptedDownloadsFixture.h"
+#include "tests/support/MenuWindow.h"
 #include "tests/support/Pump.h"
+#include "tests/vtree/WindowPixels.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -154,6 +158,45 @@ TEST_F(SystemTrayProgressTest, TheInfoWindowShowsWhileTheButtonIsHeldAndOutlives
     ASSERT_TRUE(System->DownloadForms.empty());
     EXPECT_TRUE(Tray->Items().empty()) << "the item went with its info window";
     PumpFor(250);
+}
+
+TEST_F(SystemTrayProgressTest, TheMenusPauseScheduleAndAbortShowTheirPictures) {
+    Add("pictures.bin");
+    TImageList pictures(nullptr);
+    ASSERT_TRUE(pictures.LoadStrip(GetModuleHandleA(nullptr), "MAIN_POPUP", true));
+    Tray = std::make_unique<TSystemTrayProgress>(*System, &pictures);
+    Tick();
+    ASSERT_EQ(Tray->Items().size(), 1u);
+    TTrayIconListItem& item = *Tray->Items()[0];
+    std::vector<uint32_t> shown;
+    TTimer timer;
+    timer.SetInterval(100);
+    timer.OnTimer = [&](TTimer* sender) {
+        sender->SetEnabled(false);
+        if (const HWND menu = OwnMenuWindow()) shown = ScreenPixels(menu);
+        HoldForScreenshot();
+        EndMenu();
+    };
+    timer.SetEnabled(true);
+    SendMessageA(item.Icon().Handle(), TTrayIcon::WM_TRAYNOTIFY, 0, WM_RBUTTONDOWN);
+    ASSERT_FALSE(shown.empty()) << "the menu came up";
+
+    EXPECT_EQ(item.Menu().Images(), &pictures);
+    const struct {
+        const char* Caption;
+        int Picture;
+    } rows[] = {
+        {"Show/Hide Download Window", -1}, {"-", -1}, {"Pause", 0}, {"Schedule", 1}, {"Abort", 2}};
+    TMenuItem& items = *item.Menu().Items();
+    ASSERT_EQ(items.Count(), static_cast<int>(std::size(rows)));
+    for (int i = 0; i < items.Count(); ++i) {
+        EXPECT_EQ(items.Items(i)->Caption(), rows[i].Caption);
+        EXPECT_EQ(items.Items(i)->ImageIndex(), rows[i].Picture) << rows[i].Caption;
+    }
+    // The pause picture's blue and the abort picture's red are on the screen.
+    for (const uint32_t colour : {0x286EC8u, 0xD22828u})
+        EXPECT_NE(std::find(shown.begin(), shown.end(), colour), shown.end()) << std::hex << colour;
+    Tray.reset();
 }
 
 TEST_F(SystemTrayProgressTest, IconsSwitchedOffWhileAMenuIsUpKeepThatItemTillItCloses) {

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr const char* Site = "http://updates.example:8080/brio/";
-
 struct TDecisionRow {
     const char* Name;
     int Status;
@@ -49,9 +47,12 @@ const TDecisionRow DecisionRows[] = {
     {"UncPathIsRefused", 200, "1.5#\\\\evil\\share\\setup.bat#t#", TVersionAction::None},
     {"BatchFileIsRefused", 200, "1.5#C:\\Windows\\run.bat#t#", TVersionAction::None},
     {"FileUrlIsRefused", 200, "1.5#file:///C:/run.bat#t#", TVersionAction::None},
-    {"OtherHostIsRefused", 200, "1.5#http://evil.example/setup.exe#t#", TVersionAction::None},
-    {"HostSuffixIsRefused", 200, "1.5#http://updates.example.evil.example/a.exe#t#",
-     TVersionAction::None},
+    {"FtpUrlIsRefused", 200, "1.5#ftp://updates.example/setup.exe#t#", TVersionAction::None},
+    {"MailtoIsRefused", 200, "1.5#mailto:brio@updates.example#t#", TVersionAction::None},
+    {"SetupOnAnotherHostIsDownloaded", 200, "1.5#http://mirror.example/setup.exe#t#",
+     TVersionAction::Download},
+    {"PageOnAnotherHostIsBrowsed", 200, "1.5#https://www.example/brio/new.html#t#",
+     TVersionAction::Browse},
     {"LoginBeforeHostIsRefused", 200, "1.5#http://updates.example@evil.example/a.exe#t#",
      TVersionAction::None},
     {"BlankInUrlIsRefused", 200, "1.5#http://updates.example/a.exe \"&calc#t#",
@@ -64,7 +65,7 @@ class VersionDecision : public ::testing::TestWithParam<TDecisionRow> {};
 
 TEST_P(VersionDecision, FollowsTheFirstLine) {
     const TDecisionRow& row = GetParam();
-    EXPECT_EQ(DecideVersionAction(ParseVersionFile(row.Status, row.Body), Site), row.Action);
+    EXPECT_EQ(DecideVersionAction(ParseVersionFile(row.Status, row.Body)), row.Action);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, VersionDecision, ::testing::ValuesIn(DecisionRows),

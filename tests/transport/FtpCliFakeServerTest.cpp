@@ -356,34 +356,49 @@ TEST_F(FtpCliFakeServerTest, ConnectionTypeCannotChangeWhileConnected) {
     r.Client.Abort();
 }
 
-TEST_F(FtpCliFakeServerTest, DisplayedLinesCutBetweenReadsArriveWhole) {
-    TFakeServer server([](SOCKET s, int) {
-        PlayPassiveFtp(s, [&](const std::string&, TDataListener& listener) {
-            SendAll(s, "150 here\r\n");
-            const SOCKET d = accept(listener.Socket, nullptr, nullptr);
-            SendAll(d, "line one\r\n\r\nline t");
-            Sleep(300);
-            SendAll(d, "wo\r");
-            Sleep(300);
-            SendAll(d, "\nlast line without an end");
-            closesocket(d);
-            SendAll(s, "226 done\r\n");
-            return true;
+// A listing sent in three pieces, each cutting a line, shown by lines (a line cut between
+// two reads arrives whole) or as the blocks read.
+TEST_F(FtpCliFakeServerTest, DisplayedListingArrivesByLinesOrAsBlocks) {
+    const struct {
+        const char* Name;
+        TCustomFtpCli::TDisplayFileMode Mode;
+        std::vector<std::string> Shown;
+    } rows[] = {
+        {"lines", TCustomFtpCli::dfmLines, {"line one", "line two", "last line without an end"}},
+        {"blocks",
+         TCustomFtpCli::dfmBlocks,
+         {"line one\r\n\r\nline t", "wo\r", "\nlast line without an end"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TFakeServer server([](SOCKET s, int) {
+            PlayPassiveFtp(s, [&](const std::string&, TDataListener& listener) {
+                SendAll(s, "150 here\r\n");
+                const SOCKET d = accept(listener.Socket, nullptr, nullptr);
+                SendAll(d, "line one\r\n\r\nline t");
+                Sleep(300);
+                SendAll(d, "wo\r");
+                Sleep(300);
+                SendAll(d, "\nlast line without an end");
+                closesocket(d);
+                SendAll(s, "226 done\r\n");
+                return true;
+            });
         });
-    });
-    TFtpRecorder r;
-    Use(r, server.Port(), true);
-    r.Client.DisplayFileFlag = true;
-    r.Client.LocalFileName = "";
-    r.Client.HostFileName = "";
-    std::vector<std::string> lines;
-    r.Client.OnDisplayFile = [&](TCustomFtpCli*, std::string& line) { lines.push_back(line); };
-    ASSERT_EQ(r.Run([&] { r.Client.ConnectLogin(); }), 0);
-    ASSERT_EQ(r.Run([&] { r.Client.ListDir(); }), 0) << r.Client.ErrorMessage();
-    const std::vector<std::string> expected = {"line one", "line two", "last line without an end"};
-    EXPECT_EQ(lines, expected);
-    EXPECT_EQ(r.Commands.back(), "LIST");
-    r.Client.Abort();
+        TFtpRecorder r;
+        Use(r, server.Port(), true);
+        r.Client.DisplayFileFlag = true;
+        r.Client.DisplayFileMode = row.Mode;
+        r.Client.LocalFileName = "";
+        r.Client.HostFileName = "";
+        std::vector<std::string> shown;
+        r.Client.OnDisplayFile = [&](TCustomFtpCli*, std::string& text) { shown.push_back(text); };
+        ASSERT_EQ(r.Run([&] { r.Client.ConnectLogin(); }), 0);
+        ASSERT_EQ(r.Run([&] { r.Client.ListDir(); }), 0) << r.Client.ErrorMessage();
+        EXPECT_EQ(shown, row.Shown);
+        EXPECT_EQ(r.Commands.back(), "LIST");
+        r.Client.Abort();
+    }
 }
 
 struct TUploadOrderCase {
@@ -433,6 +448,42 @@ TEST_P(FtpCliUploadOrderTest, SendingStartsAfterBothReplyAndConnection) {
 
 INSTANTIATE_TEST_SUITE_P(Orders, FtpCliUploadOrderTest, testing::ValuesIn(UploadOrderCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// With no local file named, a stream of the caller's takes the received data from the local
+// offset, or gives the data to send.
+TEST_F(FtpCliFakeServerTest, ACallersStreamStandsInForTheLocalFile) {
+    const std::string data = FtpPattern(0, 50000);
+    std::string received;
+    TFakeServer server([&](SOCKET s, int) {
+        PlayPassiveFtp(s, [&](const std::string& cmd, TDataListener& listener) {
+            SendAll(s, "150 here\r\n");
+            const SOCKET d = accept(listener.Socket, nullptr, nullptr);
+            if (cmd.rfind("RETR", 0) == 0)
+                SendAll(d, data);
+            else
+                received = ReceiveAll(d);
+            closesocket(d);
+            SendAll(s, "226 done\r\n");
+            return true;
+        });
+    });
+    TFtpRecorder r;
+    Use(r, server.Port(), true);
+    r.Client.LocalFileName = "";
+    TMemoryStream stream;
+    stream.WriteBuffer("kept", 4);
+    r.Client.SetLocalStream(&stream);
+    r.Client.LocalOffset = 4;
+    ASSERT_EQ(r.Run([&] { r.Client.ConnectLogin(); }), 0);
+    ASSERT_EQ(r.Run([&] { r.Client.Retrieve(); }), 0) << r.Client.ErrorMessage();
+    EXPECT_TRUE(stream.DataString() == "kept" + data) << stream.Size();
+
+    // Without a restart offset the stream is sent from where the caller put it.
+    stream.SetPosition(4);
+    ASSERT_EQ(r.Run([&] { r.Client.Store(); }), 0) << r.Client.ErrorMessage();
+    EXPECT_TRUE(received == data) << received.size();
+    r.Client.Abort();
+}
 
 // A server that drops the upload's connection and still answers 226 has a cut file.
 TEST_F(FtpCliFakeServerTest, UploadConnectionDroppedByTheServerIsNoSuccess) {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -298,6 +299,83 @@ TEST(WSocketTest, LookUpPendingWhenItsSocketIsFreed) {
     }
 }
 
+// Frees the socket in place and fills its memory: the caller must touch nothing of it after.
+// Takes its arguments by value, as the handler that calls it is freed with the socket.
+void FreeInPlace(TCustomWSocket* socket, unsigned char* storage, size_t size, bool* freed) {
+    *freed = true; // before: the destructor's close fires the handler again
+    socket->~TCustomWSocket();
+    std::memset(storage, 0xA5, size);
+}
+
+// A handler of OnChangeState frees the socket in each state change of each operation: the
+// operation stops there, writing and calling nothing of the freed socket.
+TEST(WSocketTest, FreedByItsStateChangeHandler) {
+    TFakeServer server([](SOCKET s, int) { ReceiveAll(s); });
+    const auto tcp = [&](TWSocket& socket) {
+        socket.SetAddr("127.0.0.1");
+        socket.SetPort(server.Port());
+        socket.SetProto("tcp");
+    };
+    const auto connected = [&](TWSocket& socket) {
+        tcp(socket);
+        socket.Connect();
+        ASSERT_TRUE(PumpUntil([&] { return socket.State() == wsConnected; }));
+    };
+    const auto anyPort = [](TWSocket& socket) {
+        socket.SetAddr("127.0.0.1");
+        socket.SetPort("0");
+    };
+    SOCKET adopted = INVALID_SOCKET;
+    struct Row {
+        const char* name;
+        std::function<void(TWSocket&)> prepare, act;
+        TSocketState freeAt;
+    };
+    const Row rows[] = {
+        {"connect, opened", tcp, [](TWSocket& s) { s.Connect(); }, wsOpened},
+        {"connect, connecting", tcp, [](TWSocket& s) { s.Connect(); }, wsConnecting},
+        {"datagram connect, connected",
+         [&](TWSocket& s) {
+             tcp(s);
+             s.SetProto("udp");
+         },
+         [](TWSocket& s) { s.Connect(); }, wsConnected},
+        {"connect through a SOCKS server, connecting",
+         [&](TWSocket& s) {
+             tcp(s);
+             s.SetSocksServer("127.0.0.1");
+             s.SetSocksPort(server.Port());
+         },
+         [](TWSocket& s) { s.Connect(); }, wsConnecting},
+        {"listen, opened", anyPort, [](TWSocket& s) { s.Listen(); }, wsOpened},
+        {"listen, bound", anyPort, [](TWSocket& s) { s.Listen(); }, wsBound},
+        {"listen, listening", anyPort, [](TWSocket& s) { s.Listen(); }, wsListening},
+        {"dup over a connection, closed", connected,
+         [&](TWSocket& s) {
+             adopted = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+             s.Dup(adopted);
+         },
+         wsClosed},
+        {"close, closed", connected, [](TWSocket& s) { s.Close(); }, wsClosed},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        alignas(TWSocket) unsigned char storage[sizeof(TWSocket)];
+        auto* socket = new (storage) TWSocket;
+        bool freed = false;
+        row.prepare(*socket);
+        socket->OnChangeState = [&freed, &storage, freeAt = row.freeAt](
+                                    TCustomWSocket* sender, TSocketState, TSocketState now) {
+            if (now == freeAt && !freed) FreeInPlace(sender, storage, sizeof storage, &freed);
+        };
+        row.act(*socket);
+        ASSERT_TRUE(freed);
+        EXPECT_EQ(std::count(storage, storage + sizeof storage, 0xA5), long(sizeof storage));
+        if (adopted != INVALID_SOCKET) closesocket(std::exchange(adopted, INVALID_SOCKET));
+        PumpFor(50);
+    }
+}
+
 TEST(WSocketTest, ListenPassesThroughTheOpenedState) {
     TWSocket socket;
     TEventLog log;
@@ -308,6 +386,82 @@ TEST(WSocketTest, ListenPassesThroughTheOpenedState) {
     socket.Listen();
     EXPECT_EQ(log.events, (std::vector<std::string>{"state 1", "state 2", "state 6"}));
     socket.Close();
+}
+
+// One FD_READ hands out all that waits, one OnDataAvailable per pass, unless
+// wsoNoReceiveLoop makes each FD_READ one pass (and Winsock posts the next).
+TEST(WSocketTest, AnFdReadLoopsOverWhatWaitsUnlessTheOptionSaysOnce) {
+    const struct {
+        const char* Name;
+        unsigned Options;
+        bool SeveralPassesInOneMessage;
+    } rows[] = {{"loop", 0, true}, {"no receive loop", wsoNoReceiveLoop, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TFakeServer server([](SOCKET s, int) {
+            SendAll(s, std::string(1000, 'r'));
+            ReceiveAll(s);
+        });
+        TWSocket socket;
+        socket.ComponentOptions = row.Options;
+        // The message being dispatched when each pass came.
+        int message = 0;
+        std::vector<int> passes;
+        std::string received;
+        socket.OnDataAvailable = [&](TCustomWSocket* sender, uint16_t) {
+            char buffer[100];
+            const int n = sender->Receive(buffer, sizeof buffer);
+            if (n <= 0) return;
+            received.append(buffer, static_cast<size_t>(n));
+            passes.push_back(message);
+        };
+        ConnectTo(socket, server.Port());
+        const ULONGLONG deadline = GetTickCount64() + 10000;
+        while (received.size() < 1000 && GetTickCount64() < deadline) {
+            MSG m;
+            if (!PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+                Sleep(5);
+                continue;
+            }
+            ++message;
+            DispatchMessageA(&m);
+        }
+        ASSERT_EQ(received, std::string(1000, 'r'));
+        const bool shared = std::adjacent_find(passes.begin(), passes.end()) != passes.end();
+        EXPECT_EQ(shared, row.SeveralPassesInOneMessage);
+        socket.Close();
+    }
+}
+
+TEST(WSocketTest, SocketAddressesCompareByFamilyAddressAndPort) {
+    const auto address = [](uint16_t Family, const char* Addr, uint16_t Port, char Pad = 0) {
+        TSockAddrIn sin;
+        sin.Family = Family;
+        sin.Addr = inet_addr(Addr);
+        sin.Port = htons(Port);
+        sin.Zero.fill(Pad);
+        return sin;
+    };
+    const TSockAddrIn base = address(AF_INET, "127.0.0.1", 8080);
+    const struct {
+        const char* Name;
+        TSockAddrIn Other;
+        bool Host, Port, Same;
+    } rows[] = {
+        {"the same", address(AF_INET, "127.0.0.1", 8080), true, true, true},
+        {"padding aside", address(AF_INET, "127.0.0.1", 8080, 'x'), true, true, true},
+        {"another port", address(AF_INET, "127.0.0.1", 8081), true, false, false},
+        {"another address", address(AF_INET, "127.0.0.2", 8080), false, true, false},
+        {"another family", address(AF_UNSPEC, "127.0.0.1", 8080), false, true, false},
+    };
+    TWSocket socket;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        EXPECT_EQ(SameSockAddrHost(base, row.Other), row.Host);
+        EXPECT_EQ(SameSockAddrPort(base, row.Other), row.Port);
+        EXPECT_EQ(socket.SameSockAddr(base, row.Other), row.Same);
+        EXPECT_EQ(socket.SameSockAddr(row.Other, base), row.Same);
+    }
 }
 
 TEST(WSocketTest, Resolvers) {

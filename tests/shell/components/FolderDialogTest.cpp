@@ -259,6 +259,12 @@ TEST_F(FolderDialog, APlaceWithoutAPathShowsTheShellsParsingName) {
     EXPECT_FALSE(okEnabled) << "nothing to choose";
 }
 
+TEST_F(FolderDialog, TheVersionIsFixed) {
+    EXPECT_EQ(dialog->Version(), "3.00.00.00");
+    dialog->SetVersion("4.0");
+    EXPECT_EQ(dialog->Version(), "3.00.00.00");
+}
+
 TEST_F(FolderDialog, TheCaptionsFollowTheLanguage) {
     dialog->SetLanguageID("0407");
     EXPECT_EQ(dialog->NewFolderCaption(), "Neuer Ordner");
