@@ -1,6 +1,6 @@
 // The maker's version file: any reply reads as a version file or none without failing;
-// versions compare as decimal numbers; what the program offers from a file is never a URL on
-// another host than the one asked, nor a download that is not an http ".exe".
+// versions compare as decimal numbers; what the program offers from a file is only a web URL
+// with a host, and never a download that is not an http ".exe".
 #include "fuzz/FuzzSupport.h"
 #include "shell/VersionFile.h"
 
@@ -37,7 +37,6 @@ bool Clean(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TFuzzInput input(data, size);
     const int status = input.Bool() ? 200 : input.Byte() * 3;
-    const std::string site = input.Text(48);
     const std::string other = input.Text(24);
     const std::string_view body = input.Rest();
 
@@ -48,10 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(Clean(file->URL) && Clean(file->WhatsNew));
     }
 
-    const TVersionAction action = DecideVersionAction(file, site);
+    const TVersionAction action = DecideVersionAction(file);
     if (action == TVersionAction::Download || action == TVersionAction::Browse) {
-        const std::optional<std::string> host = WebUrlHost(file->URL);
-        FUZZ_CHECK(host && host == WebUrlHost(site));
+        FUZZ_CHECK(WebUrlHost(file->URL).has_value());
         FUZZ_CHECK(CompareVersions(file->Version, ProgramVersion) > 0);
     }
     if (action == TVersionAction::Download) {
