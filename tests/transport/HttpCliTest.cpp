@@ -328,14 +328,24 @@ TEST_F(HttpCliTest, TwoLargeDownloadsShareTheThread) {
     WriteLargeFile("big.bin", size, true);
     THttpCli first, second;
     int64_t got[2] = {0, 0};
-    int64_t otherWhenFirstEnded = -1;
+    // The thread shares out turns, one block read per turn, so turns are what is compared: a turn
+    // brings what the system holds for that connection, and its receive buffer grows with use, so
+    // of two equal loopback downloads one may bring several times the bytes of the other per turn.
+    int turns[2] = {0, 0};
+    int endedTurns = -1, otherTurnsWhenFirstEnded = -1;
     int done = 0;
     int errors = 0;
     THttpCli* clients[2] = {&first, &second};
     for (int i = 0; i < 2; ++i) {
-        clients[i]->OnDocData = [&got, i](THttpCli*, const void*, int len) { got[i] += len; };
+        clients[i]->OnDocData = [&got, &turns, i](THttpCli*, const void*, int len) {
+            got[i] += len;
+            ++turns[i];
+        };
         clients[i]->OnRequestDone = [&, i](THttpCli*, THttpRequest, uint16_t error) {
-            if (++done == 1) otherWhenFirstEnded = got[1 - i];
+            if (++done == 1) {
+                endedTurns = turns[i];
+                otherTurnsWhenFirstEnded = turns[1 - i];
+            }
             errors += error != 0;
         };
         clients[i]->URL = Url("/big.bin");
@@ -356,7 +366,7 @@ TEST_F(HttpCliTest, TwoLargeDownloadsShareTheThread) {
     EXPECT_EQ(errors, 0);
     EXPECT_EQ(got[0], size);
     EXPECT_EQ(got[1], size);
-    EXPECT_GE(otherWhenFirstEnded, size / 3) << "the downloads progressed together";
+    EXPECT_GE(otherTurnsWhenFirstEnded, endedTurns / 2) << "the downloads took turns";
     EXPECT_LE(longestGap, 250u) << "the timer was starved";
 }
 
