@@ -252,6 +252,7 @@ TEST(HeaderWindow, APressFollowsTheHeldMouse) {
     EXPECT_EQ(s.Columns().Marks.PressedColumn, NoColumn) << "off the header";
     MoveMouse(s.Screen(131, 9));
     EXPECT_EQ(s.Columns().Marks.PressedColumn, 1) << "back on the column";
+    HoldForScreenshot();
     Button(MOUSEEVENTF_LEFTUP);
     EXPECT_EQ(s.Log, std::vector<std::string>{"click 1"});
     EXPECT_EQ(s.Columns().Marks.PressedColumn, NoColumn);
