@@ -205,8 +205,8 @@ bool TImageList::Overlay(int image, int overlay) {
     return handle_ && ImageList_SetOverlayImage(handle_, image, overlay);
 }
 
-bool TImageList::LoadStrip(HINSTANCE instance, const std::string& name, bool masked,
-                           int TileWidth) {
+bool TImageList::LoadStrip(HINSTANCE instance, const std::string& name, bool masked, int TileWidth,
+                           bool systemColors) {
     TBitmap strip;
     if (!strip.LoadFromResourceName(instance, name) || strip.Height() <= 0) return false;
     SetSize(TileWidth > 0 ? TileWidth : strip.Height(), strip.Height());
@@ -214,7 +214,7 @@ bool TImageList::LoadStrip(HINSTANCE instance, const std::string& name, bool mas
         Add(&strip, nullptr);
         return true;
     }
-    MapSystemColors(strip);
+    if (systemColors) MapSystemColors(strip);
     const uint32_t key = strip.ScanLine(0)[0] & 0xFFFFFF;
     AddMasked(&strip, static_cast<TColor>(RGB((key >> 16) & 0xFF, (key >> 8) & 0xFF, key & 0xFF)));
     return true;

@@ -63,9 +63,10 @@ class TImageList : public TComponent {
 
     // Replaces the list by the square tiles of a bitmap resource strip: each tile TileWidth wide
     // (0: as wide as the strip is high), cut left to right. Masked: the strip's top-left colour is
-    // transparent, and its white, silver and grey become the system's window, button face
-    // and button shadow colours. False when there is no such bitmap.
-    bool LoadStrip(HINSTANCE instance, const std::string& name, bool masked, int TileWidth = 0);
+    // transparent, and with systemColors its white, silver and grey become the system's
+    // window, button face and button shadow colours. False when there is no such bitmap.
+    bool LoadStrip(HINSTANCE instance, const std::string& name, bool masked, int TileWidth = 0,
+                   bool systemColors = true);
     void GetIcon(int index, TIcon& icon);
 
     TNotifyEvent OnChange;

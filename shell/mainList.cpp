@@ -85,6 +85,8 @@ void TMainForm::BuildList() {
     VDT_Downloads->SetAutoScrollInterval(100);
     VDT_Downloads->SetAutoExpandDelay(0);
     VDT_Downloads->SetButtonFillMode(TVTButtonFillMode::fmShaded);
+    // The list shows no hints; should one show, it appears at once.
+    VDT_Downloads->SetHintAnimation(THintAnimationType::hatNone);
     // The cell drawing places the icon and the text itself, from the cell's edge.
     VDT_Downloads->SetMargin(0);
     VDT_Downloads->SetTextMargin(0);

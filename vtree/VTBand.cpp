@@ -59,7 +59,7 @@ bool TBaseVirtualTree::HandleDrawSelection() {
     if (!BandWalk(OrderRect(lastBand_), OrderRect(newBand_), added)) return false;
     // Rows that left the band were deselected and marked during the walk.
     PackSelection();
-    InternalAddToSelection(added, false);
+    if (!added.empty()) AddToSelection(added.data(), static_cast<int32_t>(added.size()));
     if (SelectedCount() == 0) ResetRangeAnchor();
     // Rows changed beyond the band's own area.
     Invalidate();

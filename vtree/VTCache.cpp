@@ -32,17 +32,13 @@ void TBaseVirtualTree::DoValidateCache() {
     cache.reserve((visibleCount_ + CacheThreshold - 1) / CacheThreshold);
     uint32_t top = 0;
     uint32_t n = 0;
-    TCacheEntry last{};
+    // An entry every CacheThreshold nodes: a lookup walks at most that many from its entry.
     for (PVirtualNode node = GetFirstVisibleNoInit(); node;
          node = GetNextVisibleNoInit(node), ++n) {
         if (stopValidation_.load(std::memory_order_relaxed)) return;
         if (n % CacheThreshold == 0) cache.push_back({node, top});
-        last = {node, top};
         top += node->NodeHeight;
     }
-    // The last node closes the cache: a point near the end starts there, not up to 2000 nodes
-    // before it.
-    if (last.Node && cache.back().Node != last.Node) cache.push_back(last);
     positionCache_ = std::move(cache);
     cacheValid_.store(true, std::memory_order_release);
 }

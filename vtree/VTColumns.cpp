@@ -9,7 +9,8 @@
 // ---- TVirtualTreeColumn ----
 
 TVirtualTreeColumn::TVirtualTreeColumn(TVirtualTreeColumns& Owner, TColumnIndex Index)
-    : owner_(Owner), index_(Index), position_(Index), biDiMode_(Owner.Header().Tree().BiDiMode()) {}
+    : owner_(Owner), index_(Index), position_(Index), biDiMode_(Owner.Header().Tree().BiDiMode()),
+      color_(Owner.Header().Tree().TreeColor()) {}
 
 void TVirtualTreeColumn::Changed(bool TreeToo) {
     owner_.Header().Invalidate(TreeToo);
@@ -62,6 +63,14 @@ void TVirtualTreeColumn::SetPosition(int32_t Value) {
 
 int32_t TVirtualTreeColumn::GetLeft() const {
     return left_ + owner_.Header().OffsetX();
+}
+
+TVTRect TVirtualTreeColumn::GetRect() const {
+    TVTRect r = owner_.Header().WindowArea();
+    if (r.IsEmpty()) return {};
+    r.Left += left_;
+    r.Right = r.Left + width_;
+    return r;
 }
 
 void TVirtualTreeColumn::SetOptions(TVTColumnOptions Value) {

@@ -5,8 +5,8 @@
 
 namespace {
 
-void RedrawWithFrame(HWND Window) {
-    RedrawWindow(Window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_NOERASE);
+void RedrawWithFrame(HWND Window, UINT Extra = 0) {
+    RedrawWindow(Window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_NOERASE | Extra);
 }
 
 } // namespace
@@ -65,7 +65,8 @@ bool TCustomVirtualDrawTree::TreeControlMessage(TMessage& Message) {
         return true;
     case WM_ENABLE:
         TCustomControl::WndProc(Message);
-        RedrawWithFrame(handle_);
+        // At once: the greyed look must not wait for the queue.
+        RedrawWithFrame(handle_, RDW_UPDATENOW);
         return true;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
@@ -81,7 +82,12 @@ bool TCustomVirtualDrawTree::TreeControlMessage(TMessage& Message) {
         return true;
     case WM_SIZE:
         TCustomControl::WndProc(Message);
-        if (handle_ && ClientHeight() > 0) TBaseVirtualTree::UpdateScrollBars(true);
+        if (handle_ && ClientHeight() > 0) {
+            TBaseVirtualTree::UpdateScrollBars(true);
+            // With columns the resize of a column moves the editor; without, the cell is the
+            // client width.
+            if (Header().Columns().Count() == 0) UpdateEditBounds();
+        }
         return true;
     default:
         return false;

@@ -169,11 +169,22 @@ bool TCustomVirtualDrawTree::TreeDragMessage(TMessage& Message) {
         SetDropTargetNode(nullptr);
         return true;
     }
-    case TDragMessage::dmFindTarget:
+    case TDragMessage::dmFindTarget: {
         // The first search for a target means the drag has left its threshold.
         if (Has(tsVCLDragPending)) VCLDragStarted();
-        Message.Result = reinterpret_cast<LRESULT>(static_cast<TControl*>(this));
+        // A child shown at the point (an in-place editor) is the target, else the tree.
+        TControl* target = this;
+        for (int i = ControlCount() - 1; i >= 0; --i) {
+            TControl* child = Controls(i);
+            const RECT bounds = child->BoundsRect();
+            if (child->Visible() && PtInRect(&bounds, p)) {
+                target = child;
+                break;
+            }
+        }
+        Message.Result = reinterpret_cast<LRESULT>(target);
         return true;
+    }
     case TDragMessage::dmDragCancel:
         return true;
     }

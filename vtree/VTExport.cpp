@@ -68,8 +68,7 @@ const TVTExportFont* CellFont(const TVTExportRow& Row, std::size_t Cell) {
 }
 
 std::string HtmlFont(const TVTExportFont& Font) {
-    std::string style = "font: " + std::to_string(Font.Size) + "pt " +
-                        HtmlEscape({Font.Name.begin(), Font.Name.end()}) + ";";
+    std::string style = "font: " + std::to_string(Font.Size) + "pt " + HtmlEscape(Font.Name) + ";";
     if (Font.Bold) style += " font-weight: bold;";
     if (Font.Italic) style += " font-style: italic;";
     if (Font.Underline) style += " text-decoration: underline;";
@@ -163,7 +162,7 @@ std::string RtfFontSwitches(const TVTExportFont& Font, bool On) {
 
 // The fonts and colours an RTF document uses: the table's first, then those of its cells.
 struct TRtfTables {
-    std::vector<std::string> Names;
+    std::vector<std::wstring> Names;
     std::vector<uint32_t> Colors;
 
     explicit TRtfTables(const TVTExportTable& Table) {
@@ -181,8 +180,7 @@ struct TRtfTables {
     std::string Header() const {
         std::string rtf = "{\\fonttbl";
         for (std::size_t i = 0; i < Names.size(); ++i)
-            rtf += "{\\f" + std::to_string(i) + " " +
-                   RtfEscape({Names[i].begin(), Names[i].end()}) + ";}";
+            rtf += "{\\f" + std::to_string(i) + " " + RtfEscape(Names[i]) + ";}";
         rtf += "}{\\colortbl;";
         for (uint32_t color : Colors)
             rtf += "\\red" + std::to_string(color & 0xFF) + "\\green" +

@@ -11,7 +11,7 @@
 #include <vector>
 
 struct TVTExportFont {
-    std::string Name = "Tahoma";
+    std::wstring Name = L"Tahoma"; // the face name, as the system's code page reads it
     int32_t Size = 8; // points
     bool Bold = false, Italic = false, Underline = false;
     uint32_t Color = 0; // 0x00BBGGRR

@@ -174,6 +174,14 @@ bool TBaseVirtualTree::DoCollapsing(PVirtualNode Node) {
     return allowed;
 }
 
+void TBaseVirtualTree::DoColumnClick(TColumnIndex Column, TVTShiftState Shift) {
+    if (OnColumnClick) OnColumnClick(this, Column, Shift);
+}
+
+void TBaseVirtualTree::DoColumnDblClick(TColumnIndex Column, TVTShiftState Shift) {
+    if (OnColumnDblClick) OnColumnDblClick(this, Column, Shift);
+}
+
 void TBaseVirtualTree::DoColumnResize(TColumnIndex Column) {
     TVTWindow* w = Window();
     if (!w) return;
@@ -183,7 +191,7 @@ void TBaseVirtualTree::DoColumnResize(TColumnIndex Column) {
         header_->Columns().IsValidColumn(Column))
         r.Left = header_->Columns()[Column].GetLeft();
     w->InvalidateRect(r, false);
-    w->InvalidateHeader();
+    header_->Invalidate(Column, true);
     // A divider or a column dragged by the mouse: the rows follow each move, not only once the
     // capture ends.
     const TVTHeaderStates captured{TVTHeaderState::hsTracking, TVTHeaderState::hsDragging};
@@ -228,10 +236,8 @@ bool TBaseVirtualTree::DoFocusChanging(PVirtualNode OldNode, PVirtualNode NewNod
     return allowed;
 }
 
-int32_t TBaseVirtualTree::DoGetNodeDataSize() {
-    int32_t size = 0;
-    if (OnGetNodeDataSize) OnGetNodeDataSize(this, size);
-    return size;
+void TBaseVirtualTree::DoGetNodeDataSize(int32_t& NodeDataSize) {
+    if (OnGetNodeDataSize) OnGetNodeDataSize(this, NodeDataSize);
 }
 
 int32_t TBaseVirtualTree::DoGetNodeWidth(PVirtualNode, TColumnIndex) {

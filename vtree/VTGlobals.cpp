@@ -68,7 +68,9 @@ void TVTGlobals::ReloadImages() {
 
 void LoadInternalImage(TImageList& List, const std::string& ResourceName, bool Masked) {
     std::lock_guard<std::mutex> lock(imageLock);
-    if (!List.LoadStrip(GetModuleHandleA(nullptr), ResourceName, Masked))
+    // Every list keys its tiles on the top-left pixel; only the masked ones take the system's
+    // colours for their white, silver and grey.
+    if (!List.LoadStrip(GetModuleHandleA(nullptr), ResourceName, true, 0, Masked))
         AssertionFailed(("Internal image \"" + ResourceName + "\" is missing or corrupt.").c_str(),
                         __LINE__);
 }

@@ -28,6 +28,27 @@ void TVTHeader::Invalidate(bool Tree) const {
     if (Tree) w->Invalidate();
 }
 
+TVTRect TVTHeader::WindowArea() const {
+    TVTWindow* w = owner_.Window();
+    return w && Visible() ? w->HeaderArea() : TVTRect{};
+}
+
+void TVTHeader::Invalidate(TColumnIndex Column, bool ExpandToBorder) const {
+    TVTWindow* w = owner_.Window();
+    if (!w || !Visible()) return;
+    if (!columns_.IsValidColumn(Column)) {
+        w->InvalidateHeader();
+        return;
+    }
+    const TVTRect band = w->HeaderArea();
+    if (band.IsEmpty()) return;
+    TVTRect r = columns_[Column].GetRect();
+    r.Left += OffsetX();
+    r.Right += OffsetX();
+    if (ExpandToBorder) r.Right = band.Right;
+    w->InvalidateHeaderArea(r);
+}
+
 void TVTHeader::ColumnResized(TColumnIndex Column) const {
     owner_.DoColumnResize(Column);
 }
@@ -112,14 +133,15 @@ TColumnIndex TVTHeader::AutoSizeColumn() const {
 }
 
 void TVTHeader::AdjustAutoSize(TColumnIndex Column, bool Force) {
-    if (columns_.Count() == 0 || !owner_.Window()) return;
+    if (columns_.Count() == 0) return;
     TColumnIndex autoSize = AutoSizeColumn();
     if (columns_.IsValidColumn(Column) &&
         columns_[Column].Position() >= columns_[autoSize].Position()) {
         autoSize = columns_.GetNextVisibleColumn(Column);
         if (autoSize < 0) return;
     }
-    int32_t width = ClientWidth();
+    // Before the window exists the control's own width stands for its client width.
+    int32_t width = owner_.Window() ? ClientWidth() : owner_.TreeWidth();
     for (TVirtualTreeColumn* c : columns_.GetVisibleColumns())
         if (c->Index() != autoSize) width -= c->Width();
     TVirtualTreeColumn& target = columns_[autoSize];

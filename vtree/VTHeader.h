@@ -98,6 +98,8 @@ class TVirtualTreeColumn {
         Left = left_;
         Right = left_ + width_;
     }
+    // The button in window coordinates, without the scroll offset (empty without a window).
+    TVTRect GetRect() const;
 
     TVTColumnOptions Options() const { return options_; }
     void SetOptions(TVTColumnOptions Value);
@@ -323,6 +325,11 @@ class TVTHeader {
     int32_t OffsetX() const;
     // Redraws the header (all of it) and, with Tree, the client area.
     void Invalidate(bool Tree = false) const;
+    // The band in window coordinates; empty without a window or while hidden.
+    TVTRect WindowArea() const;
+    // Redraws one column's button as it shows now, or the whole header for NoColumn; with
+    // ExpandToBorder on to the header's right border, for buttons that moved right of it.
+    void Invalidate(TColumnIndex Column, bool ExpandToBorder) const;
     // The tree's reaction to a changed column width: scroll range, redraw, OnColumnResize.
     void ColumnResized(TColumnIndex Column) const;
     void ColumnsChanged(bool Whole) const;

@@ -86,6 +86,24 @@ void TCustomVirtualDrawTree::InvalidateHeader() {
                      RDW_FRAME | RDW_INVALIDATE | RDW_NOERASE | RDW_NOCHILDREN);
 }
 
+TVTRect TCustomVirtualDrawTree::HeaderArea() {
+    const RECT r = HeaderRect();
+    return {r.left, r.top, r.right, r.bottom};
+}
+
+void TCustomVirtualDrawTree::InvalidateHeaderArea(const TVTRect& R) {
+    if (!handle_) return;
+    // RedrawWindow takes client coordinates, where the band lies above the origin; RDW_FRAME
+    // lets the part over the non-client area reach WM_NCPAINT.
+    RECT window;
+    GetWindowRect(handle_, &window);
+    POINT origin{0, 0};
+    ::ClientToScreen(handle_, &origin);
+    RECT r{R.Left, R.Top, R.Right, R.Bottom};
+    OffsetRect(&r, window.left - origin.x, window.top - origin.y);
+    RedrawWindow(handle_, &r, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOERASE | RDW_NOCHILDREN);
+}
+
 void TCustomVirtualDrawTree::NCCalcSize(RECT& Client) {
     // The frame lies outside the scroll bars, which the system places beside the client.
     const RECT insets = FrameInsets();
@@ -140,7 +158,10 @@ void TCustomVirtualDrawTree::PaintHeader(HDC DC, const RECT& R, int HOffset) {
             DoHeaderDraw(Canvas, Column, Button, Hot, Pressed, DropMark);
         };
     context.Enabled = Enabled();
-    headerPainter_.PaintHeader(DC, R, HOffset, context);
+    context.Bevel = BevelKind() != TBevelKind::bkNone;
+    if (!headerPainter_ || &headerPainter_->Header() != &Header())
+        headerPainter_ = std::make_unique<TVTHeaderPainter>(Header());
+    headerPainter_->PaintHeader(DC, R, HOffset, context);
 }
 
 void TCustomVirtualDrawTree::AssignHeader(TCustomVirtualDrawTree& Source) {
@@ -174,8 +195,32 @@ TColumnIndex TCustomVirtualDrawTree::HeaderColumnAt(POINT P) {
 
 void TCustomVirtualDrawTree::SetHeaderMark(TColumnIndex& Mark, TColumnIndex Value) {
     if (Mark == Value) return;
+    const TColumnIndex old = Mark;
     Mark = Value;
-    InvalidateHeader();
+    // Only the two buttons change; a mark of no column leaves nothing to redraw for it.
+    for (TColumnIndex column : {old, Value})
+        if (Header().Columns().IsValidColumn(column)) Header().Invalidate(column, false);
+}
+
+void TCustomVirtualDrawTree::AdjustDownColumn(POINT P) {
+    TVirtualTreeColumns& columns = Header().Columns();
+    TColumnIndex column = HeaderColumnAt(P);
+    if (columns.IsValidColumn(column)) {
+        const TVTColumnOptions o = columns[column].Options();
+        if (!o.Contains(TVTColumnOption::coAllowClick) || !o.Contains(TVTColumnOption::coEnabled))
+            column = NoColumn;
+    } else {
+        column = NoColumn;
+    }
+    SetHeaderMark(columns.Marks.PressedColumn, column);
+}
+
+bool TCustomVirtualDrawTree::HeaderPressHeld() {
+    // A plain press holds no capture, so its release off the window never comes here: the
+    // button's state says whether it still holds.
+    const int button = GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
+    if (headerPressed_ && !(GetAsyncKeyState(button) & 0x8000)) headerPressed_ = false;
+    return headerPressed_;
 }
 
 bool TCustomVirtualDrawTree::TreeHeaderMessage(TMessage& Message) {
@@ -258,6 +303,12 @@ void TCustomVirtualDrawTree::HeaderButtonDown(TMouseButton Button, POINT P) {
     StopTimer(ScrollTimer);
     StopTimer(EditTimer);
     StopTimer(HeaderTimer);
+    if (Button == TMouseButton::mbLeft) {
+        CancelHint();
+        // A press the rows were still waiting on ends here.
+        Reset(tsScrollPending | tsScrolling | tsEditPending | tsLeftButtonDown |
+              tsMiddleButtonDown | tsRightButtonDown);
+    }
     DoHeaderMouseDown(HeaderColumnAt(P), Button, shift, P.x, P.y);
     if (Button == TMouseButton::mbRight) {
         header.States.Include(TVTHeaderState::hsRightCapture);
@@ -273,13 +324,13 @@ void TCustomVirtualDrawTree::HeaderButtonDown(TMouseButton Button, POINT P) {
     }
     TColumnIndex column = HeaderColumnAt(P);
     if (!columns.IsValidColumn(column)) return;
-    TVTColumnOptions o = columns[column].Options();
-    if (o.Contains(TVTColumnOption::coAllowClick) && o.Contains(TVTColumnOption::coEnabled))
-        SetHeaderMark(columns.Marks.PressedColumn, column);
+    AdjustDownColumn(P);
     if (Button != TMouseButton::mbLeft) return;
+    headerPressed_ = true;
     // Only a drag needs the moves and the release off the header; a plain press ends with the
-    // non-client release over the header, or with the hover timer once the mouse has left.
-    if (header.Has(TVTHeaderOption::hoDrag) && o.Contains(TVTColumnOption::coDraggable)) {
+    // non-client release over the header. Its pressed mark follows the mouse over the header.
+    if (header.Has(TVTHeaderOption::hoDrag) &&
+        columns[column].Options().Contains(TVTColumnOption::coDraggable)) {
         header.States.Include(TVTHeaderState::hsDragPending);
         SetMouseCapture(true);
     }
@@ -314,7 +365,7 @@ void TCustomVirtualDrawTree::HeaderHandleClick(TMouseButton Button, POINT P) {
     }
     columns.Marks.ClickedColumn = column;
     DoHeaderClick(column, Button, KeyboardShiftState(), P.x, P.y);
-    InvalidateHeader();
+    header.Invalidate(column, false);
 }
 
 void TCustomVirtualDrawTree::HeaderButtonUp(TMouseButton Button, POINT P) {
@@ -324,6 +375,7 @@ void TCustomVirtualDrawTree::HeaderButtonUp(TMouseButton Button, POINT P) {
     header.States = {};
     if (MouseCapture()) SetMouseCapture(false);
     if (Button == TMouseButton::mbLeft) {
+        headerPressed_ = false;
         if (states.Contains(TVTHeaderState::hsDragging))
             EndHeaderDrag(P);
         else if (!states.Contains(TVTHeaderState::hsTracking) &&
@@ -361,6 +413,7 @@ void TCustomVirtualDrawTree::HeaderMouseMove(POINT P, bool Captured) {
     if (!Captured) {
         DoHeaderMouseMove(KeyboardShiftState(), P.x, P.y);
         if (!states.Empty() || !InHeader(P)) return;
+        if (HeaderPressHeld()) AdjustDownColumn(P);
         // Hot tracking ends without a leave message: the hover timer checks the mouse.
         TColumnIndex column = HeaderColumnAt(P);
         SetHeaderMark(columns.Marks.HotColumn, column < 0 ? NoColumn : column);
@@ -384,7 +437,13 @@ void TCustomVirtualDrawTree::HeaderMouseMove(POINT P, bool Captured) {
         TColumnIndex column = HeaderColumnAt({header.DragStart.X, header.DragStart.Y});
         const bool allowed = columns.IsValidColumn(column) && DoHeaderDragging(column);
         states.Exclude(TVTHeaderState::hsDragPending);
-        if (!allowed) return;
+        if (!allowed) {
+            // A refused drag ends the press: the next clicks are the rows' again.
+            headerPressed_ = false;
+            SetHeaderMark(columns.Marks.PressedColumn, NoColumn);
+            SetMouseCapture(false);
+            return;
+        }
         SetHeaderMark(columns.Marks.PressedColumn, NoColumn);
         SetHeaderMark(columns.Marks.HotColumn, NoColumn);
         StopTimer(HeaderTimer);
@@ -405,8 +464,10 @@ void TCustomVirtualDrawTree::HeaderHoverTimer() {
     if (column >= 0 && column == columns.Marks.HotColumn) return;
     StopTimer(HeaderTimer);
     if (!Header().States.Empty()) return;
+    // A held press shows its button raised while the mouse is away, pressed again on return.
     columns.Marks.HotColumn = columns.Marks.PressedColumn = columns.Marks.DropColumn = NoColumn;
     InvalidateHeader();
+    if (HeaderPressHeld() && InHeader(p)) AdjustDownColumn(p);
 }
 
 bool TCustomVirtualDrawTree::HeaderSetCursor(TMessage& Message) {
@@ -436,6 +497,7 @@ void TCustomVirtualDrawTree::CancelHeaderInteraction() {
     if (states.Contains(TVTHeaderState::hsDragging)) CancelHeaderDrag();
     TVTColumnMarks& marks = header.Columns().Marks;
     marks.PressedColumn = NoColumn;
+    headerPressed_ = false;
     if (MouseCapture()) SetMouseCapture(false);
     InvalidateHeader();
 }

@@ -74,7 +74,10 @@ void TVTHeaderPainter::PaintHeader(HDC DC, const RECT& R, int HOffset,
         b.DropLeft = marks.DropLeftSide;
         b.Enabled = o.Contains(C::coEnabled) && Context.Enabled;
         b.SortGlyph = i == header_.SortColumn() && header_.Has(TVTHeaderOption::hoShowSortGlyphs);
-        b.RightEdge = true;
+        // A flat last button that fills the header to a bevel leaves the edge to the bevel.
+        b.RightEdge = !(c->Position() == columns.Count() - 1 &&
+                        header_.Style() != TVTHeaderStyle::hsThickButtons &&
+                        header_.Has(TVTHeaderOption::hoAutoResize) && Context.Bevel);
         PaintButton(canvas, b, Context);
     }
 

@@ -25,6 +25,7 @@ struct TVTHeaderPaintContext {
     TImageList* Images = nullptr;    // the columns' images, when the header shows them
     TVTHeaderOwnerDraw OwnerDraw;    // set while owner drawing is on
     bool Enabled = true;             // the tree is enabled
+    bool Bevel = false;              // the tree draws a bevel round itself
 };
 
 // Utility tiles the header draws.
@@ -44,6 +45,7 @@ constexpr int UtilityTileSize = 16;
 class TVTHeaderPainter {
   public:
     explicit TVTHeaderPainter(TVTHeader& Header) : header_(Header) {}
+    const TVTHeader& Header() const { return header_; }
     // Paints the header area R (header pixels: x from the header's left, y from its top)
     // onto DC at R's place; the columns start at HOffset.
     void PaintHeader(HDC DC, const RECT& R, int HOffset, const TVTHeaderPaintContext& Context);

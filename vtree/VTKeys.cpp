@@ -356,7 +356,8 @@ void TBaseVirtualTree::ShowHelpForFocus() {
 
 void TBaseVirtualTree::KeyCheck() {
     PVirtualNode node = focusedNode_;
-    if (Has(tsKeyCheckPending) || HasStates(node, nsDisabled)) return;
+    // One check change at a time: a check box held by the mouse owns it until its release.
+    if (Has(tsKeyCheckPending | tsCheckBoxPressed) || HasStates(node, nsDisabled)) return;
     TCheckState state = DetermineNextCheckState(node->CheckType, node->CheckState);
     if (!DoChecking(node, state)) return;
     Set(tsKeyCheckPending);

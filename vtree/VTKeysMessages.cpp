@@ -75,9 +75,9 @@ TPopupMenu* TCustomVirtualDrawTree::DoGetPopupMenu(PVirtualNode Node, TColumnInd
 void TCustomVirtualDrawTree::DoPopupMenu(PVirtualNode Node, TColumnIndex Column,
                                          TVTPoint Position) {
     POINT p{Position.X, Position.Y};
-    TPopupMenu* menu = DoGetPopupMenu(Node, Column, p);
-    // The list's own menu when the rows ask for none.
-    if (!menu) menu = PopupMenu();
+    // The control's own menu wins; only without one are the rows asked for theirs.
+    TPopupMenu* menu = PopupMenu();
+    if (!menu) menu = DoGetPopupMenu(Node, Column, p);
     if (!menu) return;
     POINT screen = ClientToScreen(p);
     menu->SetPopupComponent(this);

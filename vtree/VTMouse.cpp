@@ -191,8 +191,8 @@ void TBaseVirtualTree::HandleMouseUp(const TVTMouseMessage& Message, const THitI
         if (node) InvalidateNode(node);
     }
 
-    if (clickedColumn_ >= 0 && clickedColumn_ == HitInfo.HitColumn && OnColumnClick)
-        OnColumnClick(this, clickedColumn_, Message.Shift);
+    if (clickedColumn_ >= 0 && clickedColumn_ == HitInfo.HitColumn)
+        DoColumnClick(clickedColumn_, Message.Shift);
 
     if (Has(tsEditPending)) {
         if (HitInfo.HitNode && HitInfo.HitNode == focusedNode_ &&
@@ -213,8 +213,7 @@ void TBaseVirtualTree::HandleMouseDblClick(const TVTMouseMessage& Message,
     if (Has(tsEditing) && !DoEndEdit()) return;
     PVirtualNode node = HitInfo.HitNode;
     THitPositions positions = HitInfo.HitPositions;
-    if (clickedColumn_ == HitInfo.HitColumn && OnColumnDblClick)
-        OnColumnDblClick(this, HitInfo.HitColumn, Message.Shift);
+    if (clickedColumn_ == HitInfo.HitColumn) DoColumnDblClick(HitInfo.HitColumn, Message.Shift);
     if (!node) return;
     if (positions.Contains(THitPosition::hiOnItemCheckbox)) {
         PressCheckBox(node);

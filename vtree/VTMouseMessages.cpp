@@ -110,6 +110,7 @@ bool TCustomVirtualDrawTree::TreeMouseMessage(TMessage& Message) {
         return true;
     case WM_RBUTTONUP:
         Reset(tsRightButtonDown);
+        if (HeaderIdle()) CancelHint();
         // The click ends before the context menu (WM_CONTEXTMENU from the default handling)
         // opens, so the menu's commands see the selection the click left.
         if (HeaderIdle() && rightSelect)
@@ -171,7 +172,7 @@ bool TCustomVirtualDrawTree::TreeMouseMessage(TMessage& Message) {
         return TreeSetCursor(Message);
     case WM_CONTEXTMENU: {
         // Whatever a press left waiting ends with the menu.
-        Reset(tsClearPending | tsEditPending | tsOLEDragPending);
+        Reset(tsClearPending | tsEditPending | tsOLEDragPending | tsVCLDragPending);
         POINT screen = MessagePoint(Message.LParam);
         // The keyboard's request (-1, -1) opens at the focused cell (VTKeysMessages.cpp).
         if (reinterpret_cast<HWND>(Message.WParam) != handle_ || (screen.x == -1 && screen.y == -1))

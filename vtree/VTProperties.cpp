@@ -170,6 +170,10 @@ std::unique_ptr<TVirtualTreeOptions> TBaseVirtualTree::GetOptionsClass() {
     return std::make_unique<TVirtualTreeOptions>(*this);
 }
 
+std::unique_ptr<TVTHeader> TBaseVirtualTree::GetHeaderClass() {
+    return std::make_unique<TVTHeader>(*this);
+}
+
 void TBaseVirtualTree::MainColumnChanged() {
     if (!options_->SelectionOptions().Contains(TVTSelectionOption::toExtendedFocus))
         focusedColumn_ = header_->MainColumn();

@@ -199,7 +199,11 @@ void TBaseVirtualTree::StopAutoScroll() {
 
 void TBaseVirtualTree::ScrollTimerExpired(TVTPoint Mouse) {
     if (Has(tsScrollPending)) {
-        if (TVTWindow* w = Window()) w->StartTimer(ScrollTimer, autoScrollInterval_);
+        if (TVTWindow* w = Window()) {
+            // The content moves from under a hint.
+            w->CancelHint();
+            w->StartTimer(ScrollTimer, autoScrollInterval_);
+        }
         Reset(tsScrollPending);
         Set(tsScrolling);
     }

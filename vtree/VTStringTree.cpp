@@ -12,7 +12,7 @@ namespace {
 
 TVTExportFont ExportFont(TFont& Font) {
     TVTExportFont font;
-    font.Name = Font.Name();
+    font.Name = AnsiToWide(Font.Name());
     font.Size = Font.Size();
     font.Bold = (Font.Style() & fsBold) != 0;
     font.Italic = (Font.Style() & fsItalic) != 0;

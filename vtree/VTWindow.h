@@ -16,6 +16,10 @@ class TVTWindow {
     virtual void InvalidateRect(const TVTRect& R, bool Erase) = 0;
     virtual void UpdateWindow() = 0;
     virtual void InvalidateHeader() = 0;
+    // The header's band in window coordinates (empty while hidden), and a redraw of part of
+    // it (R in window coordinates).
+    virtual TVTRect HeaderArea() { return {}; }
+    virtual void InvalidateHeaderArea(const TVTRect&) { InvalidateHeader(); }
     // The header's height or visibility changed: the non-client frame is computed again.
     virtual void RecalculateHeader() { InvalidateHeader(); }
     // Scroll bars from the tree's ranges and offsets: both, or one.

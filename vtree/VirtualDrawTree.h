@@ -246,6 +246,8 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
     void InvalidateRect(const TVTRect& R, bool Erase) override;
     void UpdateWindow() override;
     void InvalidateHeader() override;
+    TVTRect HeaderArea() override;
+    void InvalidateHeaderArea(const TVTRect& R) override;
     void UpdateScrollBars(bool DoRepaint) override;
     void ScrollContent(int32_t DeltaX, int32_t DeltaY, const TVTRect* ClipRect) override;
     void HotTrackAtCursor() override;
@@ -301,6 +303,7 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
     void BeginDrag(bool Immediate, int Threshold = -1) override;
     bool Dragging() const override;
     TVTColor TreeColor() const override { return Color(); }
+    int32_t TreeWidth() const override { return Width(); }
     // The row under the mouse shows this cursor with toHotTrack (crDefault: the tree's own).
     TCursor HotCursor() const { return hotCursor_; }
     void SetHotCursor(TCursor Value) { hotCursor_ = Value; }
@@ -573,6 +576,10 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
     bool InHeader(POINT P);
     TColumnIndex HeaderColumnAt(POINT P);
     void SetHeaderMark(TColumnIndex& Mark, TColumnIndex Value);
+    // The column at P becomes the pressed one when it takes clicks, else none is pressed.
+    void AdjustDownColumn(POINT P);
+    // The left button went down on the header and is held: the pressed mark follows it.
+    bool HeaderPressHeld();
     void HeaderButtonDown(TMouseButton Button, POINT P);
     void HeaderButtonUp(TMouseButton Button, POINT P);
     void HeaderDoubleClick(TMouseButton Button, POINT P);
@@ -590,9 +597,11 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
 
     TFont headerFont_;
     TThemeData headerTheme_;
-    TVTHeaderPainter headerPainter_{Header()};
+    // Made for the header at the first paint, and again for one that GetHeaderClass replaced.
+    std::unique_ptr<TVTHeaderPainter> headerPainter_;
     TVTDragImage headerDragImage_;
     TPopupMenu* headerPopupMenu_ = nullptr;
+    bool headerPressed_ = false; // a left press on the header not yet released
     TImageList* headerImages_ = nullptr;
     TChangeLink headerImagesLink_;
 

@@ -8,8 +8,7 @@
 #include <new>
 
 TBaseVirtualTree::TBaseVirtualTree()
-    : options_(std::make_unique<TVirtualTreeOptions>(*this)),
-      header_(std::make_unique<TVTHeader>(*this)) {
+    : options_(std::make_unique<TVirtualTreeOptions>(*this)), header_(GetHeaderClass()) {
     root_ = new TVirtualRootNode{};
     root_->PrevSibling = root_;
     root_->NextSibling = root_;
@@ -64,7 +63,10 @@ std::size_t TBaseVirtualTree::AllocateInternalDataArea(std::size_t Size) {
 }
 
 PVirtualNode TBaseVirtualTree::MakeNewNode() {
-    if (nodeDataSize_ == -1) nodeDataSize_ = std::max(DoGetNodeDataSize(), -1);
+    if (nodeDataSize_ == -1) {
+        DoGetNodeDataSize(nodeDataSize_);
+        nodeDataSize_ = std::max(nodeDataSize_, -1);
+    }
     std::size_t size = NodeRecordSize + internalDataSize_ + std::size_t(std::max(nodeDataSize_, 0));
     // calloc: zeroed and aligned for any type, so the owner's record may be built in place.
     void* block = std::calloc(1, size);

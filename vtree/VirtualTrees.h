@@ -455,6 +455,8 @@ class TBaseVirtualTree {
     virtual bool Dragging() const;
     // The background colour columns with coParentColor take (the window side's Color).
     virtual TVTColor TreeColor() const { return VTColorWindow; }
+    // The control's width (the window side's Width); the model alone has none.
+    virtual int32_t TreeWidth() const { return 0; }
     // Arms the tree's own drag (the window side arms the class library's for dtVCL).
     virtual void BeginDrag(bool Immediate, int Threshold);
     // The window side's answers and actions for the click handling.
@@ -577,6 +579,8 @@ class TBaseVirtualTree {
     // A new options object of the class this tree uses (a descendant may add sets).
     virtual std::unique_ptr<TVirtualTreeOptions> GetOptionsClass();
     void SetTreeOptions(const TCustomVirtualTreeOptions& Value) { options_->Assign(Value); }
+    // A new header of the class this tree uses (a descendant may paint or act differently).
+    virtual std::unique_ptr<TVTHeader> GetHeaderClass();
     TVTHeader& Header() { return *header_; }
     const TVTHeader& Header() const { return *header_; }
     int32_t NodeDataSize() const { return nodeDataSize_; }
@@ -650,6 +654,9 @@ class TBaseVirtualTree {
     virtual bool DoChecking(PVirtualNode Node, TCheckState& NewState);
     virtual void DoCollapsed(PVirtualNode Node);
     virtual bool DoCollapsing(PVirtualNode Node);
+    // A click and a double click on a cell's column.
+    virtual void DoColumnClick(TColumnIndex Column, TVTShiftState Shift);
+    virtual void DoColumnDblClick(TColumnIndex Column, TVTShiftState Shift);
     virtual void DoColumnResize(TColumnIndex Column);
     virtual int DoCompare(PVirtualNode Node1, PVirtualNode Node2, TColumnIndex Column);
     virtual std::shared_ptr<IVTEditLink> DoCreateEditor(PVirtualNode Node, TColumnIndex Column);
@@ -660,7 +667,7 @@ class TBaseVirtualTree {
                                  TColumnIndex NewColumn);
     virtual void DoFocusNode(PVirtualNode Node, bool Ask);
     virtual void DoFreeNode(PVirtualNode Node);
-    virtual int32_t DoGetNodeDataSize();
+    virtual void DoGetNodeDataSize(int32_t& NodeDataSize);
     virtual int32_t DoGetNodeWidth(PVirtualNode Node, TColumnIndex Column);
     virtual void DoHotChange(PVirtualNode Old, PVirtualNode New);
     virtual void DoInitChildren(PVirtualNode Node, uint32_t& ChildCount);
@@ -759,6 +766,8 @@ class TBaseVirtualTree {
     // A descendant whose GetOptionsClass differs calls this from its constructor: the
     // options object becomes one of its class, with the default sets.
     void UseOptionsClass() { options_ = GetOptionsClass(); }
+    // The same for a descendant whose GetHeaderClass differs: a new header, no columns yet.
+    void UseHeaderClass() { header_ = GetHeaderClass(); }
     // Selects Node without a change report (as the start of a drag takes the focused row);
     // whether it was added.
     bool SelectWithoutChange(PVirtualNode Node) { return InternalAddToSelection(Node, false); }

@@ -76,6 +76,16 @@ TEST(Resources, AMaskedStripIsTransparentAndTakesTheSystemColours) {
     EXPECT_EQ(marks.At(12, 8), 0xFFFFFFu);
 }
 
+// Keyed on its corner but with its own colours: white stays white.
+TEST(Resources, AStripKeyedWithoutTheSystemColours) {
+    TImageList checks(nullptr);
+    ASSERT_TRUE(checks.LoadStrip(MainInstance(), "VT_CHECK_LIGHT", true, 0, false));
+    TSheet sheet(clYellow);
+    checks.Draw(sheet.bitmap.Canvas(), 0, 0, 9);
+    EXPECT_EQ(sheet.At(0, 0), Pixel(clYellow)) << "the corner colour is transparent";
+    EXPECT_EQ(sheet.At(7, 7), 0xFFFFFFu) << "white stays white";
+}
+
 TEST(Resources, CursorsLoadByNameWithTheirHotSpot) {
     const char* names[] = {"VT_HEADERSPLIT", "VT_MOVEALL", "VT_MOVEEW", "VT_MOVENS",
                            "VT_MOVEN",       "VT_MOVES",   "VT_MOVEE",  "VT_MOVEW",

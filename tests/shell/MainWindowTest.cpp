@@ -870,6 +870,7 @@ TEST_F(MainWindowTest, TheListsSettings) {
     EXPECT_EQ(list.ButtonFillMode(), TVTButtonFillMode::fmShaded);
     EXPECT_EQ(list.DragImageKind(), TVTDragImageKind::diMainColumnOnly);
     EXPECT_EQ(list.DragHeight(), 20);
+    EXPECT_EQ(list.HintAnimation(), THintAnimationType::hatNone);
     EXPECT_EQ(list.DragOperations(),
               (TVTDragOperations{TVTDragOperation::doCopy, TVTDragOperation::doMove,
                                  TVTDragOperation::doLink}));

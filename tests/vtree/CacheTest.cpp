@@ -7,12 +7,17 @@ TEST(PositionCache, GetNodeAtMatchesAWalkAfterChangesAroundEntries) {
     EXPECT_EQ(cache_scenario::Run(7, 4), "");
 }
 
-TEST(PositionCache, TheLastShownNodeClosesTheCache) {
+// One entry per started 2000 shown rows, at every 2000th row from the first.
+TEST(PositionCache, AnEntryEveryThresholdRows) {
     struct Case {
         uint32_t Rows;
         std::vector<uint32_t> Entries; // row numbers
     };
-    const Case cases[] = {{5001, {0, 2000, 4000, 5000}}, {4001, {0, 2000, 4000}}};
+    const Case cases[] = {{5001, {0, 2000, 4000}},
+                          {4002, {0, 2000, 4000}},
+                          {4001, {0, 2000, 4000}},
+                          {4000, {0, 2000}},
+                          {2001, {0, 2000}}};
     for (const Case& c : cases) {
         TBaseVirtualTree tree;
         tree.SetNodeDataSize(4);

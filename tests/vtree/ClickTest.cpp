@@ -154,6 +154,75 @@ TEST(Clicks, ACheckBoxPressWaitsForACheckFromTheKeyboard) {
     EXPECT_EQ(row->CheckState, TCheckState::csCheckedNormal);
 }
 
+// The space bar on the focused node while the mouse holds its check box: the mouse's check
+// goes on alone, and the key changes nothing.
+TEST(Clicks, TheSpaceBarWaitsForACheckFromTheMouse) {
+    ClickTree t;
+    TVirtualTreeOptions& options = t.TreeOptions();
+    options.SetMiscOptions(options.MiscOptions() + TVTMiscOptions{TVTMiscOption::toCheckSupport});
+    PVirtualNode row = t.Row(1);
+    row->CheckType = TCheckType::ctCheckBox;
+    t.SetFocusedNode(row);
+    std::vector<TCheckState> asked;
+    t.OnChecking = [&](TBaseVirtualTree*, PVirtualNode, TCheckState& State, bool& Allowed) {
+        asked.push_back(State);
+        Allowed = true;
+    };
+    THitInfo box;
+    box.HitNode = row;
+    box.HitPositions = {THitPosition::hiOnItem, THitPosition::hiOnItemCheckbox};
+    t.HandleMouseDown({B::mbLeft, {}, 5, OnText(1)}, box);
+    ASSERT_EQ(row->CheckState, TCheckState::csUncheckedPressed);
+    t.HandleKeyDown(' ', {});
+    t.HandleKeyUp(' ');
+    EXPECT_EQ(asked, std::vector<TCheckState>{TCheckState::csCheckedNormal})
+        << "only the mouse asked";
+    EXPECT_EQ(row->CheckState, TCheckState::csUncheckedPressed) << "the key left it alone";
+    t.HandleMouseUp({B::mbLeft, {}, 5, OnText(1)}, box);
+    EXPECT_EQ(row->CheckState, TCheckState::csCheckedNormal);
+}
+
+// A tree of two columns 100 pixels wide whose column clicks a descendant takes over.
+class ColumnClickTree : public ClickTree {
+  public:
+    std::vector<std::string> Fired;
+    ColumnClickTree() {
+        for (int i = 0; i < 2; ++i)
+            Header().Columns().Add().SetWidth(100);
+    }
+    void DoColumnClick(TColumnIndex Column, TVTShiftState) override {
+        Fired.push_back("click " + std::to_string(Column));
+    }
+    void DoColumnDblClick(TColumnIndex Column, TVTShiftState) override {
+        Fired.push_back("dblclick " + std::to_string(Column));
+    }
+    void DoubleClick(int32_t X, int32_t Y) {
+        THitInfo hit;
+        GetHitTestInfoAt(X, Y, true, hit);
+        HandleMouseDblClick({TVTMouseButton::mbLeft, {}, X, Y}, hit);
+    }
+};
+
+TEST(Clicks, ColumnClicksGoThroughTheirFirers) {
+    ColumnClickTree t;
+    std::vector<std::string> events;
+    t.OnColumnClick = [&](TBaseVirtualTree*, TColumnIndex, TVTShiftState) {
+        events.push_back("OnColumnClick");
+    };
+    t.OnColumnDblClick = [&](TBaseVirtualTree*, TColumnIndex, TVTShiftState) {
+        events.push_back("OnColumnDblClick");
+    };
+    t.Press(B::mbLeft, 150, OnText(2));
+    t.Release(B::mbLeft, 150, OnText(2));
+    t.DoubleClick(150, OnText(2));
+    EXPECT_EQ(t.Fired, (std::vector<std::string>{"click 1", "dblclick 1"}));
+    EXPECT_TRUE(events.empty()) << "the descendant's firers replaced the events";
+    // The tree's own firers fire the events.
+    t.TBaseVirtualTree::DoColumnClick(1, {});
+    t.TBaseVirtualTree::DoColumnDblClick(1, {});
+    EXPECT_EQ(events, (std::vector<std::string>{"OnColumnClick", "OnColumnDblClick"}));
+}
+
 TEST(Clicks, FocusChangedFiresOnEveryPressOnARow) {
     ClickTree t;
     int changes = 0;

@@ -133,6 +133,20 @@ TEST(DrawTreeParts, StartUpLoadsTheCheckImagesAndTheSplitCursor) {
     }
 }
 
+// Every internal list is keyed on its strip's top-left pixel, the unmasked one too.
+TEST(DrawTreeParts, InternalImagesAreTransparentAtTheirCornerColour) {
+    for (bool masked : {true, false}) {
+        TImageList list(nullptr, 16, 16);
+        LoadInternalImage(list, "VT_XP", masked);
+        TBitmap sheet;
+        sheet.SetSize(16, 16);
+        sheet.Canvas().Brush().SetColor(clYellow);
+        sheet.Canvas().FillRect({0, 0, 16, 16});
+        list.Draw(sheet.Canvas(), 0, 0, 0);
+        EXPECT_EQ(sheet.ScanLine(0)[0] & 0xFFFFFF, 0xFFFF00u) << (masked ? "masked" : "unmasked");
+    }
+}
+
 TEST(DrawTreeParts, TheBackgroundIsTiledFromTheOffsets) {
     TTreeScene scene;
     TBitmap picture; // 4 x 4: the left half red, the right half blue

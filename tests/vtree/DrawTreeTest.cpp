@@ -1,4 +1,6 @@
 #include "gui/Drag.h"
+#include "gui/Messages.h"
+#include "gui/Panel.h"
 #include "tests/support/Pump.h"
 #include "tests/vtree/DrawTreeFixture.h"
 
@@ -216,16 +218,52 @@ TEST(DrawTree, AssignTakesTheSettingsButNotTheNodesOrHandlers) {
 
 } // namespace
 
-// Losing the focus or the mouse mode ends a class-library drag the tree had armed.
-TEST(DrawTree, FocusLossAndCancelModeForgetAPendingClassLibraryDrag) {
-    for (UINT message : {WM_KILLFOCUS, WM_CANCELMODE}) {
+// Losing the focus or the mouse mode, or a context menu, ends a class-library drag the tree
+// had armed.
+TEST(DrawTree, FocusLossCancelModeAndContextMenuForgetAPendingClassLibraryDrag) {
+    for (UINT message : {WM_KILLFOCUS, WM_CANCELMODE, WM_CONTEXTMENU}) {
         SCOPED_TRACE(message);
         TTreeScene scene;
         scene.tree->SetDragType(TVTDragType::dtVCL);
         scene.tree->BeginDrag(false);
         ASSERT_TRUE(scene.tree->VCLDragPending());
-        SendMessageA(scene.tree->Handle(), message, 0, 0);
+        const HWND window = scene.tree->Handle();
+        const POINT inside = scene.tree->ClientToScreen({20, 20});
+        if (message == WM_CONTEXTMENU)
+            SendMessageA(window, message, WPARAM(window), MAKELPARAM(inside.x, inside.y));
+        else
+            SendMessageA(window, message, 0, 0);
         EXPECT_FALSE(scene.tree->VCLDragPending());
         CancelDrag();
     }
+}
+
+// Enabling or disabling the tree repaints it, frame and all, before the message returns.
+TEST(DrawTree, EnablingRepaintsAtOnce) {
+    TTreeScene scene;
+    scene.form.Show();
+    const HWND window = scene.tree->Handle();
+    UpdateWindow(window);
+    for (BOOL enable : {FALSE, TRUE}) {
+        EnableWindow(window, enable);
+        EXPECT_FALSE(GetUpdateRect(window, nullptr, FALSE)) << "nothing left to paint";
+    }
+}
+
+// A class-library drag finds a child of the tree shown at the point (an in-place editor)
+// as its target, and the tree elsewhere.
+TEST(DrawTree, ADragFindsAChildAtThePoint) {
+    TTreeScene scene;
+    auto* child = new TPanel(scene.tree);
+    child->SetBounds(10, 10, 50, 20);
+    child->SetParent(scene.tree);
+    const auto find = [&](POINT Client) {
+        TDragRec rec{scene.tree->ClientToScreen(Client), nullptr, nullptr};
+        return reinterpret_cast<TControl*>(scene.tree->Perform(
+            CM_DRAG, WPARAM(TDragMessage::dmFindTarget), reinterpret_cast<LPARAM>(&rec)));
+    };
+    EXPECT_EQ(find({20, 15}), child);
+    EXPECT_EQ(find({100, 100}), scene.tree);
+    child->SetVisible(false);
+    EXPECT_EQ(find({20, 15}), scene.tree) << "a hidden child is no target";
 }

@@ -20,6 +20,13 @@ class FakeWindow : public TVTWindow {
     void InvalidateRect(const TVTRect&, bool) override { Log.push_back("InvalidateRect"); }
     void UpdateWindow() override { Log.push_back("UpdateWindow"); }
     void InvalidateHeader() override { Log.push_back("InvalidateHeader"); }
+    TVTRect HeaderBand; // window coordinates
+    TVTRect HeaderArea() override { return HeaderBand; }
+    void InvalidateHeaderArea(const TVTRect& R) override {
+        Log.push_back("InvalidateHeaderArea " + std::to_string(R.Left) + " " +
+                      std::to_string(R.Top) + " " + std::to_string(R.Right) + " " +
+                      std::to_string(R.Bottom));
+    }
     void UpdateScrollBars(bool) override { Log.push_back("UpdateScrollBars"); }
     void UpdateScrollBar(bool Horizontal, bool DoRepaint) override {
         Log.push_back(std::string("UpdateScrollBar ") + (Horizontal ? "horizontal" : "vertical") +

@@ -34,7 +34,9 @@ TEST(Firers, DefaultsWithoutHandler) {
         EXPECT_EQ(r.Value, r.Expected) << r.Name;
     EXPECT_EQ(t.DoCompare(a, b, 0), 0);
     EXPECT_EQ(t.DoGetNodeWidth(a, 0), 0);
-    EXPECT_EQ(t.DoGetNodeDataSize(), 0);
+    int32_t size = -1;
+    t.DoGetNodeDataSize(size);
+    EXPECT_EQ(size, -1) << "without a handler the size stays unset";
     EXPECT_EQ(t.DoCreateEditor(a, 0), nullptr);
     t.SetDragImageKind(TVTDragImageKind::diNoImage);
     EXPECT_FALSE(t.CanShowDragImage());

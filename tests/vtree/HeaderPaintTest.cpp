@@ -31,10 +31,11 @@ struct HeaderPicture {
         Picture.SetSize(260, HeaderHeight);
     }
     TVirtualTreeColumns& Columns() { return Tree.Header().Columns(); }
-    void Paint() {
+    void Paint(bool Bevel = false) {
         TVTHeaderPaintContext context;
         context.Font = &Font;
         context.Utilities = &Utilities;
+        context.Bevel = Bevel;
         Painter.PaintHeader(Picture.Canvas().Handle(), {0, 0, 260, HeaderHeight}, 0, context);
     }
     COLORREF At(int x, int y) { return Picture.ScanLine(y)[x] & 0xFFFFFF; }
@@ -92,6 +93,37 @@ TEST(HeaderPaint, ThickButtonEdges) {
     }
     EXPECT_EQ(h.At(20, HeaderHeight - 1), dark) << "bottom edge";
     EXPECT_EQ(h.At(230, 8), Rgb(GetSysColor(COLOR_BTNFACE))) << "the band past the columns";
+}
+
+// A flat last button filling the header up to a bevel leaves its right edge to the bevel.
+TEST(HeaderPaint, LastRightEdgeLeftToABevel) {
+    using S = TVTHeaderStyle;
+    struct Case {
+        const char* Name;
+        S Style;
+        bool AutoResize, Bevel, Edge;
+    };
+    const Case cases[] = {
+        {"flat, auto-size, bevel", S::hsFlatButtons, true, true, false},
+        {"thick, auto-size, bevel", S::hsThickButtons, true, true, true},
+        {"flat without a bevel", S::hsFlatButtons, true, false, true},
+        {"flat without auto-size", S::hsFlatButtons, false, true, true},
+    };
+    const uint32_t face = Rgb(GetSysColor(COLOR_BTNFACE));
+    for (const Case& c : cases) {
+        HeaderPicture h;
+        TVTHeader& header = h.Tree.Header();
+        header.SetStyle(c.Style);
+        if (c.AutoResize)
+            header.SetOptions(header.Options() + TVTHeaderOptions{TVTHeaderOption::hoAutoResize});
+        h.Paint(c.Bevel);
+        const TVirtualTreeColumn& last = h.Columns()[2];
+        const int right = last.Left() + last.Width() - 1;
+        EXPECT_EQ(h.At(right, 8) != face, c.Edge) << c.Name;
+        const TVirtualTreeColumn& first = h.Columns()[0];
+        EXPECT_NE(h.At(first.Left() + first.Width() - 1, 8), face)
+            << c.Name << ": the other buttons keep theirs";
+    }
 }
 
 TEST(HeaderPaint, SortGlyphOnlyOnTheSortColumn) {

@@ -194,6 +194,69 @@ TEST(Header, AutoSize) {
     EXPECT_EQ(k.Columns()[1].Width(), 250);
 }
 
+// A tree whose window side is 300 pixels wide and coloured, with no window made yet.
+class SizedTree : public NamedTree {
+  public:
+    int32_t TreeWidth() const override { return 300; }
+    TVTColor TreeColor() const override { return 0x123456; }
+};
+
+TEST(Header, AutoSizeBeforeTheWindowUsesTheTreesWidth) {
+    SizedTree t;
+    TVirtualTreeColumns& columns = t.Header().Columns();
+    columns.Add().SetWidth(50);
+    columns.Add().SetWidth(50);
+    t.Header().SetOptions(t.Header().Options() + TVTHeaderOptions{O::hoAutoResize});
+    EXPECT_EQ(columns[0].Width(), 250);
+}
+
+TEST(Header, NewColumnTakesTheTreesColour) {
+    SizedTree t;
+    TVirtualTreeColumn& parent = t.Header().Columns().Add();
+    EXPECT_EQ(parent.Color(), 0x123456);
+    TVirtualTreeColumn& own = t.Header().Columns().Add();
+    own.SetColor(0x00FF00);
+    EXPECT_EQ(own.Color(), 0x00FF00);
+    EXPECT_FALSE(own.Options().Contains(TVTColumnOption::coParentColor));
+}
+
+// A column's button in window coordinates, and the redraw of one button as it shows now.
+TEST(Header, ColumnRectAndItsRedraw) {
+    HeaderTree h({300, 200, 100}, 400);
+    h.Header().SetOptions(h.Header().Options() + TVTHeaderOptions{O::hoVisible});
+    h.Window.HeaderBand = {2, 2, 418, 19};
+    EXPECT_EQ(h.Columns()[1].GetRect(), (TVTRect{302, 2, 502, 19}));
+    h.Tree.SetOffsetX(-30);
+    ASSERT_EQ(h.Tree.OffsetX(), -30);
+    EXPECT_EQ(h.Columns()[1].GetRect(), (TVTRect{302, 2, 502, 19})) << "without the offset";
+    struct Case {
+        const char* Name;
+        TColumnIndex Column;
+        bool ExpandToBorder;
+        const char* Logged;
+    };
+    const Case cases[] = {
+        {"one button, scrolled", 1, false, "InvalidateHeaderArea 272 2 472 19"},
+        {"to the right border", 1, true, "InvalidateHeaderArea 272 2 418 19"},
+        {"no column: all of it", NoColumn, false, "InvalidateHeader"},
+    };
+    for (const Case& c : cases) {
+        h.Window.Log.clear();
+        h.Header().Invalidate(c.Column, c.ExpandToBorder);
+        EXPECT_EQ(h.Window.Log, std::vector<std::string>{c.Logged}) << c.Name;
+    }
+    // A resized column redraws from its button to the right border: the others moved.
+    h.Window.Log.clear();
+    h.Columns()[1].SetWidth(150);
+    EXPECT_NE(
+        std::find(h.Window.Log.begin(), h.Window.Log.end(), "InvalidateHeaderArea 272 2 418 19"),
+        h.Window.Log.end());
+    h.Header().SetOptions(h.Header().Options() - TVTHeaderOptions{O::hoVisible});
+    h.Window.Log.clear();
+    h.Header().Invalidate(1, false);
+    EXPECT_TRUE(h.Window.Log.empty()) << "a hidden header draws nothing";
+}
+
 TEST(Header, ColumnHitTests) {
     struct Row {
         const char* name;

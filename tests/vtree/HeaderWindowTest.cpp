@@ -18,6 +18,16 @@ namespace {
 
 using O = TVTHeaderOption;
 
+// A tree that lets a test hold the rows' press states.
+class SceneTree : public TVirtualDrawTree {
+  public:
+    using TVirtualDrawTree::TVirtualDrawTree;
+    static constexpr uint64_t RowPress =
+        tsLeftButtonDown | tsRightButtonDown | tsEditPending | tsScrollPending;
+    void HoldRowPress() { Set(RowPress); }
+    bool RowPressHeld() const { return Has(RowPress); }
+};
+
 // A 400 x 200 tree of three columns (100, 60, 80) with 40 rows, in a borderless form.
 template <class TTree> struct THeaderSceneOf {
     TForm Form{nullptr};
@@ -99,7 +109,7 @@ template <class TTree> struct THeaderSceneOf {
     }
 };
 
-using HeaderScene = THeaderSceneOf<TVirtualDrawTree>;
+using HeaderScene = THeaderSceneOf<SceneTree>;
 
 uint32_t At(TBitmap& Shot, int X, int Y) {
     return Shot.ScanLine(Y)[X] & 0xFFFFFF;
@@ -198,6 +208,56 @@ TEST(HeaderWindow, AClickWhereNoDragCanStartIsAClick) {
         EXPECT_EQ(s.Tree->FocusedNode(), s.Tree->GetFirst()) << "the click reached the rows";
         EXPECT_EQ(s.Log.size(), 1u);
     }
+}
+
+// A left press on the header ends what a press on the rows left waiting.
+TEST(HeaderWindow, ALeftPressEndsTheRowsPress) {
+    HeaderScene s;
+    s.Tree->HoldRowPress();
+    s.Send(WM_NCRBUTTONDOWN, HTBORDER, s.ScreenParam(130, 8));
+    s.Send(WM_NCRBUTTONUP, HTBORDER, s.ScreenParam(130, 8));
+    EXPECT_TRUE(s.Tree->RowPressHeld()) << "the right button leaves it";
+    s.Press(130, 8);
+    EXPECT_FALSE(s.Tree->RowPressHeld());
+    s.Release(130, 8);
+}
+
+// A column drag the owner refuses ends the press: no capture, no pressed button, and the
+// release clicks nothing.
+TEST(HeaderWindow, ARefusedColumnDragLetsTheMouseGo) {
+    HeaderScene s;
+    s.Tree->OnHeaderDragging = [](TVTHeader*, TColumnIndex, bool& Allowed) { Allowed = false; };
+    s.Press(20, 8);
+    ASSERT_EQ(GetCapture(), s.Handle());
+    s.Move(150, 8);
+    EXPECT_NE(GetCapture(), s.Handle());
+    EXPECT_EQ(s.Columns().Marks.PressedColumn, NoColumn);
+    EXPECT_TRUE(s.Tree->Header().States.Empty());
+    EXPECT_EQ(s.Order(), "0 1 2");
+    s.Send(WM_NCLBUTTONUP, HTBORDER, s.ScreenParam(150, 8));
+    EXPECT_TRUE(s.Log.empty());
+}
+
+// With the real mouse: a press held while the mouse leaves the header shows the button raised,
+// pressed again when the mouse comes back, and the release there still clicks.
+TEST(HeaderWindow, APressFollowsTheHeldMouse) {
+    HeaderScene s;
+    s.Tree->Header().SetOptions(s.Tree->Header().Options() - TVTHeaderOptions{O::hoDrag});
+    MoveMouse(s.Screen(130, 8));
+    Button(MOUSEEVENTF_LEFTDOWN);
+    EXPECT_EQ(s.Columns().Marks.PressedColumn, 1);
+    MoveMouse(s.Screen(200, 8));
+    EXPECT_EQ(s.Columns().Marks.PressedColumn, 2) << "over another column";
+    POINT away = s.Screen(130, 300);
+    MoveMouse(away);
+    PumpUntil([&] { return s.Columns().Marks.PressedColumn == NoColumn; }, 2000);
+    EXPECT_EQ(s.Columns().Marks.PressedColumn, NoColumn) << "off the header";
+    MoveMouse(s.Screen(131, 9));
+    EXPECT_EQ(s.Columns().Marks.PressedColumn, 1) << "back on the column";
+    HoldForScreenshot();
+    Button(MOUSEEVENTF_LEFTUP);
+    EXPECT_EQ(s.Log, std::vector<std::string>{"click 1"});
+    EXPECT_EQ(s.Columns().Marks.PressedColumn, NoColumn);
 }
 
 // Cancelling the mode (a menu or a dialog taking the mouse) stops the header's hover timer.

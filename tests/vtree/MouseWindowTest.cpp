@@ -190,11 +190,12 @@ TEST(MouseWindow, ADoubleClickActsOnTheRowItFocused) {
     EXPECT_EQ(s.Selection(), (std::vector<int>{3}));
 }
 
+// The rows are asked for a menu only when the list has none of its own.
 TEST(MouseWindow, ARightClickOpensTheRowsMenuWithTheRowSelected) {
     TMouseScene s;
     TPopupMenu rowMenu(&s.form);
     rowMenu.Items()->Add(new TMenuItem(&rowMenu));
-    int rowPopups = 0;
+    int rowPopups = 0, asked = 0;
     std::vector<int> selectedAtPopup;
     rowMenu.OnPopup = [&](TComponent*) {
         ++rowPopups;
@@ -202,14 +203,23 @@ TEST(MouseWindow, ARightClickOpensTheRowsMenuWithTheRowSelected) {
     };
     s.tree->OnGetPopupMenu = [&](TBaseVirtualTree*, PVirtualNode Node, TColumnIndex, POINT, bool&,
                                  TPopupMenu*& Menu) {
-        if (Node == s.Row(4)) Menu = &rowMenu;
+        ++asked;
+        if (Node == s.Row(4) || Node == s.Row(2)) Menu = &rowMenu;
     };
+    s.Click(s.OnTextOf(2), {}, true);
+    PumpUntil([&] { return s.popups > 0; }, 2000);
+    EXPECT_EQ(s.popups, 1) << "the list's own menu";
+    EXPECT_EQ(asked, 0) << "the rows were not asked";
+    EXPECT_EQ(rowPopups, 0);
+
+    s.tree->SetPopupMenu(nullptr);
+    s.tree->ClearSelection();
     s.Select({1});
     s.Click(s.OnTextOf(4), {}, true);
     PumpUntil([&] { return rowPopups > 0; }, 2000);
     EXPECT_EQ(rowPopups, 1);
     EXPECT_EQ(selectedAtPopup, (std::vector<int>{4}));
-    EXPECT_EQ(s.popups, 0) << "the row's own menu instead of the list's";
+    EXPECT_EQ(s.popups, 1) << "the row's own menu, the list having none";
 }
 
 // ---- Drags ----

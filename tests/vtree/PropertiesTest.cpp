@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <typeinfo>
 
 namespace {
 
@@ -164,6 +165,45 @@ TEST(Properties, NodeDataSizeAskedWhenUnset) {
     unset.SetRootNodeCount(1);
     EXPECT_THROW(unset.GetNodeData(unset.GetFirstNoInit()), EAssertionFailed);
     EXPECT_EQ(unset.GetNodeData(nullptr), nullptr);
+}
+
+// The handler sees the unset size; while it leaves it so, the next new node asks again.
+TEST(Properties, NodeDataSizeAskedAgainWhileUnset) {
+    TBaseVirtualTree t;
+    int32_t seen = 0;
+    bool known = false;
+    t.OnGetNodeDataSize = [&](TBaseVirtualTree*, int32_t& Size) {
+        seen = Size;
+        if (known) Size = 12;
+    };
+    t.SetRootNodeCount(1);
+    EXPECT_EQ(seen, -1);
+    EXPECT_EQ(t.NodeDataSize(), -1);
+    known = true;
+    t.SetRootNodeCount(2);
+    EXPECT_EQ(t.NodeDataSize(), 12);
+}
+
+namespace {
+class TTaggedHeader : public TVTHeader {
+  public:
+    using TVTHeader::TVTHeader;
+};
+class TTaggedHeaderTree : public TBaseVirtualTree {
+  public:
+    TTaggedHeaderTree() { UseHeaderClass(); }
+    std::unique_ptr<TVTHeader> GetHeaderClass() override {
+        return std::make_unique<TTaggedHeader>(*this);
+    }
+};
+} // namespace
+
+TEST(Properties, HeaderMadeThroughGetHeaderClass) {
+    TBaseVirtualTree plain;
+    EXPECT_EQ(typeid(plain.Header()), typeid(TVTHeader));
+    TTaggedHeaderTree tagged;
+    EXPECT_NE(dynamic_cast<TTaggedHeader*>(&tagged.Header()), nullptr);
+    EXPECT_EQ(&tagged.Header().Tree(), &tagged);
 }
 
 TEST(Properties, AnimationDurationSwitchesAnimation) {

@@ -262,8 +262,12 @@ TEST(AutoScroll, TimerStepsUntilTheEnd) {
     EXPECT_EQ(t.Window.Log, std::vector<std::string>{"StartTimer 4"});
     EXPECT_TRUE(t.Has(ScrollTree::ScrollStates));
     for (int32_t expected : {-20, -40, -60, -80, -80}) {
+        t.Window.Log.clear();
         t.ScrollTimerExpired({50, 95});
         EXPECT_EQ(t.OffsetY(), expected);
+        const bool hintCancelled =
+            std::find(t.Window.Log.begin(), t.Window.Log.end(), "CancelHint") != t.Window.Log.end();
+        EXPECT_EQ(hintCancelled, expected == -20) << "the first expiry alone cancels the hint";
     }
     EXPECT_FALSE(t.Has(ScrollTree::ScrollStates)) << "the end stops it";
     EXPECT_EQ(t.Window.Log.back(), "StopTimer 4");

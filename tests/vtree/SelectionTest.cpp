@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 TEST(Selection, RemovingANodeMissingFromTheArrayRemovesNoOtherEntry) {
@@ -185,6 +187,24 @@ TEST(Band, RightToLeftContentLiesAtTheRightEdge) {
         Drag(list, c.fromX, 95, {}, {{c.toX, 40}});
         EXPECT_EQ(list.State(), c.expected) << c.name;
     }
+}
+
+// The rows a band gathers are added as one batch, which names a single row; the band's own
+// report of no particular node follows.
+TEST(Band, ReportsTheRowItAddsAloneThenNoNode) {
+    TestList list(5);
+    std::vector<PVirtualNode> reported;
+    list.tree.OnChange = [&](TBaseVirtualTree*, PVirtualNode Node) { reported.push_back(Node); };
+    Drag(list, 150, 95, {}, {{10, 80}});
+    ASSERT_EQ(list.State(), "sel=5 focus=0 anchor=0");
+    EXPECT_EQ(reported, (std::vector<PVirtualNode>{list.Row(5), nullptr}));
+    reported.clear();
+    list.tree.UpdateBandRect(10, 40);
+    list.tree.HandleDrawSelection();
+    ASSERT_EQ(list.State(), "sel=3-5 focus=0 anchor=0");
+    EXPECT_EQ(reported, (std::vector<PVirtualNode>{nullptr, nullptr}))
+        << "two rows: the batch names none";
+    list.tree.EndBandSelection();
 }
 
 TEST(Band, ArmingAloneSelectsNothingAndTheBandFollowsTheMouse) {

@@ -496,6 +496,25 @@ TEST(StringTreeTest, WithGridExtensionsTheEditorReachesTheCellsEdgeOnTheSideItsT
     }
 }
 
+// Without columns the cell is the client width: a resized window takes the editor along.
+TEST(StringTreeTest, WithoutColumnsTheEditorFollowsTheWindowsWidth) {
+    TStringScene s;
+    s.Tree->Header().Columns().Clear();
+    s.AddHostileRows();
+    TVTMiscOptions misc = s.Tree->TreeOptions().MiscOptions();
+    s.Tree->TreeOptions().SetMiscOptions(
+        misc.Include(TVTMiscOption::toEditable).Include(TVTMiscOption::toGridExtensions));
+    PVirtualNode node = s.Tree->GetFirst();
+    TStringEditLink* link = s.EditCell(node, NoColumn);
+    ASSERT_NE(link, nullptr);
+    ASSERT_EQ(link->GetBounds().Right, s.Tree->GetDisplayRect(node, NoColumn, false, true).Right);
+    s.Tree->SetBounds(0, 0, 300, 200);
+    const TVTRect cell = s.Tree->GetDisplayRect(node, NoColumn, false, true);
+    ASSERT_LT(cell.Right, 300);
+    EXPECT_EQ(link->GetBounds().Right, cell.Right);
+    Key(link->Edit()->Handle(), VK_ESCAPE);
+}
+
 TEST(StringTreeTest, ACellWhoseOwnerChangesItsFontIsExportedInThatFont) {
     TStringScene s;
     s.AddHostileRows();
@@ -518,6 +537,23 @@ TEST(StringTreeTest, ACellWhoseOwnerChangesItsFontIsExportedInThatFont) {
     // Without such an owner the exports are the golden ones.
     s.Tree->OnPaintText = nullptr;
     EXPECT_EQ(s.Tree->ContentToRTF(TVSTTextSourceType::tstAll), ReadGolden("export.rtf"));
+}
+
+// A face name outside ASCII reaches HTML and RTF as the system's code page reads it.
+TEST(StringTreeTest, AFaceNameIsExportedAsTheCodePageReadsIt) {
+    TStringScene s;
+    s.AddHostileRows();
+    const std::string face = "\x8A"
+                             "koda"; // a letter in the code page's upper half
+    const std::wstring wide = AnsiToWide(face);
+    ASSERT_FALSE(wide.empty());
+    ASSERT_NE(static_cast<unsigned>(wide[0]), 0x8Au) << "the code page reads the byte as itself";
+    s.Tree->Font().SetName(face);
+    const std::string html = s.Tree->ContentToHTML(TVSTTextSourceType::tstAll);
+    EXPECT_NE(html.find("8pt " + WideToUtf8(wide) + ";"), std::string::npos) << html;
+    const std::string rtf = s.Tree->ContentToRTF(TVSTTextSourceType::tstAll);
+    const std::string name = "\\u" + std::to_string(static_cast<int16_t>(wide[0])) + "\\'3fkoda;";
+    EXPECT_NE(rtf.find("{\\f0 " + name + "}"), std::string::npos) << rtf;
 }
 
 } // namespace
