@@ -560,7 +560,13 @@ TEST_F(ConfigurationTest, TabStopsOnlyAtControlsThatShowTheFocusAndTheDialogIsOn
     SetForegroundWindow(dialog.Handle());
     dialog.TreeView1->SetFocus();
     PumpFor(50);
-    std::vector<HWND> stops;
+    // Each stop is judged when the focus lands on it: a window may be gone by the end.
+    struct TStop {
+        HWND Window;
+        bool Visible;
+        std::string Name;
+    };
+    std::vector<TStop> stops;
     HWND current = GetFocus();
     for (int i = 0, lost = 0; i < 16; ++i) {
         PostMessageA(current, WM_KEYDOWN, VK_TAB, 1);
@@ -576,18 +582,22 @@ TEST_F(ConfigurationTest, TabStopsOnlyAtControlsThatShowTheFocusAndTheDialogIsOn
             continue;
         }
         current = GetFocus();
-        stops.push_back(current);
-    }
-    for (HWND stop : stops) {
-        EXPECT_NE(stop, dialog.PageControl1->Handle()) << "its tabs are hidden: nothing shows";
         char text[64] = "", cls[64] = "";
-        GetWindowTextA(stop, text, sizeof text);
-        GetClassNameA(stop, cls, sizeof cls);
-        EXPECT_TRUE(IsWindowVisible(stop)) << cls << " \"" << text << "\"";
+        GetWindowTextA(current, text, sizeof text);
+        GetClassNameA(current, cls, sizeof cls);
+        stops.push_back({current, IsWindowVisible(current) != 0,
+                         std::string(cls) + " \"" + text + "\""});
     }
-    EXPECT_NE(std::find(stops.begin(), stops.end(), dialog.SpeedButton_OK->Handle()), stops.end());
-    EXPECT_NE(std::find(stops.begin(), stops.end(), dialog.Edit_DefaultFolder->Handle()),
-              stops.end());
+    for (const TStop& stop : stops) {
+        EXPECT_NE(stop.Window, dialog.PageControl1->Handle()) << "its tabs are hidden: nothing shows";
+        EXPECT_TRUE(stop.Visible) << stop.Name;
+    }
+    const auto reached = [&](HWND Window) {
+        return std::any_of(stops.begin(), stops.end(),
+                           [&](const TStop& Stop) { return Stop.Window == Window; });
+    };
+    EXPECT_TRUE(reached(dialog.SpeedButton_OK->Handle()));
+    EXPECT_TRUE(reached(dialog.Edit_DefaultFolder->Handle()));
 }
 
 TEST_F(ConfigurationTest, TheDateCombosAreEnabledOnlyWithDateFolders) {
