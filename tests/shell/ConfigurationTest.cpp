@@ -573,8 +573,9 @@ TEST_F(ConfigurationTest, TabStopsOnlyAtControlsThatShowTheFocusAndTheDialogIsOn
         PostMessageA(current, WM_KEYUP, VK_TAB, 0xC0000001);
         PumpFor(30);
         // A window of another test on the shared display can take the activation, leaving
-        // no focus in this program at all: take it back and press again.
-        if (!GetFocus() && ++lost < 10) {
+        // no focus in this program at all, or a handle already gone: take it back and press
+        // again.
+        if (!IsWindow(GetFocus()) && ++lost < 10) {
             SetForegroundWindow(dialog.Handle());
             SetFocus(current);
             PumpFor(30);
