@@ -188,14 +188,19 @@ void TForm_DownloadFileInfo::CategoryChanged() {
 }
 
 void TForm_DownloadFileInfo::SetSizeText(const std::string& Text) {
-    Label_Size->SetCaption(Text);
+    // A size the retry got after an error shows like any other.
+    ShowSize(Text, Label_SizeTitle->Font().Color());
 }
 
 void TForm_DownloadFileInfo::ShowError(const std::string& Text, uint32_t Color) {
-    Label_Size->Font().SetColor(static_cast<TColor>(Color));
+    // Start stays: the coordinator retries, and a download started now goes on with it.
+    ShowSize(Text, static_cast<TColor>(Color));
+}
+
+void TForm_DownloadFileInfo::ShowSize(const std::string& Text, TColor Color) {
+    Label_Size->Font().SetColor(Color);
     Label_Size->SetCaption(Text);
     Label_Size->Invalidate();
-    Button_Start->SetEnabled(false);
 }
 
 bool TForm_DownloadFileInfo::SubmitedInfoCorrect() {

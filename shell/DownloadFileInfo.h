@@ -46,7 +46,7 @@ class TForm_DownloadFileInfo : public TForm {
     // Passed, they also say whether the download may replace a file there.
     bool SubmitedInfoCorrect();
     void SetSizeText(const std::string& Text);
-    // The size label shows the error in the colour; Start is disabled.
+    // The size label shows the error in the colour; Start stays available.
     void ShowError(const std::string& Text, uint32_t Color);
     // Refills the combo from the category tree and selects the category (the empty item
     // for none).
@@ -66,6 +66,7 @@ class TForm_DownloadFileInfo : public TForm {
   private:
     void BuildControls();
     void CategoryChanged();
+    void ShowSize(const std::string& Text, TColor Color);
     TCategory* SelectedCategory();
     void Button_ChangeClick();
     void Button_NewCategoryClick();

@@ -104,26 +104,66 @@ TEST_F(SaveAsTest, EscAbortsTheNewDownload) {
     EXPECT_TRUE(System->Downloads.FItems.empty());
 }
 
-TEST_F(SaveAsTest, AFailedSizeRequestDisablingTheFocusedStartLeavesTabAndEscWorking) {
+TEST_F(SaveAsTest, AfterAnErrorStartAndEnterStayAndALaterSizeShowsNormally) {
+    WriteInteger(OptionsSection, "RetryDelay", 1);
+    struct Row {
+        const char* name;
+        std::string url;
+        std::string error;
+        std::string servedLater; // the file the retry finds, if any
+        bool startAtError;       // Enter while the error shows, else once the size came
+    };
+    // Nothing listens on port 1 of the loopback.
+    const Row rows[] = {
+        {"not found, started at the error", Url("late1.bin"), "File not found", "late1.bin", true},
+        {"not found, started with the size", Url("late2.bin"), "File not found", "late2.bin",
+         false},
+        {"no connection, started at the error", "http://127.0.0.1:1/x.bin",
+         "Couldn't connect to host", "", true},
+    };
+    // The theme's colour of failed downloads, as the main window loads it.
+    struct TThemeError {
+        const uint32_t Saved = std::exchange(ColorError, 0x0000FF);
+        ~TThemeError() { ColorError = Saved; }
+    } themeError;
     Start();
-    Add(Serve("fails.bin", DialogTestBytes(FileSize)));
-    TForm_DownloadFileInfo* form = SaveAs(1);
-    ASSERT_NE(form, nullptr);
-    SetForegroundWindow(form->Handle());
-    form->Button_Start->SetFocus();
-    PumpFor(30);
-    ASSERT_EQ(GetFocus(), form->Button_Start->Handle());
-    // What the size request's failure does to the window.
-    form->ShowError("Not Found", 0x0000FF);
-    EXPECT_FALSE(form->Button_Start->Enabled());
-    const HWND moved = GetFocus();
-    ASSERT_NE(moved, nullptr) << "the focus moves on, not away";
-    EXPECT_TRUE(IsChild(form->Handle(), moved));
-    PressKey(VK_TAB);
-    EXPECT_NE(GetFocus(), moved) << "Tab";
-    EXPECT_TRUE(IsChild(form->Handle(), GetFocus()));
-    PressKey(VK_ESCAPE);
-    EXPECT_TRUE(PumpUntil([&] { return System->DownloadForms.empty(); })) << "Esc";
+    TDownloadId id = 0;
+    for (const Row& row : rows) {
+        TLocalDownloadinfo* info = Add(row.url);
+        TForm_DownloadFileInfo* form = SaveAs(++id);
+        ASSERT_NE(form, nullptr) << row.name;
+        const std::string error = "Error: " + row.error;
+        ASSERT_TRUE(PumpUntil([&] { return form->Label_Size->Caption() == error; }))
+            << row.name << ": " << form->Label_Size->Caption();
+        EXPECT_EQ(form->Label_Size->Font().Color(), 0x0000FF) << row.name << ": in its colour";
+        EXPECT_TRUE(form->Button_Start->Enabled()) << row.name;
+        EXPECT_TRUE(form->Button_Start->Default()) << row.name;
+        HoldForScreenshot();
+        const std::string data = DialogTestBytes(FileSize);
+        if (!row.servedLater.empty()) Serve(row.servedLater, data);
+        if (!row.startAtError) {
+            ASSERT_TRUE(PumpUntil([&] {
+                return form->Label_Size->Caption() == BytesToPresentableString(FileSize);
+            })) << row.name
+                << ": " << form->Label_Size->Caption();
+            EXPECT_EQ(form->Label_Size->Font().Color(), form->Label_SizeTitle->Font().Color())
+                << row.name << ": in the labels' own colour";
+            HoldForScreenshot();
+        }
+        // A download started from a paused entry hands the record to a new downloader and
+        // the window goes with the old entry: only what was read before Enter is used after.
+        const HWND window = form->Handle();
+        const std::string target = form->Edit_SaveAs->Text();
+        SetForegroundWindow(window);
+        form->Edit_Description->SetFocus();
+        PressKey(VK_RETURN);
+        EXPECT_FALSE(IsWindowVisible(window)) << row.name << ": Enter started it";
+        EXPECT_EQ(info->LocalFileName, target) << row.name;
+        if (!row.servedLater.empty()) {
+            ASSERT_TRUE(WaitForStatus(info, StatusDone)) << row.name << ": " << info->Status;
+            EXPECT_EQ(ReadWhole(info->LocalFileName), data) << row.name;
+        }
+    }
 }
 
 
