@@ -166,7 +166,6 @@ TEST_F(SaveAsTest, AfterAnErrorStartAndEnterStayAndALaterSizeShowsNormally) {
     }
 }
 
-
 TEST_F(SaveAsTest, ClosingWithoutAnAnswerAbortsTheDownload) {
     Start();
     Add(Serve("close.bin", DialogTestBytes(FileSize)));

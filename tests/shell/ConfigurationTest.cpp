@@ -577,8 +577,8 @@ TEST_F(ConfigurationTest, TabStopsOnlyAtControlsThatShowTheFocusAndTheDialogIsOn
         // this thread's input to bring its own window forward, the focus in its window: take
         // it back and press again.
         const HWND focus = GetFocus();
-        const bool ours = IsWindow(focus) && GetWindowThreadProcessId(focus, nullptr) ==
-                                                 GetCurrentThreadId();
+        const bool ours =
+            IsWindow(focus) && GetWindowThreadProcessId(focus, nullptr) == GetCurrentThreadId();
         if (!ours && ++lost < 10) {
             SetForegroundWindow(dialog.Handle());
             SetFocus(current);
@@ -590,11 +590,12 @@ TEST_F(ConfigurationTest, TabStopsOnlyAtControlsThatShowTheFocusAndTheDialogIsOn
         char text[64] = "", cls[64] = "";
         GetWindowTextA(current, text, sizeof text);
         GetClassNameA(current, cls, sizeof cls);
-        stops.push_back({current, IsWindowVisible(current) != 0,
-                         std::string(cls) + " \"" + text + "\""});
+        stops.push_back(
+            {current, IsWindowVisible(current) != 0, std::string(cls) + " \"" + text + "\""});
     }
     for (const TStop& stop : stops) {
-        EXPECT_NE(stop.Window, dialog.PageControl1->Handle()) << "its tabs are hidden: nothing shows";
+        EXPECT_NE(stop.Window, dialog.PageControl1->Handle())
+            << "its tabs are hidden: nothing shows";
         EXPECT_TRUE(stop.Visible) << stop.Name;
     }
     const auto reached = [&](HWND Window) {

@@ -318,7 +318,11 @@ TEST_F(MainWindowTest, SchedulerButtonsOpenTheOptionsOnTheSchedulerPage) {
         TTimer closer;
         closer.SetInterval(100);
         closer.OnTimer = [&](TTimer*) {
-            HWND dialog = FindWindowA("TForm_Configuration", nullptr);
+            // This thread's own: another test program on the display may show one too.
+            HWND dialog = nullptr;
+            do
+                dialog = FindWindowExA(nullptr, dialog, "TForm_Configuration", nullptr);
+            while (dialog && GetWindowThreadProcessId(dialog, nullptr) != GetCurrentThreadId());
             if (!dialog || !IsWindowVisible(dialog)) return;
             opened = true;
             PostMessageA(dialog, WM_CLOSE, 0, 0);

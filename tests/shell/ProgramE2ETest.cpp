@@ -252,17 +252,6 @@ TEST_F(ProgramE2E, CommandLineUrlArrivesWholeInFourPartsAndIsDone) {
 
 // A visible window of the program's own class (the class library names window classes after
 // the control's class), waiting up to TimeoutMs.
-HWND WaitForWindowOfClass(const char* ClassName, DWORD TimeoutMs) {
-    HWND found = nullptr;
-    WaitFor(
-        [&] {
-            found = FindWindowA(ClassName, nullptr);
-            return found && IsWindowVisible(found);
-        },
-        TimeoutMs);
-    return found && IsWindowVisible(found) ? found : nullptr;
-}
-
 // WM_GETTEXT itself: GetWindowText of another process's window gives only the text the
 // window was made with, not what its edit holds now.
 std::string WindowText(HWND Window) {
@@ -295,7 +284,7 @@ std::vector<HWND> Descendants(HWND Parent, const char* ClassName) {
 HWND AddUrlThroughItsWindow(const TProgramRun& Program, const std::string& Url) {
     HWND main = Program.WaitForMainWindow(20000);
     if (!main || !PressKeys(main, {VK_CONTROL, VK_MENU, 'A'})) return nullptr;
-    HWND addUrl = WaitForWindowOfClass("TForm_AddURL", 10000);
+    HWND addUrl = Program.WaitForOwnWindow("TForm_AddURL", 10000);
     HWND combo = addUrl ? FindWindowExA(addUrl, nullptr, "TComboBox", nullptr) : nullptr;
     if (!combo) return nullptr;
     SendMessageA(combo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Url.c_str()));
@@ -303,7 +292,7 @@ HWND AddUrlThroughItsWindow(const TProgramRun& Program, const std::string& Url) 
     HWND ok = FindWindowExA(addUrl, nullptr, "TButton", "OK");
     if (!ok) return nullptr;
     PostMessageA(ok, BM_CLICK, 0, 0);
-    HWND saveAs = WaitForWindowOfClass("TForm_DownloadFileInfo", 10000);
+    HWND saveAs = Program.WaitForOwnWindow("TForm_DownloadFileInfo", 10000);
     EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(addUrl); }, 5000));
     return saveAs;
 }
@@ -336,7 +325,7 @@ TEST_F(ProgramE2E, ALoginTypedInTheLoginWindowReachesTheHostItWasTypedFor) {
     const std::string url = Serve("auth\\", "program-login.bin", 4 * MiB);
     TProgramRun program("\"" + url + "\"");
     ASSERT_TRUE(program.Started());
-    HWND loginWindow = WaitForWindowOfClass("TForm_Auth", 30000);
+    HWND loginWindow = program.WaitForOwnWindow("TForm_Auth", 30000);
     ASSERT_NE(loginWindow, nullptr) << program.VisibleWindows();
     const std::vector<HWND> edits = Descendants(loginWindow, "TEdit");
     ASSERT_EQ(edits.size(), 2u);

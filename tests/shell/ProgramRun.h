@@ -28,13 +28,15 @@ class TProgramRun {
     HWND MainWindow() const;
     // A question box of the program, waiting up to TimeoutMs; null when none shows.
     HWND WaitForQuestion(DWORD TimeoutMs) const;
+    // A visible window of the class that belongs to the program (other programs on the
+    // display may show one of the same class), waiting up to TimeoutMs; null when none shows.
+    HWND WaitForOwnWindow(const char* ClassName, DWORD TimeoutMs) const;
     // What the program shows, for a failing wait's message: each visible window's class and
     // caption, and the texts inside a dialog box (a message box says why it waits).
     std::string VisibleWindows() const;
 
   private:
     HWND FindOwnWindow(const char* ClassName, bool VisibleOnly) const;
-    HWND WaitForOwnWindow(const char* ClassName, DWORD TimeoutMs) const;
 
     THandle FProcess;
     DWORD FProcessId = 0;
