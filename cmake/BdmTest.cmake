@@ -1,7 +1,8 @@
 # bdm_add_test(<name> SOURCES ... [LIBS ...] [SERVERS nginx ...] [SERIAL])
 # One CTest test per executable. With SERVERS the test harness starts those servers on
 # 127.0.0.1 around the run and passes their ports and folders in the environment. SERIAL
-# runs it alone: for tests that measure how the message loop shares its time.
+# runs it alone: for tests that measure how the message loop shares its time, or that need
+# the activation for a while.
 set(BDM_HARNESS ${CMAKE_SOURCE_DIR}/tests/harness/run_with_servers.py)
 
 function(bdm_add_test name)

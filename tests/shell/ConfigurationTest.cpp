@@ -573,29 +573,24 @@ TEST_F(ConfigurationTest, TabStopsOnlyAtControlsThatShowTheFocusAndTheDialogIsOn
         PostMessageA(current, WM_KEYUP, VK_TAB, 0xC0000001);
         PumpFor(30);
         // A window of another test on the shared display can take the activation, leaving
-        // no focus in this program at all, a handle already gone, or, while that test shares
-        // this thread's input to bring its own window forward, the focus in its window: take
-        // it back and press again.
-        const HWND focus = GetFocus();
-        const bool ours =
-            IsWindow(focus) && GetWindowThreadProcessId(focus, nullptr) == GetCurrentThreadId();
-        if (!ours && ++lost < 10) {
+        // no focus in this program at all, or a handle already gone: take it back and press
+        // again.
+        if (!IsWindow(GetFocus()) && ++lost < 10) {
             SetForegroundWindow(dialog.Handle());
             SetFocus(current);
             PumpFor(30);
             --i;
             continue;
         }
-        current = focus;
+        current = GetFocus();
         char text[64] = "", cls[64] = "";
         GetWindowTextA(current, text, sizeof text);
         GetClassNameA(current, cls, sizeof cls);
-        stops.push_back(
-            {current, IsWindowVisible(current) != 0, std::string(cls) + " \"" + text + "\""});
+        stops.push_back({current, IsWindowVisible(current) != 0,
+                         std::string(cls) + " \"" + text + "\""});
     }
     for (const TStop& stop : stops) {
-        EXPECT_NE(stop.Window, dialog.PageControl1->Handle())
-            << "its tabs are hidden: nothing shows";
+        EXPECT_NE(stop.Window, dialog.PageControl1->Handle()) << "its tabs are hidden: nothing shows";
         EXPECT_TRUE(stop.Visible) << stop.Name;
     }
     const auto reached = [&](HWND Window) {
