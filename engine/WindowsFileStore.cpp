@@ -17,6 +17,25 @@ namespace {
 constexpr size_t ReadThreads = 4;
 constexpr size_t MinFilesPerThread = 64;
 
+// A virus scanner, an indexer or a viewer may hold the file open for a moment, and the
+// replace fails meanwhile: such a write is tried again for up to about a second.
+constexpr int ReplaceAttempts = 10;
+constexpr DWORD ReplaceRetryStepMs = 20;
+
+bool PutInPlace(const std::string& Temporary, const std::string& Path) {
+    for (int attempt = 1;; ++attempt) {
+        if (MoveFileExA(Temporary.c_str(), Path.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        const DWORD error = GetLastError();
+        if (attempt == ReplaceAttempts ||
+            (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED &&
+             error != ERROR_LOCK_VIOLATION))
+            return false;
+        Sleep(ReplaceRetryStepMs * static_cast<DWORD>(attempt));
+    }
+}
+
 class TWindowsFileStore : public TFileStore {
   public:
     bool Exists(const std::string& Path) override { return FileExists(Path); }
@@ -81,9 +100,7 @@ class TWindowsFileStore : public TFileStore {
             DeleteFile(temporary);
             return false;
         }
-        if (MoveFileExA(temporary.c_str(), Path.c_str(),
-                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            return true;
+        if (PutInPlace(temporary, Path)) return true;
         DeleteFile(temporary);
         return false;
     }

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -156,6 +157,35 @@ TEST_F(WindowsRecordsTest, ManyFilesReadAtOnceComeInTheirOrderAndMissingOnesAsNo
     EXPECT_EQ(texts[5], "");
     EXPECT_EQ(texts[499], "[Options]\r\nN=499\r\n");
     EXPECT_TRUE(Files().ReadAll({}).empty());
+}
+
+TEST_F(WindowsRecordsTest, AWriteWaitsForAReaderThatHoldsTheFileForAMoment) {
+    ForceDirectories(Folder);
+    const std::string path = Folder + "\\held.dat";
+    struct Row {
+        const char* name;
+        DWORD heldMs; // INFINITE: for longer than the write waits
+        bool written;
+    };
+    const Row rows[] = {{"held for a moment", 150, true}, {"held throughout", INFINITE, false}};
+    for (const Row& row : rows) {
+        ASSERT_TRUE(Files().Write(path, "old")) << row.name;
+        // As a virus scanner or a C runtime's reader opens it: others may not delete it.
+        HANDLE held = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE) << row.name;
+        std::thread reader([&] {
+            if (row.heldMs != INFINITE) {
+                Sleep(row.heldMs);
+                CloseHandle(held);
+            }
+        });
+        EXPECT_EQ(Files().Write(path, "new"), row.written) << row.name;
+        reader.join();
+        if (row.heldMs == INFINITE) CloseHandle(held);
+        EXPECT_EQ(Files().Read(path), row.written ? "new" : "old") << row.name;
+        EXPECT_FALSE(FileExists(path + ".tmp")) << row.name;
+    }
 }
 
 TEST_F(WindowsRecordsTest, RecordOnDiskReadBackAndDeletedWithItsPartFiles) {
