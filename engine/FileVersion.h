@@ -13,11 +13,11 @@ struct TFileVersion {
 };
 
 // The validators among the lines of an answer's header ("Name: value"; the status line and
-// other lines are skipped).
+// other lines are skipped), in the form a download record stores them.
 TFileVersion VersionOfHeader(const std::vector<std::string>& Lines);
 
 // Whether an answer's validators name another version than Kept: the ETags differ when both
-// have one, else the dates when both have one.
+// have one, else (no ETags, or equal weak ones) the dates when both have one.
 bool OtherVersion(const TFileVersion& Answer, const TFileVersion& Kept);
 
 // Whether an answer's validators name the same version as Kept (by the same rule).

@@ -75,8 +75,9 @@ THttpHeaderVerdict JudgeHttpHeader(const THttpAnswer& Answer, const THttpPartVie
     verdict.Resume = ranges ? ResumeYes : ResumeNo;
     // A server that would resend from the start cannot continue this part.
     if (!ranges && Part.Pos > 0) return fail(fmeResumeNotSupported, StatusResumeNotSupported);
-    // Bytes from elsewhere than asked would land at the wrong place in the part file.
-    if (Answer.Status == 206 && Answer.RangeBegin >= 0 && Answer.RangeBegin != Part.Pos) {
+    // Bytes from elsewhere than asked, or from where the answer does not say, would land at
+    // the wrong place in the part file.
+    if (Answer.Status == 206 && Answer.RangeBegin != Part.Pos) {
         verdict.Resume = ResumeNo;
         return fail(fmeResumeNotSupported, StatusResumeNotSupported);
     }

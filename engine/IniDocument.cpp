@@ -3,6 +3,13 @@
 #include "engine/IndependentGeneralFunctions.h"
 #include "runtime/Strings.h"
 
+std::string IniStoredValue(std::string_view Value) {
+    std::string value(Value);
+    for (char& c : value)
+        if (static_cast<unsigned char>(c) < ' ') c = ' ';
+    return Trim(value);
+}
+
 TIniDocument::TIniDocument(std::string_view Text) {
     for (const std::string& line : SplitLines(Text))
         FLines.push_back(Parse(line));
@@ -67,10 +74,7 @@ std::string TIniDocument::ReadString(const std::string& Section, const std::stri
 
 void TIniDocument::WriteString(const std::string& Section, const std::string& Key,
                                const std::string& Value) {
-    std::string value = Value;
-    for (char& c : value)
-        if (static_cast<unsigned char>(c) < ' ') c = ' ';
-    const TLine line = Parse(Trim(Key) + "=" + value);
+    const TLine line = Parse(Trim(Key) + "=" + IniStoredValue(Value));
     auto section = FindSection(Section);
     if (!section) {
         FLines.push_back(Parse("[" + Trim(Section) + "]"));

@@ -7,6 +7,10 @@
 #include <string_view>
 #include <vector>
 
+// A value as a TIniDocument gives it back once written: control characters become blanks,
+// blanks around it are removed.
+std::string IniStoredValue(std::string_view Value);
+
 class TIniDocument {
   public:
     TIniDocument() = default;

@@ -64,6 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         answer.ContentLength > 0)
         FUZZ_CHECK(PartFitsInRange(answer.RangeBegin >= 0 ? answer.RangeBegin : part.Pos,
                                    answer.ContentLength));
+    // A partial answer is taken only when it says that its bytes begin where the part goes on.
+    if (verdict.Kind == THttpHeaderVerdict::Take && answer.Status == 206)
+        FUZZ_CHECK(answer.RangeBegin == part.Pos);
     // The version the download started on never takes a whole file of another one.
     if (verdict.Kind == THttpHeaderVerdict::Take && part.OwnUrl)
         FUZZ_CHECK(!OtherVersion(answer.Version, part.Version));

@@ -7,6 +7,29 @@ namespace {
 // Some servers put an empty line before Content-Range; it does not end their header.
 constexpr std::string_view RangeAfterEmptyLine = "content-range:";
 
+// "bytes B-E/T" or "bytes B-E/*" (RFC 7233 section 4.2), B <= E < T; any other value says
+// nothing of where the bytes belong, so nothing of it is read.
+bool ParseContentRange(std::string_view value, std::string_view& begin, std::string_view& end,
+                       int64_t& total) {
+    constexpr std::string_view unit = "bytes ";
+    if (value.size() <= unit.size() || LowerCase(value.substr(0, unit.size())) != unit)
+        return false;
+    value.remove_prefix(unit.size());
+    while (!value.empty() && value.front() == ' ')
+        value.remove_prefix(1);
+    const size_t dash = value.find('-');
+    const size_t slash = value.find('/');
+    if (dash == std::string_view::npos || slash == std::string_view::npos || slash < dash)
+        return false;
+    begin = value.substr(0, dash);
+    end = value.substr(dash + 1, slash - dash - 1);
+    const std::string_view totalText = value.substr(slash + 1);
+    const int64_t first = ParseHttpNumber(begin), last = ParseHttpNumber(end);
+    total = totalText == "*" ? -1 : ParseHttpNumber(totalText);
+    if (first < 0 || last < first) return false;
+    return totalText == "*" || total > last;
+}
+
 } // namespace
 
 int64_t ParseHttpNumber(std::string_view text) {
@@ -119,17 +142,20 @@ bool THttpReplyParser::InterpretField() {
         return fields_.Length >= 0;
     }
     if (name_ == "content-range") {
-        const size_t dash = value_.find('-');
-        if (value_.size() < 6 || dash == std::string::npos || dash < 6) return true;
-        const size_t slash = value_.find('/', dash);
-        fields_.RangeBegin = value_.substr(6, dash - 6);
-        fields_.RangeEnd = value_.substr(dash + 1, slash == std::string::npos ? std::string::npos
-                                                                              : slash - dash - 1);
-        fields_.RangeTotal =
-            slash == std::string::npos ? -1 : ParseHttpNumber(Trim(value_.substr(slash + 1)));
+        ReadContentRange(Trim(value_));
         return true;
     }
     if (name_ == "accept-ranges") fields_.AcceptRanges = value_;
     if (name_ == "content-type") fields_.Type = LowerCase(value_);
     return true;
+}
+
+void THttpReplyParser::ReadContentRange(std::string_view value) {
+    std::string_view begin, end;
+    int64_t total = -1;
+    const bool read = ParseContentRange(value, begin, end, total);
+    // A later Content-Range line replaces an earlier one, read or not.
+    fields_.RangeBegin = read ? std::string(begin) : std::string();
+    fields_.RangeEnd = read ? std::string(end) : std::string();
+    fields_.RangeTotal = read ? total : -1;
 }

@@ -27,7 +27,8 @@ struct THttpReplyFields {
     int64_t Length = -1; // Content-Length; -1 when the reply gave none
     std::string Type;    // lower case
     std::string AcceptRanges;
-    // "Content-Range: bytes B-E/T": the texts of B and E, and T (-1 when absent or "*").
+    // "Content-Range: bytes B-E/T": the texts of B and E, and T (-1 for "*"). All empty and
+    // -1 when there is none or it cannot be read whole.
     std::string RangeBegin, RangeEnd;
     int64_t RangeTotal = -1;
 };
@@ -67,6 +68,7 @@ class THttpReplyParser {
     THttpParseEvent Fail(int code, std::string text);
     THttpParseEvent TakeLine(size_t lineEnd);
     bool InterpretField();
+    void ReadContentRange(std::string_view value);
 
     std::string buffer_;
     size_t pos_ = 0;

@@ -615,6 +615,38 @@ TEST_F(HttpPartE2E, ServerIgnoringTheRangeCannotResume) {
     EXPECT_EQ(FileSize(part->FFileName), 5000);
 }
 
+// A server (or proxy) that answers a range request with 206 and the file's first bytes, but
+// with no Content-Range that says where they begin.
+const char* const UnplacedPartialHeaders[] = {
+    "",
+    "Content-Range: 0-855420047466554/*\r\n",
+    "Content-Range: bytes 0-9999/1234567890123456789\r\n",
+};
+
+TEST_F(HttpPartE2E, PartialWithoutAReadableStartLeavesThePartFileAsItWas) {
+    for (const char* range : UnplacedPartialHeaders) {
+        SCOPED_TRACE(range);
+        TFakeServer unplaced([range](SOCKET connection, int) {
+            ReceiveRequest(connection);
+            SendAll(connection, std::string("HTTP/1.0 206 Partial Content\r\n") + range +
+                                    "Content-Length: 10000\r\n\r\n" + std::string(10000, 'x'));
+        });
+        {
+            TFileStream existing(Folder + "PART.0", fmCreate | fmShareDenyWrite);
+            existing.WriteBuffer(std::string(5000, 'a').data(), 5000);
+        }
+        States.clear();
+        auto part = Part("http://127.0.0.1:" + unplaced.Port() + "/f.bin", 0, 0);
+        part->Get();
+        ASSERT_TRUE(PumpUntil([&] { return Ended(); }, 20000));
+        EXPECT_EQ(States.back(), pdsError);
+        EXPECT_EQ(part->FError, fmeResumeNotSupported);
+        EXPECT_EQ(FileSize(part->FFileName), 5000);
+        part.reset();
+        PumpFor(50);
+    }
+}
+
 TEST_F(HttpPartE2E, OpenPartCutShortIsNotComplete) {
     TFakeServer shortServer([](SOCKET connection, int) {
         ReceiveRequest(connection);

@@ -1,10 +1,12 @@
 #include "engine/HttpAnswer.h"
 #include "engine/Constants.h"
+#include "engine/IniDocument.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -51,12 +53,15 @@ THttpPartView View(int64_t pos, int64_t remoteSize, int64_t knownSize) {
 
 const TFileVersion Kept{"Mon, 14 Dec 2026 01:00:00 GMT", "\"5f3a-1400000\""};
 const TFileVersion Replaced{"Mon, 14 Dec 2026 02:00:00 GMT", "\"5f3b-1400000\""};
+const TFileVersion KeptWeak{Kept.LastModified, "W/\"5f3a\""};
+const TFileVersion ReplacedWeakAlike{Replaced.LastModified, KeptWeak.ETag};
 
 // A part on the download's own URL that kept the version of its first answer.
-THttpPartView OwnUrl(int64_t pos, int64_t knownSize, bool ifRange = true) {
+THttpPartView OwnUrl(int64_t pos, int64_t knownSize, bool ifRange = true,
+                     const TFileVersion& kept = Kept) {
     THttpPartView v = View(pos, 0, knownSize);
     v.OwnUrl = true;
-    v.Version = Kept;
+    v.Version = kept;
     v.IfRange = ifRange;
     return v;
 }
@@ -89,6 +94,12 @@ const HeaderCase HeaderCases[] = {
      View(700, 1000, 1000), K::Take, fmeNone, "", ResumeYes, 1000, false},
     {"PartialFromAnotherByteThanAskedFails", Partial(0, 1000, 1000), View(700, 0, 1000), K::Fail,
      fmeResumeNotSupported, "Resume is not supported", ResumeNo, -1, false},
+    {"PartialWithoutAReadStartFails", Partial(-1, 300, -1), View(700, 0, 1000), K::Fail,
+     fmeResumeNotSupported, "Resume is not supported", ResumeNo, -1, false},
+    {"PartialFromZeroWithoutAReadStartFails", Partial(-1, 1000, -1), View(0, 0, 0), K::Fail,
+     fmeResumeNotSupported, "Resume is not supported", ResumeNo, -1, false},
+    {"OwnUrlPartialWithoutAReadStartFails", Of(Partial(-1, 500, -1), Kept), OwnUrl(500, 1000),
+     K::Fail, fmeResumeNotSupported, "Resume is not supported", ResumeNo, -1, false},
     {"MirrorWithAnotherSizeFailsAgainstTheKnownSize", Partial(250, 750, 1001), View(250, 0, 1000),
      K::Fail, fmeFilesizeMismatch, "Filesize mismatch", ResumeYes, 1001, false},
     {"RestartWithAnotherSizeFailsAgainstTheFirstAnswer", Ok(999, "bytes"), View(0, 1000, 0),
@@ -116,6 +127,14 @@ const HeaderCase HeaderCases[] = {
     {"OwnUrlETagDecidesOverTheDate",
      Of(Partial(500, 500, 1000), {Replaced.LastModified, Kept.ETag}), OwnUrl(500, 1000), K::Take,
      fmeNone, "", ResumeYes, 1000, true},
+    {"OwnUrlEqualWeakETagOfAnotherDateIsAChange", Of(Partial(500, 500, 1000), ReplacedWeakAlike),
+     OwnUrl(500, 1000, false, KeptWeak), K::Fail, fmeFileChanged, "File changed on server",
+     ResumeUnknown, -1, false},
+    {"OwnUrlWholeFileWithEqualWeakETagOfAnotherDateToIfRangeIsAChange",
+     Of(Ok(1000, "bytes"), ReplacedWeakAlike), OwnUrl(500, 1000, true, KeptWeak), K::Fail,
+     fmeFileChanged, "File changed on server", ResumeUnknown, -1, false},
+    {"OwnUrlEqualWeakETagOfTheSameDateIsTaken", Of(Partial(500, 500, 1000), KeptWeak),
+     OwnUrl(500, 1000, true, KeptWeak), K::Take, fmeNone, "", ResumeYes, 1000, true},
     {"OwnUrlAnotherSizeIsAChangeShownAsASizeMismatch", Of(Partial(500, 600, 1100), Kept),
      OwnUrl(500, 1000), K::Fail, fmeFileChanged, "Filesize mismatch", ResumeYes, 1100, false},
     {"MirrorWithValidatorsOfItsOwnIsTaken", Of(Partial(500, 500, 1000), Replaced),
@@ -159,6 +178,54 @@ TEST(ExtractRealm, QuotedAndUnquoted) {
     EXPECT_EQ(ExtractRealm("Basic realm="), "");
     EXPECT_EQ(ExtractRealm(""), "");
 }
+
+// A download kept the validators of its first answer in its record; after a restart the
+// same file answers with the same header lines.
+struct StoredVersionCase {
+    const char* Name;
+    std::vector<std::string> Header;
+    std::string IfRange; // what a request sends for the version read back
+};
+
+const StoredVersionCase StoredVersionCases[] = {
+    {"PlainValidators",
+     {"HTTP/1.1 206 Partial Content", "Last-Modified: Mon, 14 Dec 2026 01:00:00 GMT",
+      "ETag: \"5f3a\""},
+     "\"5f3a\""},
+    {"ControlByteInTheETag",
+     {"HTTP/1.1 206 Partial Content", "Last-Modified: Mon, 14 Dec 2026 01:00:00 GMT",
+      std::string("ETag: \"5f\x01") + "3a\""},
+     ""},
+    {"ControlBytesAroundTheDate",
+     {"HTTP/1.1 206 Partial Content", "Last-Modified: \tMon, 14 Dec 2026 01:00:00 GMT\x7f\x02"},
+     ""},
+    {"TabInsideTheDateWithAWeakETag",
+     {"HTTP/1.1 206 Partial Content", "Last-Modified: Mon,\t14 Dec 2026 01:00:00 GMT",
+      "ETag: W/\"5f3a\""},
+     "Mon, 14 Dec 2026 01:00:00 GMT"},
+};
+
+class StoredVersionTable : public ::testing::TestWithParam<StoredVersionCase> {};
+
+TEST_P(StoredVersionTable, TheSameFileAfterARestartIsTheSameVersion) {
+    const StoredVersionCase& c = GetParam();
+    const TFileVersion answered = VersionOfHeader(c.Header);
+    TIniDocument record;
+    record.WriteString("Options", "LastModified", answered.LastModified);
+    record.WriteString("Options", "ETag", answered.ETag);
+    const TIniDocument reread(record.Text());
+    const TFileVersion kept{reread.ReadString("Options", "LastModified", ""),
+                            reread.ReadString("Options", "ETag", "")};
+    EXPECT_EQ(kept, answered);
+    EXPECT_EQ(IfRangeValue(kept), c.IfRange);
+
+    THttpAnswer answer = Of(Partial(500, 500, 1000), VersionOfHeader(c.Header));
+    const THttpHeaderVerdict v = JudgeHttpHeader(answer, OwnUrl(500, 1000, true, kept));
+    EXPECT_EQ(v.Kind, K::Take) << v.ErrorText;
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, StoredVersionTable, ::testing::ValuesIn(StoredVersionCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 struct EndCase {
     const char* Name;
