@@ -123,10 +123,12 @@ void TDownloader::FileChanged(TPartDownloadSlot* Slot) {
         if (OnSlotDelete) OnSlotDelete(this, slot);
         FSlots.DeleteSlot(i);
     }
-    FInfo->DeletePartFiles();
-    if (PartFileSize(0) > 0) {
+    // A part file left with old bytes would be taken up by the new split and continued at
+    // its end: bytes of two versions in one part.
+    if (!FInfo->ClearPartFiles()) {
         ReportError("procedure TDownloader.FileChanged",
-                    Slot->FStatus + ": " + url + " changed, and its part files cannot be deleted");
+                    Slot->FStatus + ": " + url +
+                        " changed, and its part files can be neither deleted nor emptied");
         return FailDownload(Slot);
     }
     ReportError("procedure TDownloader.FileChanged",

@@ -213,6 +213,23 @@ void TLocalDownloadinfo::DeletePartFiles(const std::vector<std::string>& Names) 
     });
 }
 
+bool TLocalDownloadinfo::ClearPartFiles() {
+    bool cleared = false;
+    Guarded("function TLocalDownloadinfo.ClearPartFiles: Boolean", [&] {
+        TPartFileSystem* files = PartFiles();
+        if (!files) return;
+        const std::string folder = ExtractFilePath(TempFileName);
+        cleared = true;
+        for (const std::string& name : files->Names(folder)) {
+            if (!IsPartFileName(name)) continue;
+            const std::string path = folder + name;
+            if (!files->Remove(path) && files->Size(path) > 0 && !files->SetSize(path, 0))
+                cleared = false;
+        }
+    });
+    return cleared;
+}
+
 void TLocalDownloadinfo::SetStatus(const std::string& Value) {
     if (IsBusyStatus(Value) && Value != Status) LastActivity = Now();
     Status = Value;

@@ -88,6 +88,9 @@ class TLocalDownloadinfo {
     void DeletePartFiles();
     // The same among the names of its folder listed already.
     void DeletePartFiles(const std::vector<std::string>& Names);
+    // Deletes the part files for a start over; one that another program holds open without
+    // delete sharing is emptied instead. False when one still holds bytes.
+    bool ClearPartFiles();
     // A busy status that was not already set marks the last activity.
     void SetStatus(const std::string& Value);
 

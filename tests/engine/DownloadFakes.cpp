@@ -89,12 +89,13 @@ bool TMemoryPartFiles::CreateEmpty(const std::string& Path) {
 }
 
 bool TMemoryPartFiles::Remove(const std::string& Path) {
+    if (NoDeleteSharing.contains(Key(Path))) return false;
     return Lengths.erase(Key(Path)) > 0;
 }
 
 bool TMemoryPartFiles::SetSize(const std::string& Path, int64_t Size) {
     const auto found = Lengths.find(Key(Path));
-    if (found == Lengths.end()) return false;
+    if (found == Lengths.end() || NoWriteSharing.contains(Key(Path))) return false;
     found->second = Size;
     return true;
 }

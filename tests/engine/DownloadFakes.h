@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,10 @@ class TMemoryPartFiles : public TPartFileSystem {
 
     void Append(const std::string& Path, int64_t Bytes) { Lengths[Key(Path)] += Bytes; }
     std::map<std::string, int64_t> Lengths; // by lower-case path
-    int Listings = 0;                       // calls of Names
+    // Files another program (a scanner, an indexer) holds open, by lower-case path: without
+    // delete sharing Remove fails, without write sharing SetSize fails too.
+    std::set<std::string> NoDeleteSharing, NoWriteSharing;
+    int Listings = 0; // calls of Names
     static std::string Key(const std::string& Path);
 };
 

@@ -753,6 +753,76 @@ const ChangeCase ChangeCases[] = {
 INSTANTIATE_TEST_SUITE_P(Changes, FileChangedTable, ::testing::ValuesIn(ChangeCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// Four parts of a 1500000-byte file kept from a run on the version Kept, one of whose part
+// files another program holds open when the server's file has changed.
+struct HeldPartCase {
+    const char* Name;
+    const char* Held;  // the part's first byte
+    bool WriteSharing; // the holder lets others write, so the file can be emptied
+};
+
+class HeldPartFileTable : public DownloaderTest,
+                          public ::testing::WithParamInterface<HeldPartCase> {};
+
+TEST_P(HeldPartFileTable, StartOverBeginsWithEveryPartFileEmptyOrStops) {
+    const HeldPartCase& c = GetParam();
+    Info->FileSize = 1500000;
+    Info->NumOfParts = 4;
+    Info->Version = Kept;
+    TMemoryPartFiles& files = *Services->Files;
+    const auto key = [](const std::string& start) {
+        return TMemoryPartFiles::Key(std::string(Base) + "." + start);
+    };
+    files.Lengths[key("0")] = 100000;
+    files.Lengths[key("375000")] = 300000;
+    files.Lengths[key("750000")] = 375000;
+    files.Lengths[key("1125000")] = 20000;
+    const int64_t held = files.Lengths[key(c.Held)];
+    files.NoDeleteSharing.insert(key(c.Held));
+    if (!c.WriteSharing) files.NoWriteSharing.insert(key(c.Held));
+    Make(4);
+    ASSERT_EQ(Downloader->FSlots.NumberOfSlots(), 4);
+    Fake(0)->ServerVersion = Replaced;
+    Fake(0)->Answer(1500000);
+    Services->Loop->Run();
+
+    if (!c.WriteSharing) {
+        EXPECT_TRUE(Has("error"));
+        EXPECT_EQ(Info->State, StateFailed);
+        EXPECT_EQ(Info->Status, TextFileChanged);
+        EXPECT_TRUE(std::none_of(LiveFakes().begin(), LiveFakes().end(),
+                                 [](const TFakePartDownloader* f) { return f->Running; }));
+        EXPECT_EQ(files.Lengths[key(c.Held)], held);
+        return;
+    }
+    EXPECT_FALSE(Has("error"));
+    for (const auto& [path, length] : files.Lengths)
+        EXPECT_EQ(length, 0) << path;
+    ASSERT_NE(Fake(0), nullptr);
+    Fake(0)->ServerVersion = Replaced;
+    AnswerFirst(1500000);
+    ASSERT_EQ(Downloader->FSlots.NumberOfSlots(), 4);
+    for (int i = 0; i < 4; ++i) {
+        Fake(i)->ServerVersion = Replaced;
+        EXPECT_EQ(Fake(i)->FBytesInFile, 0) << "part " << i;
+    }
+    FinishAllParts();
+    EXPECT_TRUE(Has("done"));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(files.Size(Slot(i)->FPartFileName), Slot(i)->FEndByte - Slot(i)->FStartByte + 1)
+            << "part " << i;
+}
+
+const HeldPartCase HeldPartCases[] = {
+    {"LaterPartIsEmptied", "375000", true},
+    {"FirstPartIsEmptied", "0", true},
+    {"LaterPartNeitherDeletedNorEmptiedStops", "375000", false},
+    {"FirstPartNeitherDeletedNorEmptiedStops", "0", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Held, HeldPartFileTable, ::testing::ValuesIn(HeldPartCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 TEST_F(DownloaderTest, FinishedPartReportsItsMirrorSpeed) {
     int64_t now = 0;
     const TClock old = SetClock([&] { return static_cast<double>(now) / SecsPerDay; });
