@@ -34,6 +34,9 @@ int64_t TTransferSpeed::MillisecondsMeasured() const {
 
 void TTransferSpeed::Update(int64_t CurrentTransferCount) {
     Guarded("procedure TTransferSpeed.Update(CurrentTransferCount: integer)", [&] {
+        // A count that went back (the download started over) measures a new run: the
+        // samples of the old one would make its speed negative.
+        if (!FSamples.empty() && CurrentTransferCount < FSamples.back().FCount) FSamples.clear();
         if (static_cast<int64_t>(FSamples.size()) >= static_cast<int64_t>(FNumberOfValues) - 2 &&
             !FSamples.empty())
             FSamples.pop_front();

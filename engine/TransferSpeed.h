@@ -28,6 +28,7 @@ class TTransferSpeed {
     explicit TTransferSpeed(int32_t NumberOfValuesToMeasureOn,
                             TStampClock Clock = CurrentTimeStamp);
 
+    // A count below the last one starts the measure afresh.
     void Update(int64_t CurrentTransferCount);
     std::string TimeLeft(int64_t BytesLeft) const;
 

@@ -823,6 +823,54 @@ const HeldPartCase HeldPartCases[] = {
 INSTANTIATE_TEST_SUITE_P(Held, HeldPartFileTable, ::testing::ValuesIn(HeldPartCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+TEST_F(DownloaderTest, StartOverStartsTheRateAndTheTimeLeftAfresh) {
+    int64_t ms = 0;
+    const TClock old = SetClock([&] { return static_cast<double>(ms) / MSecsPerDay; });
+    Info->FileSize = 1500000;
+    Info->NumOfParts = 3;
+    Info->Version = Kept;
+    Services->Files->Lengths[TMemoryPartFiles::Key(std::string(Base) + ".0")] = 300000;
+    Services->Files->Lengths[TMemoryPartFiles::Key(std::string(Base) + ".500000")] = 500000;
+    Services->Files->Lengths[TMemoryPartFiles::Key(std::string(Base) + ".1000000")] = 20000;
+    Make(4);
+    Downloader->StartDownload();
+    Services->Loop->FireTimers();
+    ms += 1000;
+    Services->Loop->FireTimers();
+    EXPECT_EQ(Downloader->TransferRate(), "0.0");
+    Fake(0)->ServerVersion = Replaced;
+    Fake(0)->Answer(1500000);
+    Services->Loop->Run();
+    ASSERT_EQ(Downloader->FSlots.NumberOfSlots(), 1);
+
+    struct Step {
+        const char* Name;
+        int64_t Bytes; // received by the first part before the tick
+        const char* Rate;
+        const char* TimeLeft;
+    };
+    const Step steps[] = {
+        {"FirstTickAfterTheStartOver", 0, "N/A", "N/A"},
+        {"SizeKnownAndDataFlowing", 102400, "100.0", "00:00:14"},
+        {"StillFlowing", 102400, "100.0", "00:00:13"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.Name);
+        if (step.Bytes > 0) {
+            if (Fake(0)->FState == pdsConnecting) {
+                Fake(0)->ServerVersion = Replaced;
+                AnswerFirst(1500000);
+            }
+            Fake(0)->Data(step.Bytes);
+        }
+        ms += 1000;
+        Services->Loop->FireTimers();
+        EXPECT_EQ(Downloader->TransferRate(), step.Rate);
+        EXPECT_EQ(Downloader->TimeLeft(), step.TimeLeft);
+    }
+    SetClock(old);
+}
+
 TEST_F(DownloaderTest, FinishedPartReportsItsMirrorSpeed) {
     int64_t now = 0;
     const TClock old = SetClock([&] { return static_cast<double>(now) / SecsPerDay; });

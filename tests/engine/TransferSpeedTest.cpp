@@ -126,6 +126,38 @@ TEST(TransferSpeedTest, StallFallsGraduallyAsOldSamplesLeave) {
     EXPECT_LE(speed.FSamples.size(), 10u);
 }
 
+TEST(TransferSpeedTest, CountGoingBackStartsTheMeasureAfresh) {
+    struct Case {
+        const char* name;
+        int64_t restartedAt; // the count of the first sample after the start over
+        const char* firstText;
+        const char* firstTimeLeft;
+        const char* thenText; // one second later, 100 kB on
+        const char* thenTimeLeft;
+    };
+    // 5 MiB at 1 MiB/s, then the download starts over at a lower count.
+    const Case cases[] = {
+        {"from zero", 0, "N/A", "N/A", "100.0", "00:01:41"},
+        {"from a part of the old count", 1 << 20, "N/A", "N/A", "100.0", "00:01:31"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeClock clock;
+        TTransferSpeed speed(200, clock.Clock());
+        for (int64_t mib = 0; mib <= 5; ++mib) {
+            speed.Update(mib << 20);
+            clock.Advance(1000);
+        }
+        speed.Update(c.restartedAt);
+        EXPECT_EQ(speed.FSpeedText, c.firstText);
+        EXPECT_EQ(speed.TimeLeft((10 << 20) - c.restartedAt), c.firstTimeLeft);
+        clock.Advance(1000);
+        speed.Update(c.restartedAt + 102400);
+        EXPECT_EQ(speed.FSpeedText, c.thenText);
+        EXPECT_EQ(speed.TimeLeft((10 << 20) - c.restartedAt - 102400), c.thenTimeLeft);
+    }
+}
+
 TEST(TransferSpeedTest, TimeLeft) {
     struct Case {
         const char* name;
