@@ -268,6 +268,58 @@ TEST_F(DownloadWindowTest, PauseStopsTheDownloadAndKeepsItsParts) {
     EXPECT_GT(PartFileCount(), 0);
 }
 
+// Sets a file's last write time an hour back, so the version written next has other
+// validators even when it comes within the same second.
+void BackdateAnHour(const std::string& Path) {
+    HANDLE file = CreateFileA(Path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER time{{now.dwLowDateTime, now.dwHighDateTime}};
+    time.QuadPart -= 3600ull * 10000000ull;
+    const FILETIME written{time.LowPart, time.HighPart};
+    EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &written));
+    CloseHandle(file);
+}
+
+TEST_F(DownloadWindowTest, AfterTheFileChangedTheRateAndTimeLeftStartAfresh) {
+    AddServed();
+    BackdateAnHour(Env.Root + "slow\\window.bin");
+    ASSERT_NE(WaitForFourParts(), nullptr);
+    ASSERT_TRUE(PumpUntil([&] {
+        const TDownloader* downloader = System->AssociatedDownloader(*Info);
+        return downloader && downloader->FTransferCount >= 1024 * 1024;
+    }));
+    System->PauseDownload(*Info, StatusPaused, StateStopped);
+    ASSERT_TRUE(PumpUntil([&] { return System->FindDownloadForms(1) == nullptr; }));
+    const int64_t paused = TDownloadSystem::BytesDownloaded(Info->TempFileName);
+    Serve("slow\\window.bin", TestBytes(FileSize, 2));
+
+    System->AddDownload(*Info);
+    ASSERT_TRUE(PumpUntil([&] {
+        TDownloader* downloader = System->AssociatedDownloader(*Info);
+        return downloader && downloader->TransferCount() < paused;
+    })) << "started over";
+    std::set<std::string> rates, timesLeft;
+    const auto look = [&] {
+        if (TForm_Download* shown = Window(2)) {
+            rates.insert(shown->Label_TransferRate->Caption());
+            timesLeft.insert(shown->Label_TimeLeft->Caption());
+        }
+        return false;
+    };
+    PumpUntil(look, 3000);
+    for (const std::string& rate : rates)
+        EXPECT_TRUE(rate == "N/A" || (rate.ends_with(" kB/sec") && rate[0] != '-')) << rate;
+    for (const std::string& left : timesLeft)
+        EXPECT_TRUE(left == "N/A" || (left.size() == 8 && left[2] == ':' && left[5] == ':'))
+            << left;
+    EXPECT_TRUE(std::any_of(rates.begin(), rates.end(),
+                            [](const std::string& rate) { return rate.ends_with(" kB/sec"); }));
+    HoldForScreenshot();
+}
+
 TEST_F(DownloadWindowTest, AbortIsAskedFirst) {
     AddServed();
     TForm_Download* form = WaitForFourParts();
