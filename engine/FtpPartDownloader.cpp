@@ -35,15 +35,16 @@ void TFTPPartDownloader::CreateClient() {
     if (proxy) {
         client.HostName = ReadString(OptionsSection, "FTPProxyAddress", "");
         client.Port = ReadString(OptionsSection, "FTPProxyPort", "");
-        client.UserName = FUrl->FUser + "@" + FUrl->FHost + ":" + IntToStr(FUrl->FPort);
+        client.UserName =
+            DecodedLogin(FUrl->FUser) + "@" + FUrl->FHost + ":" + IntToStr(FUrl->FPort);
     } else {
         client.HostName = FUrl->FHost;
         client.Port = IntToStr(FUrl->FPort);
-        client.UserName = FUrl->FUser;
+        client.UserName = DecodedLogin(FUrl->FUser);
     }
     // The server names its files plainly; a URL escapes them.
     client.HostDirName = FtpPathFromUrl(FUrl->FPath.empty() ? "/" : FUrl->FPath);
-    client.PassWord = FUrl->FPassword;
+    client.PassWord = DecodedLogin(FUrl->FPassword);
     client.HostFileName = FtpPathFromUrl(FUrl->FFileName);
     client.Options |= ftpNoAutoStartDownloadAt;
     client.SetPassive(proxy || ReadBool(OptionsSection, "PassiveMode", false));

@@ -8,7 +8,10 @@ TSiteManager globalSiteManager;
 
 TSiteManager* SiteManager = &globalSiteManager;
 
-TAuthInfo::TAuthInfo(const TUrl& Url, const std::string& Key) : FUrl(Url.FUrl), FKey(Key) {}
+TAuthInfo::TAuthInfo(const TUrl& Url, const std::string& Key) : FUrl(Url.FUrl), FKey(Key) {
+    FUrl.FUser = DecodedLogin(FUrl.FUser);
+    FUrl.FPassword = DecodedLogin(FUrl.FPassword);
+}
 
 TPartDownloadSlot* TAuthInfo::TakeFirstWaiting() {
     if (FWaiting.empty()) return nullptr;
@@ -67,8 +70,8 @@ void TSiteManager::SetAuth(const TUrl& Url, const std::string& Key, const std::s
 void TSiteManager::SetUrlAuth(const TUrl& Url, const std::string& Key) {
     TAuthInfo* info = FindAuthInfo(Url.FHost, Key);
     if (!info || info->FTyped || Url.FUser.empty()) return;
-    info->SetUser(Url.FUser);
-    info->SetPassword(Url.FPassword);
+    info->SetUser(DecodedLogin(Url.FUser));
+    info->SetPassword(DecodedLogin(Url.FPassword));
 }
 
 std::string TSiteManager::GetUser(const TUrl& Url, const std::string& Key) const {

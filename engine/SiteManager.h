@@ -11,6 +11,7 @@
 
 class TPartDownloadSlot;
 
+// A login as it is sent: one taken from a URL decoded, one the user typed as typed.
 class TAuthInfo {
   public:
     // Copies Url from its text, so a login embedded in it is in the record.

@@ -2,6 +2,7 @@
 
 #include "engine/Constants.h"
 #include "runtime/Strings.h"
+#include "transport/FtpArguments.h"
 
 #include <algorithm>
 #include <limits>
@@ -151,6 +152,11 @@ TUrl PartUrlOf(const TUrl& Mirror) {
         part.FPassword = Mirror.FPassword;
     }
     return part;
+}
+
+std::string DecodedLogin(std::string_view Text) {
+    // The same decoding as a URL's path gets for an FTP command.
+    return FtpPathFromUrl(Text);
 }
 
 std::string UrlWithoutPassword(const std::string& Url, std::string* Password) {

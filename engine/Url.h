@@ -3,6 +3,7 @@
 // Only "http" and "ftp" are understood in depth; other schemes keep port 0. Portable.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class TUrl {
   public:
@@ -33,6 +34,11 @@ class TUrl {
 // login, the login carried over in FUser and FPassword only. A typed login may hold any
 // character ("/", "?", "@", ":"), which the URL text cannot carry unescaped.
 TUrl PartUrlOf(const TUrl& Mirror);
+
+// A user or password as a URL's user information writes it, as it is sent to the server:
+// "%XX" escapes decoded (RFC 3986 section 3.2.1), except those of CR, LF and NUL, which
+// would end an FTP command line; a "%" not followed by two hex digits stays as it is.
+std::string DecodedLogin(std::string_view Text);
 
 // The default password of an anonymous FTP login.
 constexpr const char* AnonymousPassword = "user@example.com";

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -394,6 +396,65 @@ TEST_F(DownloadE2E, UrlLoginGoesOnlyOnceTheHostAskedForOne) {
     }
 }
 
+// The text with every character but letters and digits written as "%XX".
+std::string Escaped(const std::string& text) {
+    std::string escaped;
+    for (const unsigned char c : text) {
+        if (std::isalnum(c)) {
+            escaped += static_cast<char>(c);
+            continue;
+        }
+        char hex[4];
+        snprintf(hex, sizeof hex, "%%%02X", c);
+        escaped += hex;
+    }
+    return escaped;
+}
+
+// Logins of nginx's /auth/ (the harness's login and its ODD_LOGINS), written in the URL.
+struct EscapedLoginCase {
+    const char* User;
+    const char* Password;
+};
+
+const EscapedLoginCase EscapedLoginCases[] = {
+    {"user", "secret"}, {"slash", "pa/ss"},     {"query", "pa?ss"}, {"at", "x@evil.example/"},
+    {"colon", "pa:ss"}, {"percent", "pa%41ss"}, {"blank", "pa ss"}, {"me/you?", "se:cr@t/"},
+};
+
+TEST_F(DownloadE2E, LoginWrittenInTheUrlIsSentDecodedAndTheUrlStaysAsWritten) {
+    uint32_t seed = 40;
+    for (const EscapedLoginCase& c : EscapedLoginCases) {
+        SCOPED_TRACE(std::string(c.User) + ":" + c.Password);
+        SiteManager->FAuthInfos.clear();
+        const std::string name = "url-login-" + std::to_string(seed) + ".bin";
+        WriteTestFile(Root + "auth\\" + name, 300000, seed++);
+        const std::string url = "http://" + Escaped(c.User) + ":" + Escaped(c.Password) +
+                                "@127.0.0.1:" + Port + "/auth/" + name;
+        Record(url);
+        Done = Failed = false;
+        bool asked = false;
+        Start(1);
+        Downloader->OnAuthenticationRequired = [&](TDownloader*, TPartDownloadSlot*) {
+            asked = true;
+        };
+        ASSERT_TRUE(RunUntil([&] { return Done || Failed || asked; }, 20000));
+        EXPECT_TRUE(Done) << Info->Status;
+        EXPECT_FALSE(asked);
+        EXPECT_EQ(Info->Url->FUrl, url);
+        Downloader.reset();
+        PumpFor(50);
+        if (Done) {
+            JoinParts();
+            EXPECT_TRUE(SameFiles(Root + "auth\\" + name, Info->LocalFileName));
+            DeleteFileA(Info->LocalFileName.c_str());
+        }
+        Info->DeletePartFiles();
+        Info->DeleteDatFile();
+    }
+    SiteManager->FAuthInfos.clear();
+}
+
 TEST_F(DownloadE2E, PausedAndStartedAgainAtOnceOpensItsPartsAndKeepsItsMirror) {
     WriteTestFile(Root3 + "again64.bin", 64 * MiB, 11);
     Record(Url("127.0.0.3", "again64.bin"));
@@ -721,6 +782,26 @@ TEST_F(HttpPartE2E, LoginTypedByTheUserWinsOverTheUrlsLogin) {
     EXPECT_NE(requests[1].find("Authorization: Basic " + Base64Encode("typed:typedpass")),
               std::string::npos)
         << requests[1];
+}
+
+TEST_F(HttpPartE2E, LoginTypedByTheUserIsSentAsTypedPercentIncluded) {
+    WriteTestFile(Root + "auth\\typed.bin", 100000, 12);
+    SiteManager->FAuthInfos.clear();
+    const std::string url = Url("127.0.0.1", "auth/typed.bin");
+    auto part = Part(url, 0, 0);
+    part->Get();
+    ASSERT_TRUE(PumpUntil([&] { return Ended(); }, 20000));
+    ASSERT_EQ(States.back(), pdsLoginRequired);
+    SiteManager->AddWaiting(TUrl(url), part->FMessage, nullptr);
+    SiteManager->TakeWaiting(TUrl(url), part->FMessage);
+    SiteManager->SetAuth(TUrl(url), part->FMessage, "pa%41ss", "percent");
+    States.clear();
+    part->FCredentialsGiven = true;
+    part->Get();
+    ASSERT_TRUE(PumpUntil([&] { return Ended(); }, 20000));
+    EXPECT_EQ(States.back(), pdsComplete) << part->FErrorText;
+    EXPECT_TRUE(SameFiles(Root + "auth\\typed.bin", part->FFileName));
+    SiteManager->FAuthInfos.clear();
 }
 
 } // namespace

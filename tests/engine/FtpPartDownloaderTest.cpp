@@ -105,6 +105,49 @@ TEST_F(FtpPartDownloaderTest, PercentEncodedPathIsSentDecoded) {
     EXPECT_TRUE(ReadWholeFile(base + ".0") == FtpPattern(0, 5000));
 }
 
+// "%XX" of every byte of the text.
+std::string EscapedEntirely(const std::string& text) {
+    std::string escaped;
+    for (const unsigned char c : text) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%%%02X", c);
+        escaped += hex;
+    }
+    return escaped;
+}
+
+struct TUrlLoginCase {
+    const char* Name;
+    std::string User, Password; // as the URL writes them
+};
+
+class FtpUrlLoginTest : public FtpPartDownloaderTest,
+                        public testing::WithParamInterface<TUrlLoginCase> {};
+
+TEST_P(FtpUrlLoginTest, LoginWrittenInTheUrlIsSentDecoded) {
+    const TUrlLoginCase& c = GetParam();
+    Serve(ServerEnv("BDM_PYFTPDLIB_ROOT"), "login.bin", FtpPattern(0, 5000));
+    const std::string base = FtpTempFile(std::string("login-") + c.Name);
+    DeleteFile(base + ".0");
+    const std::string url = "ftp://" + c.User + ":" + c.Password +
+                            "@127.0.0.1:" + ServerEnv("BDM_PYFTPDLIB_PORT") + "/login.bin";
+    TFTPPartDownloader part(url, base, 0, 0);
+    Run(part);
+    EXPECT_EQ(part.FState, pdsComplete) << part.FErrorText;
+    EXPECT_TRUE(ReadWholeFile(base + ".0") == FtpPattern(0, 5000));
+    EXPECT_EQ(part.FUrl->FUrl, url) << "the URL text stays as written";
+}
+
+const TUrlLoginCase UrlLoginCases[] = {
+    {"OnlyWhatMustBeEscaped", "me%2Fyou%3F", "pa%3Ass%2541%40%2F%20x"},
+    {"EveryCharacterEscaped", EscapedEntirely(ServerEnv("BDM_PYFTPDLIB_ODD_USER")),
+     EscapedEntirely(ServerEnv("BDM_PYFTPDLIB_ODD_PASSWORD"))},
+    {"OrdinaryLettersEscaped", "bd%6d", "%70ysecret"},
+};
+
+INSTANTIATE_TEST_SUITE_P(UrlLogins, FtpUrlLoginTest, testing::ValuesIn(UrlLoginCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 struct TFailureCase {
     const char* Name;
     const char* Path;

@@ -67,6 +67,49 @@ TEST_F(SiteManagerTest, HostAndRealmCompareExactly) {
     EXPECT_EQ(sites.GetUser(url, "Realm"), "user");
 }
 
+// A login as it goes to the server: from a URL's text decoded, typed by the user as typed.
+struct LoginFormCase {
+    const char* Name;
+    const char* Url;
+    const char* TypedUser; // null: none typed
+    const char* TypedPassword;
+    const char* User;
+    const char* Password;
+};
+
+const LoginFormCase LoginFormCases[] = {
+    {"EscapedColonInTheUrlsPassword", "http://colon:pa%3Ass@host.example/f", nullptr, nullptr,
+     "colon", "pa:ss"},
+    {"EscapedPercentInTheUrlsPassword", "http://percent:pa%2541ss@host.example/f", nullptr, nullptr,
+     "percent", "pa%41ss"},
+    {"EscapedCharactersInTheUrlsUser", "http://me%2Fyou%3F:se%3Acr%40t%2F@host.example/f", nullptr,
+     nullptr, "me/you?", "se:cr@t/"},
+    {"LowerCaseHexAndABlank", "http://a%3ab:pa%20ss@host.example/f", nullptr, nullptr, "a:b",
+     "pa ss"},
+    {"PercentWithoutTwoHexDigitsStays", "http://joe:100%+%4@host.example/f", nullptr, nullptr,
+     "joe", "100%+%4"},
+    {"EscapedLineEndsStayEscaped", "http://joe:a%0D%0AQUIT%00@host.example/f", nullptr, nullptr,
+     "joe", "a%0D%0AQUIT%00"},
+    {"TypedLoginIsSentAsTyped", "http://colon:pa%3Ass@host.example/f", "per%41cent", "pa%41ss",
+     "per%41cent", "pa%41ss"},
+};
+
+class LoginFormTable : public SiteManagerTest, public testing::WithParamInterface<LoginFormCase> {};
+
+TEST_P(LoginFormTable, IsKeptAsItIsSent) {
+    const LoginFormCase& c = GetParam();
+    const TUrl url(c.Url);
+    sites.AddWaiting(url, "realm", Slot(1));
+    if (c.TypedUser) sites.SetAuth(url, "realm", c.TypedPassword, c.TypedUser);
+    sites.SetUrlAuth(url, "realm");
+    EXPECT_EQ(sites.GetUser(url, "realm"), c.User);
+    EXPECT_EQ(sites.GetPassword(url, "realm"), c.Password);
+    EXPECT_EQ(url.FUrl, c.Url) << "the URL text stays as written";
+}
+
+INSTANTIATE_TEST_SUITE_P(Logins, LoginFormTable, testing::ValuesIn(LoginFormCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 TEST_F(SiteManagerTest, RecordUserIsEditable) {
     const TUrl url("ftp://host.example/f.zip");
     sites.AddWaiting(url, "", Slot(1));

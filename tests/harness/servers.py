@@ -298,6 +298,7 @@ from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
 
 host, port, root, password = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
+odd_user, odd_password = sys.argv[5], sys.argv[6]
 
 
 class Handler(FTPHandler):
@@ -321,6 +322,7 @@ class Handler(FTPHandler):
 authorizer = DummyAuthorizer()
 for user in ("bdm", "norest", "early"):
     authorizer.add_user(user, password, root, perm="elradfmwMT")
+authorizer.add_user(odd_user, odd_password, root, perm="elr")
 Handler.authorizer = authorizer
 Handler.permit_foreign_addresses = False
 server = FTPServer((host, port), Handler)
@@ -331,10 +333,13 @@ server.serve_forever()
 class Pyftpdlib(Server):
     """pyftpdlib serving BDM_PYFTPDLIB_ROOT to the users "bdm", "norest" (REST answered 502)
     and "early" (125 instead of 150 before every transfer), all with the password
-    BDM_PYFTPDLIB_PASSWORD, behind a multi-line banner with a line that begins with digits."""
+    BDM_PYFTPDLIB_PASSWORD, behind a multi-line banner with a line that begins with digits;
+    and, read only, to BDM_PYFTPDLIB_ODD_USER with BDM_PYFTPDLIB_ODD_PASSWORD, whose
+    characters a URL's user information cannot hold as they are."""
 
     name = "pyftpdlib"
     PASSWORD = "pysecret"
+    ODD_USER, ODD_PASSWORD = "me/you?", "pa:ss%41@/ x"
 
     def start(self):
         d = self.dir
@@ -345,10 +350,12 @@ class Pyftpdlib(Server):
             f.write(PYFTPDLIB_SCRIPT)
         port = free_port()
         # Debian's pyftpdlib is found by Debian's python3, whatever comes first on the PATH.
-        self.launch(["/usr/bin/python3", script, LOOPBACK, str(port), root, self.PASSWORD],
-                    port, os.path.join(d, "server.log"))
+        self.launch(["/usr/bin/python3", script, LOOPBACK, str(port), root, self.PASSWORD,
+                     self.ODD_USER, self.ODD_PASSWORD], port, os.path.join(d, "server.log"))
         return {"BDM_PYFTPDLIB_PORT": str(port), "BDM_PYFTPDLIB_ROOT": windows_path(root),
-                "BDM_PYFTPDLIB_PASSWORD": self.PASSWORD}
+                "BDM_PYFTPDLIB_PASSWORD": self.PASSWORD,
+                "BDM_PYFTPDLIB_ODD_USER": self.ODD_USER,
+                "BDM_PYFTPDLIB_ODD_PASSWORD": self.ODD_PASSWORD}
 
 
 DANTE_CONF = """\
