@@ -297,6 +297,11 @@ TEST_F(DownloadWindowTest, AfterTheFileChangedTheRateAndTimeLeftStartAfresh) {
     Serve("slow\\window.bin", TestBytes(FileSize, 2));
 
     System->AddDownload(*Info);
+    // A server farther away answers after the first progress tick: its sample of the old
+    // count is taken here, before any answer is read.
+    TDownloader* resumed = System->AssociatedDownloader(*Info);
+    ASSERT_NE(resumed, nullptr);
+    resumed->FSpeed->Update(resumed->TransferCount());
     ASSERT_TRUE(PumpUntil([&] {
         TDownloader* downloader = System->AssociatedDownloader(*Info);
         return downloader && downloader->TransferCount() < paused;
