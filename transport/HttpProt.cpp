@@ -464,6 +464,11 @@ void THttpCli::FollowRedirect() {
     replyStatus_ = headerLines_ = 0;
     replyReason_.clear();
     replyLength_ = contentRangeTotal_ = -1;
+    // A range a redirect announced says nothing of where the next reply's bytes belong.
+    if (!rangeRequested_) {
+        contentRangeBegin_.clear();
+        contentRangeEnd_.clear();
+    }
     replyType_.clear();
     bodyBlocks_ = bodyCount_ = 0;
     parser_.Reset();

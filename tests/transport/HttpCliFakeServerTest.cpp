@@ -207,6 +207,25 @@ TEST(HttpCliFakeServerTest, HeaderEndIsReportedBeforeAPausedBodyArrives) {
     EXPECT_TRUE(headerEndedBeforeBody) << "the header end waited for the body";
 }
 
+TEST(HttpCliFakeServerTest, RangeOfARedirectIsNotTheFinalReplys) {
+    TFakeServer server([&](SOCKET s, int index) {
+        ReceiveRequest(s);
+        if (index == 0)
+            SendAll(s, "HTTP/1.0 302 Found\r\nLocation: /moved.bin\r\n"
+                       "Content-Range: bytes 5000-5009/10000\r\nContent-Length: 5\r\n\r\nmoved");
+        else
+            SendAll(s, "HTTP/1.0 206 Partial\r\nContent-Length: 10\r\n\r\n0123456789");
+    });
+    THttpCli client;
+    client.SetContentRangeBegin("5000");
+    const TOutcome outcome = Get(client, Url(server, "/f.bin"));
+    EXPECT_EQ(outcome.error, 0);
+    EXPECT_EQ(client.ReplyStatus(), 206);
+    EXPECT_EQ(client.ContentRangeBegin(), "");
+    EXPECT_EQ(client.ContentRangeEnd(), "");
+    EXPECT_EQ(client.ContentRangeTotal(), -1);
+}
+
 TEST(HttpCliFakeServerTest, RangeAndLoginsInTheRequest) {
     std::vector<std::string> requests(3);
     TFakeServer server([&](SOCKET s, int index) {
