@@ -12,6 +12,7 @@
 #include "engine/SiteManager.h"
 #include "runtime/FileNames.h"
 #include "shell/LoginAnswer.h"
+#include "shell/PartialFolderCleanUp.h"
 #include "shell/StoredRecords.h"
 #include "tests/engine/DownloadFakes.h"
 #include "tests/shell/ScriptedDownloadsFixture.h"
@@ -408,6 +409,18 @@ TEST_F(DownloadsTest, UnreadableRecordIsNeitherListedNorOverwritten) {
     EXPECT_FALSE(Store->Exists(dat));
     EXPECT_EQ(Services->Files->Size(Partial + "\\ZEROED01.0"), 5);
     EXPECT_EQ(Reports.size(), 1u);
+}
+
+TEST_F(DownloadsTest, PartFilesOfARecordSetAsideOutlastTheCleanUp) {
+    Store->Write(Partial + "\\ZEROED01.dat", "[Options]\r\n" + std::string(32, '\0'));
+    for (const char* name : {"ZEROED01.0", "ZEROED01.1048576", "ORPHAN01.0"})
+        Store->Write(Partial + "\\" + name, "x");
+    StartSystem();
+    ASSERT_TRUE(Store->Exists(Partial + "\\ZEROED01.dat.bad"));
+    CleanUpTempDirectory();
+    EXPECT_TRUE(Store->Exists(Partial + "\\ZEROED01.0"));
+    EXPECT_TRUE(Store->Exists(Partial + "\\ZEROED01.1048576"));
+    EXPECT_FALSE(Store->Exists(Partial + "\\ORPHAN01.0"));
 }
 
 TEST_F(DownloadsTest, RetriesCountDownThenGiveUpAndTheEndActionsRunInOrder) {
