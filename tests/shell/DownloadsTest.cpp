@@ -10,6 +10,7 @@
 #include "engine/Registry.h"
 #include "engine/RunFile.h"
 #include "engine/SiteManager.h"
+#include "engine/Translator.h"
 #include "runtime/FileNames.h"
 #include "shell/LoginAnswer.h"
 #include "shell/PartialFolderCleanUp.h"
@@ -477,6 +478,49 @@ TEST_F(DownloadsTest, RetriesCountDownThenGiveUpAndTheEndActionsRunInOrder) {
     EXPECT_EQ(callsAtHangUp, 0u) << "hang up first";
     EXPECT_EQ(Actions->Calls, std::vector<std::string>{"exit 9"});
     EXPECT_EQ(Links.Count("close"), 0) << "shut-down wins over closing";
+}
+
+// The save-as dialog of a download that failed is started at the limit: queued, it keeps no
+// countdown of the downloader it had, and its next downloader's failures are retried.
+TEST_F(DownloadsTest, AFailureStartedAtTheLimitIsRetriedWhenItsTurnComes) {
+    WriteInteger("Options", "MaxSimultaneousDownloads", 1);
+    WriteInteger("Options", "RetryTimes", 3);
+    WriteInteger("Options", "RetryDelay", 2);
+    WriteBool("Options", "ShowCompletedDialog", false);
+    StartSystem();
+    TLocalDownloadinfo* running = Add("running.bin");
+    WriteBool("Options", "ShowSaveDialog", true);
+    TLocalDownloadinfo* failing = Add("failing.bin");
+    Refuse(failing);
+    ASSERT_EQ(Links.Count("fileinfo 2 error " + Translate("Error:") + " " + StatusCouldntConnect),
+              1);
+    failing->LocalFileName = Download + "\failing.bin";
+    System->FileInfoStart(2);
+    Services->Loop->Run();
+    ASSERT_EQ(failing->Status, StatusQueued);
+    EXPECT_FALSE(failing->RetryTimer) << "the queue holds no countdown";
+    WriteBool("Options", "ShowSaveDialog", false);
+    TLocalDownloadinfo* next = Add("next.bin");
+    ASSERT_EQ(next->Status, StatusQueued);
+
+    Receive(running);
+    ASSERT_NE(Forms(failing), nullptr) << "its turn";
+    for (int restart = 1; restart <= 3; ++restart) {
+        SCOPED_TRACE(restart);
+        Refuse(failing);
+        ASSERT_TRUE(failing->RetryTimer);
+        Tick();
+        Tick();
+        EXPECT_EQ(Forms(failing)->Downloader->FRetryCount, restart);
+    }
+    Refuse(failing);
+    EXPECT_FALSE(failing->RetryTimer);
+    EXPECT_EQ(Forms(failing), nullptr) << "released after the last retry";
+    EXPECT_EQ(failing->Status, StatusCouldntConnect);
+    EXPECT_EQ(failing->State, StateFailed);
+    EXPECT_EQ(ReadDatFields(*Store->Read(failing->DatFileName())).Status, "Paused");
+    EXPECT_NE(Forms(next), nullptr) << "the next queued download starts";
+    EXPECT_NE(next->Status, StatusQueued);
 }
 
 TEST_F(DownloadsTest, PauseDuringTheCountdownStopsIt) {
