@@ -13,6 +13,9 @@
 #include <string_view>
 #include <vector>
 
+// Appended to a path to name the file Write fills before putting it in the path's place.
+constexpr std::string_view TemporaryFileSuffix = ".tmp";
+
 // A plain file as its folder's listing gives it.
 struct TFileEntry {
     std::string Name; // without folder
@@ -39,7 +42,8 @@ class TFileStore {
     virtual void ReadEach(const std::vector<std::string>& Paths,
                           const std::function<void(size_t, std::optional<std::string>)>& Take);
     // Replaces the file with the bytes, all at once: a crash in the middle leaves the old
-    // file or the new one, never a mix or nothing.
+    // file or the new one, never a mix or nothing. The new bytes may go first into a file
+    // named Path + TemporaryFileSuffix, which a crash can leave beside the file.
     virtual bool Write(const std::string& Path, std::string_view Data) = 0;
     virtual bool Remove(const std::string& Path) = 0;
     // Fails when NewPath exists.

@@ -33,6 +33,15 @@ std::mt19937& RandomGenerator() {
     return generator;
 }
 
+constexpr std::string_view DatExtension = "dat";
+// Appended to the record file's name when it is set aside unreadable.
+constexpr std::string_view AsideSuffix = ".bad";
+
+bool IsDigits(std::string_view Text) {
+    return !Text.empty() &&
+           std::all_of(Text.begin(), Text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // Written only when its text changes: every write is a moment a crash could strike.
 void WriteDatFile(const std::string& FileName, const TIniDocument& Document,
                   const std::string& OldText) {
@@ -144,12 +153,26 @@ void TLocalDownloadinfo::LoadFromDatFile(const std::string* text, const TDatFiel
 
 void TLocalDownloadinfo::KeepAside() {
     Unreadable = true;
-    const std::string aside = MakeUniqueFileName(
-        DatFileName() + ".bad", [](const std::string& Path) { return Files().Exists(Path); });
+    const std::string aside =
+        MakeUniqueFileName(DatFileName() + std::string(AsideSuffix),
+                           [](const std::string& Path) { return Files().Exists(Path); });
     const bool kept = Files().Rename(DatFileName(), aside);
     ReportError("constructor TLocalDownloadinfo.Create(Url: TUrl; TempFileName: string)",
                 "The record file " + DatFileName() + " cannot be read" +
                     (kept ? "; it was kept as " + aside : "") + ".");
+}
+
+bool IsRecordFileExtension(std::string_view Extension) {
+    if (!StartsText(DatExtension, Extension)) return false;
+    std::string_view rest = Extension.substr(DatExtension.size());
+    if (rest.empty() || SameText(rest, TemporaryFileSuffix)) return true;
+    if (rest.size() < AsideSuffix.size() ||
+        !SameText(rest.substr(rest.size() - AsideSuffix.size()), AsideSuffix))
+        return false;
+    rest.remove_suffix(AsideSuffix.size());
+    // MakeUniqueFileName numbers a second record set aside of the same base.
+    return rest.empty() || (rest.size() > 2 && rest.front() == '(' && rest.back() == ')' &&
+                            IsDigits(rest.substr(1, rest.size() - 2)));
 }
 
 void TLocalDownloadinfo::SaveToDatFile() {

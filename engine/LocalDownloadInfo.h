@@ -109,6 +109,11 @@ class TLocalDownloadinfo {
     void KeepAside();
 };
 
+// Whether the text after a base name and its dot names that base's record file in a form the
+// program writes or keeps, in any letter case: "dat", its temporary "dat.tmp" (TFileStore
+// Write), or a record set aside as unreadable, "dat.bad" or "dat(<n>).bad".
+bool IsRecordFileExtension(std::string_view Extension);
+
 // Records in list order; the list and every filter's result only refer to them.
 class TLDIList {
   public:

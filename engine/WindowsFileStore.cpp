@@ -91,7 +91,7 @@ class TWindowsFileStore : public TFileStore {
         // Written beside the file and flushed, then put in its place in one step: a crash
         // never leaves the file cut short. A temporary file left by a crash is replaced by
         // the next write.
-        const std::string temporary = Path + ".tmp";
+        const std::string temporary = Path + std::string(TemporaryFileSuffix);
         try {
             TFileStream stream(temporary, fmCreate | fmShareDenyWrite);
             stream.WriteBuffer(Data.data(), static_cast<int64_t>(Data.size()));

@@ -1,6 +1,7 @@
 // The names a partial-downloads folder lists, which the user may have put there: moving the
 // folder takes only record files, the part files of those records and the records' cache, and
 // the start-up clean-up deletes only part files whose record is gone. Every other name stays.
+#include "engine/LocalDownloadInfo.h"
 #include "fuzz/FuzzSupport.h"
 #include "runtime/Strings.h"
 #include "shell/PartialFolderCleanUp.h"
@@ -32,9 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (!input.Empty() && names.size() < 64)
         names.push_back(input.Text(40));
     std::set<std::string> records;
-    for (const std::string& name : names)
+    // Bases with a record in any form the program writes or keeps aside.
+    std::set<std::string> kept;
+    for (const std::string& name : names) {
         if (SameText(ExtensionOf(name), "dat"))
             records.insert(UpperCase(name.substr(0, name.find('.'))));
+        const size_t dot = name.find('.');
+        if (dot != std::string::npos && IsRecordFileExtension(name.substr(dot + 1)))
+            kept.insert(UpperCase(name.substr(0, dot)));
+    }
 
     for (const std::string& name : PartialFilesToMove(names)) {
         FUZZ_CHECK(std::find(names.begin(), names.end(), name) != names.end());
@@ -45,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (const std::string& name : StalePartFiles(names, {})) {
         FUZZ_CHECK(Digits(ExtensionOf(name)));
-        FUZZ_CHECK(records.count(UpperCase(name.substr(0, name.find('.')))) == 0);
+        FUZZ_CHECK(kept.count(UpperCase(name.substr(0, name.find('.')))) == 0);
     }
     return 0;
 }

@@ -24,6 +24,13 @@ namespace {
 
 constexpr uint32_t RetryInterval = 1000;
 
+// A failure that a new connection cannot mend is no failed connection: the status keeps
+// naming it (a changed file, a server that cannot resume where the part files end).
+bool NamesItsOwnCause(const std::string& Status) {
+    return Status == StatusFilesizeMismatch || Status == TextFileChanged ||
+           Status == StatusResumeNotSupported;
+}
+
 } // namespace
 
 void TDownloadSystem::OnFileSizeRequestDone(TDownloader* Downloader) {
@@ -67,9 +74,7 @@ void TDownloadSystem::OnDownloadError(TDownloader* Downloader) {
             forms->DownloadForm->SetCaption(Downloader->FErrorText + ": " +
                                             ExtractFileName(info.LocalFileName));
             forms->DownloadForm->SetStatusText(info.Status, color);
-            // A changed file is no failed connection: the status keeps naming the change.
-            if (info.Status != StatusFilesizeMismatch && info.Status != TextFileChanged)
-                info.SetStatus(StatusCouldntConnect);
+            if (!NamesItsOwnCause(info.Status)) info.SetStatus(StatusCouldntConnect);
             info.State = StateFailed;
         }
         info.SaveToDatFile();

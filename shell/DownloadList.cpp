@@ -124,11 +124,12 @@ void TDownloadList::SetNodeData(rNode& Data, TLocalDownloadinfo& LDI) {
             Data.CompletedBytes = TDownloadSystem::BytesDownloaded(LDI.TempFileName);
         Data.Completed = BytesToPresentableString(Data.CompletedBytes);
     }
-    if (!downloader) {
-        // Nothing runs: a rate or time left would be stale.
+    if (!downloader || countdown || LDI.State == StateFailed) {
+        // Nothing runs, or it failed and waits for a retry: a rate or time left would be
+        // stale.
         Data.TimeLeft.clear();
         Data.kbps.clear();
-    } else if (!countdown) {
+    } else {
         Data.TimeLeft = downloader->TimeLeft();
         Data.kbps = downloader->TransferRate();
     }

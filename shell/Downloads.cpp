@@ -151,6 +151,8 @@ void TDownloadSystem::AddDownload(TLocalDownloadinfo& Info) {
             AllowFree(*forms);
         }
         FLoadListing.reset();
+        // A countdown of an earlier downloader would take this one's failures for its own.
+        Info.RetryTimer.reset();
         Info.SaveToDatFile();
         const int splitParts = ReadInteger(OptionsSection, "SplitParts", 4);
         const bool tryLocalMirrorlist = ReadBool(OptionsSection, "TryLocalMirrorlist", true);
@@ -229,6 +231,8 @@ bool TDownloadSystem::TryToStartDownload(TDownloader* Downloader) {
             RemoveFromDownloaders(Downloader);
             Downloader->OnPause = nullptr;
             Downloader->Pause();
+            // It waits for its turn, not for a retry of this downloader.
+            info.RetryTimer.reset();
             info.SetStatus(StatusQueued);
             info.State = StateQueuedByLimit;
             info.SaveToDatFile();

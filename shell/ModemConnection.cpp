@@ -3,6 +3,7 @@
 #include "engine/EngineLoop.h"
 #include "engine/OptionsKeys.h"
 #include "engine/Registry.h"
+#include "runtime/Application.h"
 #include "runtime/Exception.h"
 
 TModemConnection::TModemConnection(std::function<void()> ResumeAll, TRasLibrary& Library)
@@ -15,6 +16,10 @@ TModemConnection::TModemConnection(std::function<void()> ResumeAll, TRasLibrary&
         } else if (Status.rasconnstate == RASCS_Connected) {
             ++FFound;
         }
+    };
+    // A dial waits for the modem: the program's windows go on answering meanwhile.
+    FDialUp.OnDialing = [](TDialUp&) {
+        Guarded("procedure TModemConnection.OnDialing", [] { Application().ProcessMessages(); });
     };
     Guarded("constructor TModemConnection.Create", [&] {
         FDialUp.ListEntries();

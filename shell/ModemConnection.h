@@ -30,6 +30,8 @@ class TModemConnection {
     void CheckConnection();
 
     TStringList& Entries() { return FDialUp.Entries(); }
+    // The dial-up component, whose events the watcher handles.
+    TDialUp& DialUp() { return FDialUp; }
 
   private:
     // The connections found, hanging them up when Disconnect asked.

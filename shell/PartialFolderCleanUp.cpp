@@ -2,6 +2,7 @@
 
 #include "engine/Constants.h"
 #include "engine/FileStore.h"
+#include "engine/LocalDownloadInfo.h"
 #include "engine/OptionsKeys.h"
 #include "engine/Registry.h"
 #include "runtime/Exception.h"
@@ -36,11 +37,13 @@ bool IsBaseName(const std::string& Text) {
 
 std::vector<std::string> StalePartFiles(const std::vector<std::string>& Names,
                                         const std::set<std::string>& LiveBases) {
+    // A record in any form keeps its parts: one set aside unreadable waits for whoever mends
+    // it, and one a crash left in its temporary file still holds the download.
     std::set<std::string> records;
     for (const std::string& name : Names) {
-        const std::string upper = Upper(name);
-        if (upper.size() > 4 && upper.ends_with(".DAT"))
-            records.insert(upper.substr(0, upper.size() - 4));
+        const size_t dot = name.find('.');
+        if (dot != std::string::npos && IsRecordFileExtension(name.substr(dot + 1)))
+            records.insert(Upper(name.substr(0, dot)));
     }
     std::vector<std::string> stale;
     for (const std::string& name : Names) {

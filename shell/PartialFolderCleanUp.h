@@ -11,8 +11,9 @@
 bool IsBaseName(const std::string& Text);
 
 // Of the names listed in the folder, those to delete: "<base>.<digits>" where the base is
-// eight digits or capital letters, no "<base>.dat" is listed, and no live record has the
-// base (LiveBases: base names in capitals, without folder).
+// eight digits or capital letters, no record file of the base is listed in any form
+// (IsRecordFileExtension), and no live record has the base (LiveBases: base names in
+// capitals, without folder).
 std::vector<std::string> StalePartFiles(const std::vector<std::string>& Names,
                                         const std::set<std::string>& LiveBases);
 

@@ -296,6 +296,47 @@ TEST_F(DownloadListTest, DownloadingViewKeepsBusyAndCountingDownRowsAndDropsPaus
     EXPECT_EQ(Tree.RootNodeCount(), 1u);
 }
 
+// A server that cannot resume drops the download mid-file: from the drop on its row shows
+// no rate or time left, and after the retry the record names why it cannot go on.
+TEST_F(DownloadListTest, ADroppedDownloadShowsNoRateAndItsRetryNamesTheCause) {
+    WriteInteger("Options", "RetryDelay", 1);
+    Start();
+    TLocalDownloadinfo* info = Add("dropped.bin");
+    List->ShowAll();
+    TDownloadForms* forms = System->GetDownloadForms(System->AssociatedDownloader(*info));
+    ASSERT_NE(forms, nullptr);
+    const auto part = [&] {
+        return dynamic_cast<TFakePartDownloader*>(
+            forms->Downloader->FSlots.GetSlot(0)->FPartDownloader.get());
+    };
+    ASSERT_NE(part(), nullptr);
+    part()->Connect();
+    part()->Answer(1000, false);
+    part()->Data(400);
+    Tick();
+    const auto row = [&] { return List->Row(List->AssociatedRow(*info)); };
+    ASSERT_NE(row(), nullptr);
+    ASSERT_FALSE(row()->kbps.empty());
+    ASSERT_FALSE(row()->TimeLeft.empty());
+
+    part()->End();
+    Services->Loop->Run();
+    ASSERT_EQ(info->State, StateFailed);
+    ASSERT_NE(info->RetryTimer, nullptr);
+    EXPECT_TRUE(row()->kbps.empty());
+    EXPECT_TRUE(row()->TimeLeft.empty());
+
+    Tick();
+    ASSERT_NE(part(), nullptr) << "restarted";
+    part()->Connect();
+    part()->Answer(1000, false);
+    Services->Loop->Run();
+    EXPECT_EQ(info->Status, StatusResumeNotSupported);
+    EXPECT_EQ(info->State, StateFailed);
+    EXPECT_EQ(row()->Status, StatusResumeNotSupported + " (1)");
+    EXPECT_TRUE(row()->kbps.empty());
+}
+
 TEST_F(DownloadListTest, RecordThatFinishesGetsARowInTheHistoryView) {
     Start();
     TLocalDownloadinfo* info = Add("late.bin");

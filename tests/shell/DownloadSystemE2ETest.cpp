@@ -259,6 +259,37 @@ TEST_F(DownloadSystemE2E, UnreachableDownloadFailsAfterTwoRestartsAndTheEndActio
               std::find(log.begin(), log.end(), "close"));
 }
 
+// A server that ignores ranges drops the download mid-file: every retry is refused, since it
+// would send the file from its start again, and the download ends naming that cause.
+TEST_F(DownloadSystemE2E, AServerThatCannotResumeDropsMidFileAndTheDownloadEndsNamingWhy) {
+    WriteInteger(OptionsSection, "RetryTimes", 2);
+    WriteInteger(OptionsSection, "RetryDelay", 2);
+    TFakeServer dropping([](SOCKET connection, int) {
+        ReceiveRequest(connection);
+        SendAll(connection,
+                "HTTP/1.0 200 OK\r\nContent-Length: 100000\r\n\r\n" + std::string(40000, 'x'));
+    });
+    Start();
+    Add("http://127.0.0.1:" + dropping.Port() + "/dropping.bin");
+    ASSERT_EQ(System->DownloadForms.size(), 1u);
+    const std::string window = "window " + std::to_string(System->DownloadForms.front()->Id);
+    ASSERT_TRUE(RunUntil([&] { return System->DownloadForms.empty(); }, 20000, [] {})) << LogText();
+
+    const TLocalDownloadinfo& info = *System->Downloads.Get(0);
+    EXPECT_EQ(info.Status, StatusResumeNotSupported) << LogText();
+    EXPECT_EQ(info.State, StateFailed);
+    const auto& log = Recording.Log;
+    EXPECT_NE(
+        std::find(log.begin(), log.end(), window + " status " + StatusResumeNotSupported + " (1)"),
+        log.end())
+        << "the countdown names the cause\n"
+        << LogText();
+    EXPECT_EQ(ReadDatFields(Files().Read(info.DatFileName()).value_or("")).Status,
+              "Resume is not supported")
+        << "saved as a status of its own";
+    EXPECT_EQ(FileSize(info.TempFileName + ".0"), 40000) << "the bytes before the drop stay";
+}
+
 TEST_F(DownloadSystemE2E, FreedWhileJoiningKeepsThePartsAndReportsNothingMore) {
     const std::string bytes = TestBytes(8 * 1024 * KiB, 9);
     const std::string base = PartialFolder + "JOIN0001";

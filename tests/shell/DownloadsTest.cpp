@@ -10,8 +10,10 @@
 #include "engine/Registry.h"
 #include "engine/RunFile.h"
 #include "engine/SiteManager.h"
+#include "engine/Translator.h"
 #include "runtime/FileNames.h"
 #include "shell/LoginAnswer.h"
+#include "shell/PartialFolderCleanUp.h"
 #include "shell/StoredRecords.h"
 #include "tests/engine/DownloadFakes.h"
 #include "tests/shell/ScriptedDownloadsFixture.h"
@@ -410,6 +412,18 @@ TEST_F(DownloadsTest, UnreadableRecordIsNeitherListedNorOverwritten) {
     EXPECT_EQ(Reports.size(), 1u);
 }
 
+TEST_F(DownloadsTest, PartFilesOfARecordSetAsideOutlastTheCleanUp) {
+    Store->Write(Partial + "\\ZEROED01.dat", "[Options]\r\n" + std::string(32, '\0'));
+    for (const char* name : {"ZEROED01.0", "ZEROED01.1048576", "ORPHAN01.0"})
+        Store->Write(Partial + "\\" + name, "x");
+    StartSystem();
+    ASSERT_TRUE(Store->Exists(Partial + "\\ZEROED01.dat.bad"));
+    CleanUpTempDirectory();
+    EXPECT_TRUE(Store->Exists(Partial + "\\ZEROED01.0"));
+    EXPECT_TRUE(Store->Exists(Partial + "\\ZEROED01.1048576"));
+    EXPECT_FALSE(Store->Exists(Partial + "\\ORPHAN01.0"));
+}
+
 TEST_F(DownloadsTest, RetriesCountDownThenGiveUpAndTheEndActionsRunInOrder) {
     WriteInteger("Options", "MaxSimultaneousDownloads", 1);
     WriteInteger("Options", "RetryTimes", 3);
@@ -464,6 +478,49 @@ TEST_F(DownloadsTest, RetriesCountDownThenGiveUpAndTheEndActionsRunInOrder) {
     EXPECT_EQ(callsAtHangUp, 0u) << "hang up first";
     EXPECT_EQ(Actions->Calls, std::vector<std::string>{"exit 9"});
     EXPECT_EQ(Links.Count("close"), 0) << "shut-down wins over closing";
+}
+
+// The save-as dialog of a download that failed is started at the limit: queued, it keeps no
+// countdown of the downloader it had, and its next downloader's failures are retried.
+TEST_F(DownloadsTest, AFailureStartedAtTheLimitIsRetriedWhenItsTurnComes) {
+    WriteInteger("Options", "MaxSimultaneousDownloads", 1);
+    WriteInteger("Options", "RetryTimes", 3);
+    WriteInteger("Options", "RetryDelay", 2);
+    WriteBool("Options", "ShowCompletedDialog", false);
+    StartSystem();
+    TLocalDownloadinfo* running = Add("running.bin");
+    WriteBool("Options", "ShowSaveDialog", true);
+    TLocalDownloadinfo* failing = Add("failing.bin");
+    Refuse(failing);
+    ASSERT_EQ(Links.Count("fileinfo 2 error " + Translate("Error:") + " " + StatusCouldntConnect),
+              1);
+    failing->LocalFileName = Download + "\failing.bin";
+    System->FileInfoStart(2);
+    Services->Loop->Run();
+    ASSERT_EQ(failing->Status, StatusQueued);
+    EXPECT_FALSE(failing->RetryTimer) << "the queue holds no countdown";
+    WriteBool("Options", "ShowSaveDialog", false);
+    TLocalDownloadinfo* next = Add("next.bin");
+    ASSERT_EQ(next->Status, StatusQueued);
+
+    Receive(running);
+    ASSERT_NE(Forms(failing), nullptr) << "its turn";
+    for (int restart = 1; restart <= 3; ++restart) {
+        SCOPED_TRACE(restart);
+        Refuse(failing);
+        ASSERT_TRUE(failing->RetryTimer);
+        Tick();
+        Tick();
+        EXPECT_EQ(Forms(failing)->Downloader->FRetryCount, restart);
+    }
+    Refuse(failing);
+    EXPECT_FALSE(failing->RetryTimer);
+    EXPECT_EQ(Forms(failing), nullptr) << "released after the last retry";
+    EXPECT_EQ(failing->Status, StatusCouldntConnect);
+    EXPECT_EQ(failing->State, StateFailed);
+    EXPECT_EQ(ReadDatFields(*Store->Read(failing->DatFileName())).Status, "Paused");
+    EXPECT_NE(Forms(next), nullptr) << "the next queued download starts";
+    EXPECT_NE(next->Status, StatusQueued);
 }
 
 TEST_F(DownloadsTest, PauseDuringTheCountdownStopsIt) {

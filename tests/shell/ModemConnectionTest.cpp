@@ -4,6 +4,7 @@
 #include "engine/OptionsKeys.h"
 #include "engine/Registry.h"
 #include "engine/RegistryBackend.h"
+#include "runtime/MessageWindow.h"
 #include "tests/transport/fakeras/FakeRas.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +80,19 @@ TEST_F(ModemConnectionTest, AConnectionUpAtStartIsNoConnect) {
     auto watcher = Make();
     watcher->CheckConnection();
     EXPECT_EQ(Resumes, 0);
+}
+
+TEST_F(ModemConnectionTest, WhileItDialsTheWaitingMessagesAreHandled) {
+    auto watcher = Make();
+    bool handled = false;
+    TMessageWindow window([&](UINT Message, WPARAM, LPARAM, LRESULT&) {
+        handled = handled || Message == WM_USER;
+        return Message == WM_USER;
+    });
+    window.Post(WM_USER);
+    ASSERT_TRUE(watcher->DialUp().OnDialing) << "the dialing event is the watcher's";
+    watcher->DialUp().OnDialing(watcher->DialUp());
+    EXPECT_TRUE(handled);
 }
 
 } // namespace

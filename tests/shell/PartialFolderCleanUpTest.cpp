@@ -27,9 +27,22 @@ TEST(PartialFolderCleanUp, DeletesOnlyOrphanedPartFilesOfTheProgram) {
         "QWERTY12.0.1", // more than digits after the first dot
         "K9K9K9K9.DAT", // a record named in capitals
         "K9K9K9K9.7",
+        "ASIDE001.dat.bad", // a record set aside unreadable
+        "ASIDE001.0",
+        "ASIDE002.DAT(2).Bad", // the second one set aside, any letter case
+        "ASIDE002.0",
+        "CRASHED1.dat.tmp", // a record a crash left in its temporary file
+        "CRASHED1.0",
+        "NOTREC01.dat.old", // not a form the program writes: an orphan
+        "NOTREC01.0",
+        "NOTREC02.dat().bad",
+        "NOTREC02.0",
+        "NOTREC03.tmp",
+        "NOTREC03.0",
     };
     EXPECT_EQ(StalePartFiles(listed, {"LIVE0001"}),
-              (std::vector<std::string>{"ZZZZ0000.0", "ZZZZ0000.1048576"}));
+              (std::vector<std::string>{"ZZZZ0000.0", "ZZZZ0000.1048576", "NOTREC01.0",
+                                        "NOTREC02.0", "NOTREC03.0"}));
 }
 
 TEST(PartialFolderCleanUp, NothingListedNothingDeleted) {
