@@ -229,15 +229,23 @@ void TFtpDataChannel::DataAvailable() {
         }
         return;
     }
-    count_ += got;
     if (stream_) {
+        int64_t put = 0;
         try {
-            stream_->WriteBuffer(buffer_.data(), got);
+            put = stream_->Write(buffer_.data(), got);
         } catch (const EStreamError&) {
-            Show("! Error writing local file");
-            socket_->Shutdown(2);
-            return;
+            put = 0;
         }
+        // Only bytes in the file count: a full disk must not pass for a whole transfer.
+        count_ += put;
+        if (put < got) {
+            writeFailed_ = true;
+            Show("! Error writing local file");
+            // Closed at once, so the server stops sending and the transfer ends with its reply.
+            return Close();
+        }
+    } else {
+        count_ += got;
     }
     if (OnDisplayBlock) {
         std::string block(buffer_.data(), static_cast<size_t>(got));
