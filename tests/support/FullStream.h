@@ -1,6 +1,7 @@
 #pragma once
-// A stream in memory on a disk that fills up: it takes the first Room bytes written and no
-// more, as a file on a full disk does (WriteFile puts what fits and says how much).
+// Disks that fill up. TFullStream: a stream in memory that takes the first Room bytes
+// written and no more, as a file on a full disk does (WriteFile puts what fits and says how
+// much). FullDiskFile: a file under Wine that opens and takes no byte at all.
 #include "runtime/Streams.h"
 
 #include <algorithm>
@@ -17,3 +18,7 @@ class TFullStream : public TMemoryStream {
   private:
     int64_t room_;
 };
+
+// The host's /dev/full through Wine's drive Z: (the host's root): writes fail with
+// ERROR_DISK_FULL. The "." keeps a part downloader from appending its start byte.
+inline const char* const FullDiskFile = "Z:\\dev\\.\\full";
