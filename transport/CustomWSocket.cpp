@@ -105,6 +105,7 @@ void TCustomWSocket::AssignDefaultValue() {
     selectEvent_ = 0;
     state_ = wsClosed;
     allSent_ = true;
+    sendQueue_.SetLineLimit(false);
     readCount_ = 0;
     paused_ = false;
     closeInvoked_ = false;
@@ -523,6 +524,9 @@ void TCustomWSocket::TryToSend() {
         return *alive ? sent : TSendQueue::OwnerGone;
     });
     if (outcome == TSendQueue::TOutcome::AllSent) allSent_ = true;
+    // No FD_WRITE comes for bytes Winsock was never offered: the next lines go from the loop.
+    if (outcome == TSendQueue::TOutcome::LineLimited)
+        window_->Post(WM_ASYNCSELECT, static_cast<WPARAM>(hSocket_), MAKELPARAM(FD_WRITE, 0));
     if (outcome != TSendQueue::TOutcome::Failed) return;
     const int error = Winsock::WSAGetLastError();
     if (error == WSAEWOULDBLOCK) return;

@@ -130,6 +130,38 @@ TEST(WSocketTest, SendThenCloseDeliversEveryByte) {
     EXPECT_FALSE(sentInsideSend);
 }
 
+// 60 lines with the line limit on: 24 a turn of the loop, all of them delivered, one
+// OnDataSent at the end; the close turns the limit off.
+TEST(WSocketTest, LineLimitedSendDeliversEveryLine) {
+    std::string got;
+    std::atomic<bool> done{false};
+    TFakeServer server([&](SOCKET s, int) {
+        got = ReceiveAll(s);
+        done = true;
+    });
+    std::string lines;
+    for (int i = 0; i < 60; ++i)
+        lines += "line " + std::to_string(i) + "\r\n";
+    TWSocket socket;
+    int sentEvents = 0;
+    bool limitedAtTheEnd = false;
+    socket.OnSessionConnected = [&](TCustomWSocket* sender, uint16_t) {
+        sender->SetLineLimitedSend(true);
+        sender->SendStr(lines);
+    };
+    socket.OnDataSent = [&](TCustomWSocket* sender, uint16_t) {
+        ++sentEvents;
+        limitedAtTheEnd = sender->LineLimitedSend();
+        sender->Close();
+    };
+    ConnectTo(socket, server.Port());
+    ASSERT_TRUE(PumpUntil([&] { return done.load(); }));
+    EXPECT_EQ(got, lines);
+    EXPECT_EQ(sentEvents, 1);
+    EXPECT_TRUE(limitedAtTheEnd);
+    EXPECT_FALSE(socket.LineLimitedSend());
+}
+
 TEST(WSocketTest, CloseInsideDataHandlerClosesOnce) {
     TFakeServer server([](SOCKET s, int) {
         SendAll(s, std::string(200000, 'x'));
