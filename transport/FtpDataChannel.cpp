@@ -61,6 +61,7 @@ void TFtpDataChannel::Reset() {
 uint16_t TFtpDataChannel::Listen(uint32_t ServerAddr) {
     Reset();
     serverAddr_ = ServerAddr;
+    sendBufferSize_ = 0;
     socket_->SetProto("tcp");
     socket_->SetAddr("0.0.0.0");
     socket_->SetPort("0");
@@ -93,8 +94,24 @@ void TFtpDataChannel::Accepted() {
         return Show("! Data connection from a foreign address refused");
     }
     Attach();
+    // An upload's close must not wait: with linger off the system sends what it still holds
+    // after closesocket returns (the 10 s go with the option, unused while it is off).
+    if (Upload) {
+        socket_->LingerOnOff = wsLingerOff;
+        socket_->LingerTimeout = 10;
+    }
     socket_->Dup(handle);
+    if (Upload) ReadSendBufferSize();
     if (OnConnected) OnConnected(0);
+}
+
+void TFtpDataChannel::ReadSendBufferSize() {
+    int size = 0;
+    int length = sizeof size;
+    if (Winsock::getsockopt(static_cast<SOCKET>(socket_->HSocket()), SOL_SOCKET, SO_SNDBUF,
+                            reinterpret_cast<char*>(&size), &length) != 0)
+        throw ESocketException("winsock.getsockopt(SO_SNDBUF) failed");
+    sendBufferSize_ = size;
 }
 
 void TFtpDataChannel::Connect(const std::string& Addr, uint16_t Port) {

@@ -86,6 +86,9 @@ class TFtpDataChannel {
     bool Connected() const { return socket_->State() == wsConnected; }
     // The whole source file went out.
     bool EofSent() const { return eofSent_; }
+    // The system's send buffer of an active upload's connection; 0 before one was taken.
+    int SendBufferSize() const { return sendBufferSize_; }
+    const TWSocket& Socket() const { return *socket_; }
     // Bytes moved: of a retrieval, those that went into the local file.
     int64_t Count() const { return count_; }
     // The local file took not all of a block: the connection was closed there.
@@ -97,6 +100,7 @@ class TFtpDataChannel {
     void Accepted();
     void Connected(uint16_t error);
     void Attach();
+    void ReadSendBufferSize();
     void DataAvailable();
     void DisplayLines(const char* data, size_t count);
     void DataSent(uint16_t error);
@@ -114,6 +118,7 @@ class TFtpDataChannel {
     bool eofSent_ = false;
     bool writeFailed_ = false;
     uint32_t serverAddr_ = 0;
+    int sendBufferSize_ = 0;
     int64_t count_ = 0;
     uint32_t startTime_ = 0;
 };
