@@ -251,7 +251,7 @@ void TFtpDataChannel::DataAvailable() {
         try {
             put = stream_->Write(buffer_.data(), got);
         } catch (const EStreamError&) {
-            put = 0;
+            // Nothing of the block is taken for written.
         }
         // Only bytes in the file count: a full disk must not pass for a whole transfer.
         count_ += put;
