@@ -178,6 +178,10 @@ void THTTPPartDownloader::RequestDone(uint16_t Error) {
             FStream->SetSize(FBytesInFile);
         ClosePartFile();
     }
+    // The part file would not take the body (a full disk): a fault of the file, not of the
+    // server's connection; what it holds stays for a later run.
+    if (Error == httperrBodyWrite && FState != pdsError)
+        MarkFailed(fmeFilesizeMismatch, StatusFilesizeMismatch);
     TakeHttpEnd(Error);
 }
 

@@ -105,6 +105,7 @@ void TCustomWSocket::AssignDefaultValue() {
     selectEvent_ = 0;
     state_ = wsClosed;
     allSent_ = true;
+    sendQueue_.SetLineLimit(false);
     readCount_ = 0;
     paused_ = false;
     closeInvoked_ = false;
@@ -259,6 +260,9 @@ void TCustomWSocket::Connect() {
     hSocket_ = static_cast<uintptr_t>(s);
     if (!ChangeState(wsOpened)) return;
 
+    // A failure reported through OnError goes on with the next step, unless its handler
+    // freed the socket.
+    const auto alive = AliveToken();
     bool ok = true;
     if (socketType_ == SOCK_STREAM) {
         SetOption(SOL_SOCKET, SO_REUSEADDR, 1, "setsockopt(SO_REUSEADDR)", ok);
@@ -266,11 +270,13 @@ void TCustomWSocket::Connect() {
             SetOption(IPPROTO_TCP, TCP_NODELAY, 1, "setsockopt(IPPROTO_TCP, TCP_NODELAY)", ok);
         if (!ok) return;
         SetLingerOption();
+        if (!*alive) return;
         SetOption(SOL_SOCKET, SO_KEEPALIVE, 1, "setsockopt(SO_KEEPALIVE)", ok);
         if (!ok) return;
         if (localPortNum_ != 0 || localAddr_ != "0.0.0.0") BindSocket();
     } else {
         BindSocket();
+        if (!*alive) return;
         if (MultiCast && MultiCastIpTTL != 1)
             SetOption(IPPROTO_IP, IP_MULTICAST_TTL, MultiCastIpTTL, "setsockopt(IP_MULTICAST_TTL)",
                       ok);
@@ -278,8 +284,10 @@ void TCustomWSocket::Connect() {
             SetOption(SOL_SOCKET, SO_BROADCAST, 1, "setsockopt(SO_BROADCAST)", ok);
         if (!ok) return;
     }
+    if (!*alive) return;
 
     SetSelect(SelectConnect);
+    if (!*alive) return;
     if (socketType_ == SOCK_STREAM) {
         if (Winsock::connect(Sock(hSocket_), AsSockAddr(sin_), sizeof sin_) == SOCKET_ERROR) {
             const int error = Winsock::WSAGetLastError();
@@ -395,7 +403,9 @@ void TCustomWSocket::Dup(uintptr_t NewHSocket) {
         if (!ChangeState(wsClosed)) return;
     }
     hSocket_ = NewHSocket;
+    const auto alive = AliveToken();
     SetLingerOption();
+    if (!*alive) return;
     selectEvent_ = SelectDup;
     if (Winsock::WSAAsyncSelect(Sock(hSocket_), Handle(), WM_ASYNCSELECT, selectEvent_) ==
         SOCKET_ERROR)
@@ -451,11 +461,14 @@ void TCustomWSocket::Release(std::unique_ptr<TCustomWSocket> Socket) {
 }
 
 void TCustomWSocket::Abort() {
+    const auto alive = AliveToken();
     CancelDnsLookup();
+    if (!*alive) return;
     DeleteBufferedData();
     if (state_ == wsConnected && socketType_ == SOCK_STREAM) {
         LingerOnOff = wsLingerOff;
         SetLingerOption();
+        if (!*alive) return;
     }
     InternalClose(false, 0);
 }
@@ -523,6 +536,9 @@ void TCustomWSocket::TryToSend() {
         return *alive ? sent : TSendQueue::OwnerGone;
     });
     if (outcome == TSendQueue::TOutcome::AllSent) allSent_ = true;
+    // No FD_WRITE comes for bytes Winsock was never offered: the next lines go from the loop.
+    if (outcome == TSendQueue::TOutcome::LineLimited)
+        window_->Post(WM_ASYNCSELECT, static_cast<WPARAM>(hSocket_), MAKELPARAM(FD_WRITE, 0));
     if (outcome != TSendQueue::TOutcome::Failed) return;
     const int error = Winsock::WSAGetLastError();
     if (error == WSAEWOULDBLOCK) return;
@@ -826,13 +842,14 @@ int64_t TCustomWSocket::ReceiveLoop(uint16_t error, bool drain, bool& moreWaitin
 }
 
 void TCustomWSocket::DnsLookup(const std::string& HostName) {
+    const auto alive = AliveToken();
     if (HostName.empty()) {
-        const auto alive = AliveToken();
         RaiseException("DNS lookup: invalid host name.");
         if (*alive) TriggerDNSLookupDone(WSAEINVAL);
         return;
     }
     CancelDnsLookup();
+    if (!*alive) return;
     dnsResult_.clear();
     dnsResultList_.Clear();
     if (WSocketIsDottedIP(HostName)) {
@@ -848,13 +865,14 @@ void TCustomWSocket::DnsLookup(const std::string& HostName) {
 }
 
 void TCustomWSocket::ReverseDnsLookup(const std::string& HostAddr) {
+    const auto alive = AliveToken();
     if (HostAddr.empty() || HostAddr.size() >= 257) {
-        const auto alive = AliveToken();
         RaiseException("ReverseDnsLookup: Invalid host name.");
         if (*alive) TriggerDNSLookupDone(WSAEINVAL);
         return;
     }
     CancelDnsLookup();
+    if (!*alive) return;
     dnsResult_.clear();
     dnsResultList_.Clear();
     earlyLookupReply_ = false;

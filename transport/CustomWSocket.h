@@ -112,6 +112,10 @@ class TCustomWSocket {
     uintptr_t HSocket() const { return hSocket_; }
     HWND Handle() const { return window_->Handle(); }
     bool AllSent() const { return allSent_; }
+    // The line-counting send limit: while on, TSendQueue::LineLimit lines go out per turn of
+    // the message loop. Nothing of the program turns it on; AssignDefaultValue turns it off.
+    bool LineLimitedSend() const { return sendQueue_.LineLimitOn(); }
+    void SetLineLimitedSend(bool on) { sendQueue_.SetLineLimit(on); }
     unsigned ComponentOptions = 0;
     bool MultiThreaded = false;
     bool MultiCast = false;

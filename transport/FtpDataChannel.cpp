@@ -61,6 +61,7 @@ void TFtpDataChannel::Reset() {
 uint16_t TFtpDataChannel::Listen(uint32_t ServerAddr) {
     Reset();
     serverAddr_ = ServerAddr;
+    sendBufferSize_ = 0;
     socket_->SetProto("tcp");
     socket_->SetAddr("0.0.0.0");
     socket_->SetPort("0");
@@ -93,8 +94,24 @@ void TFtpDataChannel::Accepted() {
         return Show("! Data connection from a foreign address refused");
     }
     Attach();
+    // An upload's close must not wait: with linger off the system sends what it still holds
+    // after closesocket returns (the 10 s go with the option, unused while it is off).
+    if (Upload) {
+        socket_->LingerOnOff = wsLingerOff;
+        socket_->LingerTimeout = 10;
+    }
     socket_->Dup(handle);
+    if (Upload) ReadSendBufferSize();
     if (OnConnected) OnConnected(0);
+}
+
+void TFtpDataChannel::ReadSendBufferSize() {
+    int size = 0;
+    int length = sizeof size;
+    if (Winsock::getsockopt(static_cast<SOCKET>(socket_->HSocket()), SOL_SOCKET, SO_SNDBUF,
+                            reinterpret_cast<char*>(&size), &length) != 0)
+        throw ESocketException("winsock.getsockopt(SO_SNDBUF) failed");
+    sendBufferSize_ = size;
 }
 
 void TFtpDataChannel::Connect(const std::string& Addr, uint16_t Port) {
@@ -229,15 +246,23 @@ void TFtpDataChannel::DataAvailable() {
         }
         return;
     }
-    count_ += got;
     if (stream_) {
+        int64_t put = 0;
         try {
-            stream_->WriteBuffer(buffer_.data(), got);
+            put = stream_->Write(buffer_.data(), got);
         } catch (const EStreamError&) {
-            Show("! Error writing local file");
-            socket_->Shutdown(2);
-            return;
+            // Nothing of the block is taken for written.
         }
+        // Only bytes in the file count: a full disk must not pass for a whole transfer.
+        count_ += put;
+        if (put < got) {
+            writeFailed_ = true;
+            Show("! Error writing local file");
+            // Closed at once, so the server stops sending and the transfer ends with its reply.
+            return Close();
+        }
+    } else {
+        count_ += got;
     }
     if (OnDisplayBlock) {
         std::string block(buffer_.data(), static_cast<size_t>(got));

@@ -58,7 +58,11 @@ class TFtpDataChannel {
     // Closes the connection without OnClosed; the count stays readable until the next
     // transfer clears it.
     void Reset();
-    void ClearCount() { count_ = 0; }
+    // A new transfer: no bytes counted, no failed write.
+    void ClearCount() {
+        count_ = 0;
+        writeFailed_ = false;
+    }
     // Active mode: listens on a free port; only a connection from ServerAddr (network
     // order) is taken, anything else is closed unread. Returns the port.
     uint16_t Listen(uint32_t ServerAddr);
@@ -82,7 +86,13 @@ class TFtpDataChannel {
     bool Connected() const { return socket_->State() == wsConnected; }
     // The whole source file went out.
     bool EofSent() const { return eofSent_; }
+    // The system's send buffer of an active upload's connection; 0 before one was taken.
+    int SendBufferSize() const { return sendBufferSize_; }
+    const TWSocket& Socket() const { return *socket_; }
+    // Bytes moved: of a retrieval, those that went into the local file.
     int64_t Count() const { return count_; }
+    // The local file took not all of a block: the connection was closed there.
+    bool WriteFailed() const { return writeFailed_; }
     // "! N bytes received/sent in S seconds (R Bytes/sec)".
     std::string Statistics();
 
@@ -90,6 +100,7 @@ class TFtpDataChannel {
     void Accepted();
     void Connected(uint16_t error);
     void Attach();
+    void ReadSendBufferSize();
     void DataAvailable();
     void DisplayLines(const char* data, size_t count);
     void DataSent(uint16_t error);
@@ -105,7 +116,9 @@ class TFtpDataChannel {
     std::string partLine_; // the start of a line whose end has not come yet
     bool sending_ = false;
     bool eofSent_ = false;
+    bool writeFailed_ = false;
     uint32_t serverAddr_ = 0;
+    int sendBufferSize_ = 0;
     int64_t count_ = 0;
     uint32_t startTime_ = 0;
 };

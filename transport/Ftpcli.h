@@ -124,7 +124,11 @@ class TCustomFtpCli {
     const std::string& DirReply() const { return dirReply_; }
     const std::string& LastReply() const { return lastReply_; }
     const std::string& ErrorMessage() const { return errorMessage_; }
+    // Of a retrieval, the bytes that went into the local file.
     int64_t TransferCount() const { return data_->Count(); }
+    // The last transfer ended because its local file would not take the data (a full disk);
+    // the bytes before stay in the file.
+    bool LocalWriteFailed() const { return data_->WriteFailed(); }
     TFtpRequest RequestKind() const { return requestKind_; }
     int64_t RestartOffset = 0;
     int64_t TransferLimit = 0; // 0: none

@@ -235,6 +235,9 @@ void TCustomFtpCli::TransferEndCheck() {
     Display(data_->Statistics());
     if (!*alive) return;
     RestartOffset = 0;
+    // The server sent all, but the file holds less: no success.
+    if (data_->WriteFailed())
+        return TransferFailed(FtpReply::DataFailed, "Unable to write local file " + LocalFileName);
     // The server keeps whatever came before the close as the whole file, and says so.
     if (storing_ && !data_->EofSent())
         return TransferFailed(FtpReply::Aborted,

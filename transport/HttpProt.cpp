@@ -488,14 +488,25 @@ void THttpCli::DeliverBody(const char* data, int64_t len) {
             OnDocBegin(this);
             if (Stopped(alive, request)) return;
         }
-        bodyCount_ += len;
-        if (BodyStream) BodyStream->WriteBuffer(data, len);
-        if (OnDocData) OnDocData(this, data, static_cast<int>(len));
+        // Only what the stream took counts and is handed on: the caller must not take a
+        // full disk for a whole document.
+        const int64_t put = BodyStream ? WriteBody(data, len) : len;
+        bodyCount_ += put;
+        if (put > 0 && OnDocData) OnDocData(this, data, static_cast<int>(put));
         if (Stopped(alive, request)) return;
+        if (put < len) return Fail(httperrBodyWrite, replyStatus_, "Error writing body stream");
     }
     if (bodyBounded && bodyCount_ >= replyLength_ && state_ == hsAwaitBody && !ending_) {
         CloseSocketQuietly();
         EndRequest(0);
+    }
+}
+
+int64_t THttpCli::WriteBody(const char* data, int64_t len) {
+    try {
+        return BodyStream->Write(data, len);
+    } catch (const EStreamError&) {
+        return 0;
     }
 }
 

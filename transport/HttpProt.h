@@ -123,7 +123,9 @@ class THttpCli {
     bool RedirectSeen() const { return redirectSeen_; }
     const TStringList& ReplyHeaderLines() const { return replyHeaderLines_; }
     const TStringList& AuthChallenges() const { return authChallenges_; }
-    TStream* BodyStream = nullptr; // not owned
+    // Not owned. Every body byte goes here; a block it takes not whole ends the request with
+    // httperrBodyWrite, BodyCount and OnDocData having had only what it took.
+    TStream* BodyStream = nullptr;
     TStream* PostStream = nullptr; // not owned
     int64_t BodyCount() const { return bodyCount_; }
     int64_t PostCount() const { return postCount_; }
@@ -171,6 +173,8 @@ class THttpCli {
     void SetRedirectTarget(const std::string& location);
     std::string AbsoluteUrl() const;
     void DeliverBody(const char* data, int64_t len);
+    // The bytes of the block that BodyStream took.
+    int64_t WriteBody(const char* data, int64_t len);
     void EndRequest(int error);
     void CloseSocketQuietly();
 

@@ -19,6 +19,7 @@ enum THttpError : int {
     httperrTooManyRedirects = 7,
     httperrUnsupportedScheme = 8,
     httperrStepFailed = 9, // an exception ended a step of the request
+    httperrBodyWrite = 10, // BodyStream took not all of a block (a full disk)
 };
 
 struct THttpReplyFields {

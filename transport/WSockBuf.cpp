@@ -56,16 +56,23 @@ void PutDataInSendBuffer(TBufferList& list, int blockSize, const void* data, int
 }
 
 TSendQueue::TOutcome TSendQueue::SendWith(const TSendFunction& send) {
+    linesSent_ = 0;
     while (!blocks_.empty()) {
         TBuffer& block = *blocks_.front();
         int len = 0;
         const char* data = block.Peek(len);
         if (len > 0) {
+            if (lineLimitOn_) {
+                if (linesSent_ >= LineLimit) return TOutcome::LineLimited;
+                if (const void* lf = std::memchr(data, '\n', static_cast<size_t>(len)))
+                    len = static_cast<int>(static_cast<const char*>(lf) - data) + 1;
+            }
             const int sent = send(data, len);
             if (sent == OwnerGone) return TOutcome::OwnerGone;
             if (sent < 0) return TOutcome::Failed;
             block.Remove(sent);
             if (sent < len) return TOutcome::Blocked;
+            if (lineLimitOn_ && data[len - 1] == '\n') ++linesSent_;
             continue;
         }
         if (blocks_.size() == 1) break;

@@ -44,7 +44,10 @@ class TSendQueue {
     // to be read), or the function's owner was freed, so the queue must touch nothing.
     static constexpr int SendFailed = -1;
     static constexpr int OwnerGone = -2;
-    enum class TOutcome { AllSent, Blocked, Failed, OwnerGone };
+    // LineLimited: the queue stopped at the limit of lines, with bytes still to send.
+    enum class TOutcome { AllSent, Blocked, Failed, OwnerGone, LineLimited };
+    // Lines one round of SendWith sends while the line limit is on.
+    static constexpr int LineLimit = 24;
     using TSendFunction = std::function<int(const char* data, int len)>;
 
     explicit TSendQueue(int blockSize) : blockSize_(blockSize) {}
@@ -53,10 +56,17 @@ class TSendQueue {
     const TBufferList& Blocks() const { return blocks_; }
 
     // Offers the bytes in order until everything went, or the function took less than it
-    // was offered (the rest waits for FD_WRITE), or it failed.
+    // was offered (the rest waits for FD_WRITE), or it failed. With the line limit on, each
+    // offer ends at an LF and a round stops once LineLimit lines went.
     TOutcome SendWith(const TSendFunction& send);
+    bool LineLimitOn() const { return lineLimitOn_; }
+    void SetLineLimit(bool on) { lineLimitOn_ = on; }
+    // Lines sent by the last round with the limit on.
+    int LinesSent() const { return linesSent_; }
 
   private:
     TBufferList blocks_;
     int blockSize_;
+    bool lineLimitOn_ = false;
+    int linesSent_ = 0;
 };

@@ -61,6 +61,21 @@ std::string WSocketDottedText(uint32_t address) {
     return text ? text : "";
 }
 
+namespace {
+
+// Whether Winsock writes and sends nothing for a look-up it cancelled, as Windows does. Wine's
+// builtin library says it cancelled and answers all the same (Wine 8), so there the buffer
+// and the library wait for that answer. Wine marks its builtin modules behind the DOS header.
+bool CancelStopsTheAnswer() {
+    static constexpr char WineBuiltin[] = "Wine builtin DLL";
+    const HMODULE library = GetModuleHandleA("wsock32.dll");
+    return !library ||
+           std::memcmp(reinterpret_cast<const char*>(library) + sizeof(IMAGE_DOS_HEADER),
+                       WineBuiltin, sizeof WineBuiltin - 1) != 0;
+}
+
+} // namespace
+
 // The answers of every look-up of a thread come to one window that outlives the sockets;
 // it owns the buffers Winsock writes them into.
 class TLookupAnswers {
@@ -94,6 +109,14 @@ class TLookupAnswers {
     void Abandon(uintptr_t handle) {
         const auto found = entries_.find(handle);
         if (found != entries_.end()) found->second.Owner = nullptr;
+    }
+
+    // A look-up that no answer will end: its buffer and its hold on the library go now.
+    void Cancelled(uintptr_t handle) {
+        const auto found = entries_.find(handle);
+        if (found == entries_.end()) return;
+        entries_.erase(found);
+        Winsock::RemoveLookup();
     }
 
   private:
@@ -174,7 +197,10 @@ bool TAsyncHostLookup::StartByAddr(HWND window, UINT message, uint32_t address) 
 bool TAsyncHostLookup::Cancel() {
     const uintptr_t handle = handle_;
     Abandon();
-    return Winsock::WSACancelAsyncRequest(reinterpret_cast<HANDLE>(handle)) != SOCKET_ERROR;
+    if (Winsock::WSACancelAsyncRequest(reinterpret_cast<HANDLE>(handle)) == SOCKET_ERROR)
+        return false;
+    if (CancelStopsTheAnswer()) TLookupAnswers::OfThread().Cancelled(handle);
+    return true;
 }
 
 bool TAsyncHostLookup::TakeAnswer(WPARAM wParam) {

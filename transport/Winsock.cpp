@@ -18,10 +18,17 @@ struct TLibraryState {
     int pendingLookups = 0;
 };
 
+// Never freed: a socket that some static holds may still be freed after the program's end.
 TLibraryState& Library() {
-    static TLibraryState state;
+    static TLibraryState& state = *new TLibraryState;
     return state;
 }
+
+// The program's end lets the library go whatever sockets are left (WSACleanup closes them);
+// one freed later loads it again for its close.
+struct TUnloadAtProgramEnd {
+    ~TUnloadAtProgramEnd() { Winsock::Unload(); }
+} unloadAtProgramEnd;
 
 // Entry points are cached by name in the library state, so that Unload() forgets them all.
 template <class Fn> Fn Proc(const char* name) {

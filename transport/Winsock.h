@@ -1,7 +1,8 @@
 #pragma once
 // Winsock 1.1, taken by name from "wsock32.dll" on first use and released when the last
-// socket goes. The wrappers have the Winsock functions' arguments and results. The library
-// state is process-wide and unguarded: sockets live on the GUI thread.
+// socket goes, and at the program's end. The wrappers have the Winsock functions' arguments
+// and results. The library state is process-wide and unguarded: sockets live on the GUI
+// thread.
 #include "runtime/WinApi.h"
 
 // Winsock 1 types, constants and the WSAAsyncSelect messages; its functions are never

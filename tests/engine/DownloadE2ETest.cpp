@@ -16,6 +16,7 @@
 #include "runtime/FileStream.h"
 #include "runtime/Files.h"
 #include "runtime/Strings.h"
+#include "tests/support/FullStream.h"
 #include "tests/support/NginxTestEnv.h"
 #include "tests/support/ServerEnv.h"
 #include "tests/transport/NetTestSupport.h"
@@ -645,6 +646,20 @@ TEST_F(HttpPartE2E, NotFoundKeepsNoneOfTheErrorPage) {
     EXPECT_EQ(part->FError, fmeFileNotFound);
     EXPECT_EQ(part->FErrorText, StatusFileNotFound);
     EXPECT_EQ(FileSize(part->FFileName), 0);
+}
+
+TEST_F(HttpPartE2E, FullDiskFailsThePartAsAFaultOfItsFile) {
+    WriteTestFile(Root + "fulldisk.bin", MiB, 11);
+    THTTPPartDownloader part(Url("127.0.0.1", "fulldisk.bin"), FullDiskFile, 0, 0);
+    part.FOnChange = [this](TPartDownloader*, TPartDownloaderState state) {
+        States.push_back(state);
+    };
+    part.Get();
+    ASSERT_TRUE(PumpUntil([&] { return Ended(); }, 20000));
+    EXPECT_EQ(States.back(), pdsError);
+    EXPECT_EQ(part.FError, fmeFilesizeMismatch);
+    EXPECT_EQ(part.FErrorText, "Filesize mismatch");
+    EXPECT_EQ(part.FBytesInFile, 0);
 }
 
 TEST_F(HttpPartE2E, LaterPartAnnouncesTheWholeSizeFromContentRange) {

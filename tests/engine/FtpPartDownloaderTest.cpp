@@ -4,6 +4,7 @@
 #include "runtime/Files.h"
 #include "runtime/Strings.h"
 
+#include "tests/support/FullStream.h"
 #include "tests/support/ServerEnv.h"
 #include "tests/transport/FtpTestSupport.h"
 
@@ -93,6 +94,18 @@ TEST_F(FtpPartDownloaderTest, PartFilePassingTheLargestOffsetFailsBeforeAnyReque
     EXPECT_EQ(part.FState, pdsError);
     EXPECT_EQ(part.FError, fmeFilesizeMismatch);
     EXPECT_EQ(states, std::vector<int>{pdsError});
+}
+
+TEST_F(FtpPartDownloaderTest, FullDiskFailsThePartAsAFaultOfItsFile) {
+    TranslateConstants();
+    Serve(root_, "fulldisk.bin", FtpPattern(0, 300000));
+    TFTPPartDownloader part(VsftpdUrl("/fulldisk.bin"), FullDiskFile, 0, 0);
+    const std::vector<int> states = Run(part);
+    EXPECT_EQ(part.FState, pdsError);
+    EXPECT_EQ(part.FError, fmeFilesizeMismatch);
+    EXPECT_EQ(part.FErrorText, "Filesize mismatch");
+    EXPECT_EQ(part.FBytesInFile, 0);
+    EXPECT_EQ(std::count(states.begin(), states.end(), pdsError), 1);
 }
 
 TEST_F(FtpPartDownloaderTest, PercentEncodedPathIsSentDecoded) {

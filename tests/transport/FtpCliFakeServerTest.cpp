@@ -54,6 +54,46 @@ SOCKET ConnectFrom(const char* local, int port) {
     return s;
 }
 
+// The connection the server makes to the active-mode port: a retrieval's keeps the
+// listener's linger (on, 10 s); an upload's turns it off and reads its send buffer size.
+TEST(FtpDataChannelTest, ActiveConnectionOfAnUploadLingersNotAndKnowsItsSendBuffer) {
+    const struct {
+        const char* name;
+        bool upload;
+        u_short lingerOn;
+        bool sendBufferRead;
+    } rows[] = {
+        {"retrieval", false, 1, false},
+        {"upload", true, 0, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TFtpDataChannel channel;
+        channel.Upload = row.upload;
+        bool connected = false;
+        channel.OnConnected = [&](uint16_t error) { connected = error == 0; };
+        const uint16_t port = channel.Listen(inet_addr("127.0.0.1"));
+        const SOCKET server = ConnectFrom("127.0.0.1", port);
+        ASSERT_TRUE(PumpUntil([&] { return connected; }));
+        linger option{};
+        int length = sizeof option;
+        ASSERT_EQ(getsockopt(static_cast<SOCKET>(channel.Socket().HSocket()), SOL_SOCKET, SO_LINGER,
+                             reinterpret_cast<char*>(&option), &length),
+                  0);
+        EXPECT_EQ(option.l_onoff != 0, row.lingerOn != 0);
+        EXPECT_EQ(channel.Socket().LingerOnOff, row.lingerOn ? wsLingerOn : wsLingerOff);
+        EXPECT_EQ(channel.Socket().LingerTimeout, 10);
+        int sendBuffer = 0;
+        length = sizeof sendBuffer;
+        getsockopt(static_cast<SOCKET>(channel.Socket().HSocket()), SOL_SOCKET, SO_SNDBUF,
+                   reinterpret_cast<char*>(&sendBuffer), &length);
+        EXPECT_EQ(channel.SendBufferSize(), row.sendBufferRead ? sendBuffer : 0);
+        EXPECT_GT(sendBuffer, 0);
+        channel.Reset();
+        closesocket(server);
+    }
+}
+
 // Plays the login and answers each later command through transfer(); stops when it
 // returns false or the client goes.
 void PlayFtp(SOCKET s, const std::function<bool(const std::string& cmd)>& transfer) {

@@ -1,5 +1,6 @@
 // The FTP client against the harness's vsftpd and pyftpdlib on loopback, through the
 // request sequence that the part downloader uses.
+#include "tests/support/FullStream.h"
 #include "tests/support/ServerEnv.h"
 #include "tests/transport/FtpTestSupport.h"
 
@@ -204,6 +205,69 @@ TEST_F(FtpCliTest, PyftpdlibActiveModeConnectsAsSoonAsPortIsAnswered) {
     r.Client.LocalFileName = FtpTempFile("active.part");
     ASSERT_EQ(r.Run([&] { r.Client.Retrieve(); }), 0) << r.Client.ErrorMessage();
     EXPECT_TRUE(ReadWholeFile(r.Client.LocalFileName) == FtpPattern(0, 30000));
+}
+
+struct TFullDiskCase {
+    const char* Name;
+    bool Pyftpdlib;
+    bool Passive;
+    int64_t Room; // bytes the local file takes before its disk is full
+};
+const TFullDiskCase FullDiskCases[] = {
+    {"VsftpdPassive", false, true, 100000},
+    {"VsftpdActive", false, false, 100000},
+    {"VsftpdFullAtTheFirstByte", false, true, 0},
+    {"Pyftpdlib", true, true, 70001},
+};
+
+class FtpCliFullDiskTest : public FtpCliTest, public testing::WithParamInterface<TFullDiskCase> {};
+
+TEST_P(FtpCliFullDiskTest, RetrievalFailsAndCountsOnlyTheBytesWritten) {
+    const TFullDiskCase& c = GetParam();
+    const int64_t size = 1000000;
+    const std::string file = std::string("full-") + c.Name + ".bin";
+    TFtpRecorder r;
+    if (c.Pyftpdlib) {
+        Serve(ServerEnv("BDM_PYFTPDLIB_ROOT"), file, FtpPattern(0, size));
+        ForPyftpdlib(r, "bdm", file);
+    } else {
+        Serve(root_, file, FtpPattern(0, size));
+        ForVsftpd(r, file, c.Passive);
+    }
+    ASSERT_EQ(r.LoginToRest(0), 0) << r.Client.ErrorMessage();
+    TFullStream disk(c.Room);
+    r.Client.SetLocalStream(&disk);
+    std::string shown;
+    r.Client.OnDisplay = [&](TCustomFtpCli*, std::string& msg) { shown += msg + "\n"; };
+    int64_t lastCount = -1;
+    r.Client.OnProgress = [&](TCustomFtpCli*, int64_t count, bool&) { lastCount = count; };
+    EXPECT_NE(r.Run([&] { r.Client.ResumeRetrieve(); }), 0);
+    EXPECT_EQ(r.Dones.back().Kind, ftpResumeRetrieve);
+    EXPECT_TRUE(r.Client.LocalWriteFailed());
+    EXPECT_EQ(r.Client.TransferCount(), c.Room);
+    EXPECT_LE(lastCount, c.Room);
+    EXPECT_NE(shown.find("! Error writing local file"), std::string::npos);
+    EXPECT_TRUE(disk.DataString() == FtpPattern(0, c.Room));
+    EXPECT_EQ(r.Client.State(), fsReady);
+}
+
+INSTANTIATE_TEST_SUITE_P(FullDisk, FtpCliFullDiskTest, testing::ValuesIn(FullDiskCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(FtpCliTest, TransferAfterAFullDiskStartsWithNoFailure) {
+    Serve(root_, "after-full.bin", FtpPattern(0, 50000));
+    TFtpRecorder r;
+    ForVsftpd(r, "after-full.bin", true);
+    ASSERT_EQ(r.LoginToRest(0), 0);
+    TFullStream disk(1000);
+    r.Client.SetLocalStream(&disk);
+    ASSERT_NE(r.Run([&] { r.Client.Retrieve(); }), 0);
+    ASSERT_TRUE(r.Client.LocalWriteFailed());
+    TMemoryStream roomy;
+    r.Client.SetLocalStream(&roomy);
+    EXPECT_EQ(r.Run([&] { r.Client.Retrieve(); }), 0) << r.Client.ErrorMessage();
+    EXPECT_FALSE(r.Client.LocalWriteFailed());
+    EXPECT_TRUE(roomy.DataString() == FtpPattern(0, 50000));
 }
 
 } // namespace

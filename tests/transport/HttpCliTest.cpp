@@ -1,6 +1,7 @@
 // The HTTP client against the harness's nginx and tinyproxy on loopback.
 #include "transport/HttpProt.h"
 
+#include "tests/support/FullStream.h"
 #include "tests/support/ServerEnv.h"
 #include "tests/transport/NetTestSupport.h"
 
@@ -100,6 +101,46 @@ TEST_F(HttpCliTest, SmallFileByteIdentical) {
     EXPECT_EQ(client.AcceptRanges(), "bytes");
     EXPECT_TRUE(body.DataString() == content);
 }
+
+struct TFullDiskCase {
+    const char* Name;
+    int64_t RangeBegin; // -1: no range asked for
+    int64_t Room;       // bytes the body stream takes before its disk is full
+};
+const TFullDiskCase FullDiskCases[] = {
+    {"WholeFile", -1, 100000},
+    {"FullAtTheFirstByte", -1, 0},
+    {"RangeToTheEnd", 300000, 65537},
+};
+
+class HttpCliFullDiskTest : public HttpCliTest,
+                            public testing::WithParamInterface<TFullDiskCase> {};
+
+TEST_P(HttpCliFullDiskTest, RequestFailsAndCountsOnlyTheBytesWritten) {
+    const TFullDiskCase& c = GetParam();
+    const int64_t size = 1 << 20;
+    std::string content(size, '\0');
+    for (size_t i = 0; i < content.size(); ++i)
+        content[i] = PatternByte(int64_t(i));
+    WriteFile("full.bin", content);
+    THttpCli client;
+    TFullStream disk(c.Room);
+    client.BodyStream = &disk;
+    int64_t handedOn = 0;
+    client.OnDocData = [&](THttpCli*, const void*, int len) { handedOn += len; };
+    if (c.RangeBegin >= 0) client.SetContentRangeBegin(std::to_string(c.RangeBegin));
+    int done = 0;
+    EXPECT_EQ(Run(client, Url("/full.bin"), &done), httperrBodyWrite);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(client.BodyCount(), c.Room);
+    EXPECT_EQ(handedOn, c.Room);
+    const size_t from = c.RangeBegin >= 0 ? size_t(c.RangeBegin) : 0;
+    EXPECT_TRUE(disk.DataString() == content.substr(from, size_t(c.Room)));
+    EXPECT_EQ(client.State(), hsIdle);
+}
+
+INSTANTIATE_TEST_SUITE_P(FullDisk, HttpCliFullDiskTest, testing::ValuesIn(FullDiskCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(HttpCliTest, PathWithBlanksAQueryAndAnAmpersandIsFetched) {
     WriteFile("a b.txt", "BLANK");

@@ -118,6 +118,62 @@ TEST(WSockBufTest, SendQueueResumesWhereItStopped) {
     EXPECT_EQ(queue.Blocks().size(), 1u) << "the emptied last block is reused";
 }
 
+TEST(WSockBufTest, LineLimitSendsUpToEachLfAndStopsAfter24Lines) {
+    struct Row {
+        const char* name;
+        bool limit;
+        std::string data;
+        int blockSize;
+        std::vector<std::string> offers; // of the first round
+        TSendQueue::TOutcome outcome;
+        int lines;
+    };
+    using O = TSendQueue::TOutcome;
+    std::string thirty;
+    for (int i = 0; i < 30; ++i)
+        thirty += "line " + std::to_string(i) + "\n";
+    std::vector<std::string> first24;
+    for (int i = 0; i < 24; ++i)
+        first24.push_back("line " + std::to_string(i) + "\n");
+    const Row rows[] = {
+        {"off: the whole block at once", false, "a\nb\nc", 1460, {"a\nb\nc"}, O::AllSent, 0},
+        {"on: one offer per line, the rest without LF last",
+         true,
+         "a\nb\nc",
+         1460,
+         {"a\n", "b\n", "c"},
+         O::AllSent,
+         2},
+        {"on: a line across two blocks counts once",
+         true,
+         "abcdef\ngh",
+         4,
+         {"abcd", "ef\n", "g", "h"},
+         O::AllSent,
+         1},
+        {"on: 24 lines, then it stops", true, thirty, 1460, first24, O::LineLimited, 24},
+    };
+    for (const Row& row : rows) {
+        TSendQueue queue(row.blockSize);
+        queue.SetLineLimit(row.limit);
+        queue.Append(row.data.data(), static_cast<int>(row.data.size()));
+        std::vector<std::string> offers;
+        std::string wire;
+        auto takeAll = [&](const char* bytes, int len) {
+            offers.emplace_back(bytes, static_cast<size_t>(len));
+            wire.append(bytes, static_cast<size_t>(len));
+            return len;
+        };
+        EXPECT_EQ(queue.SendWith(takeAll), row.outcome) << row.name;
+        EXPECT_EQ(offers, row.offers) << row.name;
+        EXPECT_EQ(queue.LinesSent(), row.lines) << row.name;
+        // Later rounds send the rest, each up to the limit again.
+        while (queue.SendWith(takeAll) == O::LineLimited) {
+        }
+        EXPECT_EQ(wire, row.data) << row.name;
+    }
+}
+
 TEST(SocketTextsTest, DottedAddresses) {
     struct Row {
         const char* text;

@@ -130,6 +130,38 @@ TEST(WSocketTest, SendThenCloseDeliversEveryByte) {
     EXPECT_FALSE(sentInsideSend);
 }
 
+// 60 lines with the line limit on: 24 a turn of the loop, all of them delivered, one
+// OnDataSent at the end; the close turns the limit off.
+TEST(WSocketTest, LineLimitedSendDeliversEveryLine) {
+    std::string got;
+    std::atomic<bool> done{false};
+    TFakeServer server([&](SOCKET s, int) {
+        got = ReceiveAll(s);
+        done = true;
+    });
+    std::string lines;
+    for (int i = 0; i < 60; ++i)
+        lines += "line " + std::to_string(i) + "\r\n";
+    TWSocket socket;
+    int sentEvents = 0;
+    bool limitedAtTheEnd = false;
+    socket.OnSessionConnected = [&](TCustomWSocket* sender, uint16_t) {
+        sender->SetLineLimitedSend(true);
+        sender->SendStr(lines);
+    };
+    socket.OnDataSent = [&](TCustomWSocket* sender, uint16_t) {
+        ++sentEvents;
+        limitedAtTheEnd = sender->LineLimitedSend();
+        sender->Close();
+    };
+    ConnectTo(socket, server.Port());
+    ASSERT_TRUE(PumpUntil([&] { return done.load(); }));
+    EXPECT_EQ(got, lines);
+    EXPECT_EQ(sentEvents, 1);
+    EXPECT_TRUE(limitedAtTheEnd);
+    EXPECT_FALSE(socket.LineLimitedSend());
+}
+
 TEST(WSocketTest, CloseInsideDataHandlerClosesOnce) {
     TFakeServer server([](SOCKET s, int) {
         SendAll(s, std::string(200000, 'x'));
@@ -372,6 +404,56 @@ TEST(WSocketTest, FreedByItsStateChangeHandler) {
         ASSERT_TRUE(freed);
         EXPECT_EQ(std::count(storage, storage + sizeof storage, 0xA5), long(sizeof storage));
         if (adopted != INVALID_SOCKET) closesocket(std::exchange(adopted, INVALID_SOCKET));
+        PumpFor(50);
+    }
+}
+
+// A handler of OnError or OnDnsLookupDone frees the socket inside an operation: the
+// operation stops there, writing and calling nothing of the freed socket.
+TEST(WSocketTest, FreedByItsErrorOrLookUpHandler) {
+    TFakeServer server([](SOCKET s, int) { ReceiveAll(s); });
+    const auto lookUpPending = [](TWSocket& s) { s.DnsLookup("localhost"); };
+    struct Row {
+        const char* name;
+        std::function<void(TWSocket&)> prepare, act;
+        bool byLookUp; // freed by OnDnsLookupDone (the cancel's 10004), else by OnError
+    };
+    const Row rows[] = {
+        {"a look-up over a pending one", lookUpPending,
+         [](TWSocket& s) { s.DnsLookup("localhost"); }, true},
+        {"a reverse look-up over a pending one", lookUpPending,
+         [](TWSocket& s) { s.ReverseDnsLookup("127.0.0.1"); }, true},
+        {"an abort with a look-up pending", lookUpPending, [](TWSocket& s) { s.Abort(); }, true},
+        {"a connect from a local port that is taken",
+         [&](TWSocket& s) {
+             s.SetAddr("127.0.0.1");
+             s.SetPort(server.Port());
+             s.SetProto("tcp");
+             s.SetLocalAddr("127.0.0.1");
+             s.SetLocalPort(server.Port());
+         },
+         [](TWSocket& s) { s.Connect(); }, false},
+        {"a dup of a handle that is no socket", [](TWSocket&) {},
+         [](TWSocket& s) { s.Dup(0x7FF0); }, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        alignas(TWSocket) unsigned char storage[sizeof(TWSocket)];
+        auto* socket = new (storage) TWSocket;
+        bool freed = false;
+        row.prepare(*socket);
+        const auto freeIt = [&freed, &storage](TCustomWSocket* sender) {
+            if (!freed) FreeInPlace(sender, storage, sizeof storage, &freed);
+        };
+        if (row.byLookUp)
+            socket->OnDnsLookupDone = [freeIt](TCustomWSocket* sender, uint16_t) {
+                freeIt(sender);
+            };
+        else
+            socket->OnError = [freeIt](TCustomWSocket* sender) { freeIt(sender); };
+        row.act(*socket);
+        ASSERT_TRUE(freed);
+        EXPECT_EQ(std::count(storage, storage + sizeof storage, 0xA5), long(sizeof storage));
         PumpFor(50);
     }
 }
