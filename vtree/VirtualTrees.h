@@ -785,6 +785,7 @@ class TBaseVirtualTree {
     friend class TVirtualTreeColumns;
 
     // Nodes and counts (VirtualTrees.cpp).
+    void MakeRootNode(std::size_t OldInternalDataSize);
     PVirtualNode MakeNewNode();
     void FreeNodeMemory(PVirtualNode Node);
     void AdjustTotalCount(PVirtualNode Node, int64_t Value, bool Relative);
@@ -899,7 +900,7 @@ class TBaseVirtualTree {
     bool FindInPositionCache(uint32_t Position, PVirtualNode& Node, uint32_t& Top) const;
 
     TVTWindow* window_ = nullptr;
-    TVirtualRootNode* root_ = nullptr;
+    PVirtualNode root_ = nullptr; // in a TVirtualRootBlock
     std::unique_ptr<TVirtualTreeOptions> options_;
     std::unique_ptr<TVTHeader> header_;
     uint64_t states_ = 0;
