@@ -181,7 +181,9 @@ bool TBaseVirtualTree::OLEDropActive() {
 void TBaseVirtualTree::DoAutoScroll(int32_t X, int32_t Y, bool Immediate, uint32_t Now) {
     scrollDirections_ = DetermineScrollDirections(X, Y, Immediate, Now);
     if (Has(tsWheelPanning | tsWheelScrolling)) return;
-    if (!scrollDirections_.Empty()) {
+    // A point near a border that still waits out the delay arms the timer too: its first
+    // expiry ends the wait, so a mouse held still scrolls without moving again.
+    if (!scrollDirections_.Empty() || autoScrollRequested_) {
         if (!Has(tsScrollPending | tsScrolling)) {
             Set(tsScrollPending);
             if (TVTWindow* w = Window()) w->StartTimer(ScrollTimer, autoScrollDelay_);
@@ -206,6 +208,8 @@ void TBaseVirtualTree::ScrollTimerExpired(TVTPoint Mouse) {
         }
         Reset(tsScrollPending);
         Set(tsScrolling);
+        // The delay is over: the directions at the mouse now, which may not have moved since.
+        scrollDirections_ = DetermineScrollDirections(Mouse.X, Mouse.Y, true, 0);
     }
     TimedScrollStep(Mouse);
 }

@@ -251,6 +251,34 @@ TEST(AutoScroll, InsideTheWindowWaitsForTheDelay) {
     EXPECT_TRUE(t.DetermineScrollDirections(50, 95, false, 6002).Empty());
 }
 
+TEST(AutoScroll, AMouseHeldStillNearAnEdgeScrollsAfterTheDelay) {
+    // The mouse rests in the bottom zone from (50, 95); the timer expires at (50, Expiry).
+    struct Row {
+        const char* Name;
+        int32_t Expiry;
+        int32_t ExpectedY;
+        bool Scrolling;
+    } rows[] = {
+        {"still there: one step down", 95, -120, true},
+        {"gone from the zone: no step, the timer stops", 50, -100, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        ScrollTree t(100);
+        t.TreeOptions().SetAutoOptions({TVTAutoOption::toAutoScroll});
+        t.SetAutoScrollDelay(1000);
+        t.SetOffsetY(-100);
+        t.Band();
+        t.Window.Log.clear();
+        t.DoAutoScroll(50, 95, false, 5000);
+        EXPECT_EQ(t.Window.Log, std::vector<std::string>{"StartTimer 4"}) << "the delay's timer";
+        EXPECT_EQ(t.OffsetY(), -100) << "nothing before the delay";
+        t.ScrollTimerExpired({50, row.Expiry});
+        EXPECT_EQ(t.OffsetY(), row.ExpectedY);
+        EXPECT_EQ(t.Has(ScrollTree::ScrollStates), row.Scrolling);
+    }
+}
+
 TEST(AutoScroll, TimerStepsUntilTheEnd) {
     ScrollTree t(10); // 180 pixels in 100: 80 to scroll
     t.TreeOptions().SetAutoOptions({TVTAutoOption::toAutoScroll});
