@@ -252,15 +252,16 @@ TEST(AutoScroll, InsideTheWindowWaitsForTheDelay) {
 }
 
 TEST(AutoScroll, AMouseHeldStillNearAnEdgeScrollsAfterTheDelay) {
-    // The mouse rests in the bottom zone from (50, 95); the timer expires at (50, Expiry).
+    // The mouse comes to the bottom zone at (50, 95) and either rests there until the delay's
+    // timer expires or moves out of the zone before.
     struct Row {
         const char* Name;
-        int32_t Expiry;
+        bool MovesAway;
         int32_t ExpectedY;
         bool Scrolling;
     } rows[] = {
-        {"still there: one step down", 95, -120, true},
-        {"gone from the zone: no step, the timer stops", 50, -100, false},
+        {"held still: one step down", false, -120, true},
+        {"moved out of the zone meanwhile: the timer stops", true, -100, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Name);
@@ -273,7 +274,12 @@ TEST(AutoScroll, AMouseHeldStillNearAnEdgeScrollsAfterTheDelay) {
         t.DoAutoScroll(50, 95, false, 5000);
         EXPECT_EQ(t.Window.Log, std::vector<std::string>{"StartTimer 4"}) << "the delay's timer";
         EXPECT_EQ(t.OffsetY(), -100) << "nothing before the delay";
-        t.ScrollTimerExpired({50, row.Expiry});
+        if (row.MovesAway) {
+            t.DoAutoScroll(50, 50, false, 5500);
+            EXPECT_EQ(t.Window.Log.back(), "StopTimer 4");
+        } else {
+            t.ScrollTimerExpired({50, 95});
+        }
         EXPECT_EQ(t.OffsetY(), row.ExpectedY);
         EXPECT_EQ(t.Has(ScrollTree::ScrollStates), row.Scrolling);
     }
