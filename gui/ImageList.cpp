@@ -186,6 +186,14 @@ void TImageList::DrawBlended(TCanvas& canvas, int x, int y, int index, TColor bl
     mask.SetSize(width_, height_);
     HDC target = canvas.Handle();
     BitBlt(image.Canvas().Handle(), 0, 0, width_, height_, target, x, y, SRCCOPY);
+    // clNone, as CLR_NONE for ILD_BLEND50: the image is mixed with what lies beneath it.
+    const bool withBeneath = blendColor == clNone;
+    TBitmap beneath;
+    if (withBeneath) {
+        beneath.SetSize(width_, height_);
+        BitBlt(beneath.Canvas().Handle(), 0, 0, width_, height_, image.Canvas().Handle(), 0, 0,
+               SRCCOPY);
+    }
     const UINT overlayStyle = OverlayStyle(overlay);
     ImageList_Draw(handle_, index, image.Canvas().Handle(), 0, 0, ILD_TRANSPARENT | overlayStyle);
     mask.Canvas().Brush().SetColor(clWhite);
@@ -195,8 +203,10 @@ void TImageList::DrawBlended(TCanvas& canvas, int x, int y, int index, TColor bl
     for (int row = 0; row < height_; ++row) {
         uint32_t* pixels = image.ScanLine(row);
         const uint32_t* opaque = mask.ScanLine(row);
+        const uint32_t* under = withBeneath ? beneath.ScanLine(row) : nullptr;
         for (int column = 0; column < width_; ++column)
-            if ((opaque[column] & 0xFFFFFF) == 0) pixels[column] = Half(pixels[column], blend);
+            if ((opaque[column] & 0xFFFFFF) == 0)
+                pixels[column] = Half(pixels[column], under ? under[column] & 0xFFFFFF : blend);
     }
     BitBlt(target, x, y, width_, height_, image.Canvas().Handle(), 0, 0, SRCCOPY);
 }

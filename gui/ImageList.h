@@ -56,7 +56,8 @@ class TImageList : public TComponent {
     void Clear();
     // Disabled images are drawn greyed; overlay (1 to 15, 0 for none) is drawn on top.
     void Draw(TCanvas& canvas, int x, int y, int index, bool enabled = true, int overlay = 0);
-    // Drawn half and half with blendColor (a selected row's image), its overlay with it.
+    // Drawn half and half with blendColor (a selected row's image), its overlay with it;
+    // with clNone half and half with what lies beneath it (a ghosted image).
     void DrawBlended(TCanvas& canvas, int x, int y, int index, TColor blendColor, int overlay = 0);
     // Makes image the overlay numbered overlay (1 to 15) that Draw puts on other images.
     bool Overlay(int image, int overlay);

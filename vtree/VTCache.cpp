@@ -35,7 +35,7 @@ void TBaseVirtualTree::DoValidateCache() {
     // An entry every CacheThreshold nodes: a lookup walks at most that many from its entry.
     for (PVirtualNode node = GetFirstVisibleNoInit(); node;
          node = GetNextVisibleNoInit(node), ++n) {
-        if (stopValidation_.load(std::memory_order_relaxed)) return;
+        if (ValidationStopping()) return;
         if (n % CacheThreshold == 0) cache.push_back({node, top});
         top += node->NodeHeight;
     }

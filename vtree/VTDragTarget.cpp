@@ -59,9 +59,8 @@ bool TCustomVirtualDrawTree::DoDragOver(TComponent* Source, TVTShiftState Shift,
 }
 
 void TCustomVirtualDrawTree::DoDragDrop(TComponent* Source, IDataObject* DataObject,
-                                        const std::vector<CLIPFORMAT>& Formats,
-                                        TVTShiftState Shift, POINT Pt, uint32_t& Effect,
-                                        TVTDropMode Mode) {
+                                        const std::vector<CLIPFORMAT>& Formats, TVTShiftState Shift,
+                                        POINT Pt, uint32_t& Effect, TVTDropMode Mode) {
     if (OnDragDrop) OnDragDrop(this, Source, DataObject, Formats, Shift, Pt, Effect, Mode);
 }
 
@@ -160,11 +159,11 @@ bool TCustomVirtualDrawTree::TreeDragMessage(TMessage& Message) {
         StopTimer(ExpandTimer);
         StopAutoScroll();
         Reset(tsVCLDragOver);
-        // The owner decides once more at the drop point: what it refuses is not dropped.
-        const TVTShiftState shift = KeyboardShift();
+        // The class library drops only where the owner accepted the last move: the drop goes
+        // to that move's target and mode, offering both effects, without asking again.
+        InvalidateNode(DropTargetNode());
         uint32_t effect = OfferedEffects;
-        if (DragOver(source, shift, TDragState::dsDragMove, p, effect) && effect != DROPEFFECT_NONE)
-            DoDragDrop(source, nullptr, {}, shift, p, effect, lastDropMode_);
+        DoDragDrop(source, nullptr, {}, KeyboardShift(), p, effect, lastDropMode_);
         InvalidateNode(DropTargetNode());
         SetDropTargetNode(nullptr);
         return true;

@@ -100,8 +100,9 @@ RECT MeasureHintText(const std::wstring& Text, int MaxWidth, int TextMargin) {
     HGDIOBJ old = SelectObject(screen, Screen.HintFont().Handle());
     TEXTMETRICW metrics{};
     GetTextMetricsW(screen, &metrics);
+    // Line by line as BuildBuffer writes it, as wide as the widest line: no line is wrapped.
     RECT rect{0, 0, MaxWidth, metrics.tmHeight};
-    DrawTextW(screen, Text.c_str(), -1, &rect, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    DrawUnicodeText(screen, Text.c_str(), int(Text.size()), rect, DT_CALCRECT, true);
     SelectObject(screen, old);
     ReleaseDC(nullptr, screen);
     rect.bottom += 6;
@@ -204,13 +205,13 @@ void TVirtualTreeHintWindow::BuildBuffer() {
     const int margin = data_.Tree->TextMargin();
     // A tooltip's text stands where the cell's did: one pixel in for the frame.
     InflateRect(&r, -(margin + 1), -1);
-    UINT format = DT_NOPREFIX | (Tooltip() ? DT_SINGLELINE | DT_VCENTER : DT_WORDBREAK);
+    UINT format = Tooltip() ? DT_SINGLELINE | DT_VCENTER : 0;
     if (data_.BidiMode != 0) {
         format |= DT_RTLREADING | DT_RIGHT;
         ++r.right;
     }
     if (!Tooltip()) r.top = 2;
-    DrawTextW(dc, data_.HintText.c_str(), -1, &r, format);
+    DrawUnicodeText(dc, data_.HintText.c_str(), int(data_.HintText.size()), r, format, false);
 }
 
 void TVirtualTreeHintWindow::InternalPaint(int32_t Step, int32_t StepSize) {

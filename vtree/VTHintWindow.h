@@ -27,8 +27,9 @@ constexpr int HintShadowSize = 5;
 // rising alpha over strips shrinking outwards, so the pixels next to the body get the
 // darkest shade.
 void DrawHintShadow(HDC DC, int Width, int Height);
-// A plain hint's size without the shadow: Text broken into lines MaxWidth wide in the
-// screen's hint font, with room for the frame and TextMargin on both sides.
+// A plain hint's size without the shadow: Text's lines (at LF, CR or U+2028; none wrapped,
+// so MaxWidth does not limit it) in the screen's hint font, as wide as the widest, with room
+// for the frame and TextMargin on both sides.
 RECT MeasureHintText(const std::wstring& Text, int MaxWidth, int TextMargin);
 
 struct TVTHintData {

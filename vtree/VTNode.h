@@ -1,8 +1,8 @@
 #pragma once
 // The node record of the tree control. Each node is one zeroed heap block: this record,
 // then the tree class's internal data, then the owner's data (NodeDataSize bytes). A block
-// never moves while its node lives. The hidden root is a TVirtualRootNode: linked to itself
-// and holding its tree.
+// never moves while its node lives. The hidden root is linked to itself and carries the
+// internal data like any node; its tree lies just before it, in a TVirtualRootBlock.
 //
 // Node states are written only by the GUI thread, always through SetNodeStates and
 // ClearNodeStates, and read by the cache worker through NodeStates, so that the worker may
@@ -34,10 +34,6 @@ struct TVirtualNode {
 };
 using PVirtualNode = TVirtualNode*;
 
-struct TVirtualRootNode : TVirtualNode {
-    TBaseVirtualTree* Tree;
-};
-
 // Node state bits.
 constexpr uint16_t nsInitialized = 0x1;
 constexpr uint16_t nsChecking = 0x2;
@@ -58,6 +54,18 @@ constexpr std::size_t AlignUp(std::size_t n) {
     return (n + NodeAlignment - 1) / NodeAlignment * NodeAlignment;
 }
 constexpr std::size_t NodeRecordSize = AlignUp(sizeof(TVirtualNode));
+
+// The hidden root's heap block: the tree, then the root's record and the tree's internal data.
+// The tree cannot lie in the record's tail, where a descendant class keeps its node data.
+struct TVirtualRootBlock {
+    TBaseVirtualTree* Tree;
+    alignas(NodeAlignment) TVirtualNode Root;
+};
+constexpr std::size_t RootBlockHead = offsetof(TVirtualRootBlock, Root);
+
+inline TVirtualRootBlock* RootBlockOf(TVirtualNode* Root) {
+    return reinterpret_cast<TVirtualRootBlock*>(reinterpret_cast<char*>(Root) - RootBlockHead);
+}
 
 inline uint16_t NodeStates(const TVirtualNode* Node) {
     return std::atomic_ref<uint16_t>(const_cast<uint16_t&>(Node->States))

@@ -218,8 +218,9 @@ void TCustomVirtualDrawTree::PaintImage(const TVTPaintInfo& Info, TVTImageInfoIn
         const TColor blend = !Selected(Info.Node) || image.Ghosted ? clNone
                              : focused ? colors_->FocusedSelectionColor()
                                        : colors_->UnfocusedSelectionColor();
-        list->DrawBlended(canvas, image.XPos, image.YPos, image.Index,
-                          blend == clNone ? Color() : blend, overlayNumber);
+        // No colour: the image fades into what is drawn beneath it (a hot, erased or
+        // background-tiled row), not into the tree's colour.
+        list->DrawBlended(canvas, image.XPos, image.YPos, image.Index, blend, overlayNumber);
         return;
     }
     list->Draw(canvas, image.XPos, image.YPos, image.Index, true, overlayNumber);

@@ -181,6 +181,11 @@ bool TBaseVirtualTree::OLEDropActive() {
 void TBaseVirtualTree::DoAutoScroll(int32_t X, int32_t Y, bool Immediate, uint32_t Now) {
     scrollDirections_ = DetermineScrollDirections(X, Y, Immediate, Now);
     if (Has(tsWheelPanning | tsWheelScrolling)) return;
+    // A point near a border that still waits out the delay arms the timer with its directions
+    // all the same: the first expiry ends the wait, so a mouse held still scrolls without
+    // moving again.
+    if (scrollDirections_.Empty() && autoScrollRequested_)
+        scrollDirections_ = DetermineScrollDirections(X, Y, true, Now);
     if (!scrollDirections_.Empty()) {
         if (!Has(tsScrollPending | tsScrolling)) {
             Set(tsScrollPending);

@@ -3,6 +3,8 @@
 #include "vtree/VTErrors.h"
 #include "vtree/VirtualTrees.h"
 
+#include "runtime/StdThreadPriority.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -47,9 +49,14 @@ bool TWorkerThread::StopValidation(TBaseVirtualTree* Tree) {
     bool queued = it != waiting_.end();
     if (queued) waiting_.erase(it);
     if (current_ != Tree) return queued;
+    // The caller is blocked until the worker leaves the tree: the worker must not wait behind
+    // the process's busy threads meanwhile. Raised before the request, so a builder that sees
+    // the request already runs raised.
+    SetStdThreadPriority(thread_, true);
     Tree->stopValidation_.store(true, std::memory_order_relaxed);
     left_.wait(l, [&] { return current_ != Tree; });
     Tree->stopValidation_.store(false, std::memory_order_relaxed);
+    SetStdThreadPriority(thread_, false);
     return true;
 }
 

@@ -24,7 +24,8 @@ class TWorkerThread {
     void AddTree(TBaseVirtualTree* Tree);
     void RemoveTree(TBaseVirtualTree* Tree);
     // Takes the tree out of the queue; when the worker is validating it, asks it to stop and
-    // waits until it has left the tree. Returns whether the tree was queued or validating.
+    // waits until it has left the tree, with the worker at the highest priority meanwhile.
+    // Returns whether the tree was queued or validating.
     bool StopValidation(TBaseVirtualTree* Tree);
 
   private:

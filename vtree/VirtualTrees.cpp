@@ -9,16 +9,29 @@
 
 TBaseVirtualTree::TBaseVirtualTree()
     : options_(std::make_unique<TVirtualTreeOptions>(*this)), header_(GetHeaderClass()) {
-    root_ = new TVirtualRootNode{};
+    MakeRootNode(0);
+    AcquireWorkerThread();
+}
+
+// Made at construction and again, grown with its new part zeroed, whenever the internal data
+// grows: it has no children then, so nothing points at it yet.
+void TBaseVirtualTree::MakeRootNode(std::size_t OldInternalDataSize) {
+    void* old = root_ ? RootBlockOf(root_) : nullptr;
+    const std::size_t kept = old ? RootBlockHead + NodeRecordSize + OldInternalDataSize : 0;
+    const std::size_t size = RootBlockHead + NodeRecordSize + internalDataSize_;
+    void* block = std::realloc(old, size);
+    if (!block) throw std::bad_alloc();
+    std::memset(static_cast<char*>(block) + kept, 0, size - kept);
+    auto* root = static_cast<TVirtualRootBlock*>(block);
+    root->Tree = this;
+    root_ = &root->Root;
     root_->PrevSibling = root_;
     root_->NextSibling = root_;
-    root_->Tree = this;
     root_->States = nsInitialized | nsExpanded | nsHasChildren | nsVisible;
     root_->NodeHeight = static_cast<uint16_t>(defaultNodeHeight_);
     root_->TotalHeight = defaultNodeHeight_;
     root_->TotalCount = 1;
     root_->Align = 50;
-    AcquireWorkerThread();
 }
 
 TBaseVirtualTree::~TBaseVirtualTree() {
@@ -27,7 +40,7 @@ TBaseVirtualTree::~TBaseVirtualTree() {
     InterruptValidation();
     FreeAllNodes(root_);
     ReleaseWorkerThread(this);
-    delete root_;
+    std::free(RootBlockOf(root_));
 }
 
 void TBaseVirtualTree::AttachWindow(TVTWindow* Window) {
@@ -45,7 +58,7 @@ TBaseVirtualTree* TBaseVirtualTree::TreeFromNode(PVirtualNode Node) {
     VT_ASSERT(Node, "Node must not be nil.");
     while (Node->NextSibling != Node)
         Node = Node->Parent;
-    return static_cast<TVirtualRootNode*>(Node)->Tree;
+    return RootBlockOf(Node)->Tree;
 }
 
 void* TBaseVirtualTree::GetNodeData(PVirtualNode Node) const {
@@ -57,9 +70,10 @@ void* TBaseVirtualTree::GetNodeData(PVirtualNode Node) const {
 std::size_t TBaseVirtualTree::AllocateInternalDataArea(std::size_t Size) {
     VT_ASSERT(root_->ChildCount == 0,
               "Internal data allocation must be done before any node is created.");
-    std::size_t offset = NodeRecordSize + internalDataSize_;
+    const std::size_t old = internalDataSize_;
     internalDataSize_ += AlignUp(Size);
-    return offset;
+    MakeRootNode(old);
+    return NodeRecordSize + old;
 }
 
 PVirtualNode TBaseVirtualTree::MakeNewNode() {

@@ -398,8 +398,9 @@ class TBaseVirtualTree {
     // Takes the tree back from the worker: out of its queue, and out of its hands when it is
     // walking this tree. Returns whether it was queued or validating.
     bool InterruptValidation();
-    // Runs on the worker thread.
-    void DoValidateCache();
+    // Runs on the worker thread. An override leaves its walk once ValidationStopping() turns
+    // true, and its class takes the tree back (InterruptValidation) in its own destructor.
+    virtual void DoValidateCache();
 
     // ---- Hit tests (VTHitTest.cpp) ----
     // The node, column and cell part at (X, Y): client coordinates with Relative, else
@@ -753,6 +754,8 @@ class TBaseVirtualTree {
         tsAnimating = 1u << 31,     // Animate runs
         tsHintShowing = 1ull << 32, // the window showed a hint about one of the nodes
     };
+    // The GUI thread waits for the builder to leave the tree (DoValidateCache, worker thread).
+    bool ValidationStopping() const { return stopValidation_.load(std::memory_order_relaxed); }
     bool Has(uint64_t s) const { return (states_ & s) != 0; }
     void Set(uint64_t s) { states_ |= s; }
     void Reset(uint64_t s) { states_ &= ~s; }
@@ -785,6 +788,7 @@ class TBaseVirtualTree {
     friend class TVirtualTreeColumns;
 
     // Nodes and counts (VirtualTrees.cpp).
+    void MakeRootNode(std::size_t OldInternalDataSize);
     PVirtualNode MakeNewNode();
     void FreeNodeMemory(PVirtualNode Node);
     void AdjustTotalCount(PVirtualNode Node, int64_t Value, bool Relative);
@@ -899,7 +903,7 @@ class TBaseVirtualTree {
     bool FindInPositionCache(uint32_t Position, PVirtualNode& Node, uint32_t& Top) const;
 
     TVTWindow* window_ = nullptr;
-    TVirtualRootNode* root_ = nullptr;
+    PVirtualNode root_ = nullptr; // in a TVirtualRootBlock
     std::unique_ptr<TVirtualTreeOptions> options_;
     std::unique_ptr<TVTHeader> header_;
     uint64_t states_ = 0;

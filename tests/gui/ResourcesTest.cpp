@@ -208,14 +208,28 @@ TEST(Resources, BlendedImagesCarryTheirOverlay) {
 }
 
 TEST(Resources, BlendedImagesMixHalfAndHalfWithTheBlendColour) {
-    TOverlayList images;
-    TSheet sheet(clWhite, 16, 16);
-    images.list.DrawBlended(sheet.bitmap.Canvas(), 0, 0, 0, clRed);
-    const uint32_t mixed = sheet.At(8, 8);
-    const int red = (mixed >> 16) & 0xFF, blue = mixed & 0xFF;
-    EXPECT_NEAR(red, 128, 40) << std::hex << mixed;
-    EXPECT_NEAR(blue, 128, 40) << std::hex << mixed;
-    EXPECT_EQ(sheet.At(0, 0), 0xFFFFFFu) << "still transparent around the image";
+    // The image is a blue square on a sheet of Ground.
+    struct Row {
+        const char* Name;
+        TColor Ground;
+        TColor Blend;
+        int Red, Green, Blue;
+    } rows[] = {
+        {"with a colour", clWhite, clRed, 128, 0, 128},
+        {"none: with what lies beneath", clLime, clNone, 0, 128, 128},
+    };
+    for (const Row& row : rows) {
+        TOverlayList images;
+        TSheet sheet(row.Ground, 16, 16);
+        images.list.DrawBlended(sheet.bitmap.Canvas(), 0, 0, 0, row.Blend);
+        const uint32_t mixed = sheet.At(8, 8);
+        EXPECT_NEAR(int((mixed >> 16) & 0xFF), row.Red, 40)
+            << row.Name << ": " << std::hex << mixed;
+        EXPECT_NEAR(int((mixed >> 8) & 0xFF), row.Green, 40)
+            << row.Name << ": " << std::hex << mixed;
+        EXPECT_NEAR(int(mixed & 0xFF), row.Blue, 40) << row.Name << ": " << std::hex << mixed;
+        EXPECT_EQ(sheet.At(0, 0), Pixel(row.Ground)) << row.Name << ": transparent around it";
+    }
 }
 
 } // namespace

@@ -332,45 +332,63 @@ TEST(DrawTreeCells, TheTextRectangleStartsPastTheImagesAndTheIndentation) {
     }
 }
 
-TEST(DrawTreeCells, ABlendedImageCarriesItsOverlay) {
-    TTreeScene scene;
-    // A blue square, and a red corner made overlay 1.
-    TOverlayList overlays;
-    TImageList& images = overlays.list;
-    ASSERT_TRUE(images.Overlay(1, 1));
-    scene.tree->SetImages(&images);
-    scene.IncludePaint({TVTPaintOption::toUseBlendedImages});
-    // A ghosted image is blended with the tree's colour while the tree has the focus.
-    scene.tree->OnGetImageIndex = [](TBaseVirtualTree*, PVirtualNode, TVTImageKind Kind,
-                                     TColumnIndex, bool& Ghosted, int32_t& Index) {
-        Index = Kind == TVTImageKind::ikOverlay ? 1 : 0;
-        Ghosted = true;
+TEST(DrawTreeCells, AGhostedImageFadesIntoWhatLiesBeneathItWithItsOverlay) {
+    // A blue square with a red corner made overlay 1, blended half and half with the row
+    // beneath while the tree has the focus; the row is erased in RowColor (clNone: the
+    // tree's own white).
+    struct Row {
+        const char* Name;
+        TColor RowColor;
+        int Square[3]; // red, green, blue
+        int Corner[3];
+    } rows[] = {
+        {"on the tree's colour", clNone, {128, 128, 255}, {255, 128, 128}},
+        {"on a row erased in another colour", clLime, {0, 128, 128}, {128, 128, 0}},
     };
-    TVTImageInfo image;
-    scene.tree->OnDrawNode = [&image](TBaseVirtualTree*, const TVTPaintInfo& Info) {
-        image = Info.ImageInfo[size_t(TVTImageInfoIndex::iiNormal)];
-    };
-    scene.tree->SetRootNodeCount(1);
-    scene.form.Show();
-    SetForegroundWindow(scene.form.Handle());
-    scene.tree->SetFocus();
-    PumpUntil([&] { return scene.tree->Focused(); }, 2000);
-    ASSERT_TRUE(scene.tree->Focused());
-    TBitmap shot;
-    scene.Print(shot);
-    ASSERT_EQ(image.Index, 0);
-    const auto channels = [&](int X, int Y) {
-        const uint32_t p = shot.ScanLine(image.YPos + Y)[image.XPos + X];
-        return std::pair{int((p >> 16) & 0xFF), int(p & 0xFF)}; // red, blue
-    };
-    const auto [overlayRed, overlayBlue] = channels(3, 13);
-    EXPECT_GT(overlayRed, 200) << "the red overlay, half white";
-    EXPECT_NEAR(overlayBlue, 128, 40);
-    const auto [imageRed, imageBlue] = channels(10, 5);
-    EXPECT_NEAR(imageRed, 128, 40) << "the blue square, half white";
-    EXPECT_GT(imageBlue, 200);
-    HoldForScreenshot();
-    scene.tree->SetImages(nullptr);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TTreeScene scene;
+        TOverlayList overlays;
+        TImageList& images = overlays.list;
+        ASSERT_TRUE(images.Overlay(1, 1));
+        scene.tree->SetImages(&images);
+        scene.IncludePaint({TVTPaintOption::toUseBlendedImages});
+        scene.tree->OnGetImageIndex = [](TBaseVirtualTree*, PVirtualNode, TVTImageKind Kind,
+                                         TColumnIndex, bool& Ghosted, int32_t& Index) {
+            Index = Kind == TVTImageKind::ikOverlay ? 1 : 0;
+            Ghosted = true;
+        };
+        if (row.RowColor != clNone)
+            scene.tree->OnBeforeItemErase = [&row](TBaseVirtualTree*, TCanvas&, PVirtualNode,
+                                                   const RECT&, TColor& ItemColor,
+                                                   TItemEraseAction& EraseAction) {
+                ItemColor = row.RowColor;
+                EraseAction = TItemEraseAction::eaColor;
+            };
+        TVTImageInfo image;
+        scene.tree->OnDrawNode = [&image](TBaseVirtualTree*, const TVTPaintInfo& Info) {
+            image = Info.ImageInfo[size_t(TVTImageInfoIndex::iiNormal)];
+        };
+        scene.tree->SetRootNodeCount(1);
+        scene.form.Show();
+        SetForegroundWindow(scene.form.Handle());
+        scene.tree->SetFocus();
+        PumpUntil([&] { return scene.tree->Focused(); }, 2000);
+        ASSERT_TRUE(scene.tree->Focused());
+        TBitmap shot;
+        scene.Print(shot);
+        ASSERT_EQ(image.Index, 0);
+        const auto expectNear = [&](int X, int Y, const int(&Expected)[3], const char* What) {
+            const uint32_t p = shot.ScanLine(image.YPos + Y)[image.XPos + X];
+            const int channels[3] = {int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)};
+            for (int i = 0; i < 3; ++i)
+                EXPECT_NEAR(channels[i], Expected[i], 40) << What << " " << std::hex << p;
+        };
+        expectNear(10, 5, row.Square, "the blue square");
+        expectNear(3, 13, row.Corner, "the red overlay");
+        HoldForScreenshot();
+        scene.tree->SetImages(nullptr);
+    }
 }
 
 TEST(DrawTreeCells, ARightToLeftWindowReadsAndScrollsFromTheRight) {

@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -84,35 +86,89 @@ TEST(HintPicture, APlainHintIsItsTextWithMarginsAndTheShadow) {
     struct Row {
         const char* name;
         const wchar_t* text;
+        std::vector<std::wstring> lines;
+        int maxWidth;
         int32_t textMargin;
     } rows[] = {
-        {"one line, the default margin", L"A hint on one line", 4},
-        {"one line, a wide margin", L"Wide", 12},
-        {"no text: no hint", L"", 4},
+        {"one line, the default margin", L"A hint on one line", {L"A hint on one line"}, 1000, 4},
+        {"one line, a wide margin", L"Wide", {L"Wide"}, 1000, 12},
+        {"two lines: as wide as the wider",
+         L"Short\r\nThe longer second line",
+         {L"Short", L"The longer second line"},
+         1000,
+         4},
+        {"a line wider than the limit stays whole",
+         L"A hint on one line",
+         {L"A hint on one line"},
+         40,
+         4},
+        {"a line separator breaks the line",
+         L"First\x2028The second line",
+         {L"First", L"The second line"},
+         1000,
+         4},
+        {"a carriage return alone breaks the line",
+         L"One\rTwo words",
+         {L"One", L"Two words"},
+         1000,
+         4},
+        {"no text: no hint", L"", {}, 1000, 4},
     };
     for (const Row& r : rows) {
         THintScene s;
         s.Tree.SetTextMargin(r.textMargin);
         s.Data.DefaultHint = r.text;
         TVirtualTreeHintWindow hint(nullptr);
-        RECT rect = hint.CalcHintRect(1000, "", &s.Data);
+        RECT rect = hint.CalcHintRect(r.maxWidth, "", &s.Data);
         if (!*r.text) {
             EXPECT_TRUE(IsRectEmpty(&rect)) << r.name;
             continue;
         }
         HDC dc = GetDC(nullptr);
         HGDIOBJ old = SelectObject(dc, Screen.HintFont().Handle());
-        SIZE text{};
-        GetTextExtentPoint32W(dc, r.text, int(wcslen(r.text)), &text);
+        LONG widest = 0;
+        for (const std::wstring& line : r.lines) {
+            SIZE text{};
+            GetTextExtentPoint32W(dc, line.c_str(), int(line.size()), &text);
+            widest = std::max(widest, text.cx);
+        }
         TEXTMETRICW metrics{};
         GetTextMetricsW(dc, &metrics);
         SelectObject(dc, old);
         ReleaseDC(nullptr, dc);
         EXPECT_EQ(rect.left, 0) << r.name;
         EXPECT_EQ(rect.top, 0) << r.name;
-        EXPECT_EQ(rect.right, text.cx + 2 * r.textMargin + 2 + S) << r.name;
-        EXPECT_EQ(rect.bottom, metrics.tmHeight + 6 + S) << r.name;
+        EXPECT_EQ(rect.right, widest + 2 * r.textMargin + 2 + S) << r.name;
+        EXPECT_EQ(rect.bottom, LONG(r.lines.size()) * metrics.tmHeight + 6 + S) << r.name;
     }
+}
+
+TEST(HintPicture, APlainHintWritesEachLineBelowTheOneBefore) {
+    THintScene s;
+    s.Data.DefaultHint = L"Firstline\x2028Second";
+    RECT size;
+    auto hint = s.Show(THintAnimationType::hatNone, size);
+    const int w = size.right;
+    const std::vector<uint32_t> pixels = ScreenPixels(hint->Handle());
+    ASSERT_EQ(pixels.size(), size_t(w * size.bottom));
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, Screen.HintFont().Handle());
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    ASSERT_GE(size.bottom - S, 2 + 2 * metrics.tmHeight) << "room for both lines";
+    // Text pixels inside the frame, in the band of each line (the first starts at y 2).
+    const auto written = [&](int Line) {
+        int count = 0;
+        const int top = 2 + Line * metrics.tmHeight;
+        for (int y = top; y < top + metrics.tmHeight; ++y)
+            for (int x = 1; x < w - S - 1; ++x)
+                count += pixels[y * w + x] != Rgb(ColorToRGB(clInfoBk));
+        return count;
+    };
+    EXPECT_GT(written(0), 0) << "the first line";
+    EXPECT_GT(written(1), 0) << "the second line, below the first";
 }
 
 // A string tree whose descendant sizes its node hints itself.

@@ -251,6 +251,40 @@ TEST(AutoScroll, InsideTheWindowWaitsForTheDelay) {
     EXPECT_TRUE(t.DetermineScrollDirections(50, 95, false, 6002).Empty());
 }
 
+TEST(AutoScroll, AMouseHeldStillNearAnEdgeScrollsAfterTheDelay) {
+    // The mouse comes to the bottom zone at (50, 95) and either rests there until the delay's
+    // timer expires or moves out of the zone before.
+    struct Row {
+        const char* Name;
+        bool MovesAway;
+        int32_t ExpectedY;
+        bool Scrolling;
+    } rows[] = {
+        {"held still: one step down", false, -120, true},
+        {"moved out of the zone meanwhile: the timer stops", true, -100, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        ScrollTree t(100);
+        t.TreeOptions().SetAutoOptions({TVTAutoOption::toAutoScroll});
+        t.SetAutoScrollDelay(1000);
+        t.SetOffsetY(-100);
+        t.Band();
+        t.Window.Log.clear();
+        t.DoAutoScroll(50, 95, false, 5000);
+        EXPECT_EQ(t.Window.Log, std::vector<std::string>{"StartTimer 4"}) << "the delay's timer";
+        EXPECT_EQ(t.OffsetY(), -100) << "nothing before the delay";
+        if (row.MovesAway) {
+            t.DoAutoScroll(50, 50, false, 5500);
+            EXPECT_EQ(t.Window.Log.back(), "StopTimer 4");
+        } else {
+            t.ScrollTimerExpired({50, 95});
+        }
+        EXPECT_EQ(t.OffsetY(), row.ExpectedY);
+        EXPECT_EQ(t.Has(ScrollTree::ScrollStates), row.Scrolling);
+    }
+}
+
 TEST(AutoScroll, TimerStepsUntilTheEnd) {
     ScrollTree t(10); // 180 pixels in 100: 80 to scroll
     t.TreeOptions().SetAutoOptions({TVTAutoOption::toAutoScroll});

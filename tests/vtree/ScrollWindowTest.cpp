@@ -405,7 +405,50 @@ TEST(WindowDragTarget, OnlyAnAcceptedEntryMarksARowAndLeavingRecomputesNothing) 
     }
 }
 
-TEST(WindowDragTarget, ADragNearTheBottomScrollsButARefusedDropIsNotDropped) {
+TEST(WindowDragTarget, TheDropGoesToTheLastMovesTargetWithoutAskingAgain) {
+    // The last move is accepted on the third row's text; the drop follows at Drop.
+    struct Row {
+        const char* Name;
+        POINT Drop;
+        bool AcceptLater; // what the owner would answer at the drop
+    } rows[] = {
+        {"where the last move was", {20, 2 * RowHeight + 4}, true},
+        {"on another row", {20, 4}, true},
+        {"beside all rows", {150, 4 * RowHeight + 4}, true},
+        {"the owner refusing by now", {20, 4}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TDragScene s;
+        const PVirtualNode third = s.tree->GetFirst()->NextSibling->NextSibling;
+        const POINT onThird{20, 2 * RowHeight + 4};
+        s.Send(TDragMessage::dmDragEnter, onThird);
+        s.Send(TDragMessage::dmDragMove, onThird);
+        s.accept = row.AcceptLater;
+        const std::size_t asked = s.seen.size();
+        int drops = 0;
+        PVirtualNode target = nullptr;
+        uint32_t offered = 0;
+        TVTDropMode mode = TVTDropMode::dmNowhere;
+        s.tree->OnDragDrop = [&](TBaseVirtualTree* Sender, TComponent*, IDataObject*,
+                                 const std::vector<CLIPFORMAT>&, TVTShiftState, POINT,
+                                 uint32_t& Effect, TVTDropMode Mode) {
+            ++drops;
+            target = Sender->DropTargetNode();
+            offered = Effect;
+            mode = Mode;
+        };
+        s.Send(TDragMessage::dmDragDrop, row.Drop);
+        EXPECT_EQ(drops, 1);
+        EXPECT_EQ(target, third) << "the last move's target";
+        EXPECT_EQ(mode, TVTDropMode::dmOnNode) << "and its mode";
+        EXPECT_EQ(offered, uint32_t(DROPEFFECT_COPY | DROPEFFECT_MOVE));
+        EXPECT_EQ(s.seen.size(), asked) << "OnDragOver is not asked at the drop";
+        EXPECT_EQ(s.tree->DropTargetNode(), nullptr) << "forgotten after the drop";
+    }
+}
+
+TEST(WindowDragTarget, ADragNearTheBottomScrollsWhileRefusedAndDropsOnceAccepted) {
     TDragScene s(100);
     s.accept = false;
     s.tree->SetAutoScrollDelay(0);
@@ -417,16 +460,15 @@ TEST(WindowDragTarget, ADragNearTheBottomScrollsButARefusedDropIsNotDropped) {
     EXPECT_LT(s.tree->OffsetY(), -40);
     EXPECT_EQ(s.Send(TDragMessage::dmDragMove, nearBottom), 0)
         << "refused while scrolling: no acceptance for the class library's cursor and drop";
+    // The class library drops only an accepted drag.
     bool dropped = false;
     s.tree->OnDragDrop = [&](TBaseVirtualTree*, TComponent*, IDataObject*,
                              const std::vector<CLIPFORMAT>&, TVTShiftState, POINT, uint32_t&,
                              TVTDropMode) { dropped = true; };
-    s.Send(TDragMessage::dmDragDrop, nearBottom);
-    EXPECT_FALSE(dropped) << "a refused drop never reaches OnDragDrop";
     s.accept = true;
-    s.Send(TDragMessage::dmDragEnter, nearBottom);
+    EXPECT_NE(s.Send(TDragMessage::dmDragMove, nearBottom), 0);
     s.Send(TDragMessage::dmDragDrop, nearBottom);
-    EXPECT_TRUE(dropped) << "an accepted one does";
+    EXPECT_TRUE(dropped) << "an accepted one is dropped";
     s.Send(TDragMessage::dmDragLeave, {400, 400});
     int32_t stopped = s.tree->OffsetY();
     PumpFor(60);

@@ -166,6 +166,30 @@ TEST(Structure, InternalDataLiesBetweenRecordAndOwnerData) {
     EXPECT_THROW(t.AllocateInternalDataArea(4), EAssertionFailed) << "nodes exist";
 }
 
+TEST(Structure, RootCarriesTheInternalData) {
+    TBaseVirtualTree t;
+    const std::size_t first = t.AllocateInternalDataArea(sizeof(uint64_t));
+    auto area = [&t](std::size_t Offset) {
+        return reinterpret_cast<uint64_t*>(reinterpret_cast<char*>(t.RootNode()) + Offset);
+    };
+    EXPECT_EQ(*area(first), 0u) << "made zeroed";
+    *area(first) = 0x0123456789ABCDEFull;
+    const std::size_t second = t.AllocateInternalDataArea(sizeof(uint64_t));
+    PVirtualNode root = t.RootNode();
+    EXPECT_EQ(*area(first), 0x0123456789ABCDEFull) << "kept when the root is made again";
+    EXPECT_EQ(*area(second), 0u) << "the new part zeroed";
+    *area(second) = ~0ull;
+    EXPECT_EQ(TBaseVirtualTree::TreeFromNode(root), &t);
+    EXPECT_EQ(root->NextSibling, root);
+    EXPECT_EQ(root->PrevSibling, root);
+    EXPECT_EQ(root->TotalCount, 1u);
+    EXPECT_EQ(root->NodeHeight, 18);
+    t.SetNodeDataSize(4);
+    PVirtualNode node = t.InsertNode(nullptr, Mode::amAddChildLast);
+    EXPECT_EQ(TBaseVirtualTree::TreeFromNode(node), &t);
+    EXPECT_EQ(node->Parent, root);
+}
+
 TEST(Structure, TreeFromNodeFindsTheTree) {
     NamedTree t;
     PVirtualNode a = t.Add(nullptr, "A");

@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include "runtime/WinApi.h"
+#endif
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -127,5 +132,44 @@ TEST(Worker, StructureChangeTakesTheTreeBack) {
     ASSERT_TRUE(WaitForCache(t));
     ExpectHitsMatchWalk(t);
 }
+
+#ifdef _WIN32
+// A builder that keeps the worker in the tree until the tree asks for it back, and notes the
+// worker's priority on entry and when asked.
+class HeldTree : public TBaseVirtualTree {
+  public:
+    ~HeldTree() override { InterruptValidation(); }
+    void DoValidateCache() override {
+        OnEntry = GetThreadPriority(GetCurrentThread());
+        ++Entered;
+        while (!ValidationStopping())
+            std::this_thread::yield();
+        WhenAsked = GetThreadPriority(GetCurrentThread());
+    }
+    std::atomic<int> Entered{0};
+    std::atomic<int> OnEntry{THREAD_PRIORITY_ERROR_RETURN};
+    std::atomic<int> WhenAsked{THREAD_PRIORITY_ERROR_RETURN};
+};
+
+bool WaitForEntry(HeldTree& t, int Count) {
+    for (int i = 0; i < 6000 && t.Entered < Count; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return t.Entered >= Count;
+}
+
+TEST(Worker, TreeWaitingForTheWorkerRaisesItsPriority) {
+    HeldTree t;
+    t.SetNodeDataSize(1);
+    t.SetRootNodeCount(CacheThreshold + 1);
+    ASSERT_TRUE(WaitForEntry(t, 1));
+    EXPECT_EQ(t.OnEntry.load(), THREAD_PRIORITY_NORMAL);
+    EXPECT_TRUE(t.InterruptValidation());
+    EXPECT_EQ(t.WhenAsked.load(), THREAD_PRIORITY_HIGHEST) << "raised while the tree waits";
+    t.ValidateCache();
+    ASSERT_TRUE(WaitForEntry(t, 2));
+    EXPECT_EQ(t.OnEntry.load(), THREAD_PRIORITY_NORMAL) << "normal again once the tree has it back";
+    EXPECT_TRUE(t.InterruptValidation());
+}
+#endif
 
 } // namespace
