@@ -385,6 +385,7 @@ TVTExportTable TCustomVirtualStringTree::ContentTable(TVSTTextSourceType Source)
     table.Margin = Margin();
     table.HeaderHeight = static_cast<int32_t>(Header().Height());
     table.Border = BorderStyle() != TVTBorderStyle::bsNone;
+    table.BorderWidth = BorderWidth();
     const TVTPaintOptions paint = TreeOptions().PaintOptions();
     table.HorzGridLines = paint.Contains(TVTPaintOption::toShowHorzGridLines);
     table.VertGridLines = paint.Contains(TVTPaintOption::toShowVertGridLines);

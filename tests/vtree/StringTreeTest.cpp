@@ -98,6 +98,34 @@ TEST(StringTreeTest, ExportsEqualTheGoldenFiles) {
               L"Name\tSize\tNote \"n\"\r\na,b\t1\tsay \"hi\"\r\n");
 }
 
+// The table's border attribute is one wider than the tree's border ring, and absent without
+// a border.
+TEST(StringTreeTest, TheHtmlTablesBorderFollowsTheTreesBorder) {
+    struct TRow {
+        const char* name;
+        TVTBorderStyle style;
+        int width;
+        const char* attribute; // empty: none
+    };
+    const TRow rows[] = {
+        {"a plain border", TVTBorderStyle::bsSingle, 0, "border=\"1\" frame=box"},
+        {"a wide ring", TVTBorderStyle::bsSingle, 3, "border=\"4\" frame=box"},
+        {"no border", TVTBorderStyle::bsNone, 3, ""},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        TStringScene s;
+        s.AddHostileRows();
+        s.Tree->SetBorderStyle(row.style);
+        s.Tree->SetBorderWidth(row.width);
+        const std::string html = s.Tree->ContentToHTML(TVSTTextSourceType::tstAll);
+        const std::size_t start = html.find("<table ");
+        const std::string table = html.substr(start, html.find('>', start) - start);
+        EXPECT_EQ(table, std::string("<table class=\"default\" bgcolor=#FFFFFF ") + row.attribute +
+                             " cellspacing=\"0\" cellpadding=\"0\"");
+    }
+}
+
 TEST(StringTreeTest, ClipboardBlocksEndWithTheirTerminatingZero) {
     TStringScene s;
     s.AddHostileRows();
