@@ -205,7 +205,6 @@ void TCustomVirtualStringTree::AdjustPaintCellRect(TVTPaintInfo& PaintInfo,
 }
 
 bool TCustomVirtualStringTree::CellReadsRightToLeft(TColumnIndex Column) {
-    // A column reads by its own mode; a tree without columns by the tree's.
     const TVirtualTreeColumns& columns = Header().Columns();
     return columns.IsValidColumn(Column) ? columns[Column].BiDiMode() != TVTBiDiMode::bdLeftToRight
                                          : ColumnIsRightToLeft(Column);

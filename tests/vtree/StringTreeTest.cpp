@@ -524,6 +524,59 @@ TEST(StringTreeTest, WithGridExtensionsTheEditorReachesTheCellsEdgeOnTheSideItsT
     }
 }
 
+// The editor shows the text on the side the cell paints it: by the column's alignment,
+// mirrored in a right-to-left cell.
+TEST(StringTreeTest, TheEditorAlignsItsTextLikeTheCell) {
+    enum class TSide { Left, Centre, Right };
+    struct TRow {
+        const char* name;
+        TColumnIndex column;
+        TVTAlignment alignment;
+        bool rightToLeft;
+        TSide side;
+    };
+    const TRow rows[] = {
+        {"left", 0, TVTAlignment::taLeftJustify, false, TSide::Left},
+        {"right", 1, TVTAlignment::taRightJustify, false, TSide::Right},
+        {"centred", 2, TVTAlignment::taCenter, false, TSide::Centre},
+        {"left, read right to left", 0, TVTAlignment::taLeftJustify, true, TSide::Right},
+        {"right, read right to left", 1, TVTAlignment::taRightJustify, true, TSide::Left},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        TStringScene s;
+        if (row.rightToLeft) s.Tree->SetBiDiMode(TVTBiDiMode::bdRightToLeft);
+        s.Tree->Header().Columns()[row.column].SetAlignment(row.alignment);
+        s.AddHostileRows();
+        s.Texts[0][row.column] = L"ab";
+        TVTMiscOptions misc = s.Tree->TreeOptions().MiscOptions();
+        s.Tree->TreeOptions().SetMiscOptions(misc.Include(TVTMiscOption::toEditable));
+        TStringEditLink* link = s.EditCell(s.Tree->GetFirst(), row.column);
+        ASSERT_NE(link, nullptr);
+        const HWND edit = link->Edit()->Handle();
+        RECT client;
+        GetClientRect(edit, &client);
+        const LRESULT first = SendMessageW(edit, EM_POSFROMCHAR, 0, 0);
+        ASSERT_NE(first, -1);
+        const int x = static_cast<short>(LOWORD(first));
+        const int third = client.right / 3;
+        switch (row.side) {
+        case TSide::Left:
+            EXPECT_LT(x, third);
+            break;
+        case TSide::Centre:
+            EXPECT_GT(x, third);
+            EXPECT_LT(x, 2 * third);
+            break;
+        case TSide::Right:
+            EXPECT_GT(x, 2 * third);
+            break;
+        }
+        HoldForScreenshot();
+        Key(edit, VK_ESCAPE);
+    }
+}
+
 // Without columns the cell is the client width: a resized window takes the editor along.
 TEST(StringTreeTest, WithoutColumnsTheEditorFollowsTheWindowsWidth) {
     TStringScene s;
