@@ -586,6 +586,7 @@ class TBaseVirtualTree {
     int32_t NodeDataSize() const { return nodeDataSize_; }
     void SetNodeDataSize(int32_t Value);
     uint32_t DefaultNodeHeight() const { return defaultNodeHeight_; }
+    // 0 means 18; above 65535, the largest height a node holds.
     void SetDefaultNodeHeight(uint32_t Value);
     TVTAlignment Alignment() const { return alignment_; }
     void SetAlignment(TVTAlignment Value);
