@@ -2,6 +2,7 @@
 // "Virtual Tree Data" (a u32 byte count and the node chunks on global memory, or the chunks
 // alone on a stream), and the insertion of the nodes a data object carries.
 #include "gui/Actions.h"
+#include "gui/DataFormats.h"
 #include "gui/OleClipboard.h"
 #include "runtime/Streams.h"
 #include "vtree/VirtualDrawTree.h"
@@ -93,9 +94,8 @@ HRESULT TCustomVirtualDrawTree::RenderNativeData(const FORMATETC& FormatEtc, STG
         if (FormatEtc.tymed & TYMED_ISTREAM) {
             IStream* stream = nullptr;
             if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) return E_OUTOFMEMORY;
-            ULONG written = 0;
             LARGE_INTEGER start{};
-            if (FAILED(stream->Write(chunks.Memory(), ULONG(chunks.Size()), &written)) ||
+            if (FAILED(WriteToStream(stream, chunks.Memory(), size_t(chunks.Size()))) ||
                 FAILED(stream->Seek(start, STREAM_SEEK_SET, nullptr))) {
                 stream->Release();
                 return E_FAIL;
