@@ -63,8 +63,10 @@ void TCustomVirtualDrawTree::CutToClipboard() {
 void TCustomVirtualDrawTree::PutNodesOnClipboard(uint32_t PendingState) {
     if (SelectedCount() == 0) return;
     TComPtr<IDataObject> data = CreateDataObject(true);
-    // Replacing our own earlier data releases it, which takes its marks off the nodes.
     if (FAILED(SetOleClipboard(data.Get()))) return;
+    // Our earlier data has left the clipboard, though another holder may keep it alive: its
+    // marks go now, so that the marks are the new data's alone.
+    ClipboardDataReleased(clipboardData_);
     clipboardData_ = data.Get();
     for (PVirtualNode node : GetSortedSelection(false))
         SetNodeStates(node, nsCutOrCopy);

@@ -121,7 +121,10 @@ TCustomVirtualDrawTree* TCustomVirtualDrawTree::GetTreeFromDataObject(IDataObjec
 }
 
 void TCustomVirtualDrawTree::FlushClipboard() {
-    if (clipboardData_) ClearOleClipboard(clipboardData_);
+    if (!clipboardData_) return;
+    ClearOleClipboard(clipboardData_);
+    // Off the clipboard, though another holder may keep the object alive.
+    ClipboardDataReleased(clipboardData_);
 }
 
 void TCustomVirtualDrawTree::ClipboardDataReleased(IDataObject* DataObject) {
