@@ -288,8 +288,8 @@ TEST(Properties, FocusedColumnFollowsTheMainColumn) {
     EXPECT_EQ(t.Header().MainColumn(), 0);
     t.Header().SetMainColumn(2);
     EXPECT_EQ(t.FocusedColumn(), 2) << "without extended focus the main column has it";
-    t.Header().Columns()[2].SetOptions(t.Header().Columns()[2].Options() -
-                                       TVTColumnOptions{TVTColumnOption::coVisible});
+    t.Header().Columns()[2].SetOptions(
+        t.Header().Columns()[2].Options() - TVTColumnOptions{TVTColumnOption::coVisible});
     t.TreeOptions().SetSelectionOptions({TVTSelectionOption::toExtendedFocus});
     t.SetFocusedColumn(NoColumn);
     t.SetSelected(t.Add(nullptr, "A"), true);
