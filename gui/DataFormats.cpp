@@ -1,7 +1,10 @@
 #include "gui/DataFormats.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
+#include <limits>
 
 CLIPFORMAT RegisteredClipboardFormat(const std::string& name) {
     return static_cast<CLIPFORMAT>(RegisterClipboardFormatA(name.c_str()));
@@ -142,4 +145,18 @@ std::wstring WideTextFromGlobal(HGLOBAL block) {
     std::wstring text(chars, wcsnlen(chars, GlobalSize(block) / sizeof(wchar_t)));
     GlobalUnlock(block);
     return text;
+}
+
+HRESULT WriteToStream(IStream* stream, const void* bytes, size_t count) {
+    const auto* next = static_cast<const uint8_t*>(bytes);
+    while (count > 0) {
+        const ULONG piece = ULONG(std::min<size_t>(count, std::numeric_limits<ULONG>::max()));
+        ULONG written = 0;
+        const HRESULT result = stream->Write(next, piece, &written);
+        if (FAILED(result)) return result;
+        if (written != piece) return STG_E_MEDIUMFULL;
+        next += piece;
+        count -= piece;
+    }
+    return S_OK;
 }

@@ -60,3 +60,8 @@ HGLOBAL GlobalFromText(std::wstring_view text);
 // The text in a block, up to its first NUL or the block's end.
 std::string TextFromGlobal(HGLOBAL block);
 std::wstring WideTextFromGlobal(HGLOBAL block);
+
+// Writes count bytes to a stream, in as many writes as a ULONG count needs. A write that
+// fails fails the whole with its error; one that takes fewer bytes than it was given fails
+// with STG_E_MEDIUMFULL, since a reader would get a cut-off stream.
+HRESULT WriteToStream(IStream* stream, const void* bytes, size_t count);

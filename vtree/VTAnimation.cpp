@@ -10,10 +10,16 @@ bool TBaseVirtualTree::Animate(uint32_t Steps, uint32_t Duration,
                                const TVTAnimationCallback& Callback, void* Data) {
     if (Has(tsAnimating) || Duration < 1) return false;
     Set(tsAnimating);
+    // A step may handle messages, and one of them may free this tree: after each step
+    // nothing of it is touched until the token says it still lives.
+    const std::shared_ptr<const bool> alive = lifetime_.Token();
     struct TEnd {
         TBaseVirtualTree& Tree;
-        ~TEnd() { Tree.Reset(tsAnimating); }
-    } end{*this};
+        const bool& Alive;
+        ~TEnd() {
+            if (Alive) Tree.Reset(tsAnimating);
+        }
+    } end{*this, *alive};
 
     using TClock = std::chrono::steady_clock;
     const TClock::time_point start = TClock::now();
@@ -29,7 +35,9 @@ bool TBaseVirtualTree::Animate(uint32_t Steps, uint32_t Duration,
         const uint32_t due = dueBy(TClock::now() - start);
         const uint32_t size = std::min(std::max(pace, due > done ? due - done : 0), Steps - done);
         done += size;
-        if (!Callback(int32_t(done), int32_t(size), Data)) break;
+        const bool more = Callback(int32_t(done), int32_t(size), Data);
+        if (!*alive) return true;
+        if (!more) break;
         const TClock::time_point next =
             start + std::chrono::microseconds(int64_t(Duration) * 1000 * done / Steps);
         if (TClock::now() < next) std::this_thread::sleep_until(next);

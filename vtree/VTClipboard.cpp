@@ -2,6 +2,7 @@
 // "Virtual Tree Data" (a u32 byte count and the node chunks on global memory, or the chunks
 // alone on a stream), and the insertion of the nodes a data object carries.
 #include "gui/Actions.h"
+#include "gui/DataFormats.h"
 #include "gui/OleClipboard.h"
 #include "runtime/Streams.h"
 #include "vtree/VirtualDrawTree.h"
@@ -62,8 +63,10 @@ void TCustomVirtualDrawTree::CutToClipboard() {
 void TCustomVirtualDrawTree::PutNodesOnClipboard(uint32_t PendingState) {
     if (SelectedCount() == 0) return;
     TComPtr<IDataObject> data = CreateDataObject(true);
-    // Replacing our own earlier data releases it, which takes its marks off the nodes.
     if (FAILED(SetOleClipboard(data.Get()))) return;
+    // Our earlier data has left the clipboard, though another holder may keep it alive: its
+    // marks go now, so that the marks are the new data's alone.
+    ClipboardDataReleased(clipboardData_);
     clipboardData_ = data.Get();
     for (PVirtualNode node : GetSortedSelection(false))
         SetNodeStates(node, nsCutOrCopy);
@@ -93,9 +96,8 @@ HRESULT TCustomVirtualDrawTree::RenderNativeData(const FORMATETC& FormatEtc, STG
         if (FormatEtc.tymed & TYMED_ISTREAM) {
             IStream* stream = nullptr;
             if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) return E_OUTOFMEMORY;
-            ULONG written = 0;
             LARGE_INTEGER start{};
-            if (FAILED(stream->Write(chunks.Memory(), ULONG(chunks.Size()), &written)) ||
+            if (FAILED(WriteToStream(stream, chunks.Memory(), size_t(chunks.Size()))) ||
                 FAILED(stream->Seek(start, STREAM_SEEK_SET, nullptr))) {
                 stream->Release();
                 return E_FAIL;

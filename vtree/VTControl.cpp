@@ -91,6 +91,10 @@ void TCustomVirtualDrawTree::WndProc(TMessage& Message) {
 }
 
 void TCustomVirtualDrawTree::DispatchTreeMessage(TMessage& Message) {
+    // The header looks at every message first, idle or busy, so a left press under
+    // dmAutomatic reaches the click handling only once the header has declined it; the other
+    // concerns never start a header interaction, so what the header declines here it would
+    // decline again after them.
     if (TreeHeaderMessage(Message) || TreeMouseMessage(Message) || TreeKeyMessage(Message) ||
         TreeScrollMessage(Message) || TreePaintMessage(Message) || TreeControlMessage(Message))
         return;

@@ -20,6 +20,24 @@ TVTShiftState ShiftFromKeyState(DWORD KeyState) {
     return shift;
 }
 
+// Far more formats than any program offers: the list comes from the dragging program,
+// whose enumerator may never answer S_FALSE.
+constexpr std::size_t MaxOfferedFormats = 256;
+
+std::vector<CLIPFORMAT> OfferedFormats(IDataObject* DataObject) {
+    std::vector<CLIPFORMAT> formats;
+    TComPtr<IEnumFORMATETC> enumerator;
+    if (!DataObject || FAILED(DataObject->EnumFormatEtc(DATADIR_GET, enumerator.Receive())) ||
+        !enumerator)
+        return formats;
+    FORMATETC format;
+    while (formats.size() < MaxOfferedFormats && enumerator->Next(1, &format, nullptr) == S_OK) {
+        CoTaskMemFree(format.ptd);
+        formats.push_back(format.cfFormat);
+    }
+    return formats;
+}
+
 } // namespace
 
 // ---- The tree's OLE side ----
@@ -103,7 +121,10 @@ TCustomVirtualDrawTree* TCustomVirtualDrawTree::GetTreeFromDataObject(IDataObjec
 }
 
 void TCustomVirtualDrawTree::FlushClipboard() {
-    if (clipboardData_) ClearOleClipboard(clipboardData_);
+    if (!clipboardData_) return;
+    ClearOleClipboard(clipboardData_);
+    // Off the clipboard, though another holder may keep the object alive.
+    ClipboardDataReleased(clipboardData_);
 }
 
 void TCustomVirtualDrawTree::ClipboardDataReleased(IDataObject* DataObject) {
@@ -224,17 +245,7 @@ HRESULT TCustomVirtualDrawTree::OLEDragDrop(TCustomVirtualDrawTree* Source, IDat
     uint32_t effect = Effect;
     HRESULT result = E_FAIL;
     if (DragOver(Source, shift, TDragState::dsDragMove, p, effect) && effect != DROPEFFECT_NONE) {
-        std::vector<CLIPFORMAT> formats;
-        TComPtr<IEnumFORMATETC> enumerator;
-        if (DataObject && SUCCEEDED(DataObject->EnumFormatEtc(DATADIR_GET, enumerator.Receive())) &&
-            enumerator) {
-            FORMATETC format;
-            while (enumerator->Next(1, &format, nullptr) == S_OK) {
-                CoTaskMemFree(format.ptd);
-                formats.push_back(format.cfFormat);
-            }
-        }
-        DoDragDrop(Source, DataObject, formats, shift, p, effect, lastDropMode_);
+        DoDragDrop(Source, DataObject, OfferedFormats(DataObject), shift, p, effect, lastDropMode_);
         result = S_OK;
     } else {
         effect = DROPEFFECT_NONE;

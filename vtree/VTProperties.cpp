@@ -3,6 +3,9 @@
 // re-creation only once the window exists (AttachWindow applies what waited).
 #include "vtree/VirtualTrees.h"
 
+#include <algorithm>
+#include <limits>
+
 void TBaseVirtualTree::SetNodeDataSize(int32_t Value) {
     if (Value < -1) Value = -1;
     if (Value == nodeDataSize_) return;
@@ -19,6 +22,8 @@ void TBaseVirtualTree::SetNodeDataSize(int32_t Value) {
 
 void TBaseVirtualTree::SetDefaultNodeHeight(uint32_t Value) {
     if (Value == 0) Value = 18;
+    // A node keeps its height in 16 bits; the totals are sums of those heights.
+    Value = std::min<uint32_t>(Value, std::numeric_limits<uint16_t>::max());
     if (Value == defaultNodeHeight_) return;
     // Only the hidden root follows; nodes that exist keep their heights.
     InterruptValidation();

@@ -340,10 +340,9 @@ void TBaseVirtualTree::DoFocusNode(PVirtualNode Node, bool Ask) {
 }
 
 void TBaseVirtualTree::SetFocusedNode(PVirtualNode Node) {
-    if (Node == root_) Node = nullptr;
-    PVirtualNode was = focusedNode_;
+    // Reported also when the focus stayed: the owner refreshes what hangs on the focused row.
     DoFocusNode(Node, true);
-    if (focusedNode_ != was && focusedNode_ == Node) DoFocusChange(focusedNode_, focusedColumn_);
+    DoFocusChange(focusedNode_, focusedColumn_);
 }
 
 void TBaseVirtualTree::SetFocusedColumn(TColumnIndex Value) {

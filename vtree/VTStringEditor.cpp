@@ -22,6 +22,17 @@ void TVTEdit::CreateParams(TCreateParams& Params) {
     TWinControl::CreateParams(Params);
     CreateSubClass(Params, "EDIT");
     Params.Style |= ES_MULTILINE | ES_AUTOHSCROLL;
+    // The text sits in the editor where it sits in the cell.
+    switch (link_.Alignment()) {
+    case TVTAlignment::taRightJustify:
+        Params.Style |= ES_RIGHT;
+        break;
+    case TVTAlignment::taCenter:
+        Params.Style |= ES_CENTER;
+        break;
+    default:
+        break;
+    }
     // A frame drawn by the window in the classic look, a client edge under themes.
     TCustomVirtualStringTree* tree = link_.Tree();
     if (tree && tree->UseThemes()) {
@@ -106,11 +117,14 @@ bool TStringEditLink::PrepareEdit(TBaseVirtualTree* Tree, PVirtualNode Node, TCo
     if (!tree_ || !Node) return false;
     node_ = Node;
     column_ = Column;
+    const TVirtualTreeColumns& columns = tree_->Header().Columns();
+    alignment_ = columns.IsValidColumn(Column) ? columns[Column].Alignment() : tree_->Alignment();
+    // A right-to-left cell paints its text mirrored; the editor shows it on the same side.
+    if (tree_->CellReadsRightToLeft(Column)) alignment_ = MirroredAlignment(alignment_);
+    // The window takes its alignment style when it is created, on joining the tree.
     edit_ = std::make_unique<TVTEdit>(nullptr, *this);
     edit_->SetParent(tree_);
     edit_->Font().Assign(tree_->Font());
-    const TVirtualTreeColumns& columns = tree_->Header().Columns();
-    alignment_ = columns.IsValidColumn(Column) ? columns[Column].Alignment() : tree_->Alignment();
     edit_->HandleNeeded();
     SetWindowTextW(edit_->Handle(), tree_->Text(Node, Column).c_str());
     SendMessageW(edit_->Handle(), EM_SETMODIFY, FALSE, 0);

@@ -205,7 +205,6 @@ void TCustomVirtualStringTree::AdjustPaintCellRect(TVTPaintInfo& PaintInfo,
 }
 
 bool TCustomVirtualStringTree::CellReadsRightToLeft(TColumnIndex Column) {
-    // A column reads by its own mode; a tree without columns by the tree's.
     const TVirtualTreeColumns& columns = Header().Columns();
     return columns.IsValidColumn(Column) ? columns[Column].BiDiMode() != TVTBiDiMode::bdLeftToRight
                                          : ColumnIsRightToLeft(Column);
@@ -385,6 +384,7 @@ TVTExportTable TCustomVirtualStringTree::ContentTable(TVSTTextSourceType Source)
     table.Margin = Margin();
     table.HeaderHeight = static_cast<int32_t>(Header().Height());
     table.Border = BorderStyle() != TVTBorderStyle::bsNone;
+    table.BorderWidth = BorderWidth();
     const TVTPaintOptions paint = TreeOptions().PaintOptions();
     table.HorzGridLines = paint.Contains(TVTPaintOption::toShowHorzGridLines);
     table.VertGridLines = paint.Contains(TVTPaintOption::toShowVertGridLines);

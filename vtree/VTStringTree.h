@@ -138,6 +138,8 @@ class TCustomVirtualStringTree : public TCustomVirtualDrawTree {
     // the cell on the side the text runs to, above the horizontal grid line.
     void UpdateEditBounds() override;
     std::shared_ptr<IVTEditLink> DoCreateEditor(PVirtualNode Node, TColumnIndex Column) override;
+    // A column reads by its own BiDi mode, a tree without columns by the tree's.
+    bool CellReadsRightToLeft(TColumnIndex Column);
     // Captions chunk: the node's text per column goes with it through streams and the
     // clipboard, and reaches the owner of the reading tree through OnNewText.
     void WriteNode(TStream& Stream, PVirtualNode Node) override;
@@ -161,7 +163,6 @@ class TCustomVirtualStringTree : public TCustomVirtualDrawTree {
 
   private:
     template <class Visit> void ForEachSourceNode(TVSTTextSourceType Source, Visit Each);
-    bool CellReadsRightToLeft(TColumnIndex Column);
     int32_t& CachedTextWidth(PVirtualNode Node) const {
         return *reinterpret_cast<int32_t*>(reinterpret_cast<char*>(Node) + textWidthOffset_);
     }

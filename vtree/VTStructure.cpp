@@ -78,8 +78,9 @@ void TBaseVirtualTree::DeleteNode(PVirtualNode Node) {
 
     DeleteChildren(Node, false);
     InternalDisconnectNode(Node, false);
-    DoFreeNode(Node);
+    // Before OnFreeNode, which may already ask for rows: an entry may name this node.
     MarkCacheStale();
+    DoFreeNode(Node);
     if (updateCount_ == 0 && !parentClearing)
         AfterStructureChange(oldX != offsetX_ || oldY != offsetY_);
 }

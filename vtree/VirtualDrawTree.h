@@ -701,7 +701,8 @@ class TCustomVirtualDrawTree : public TCustomControl, public TBaseVirtualTree, p
     void UpdateWindowAndDragImage(TCustomVirtualDrawTree& Tree, RECT R, bool UpdateNCArea,
                                   bool ReshowDragImage);
 
-    // A data object this tree put on the clipboard is gone.
+    // A data object this tree put on the clipboard has left it (replaced, flushed, or freed
+    // by the clipboard): its nodes lose their marks. Another holder may keep it alive.
     void ClipboardDataReleased(IDataObject* DataObject);
     // A freed node also leaves the rows of the running drag.
     void DoFreeNode(PVirtualNode Node) override;

@@ -521,7 +521,8 @@ class TBaseVirtualTree {
     // Spreads Steps over Duration ms, sleeping between steps and taking larger steps when
     // behind; ends early when the callback answers false or the application is terminating.
     // Refused (false, no call) while another animation of this tree runs or for a Duration
-    // below 1.
+    // below 1. A step that frees the tree (by handling messages) ends it at once, without the
+    // last call; the caller must then not touch the tree either.
     bool Animate(uint32_t Steps, uint32_t Duration, const TVTAnimationCallback& Callback,
                  void* Data);
     bool Animating() const { return Has(tsAnimating); }
@@ -587,6 +588,7 @@ class TBaseVirtualTree {
     int32_t NodeDataSize() const { return nodeDataSize_; }
     void SetNodeDataSize(int32_t Value);
     uint32_t DefaultNodeHeight() const { return defaultNodeHeight_; }
+    // 0 means 18; above 65535, the largest height a node holds.
     void SetDefaultNodeHeight(uint32_t Value);
     TVTAlignment Alignment() const { return alignment_; }
     void SetAlignment(TVTAlignment Value);
@@ -906,6 +908,18 @@ class TBaseVirtualTree {
     PVirtualNode root_ = nullptr; // in a TVirtualRootBlock
     std::unique_ptr<TVirtualTreeOptions> options_;
     std::unique_ptr<TVTHeader> header_;
+    // Turns false when the tree is gone; an animation whose steps handle messages (which may
+    // free the tree) holds it to know whether it may go on.
+    struct TLifetime {
+        std::shared_ptr<const bool> Token() const { return alive; }
+        TLifetime() = default;
+        TLifetime(const TLifetime&) = delete;
+        TLifetime& operator=(const TLifetime&) = delete;
+        ~TLifetime() { *alive = false; }
+
+      private:
+        std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    } lifetime_;
     uint64_t states_ = 0;
     std::size_t internalDataSize_ = 0;
     int32_t nodeDataSize_ = -1;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,59 @@ TEST_F(OleData, ARenderingThatThrowsAfterMakingItsMediumReleasesIt) {
     // Only the object's own reference is left: the medium's went with the failure.
     EXPECT_EQ(data->made->AddRef(), 2u);
     data->made->Release();
+}
+
+// A stream that takes at most Room bytes per write and answers Result.
+struct TNarrowStream : TComObject<IStream> {
+    ULONG room = 0;
+    HRESULT result = S_OK;
+    std::string taken;
+    HRESULT STDMETHODCALLTYPE Write(const void* bytes, ULONG count, ULONG* written) override {
+        const ULONG n = std::min(count, room);
+        taken.append(static_cast<const char*>(bytes), n);
+        if (written) *written = SUCCEEDED(result) ? n : 0;
+        return result;
+    }
+    HRESULT STDMETHODCALLTYPE Read(void*, ULONG, ULONG*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*,
+                                     ULARGE_INTEGER*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Revert() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE Stat(STATSTG*, DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Clone(IStream**) override { return E_NOTIMPL; }
+};
+
+TEST_F(OleData, AStreamWriteSucceedsOnlyWhenTheStreamTookEveryByte) {
+    struct TCase {
+        const char* name;
+        ULONG room;
+        HRESULT result;
+        HRESULT expected;
+    };
+    const TCase cases[] = {
+        {"every byte taken", 100, S_OK, S_OK},
+        {"a byte short", 5, S_OK, STG_E_MEDIUMFULL},
+        {"nothing taken", 0, S_OK, STG_E_MEDIUMFULL},
+        {"a failed write", 100, STG_E_ACCESSDENIED, STG_E_ACCESSDENIED},
+    };
+    for (const auto& c : cases) {
+        auto stream = MakeCom<TNarrowStream>();
+        stream->room = c.room;
+        stream->result = c.result;
+        EXPECT_EQ(WriteToStream(stream.Get(), "abcdef", 6), c.expected) << c.name;
+    }
 }
 
 TEST_F(OleData, CopyMediumByStorageKind) {

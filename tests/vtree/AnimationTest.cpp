@@ -273,3 +273,33 @@ TEST(AnimatedResize, RestoreLastWidthGoesBackAnimated) {
     EXPECT_EQ(window.Log.front(), "ScrollColumnArea 164 -2");
     tree.AttachWindow(nullptr);
 }
+
+// A step that handles messages may free the tree (its form closed meanwhile): the
+// animation ends there, touching nothing of the tree, and makes no final call.
+TEST(Animate, EndsWithoutTouchingATreeFreedDuringAStep) {
+    struct Row {
+        const char* name;
+        int freeAt;  // the call (from 1) during which the tree goes
+        bool answer; // what that call answers
+    } rows[] = {
+        {"freed in the first step", 1, true},
+        {"freed in a later step", 3, true},
+        {"freed in a step answering false", 2, false},
+    };
+    for (const Row& r : rows) {
+        auto* tree = new NamedTree;
+        std::vector<TCall> calls;
+        const bool ran = tree->Animate(
+            40, 20,
+            [&](int32_t Step, int32_t Size, void*) {
+                calls.emplace_back(Step, Size);
+                if (int(calls.size()) != r.freeAt) return true;
+                delete tree;
+                return r.answer;
+            },
+            nullptr);
+        EXPECT_TRUE(ran) << r.name;
+        ASSERT_EQ(int(calls.size()), r.freeAt) << r.name;
+        EXPECT_NE(calls.back(), TCall(0, 0)) << r.name << ": no final call";
+    }
+}

@@ -7,6 +7,7 @@
 #include "runtime/WideText.h"
 #include "tests/support/Peer.h"
 #include "tests/vtree/DrawTreeFixture.h"
+#include "vtree/VTDataObject.h"
 #include "vtree/VTStringTree.h"
 #include "vtree/VTTreeReference.h"
 
@@ -144,6 +145,43 @@ TEST(TreeClipboard, CutNodesMoveOnceAndTheirMarksGo) {
     EXPECT_TRUE(a.tree.PasteFromClipboard());
     EXPECT_EQ(a.Numbers(), (Strings{"1", "-3"}));
     EXPECT_FALSE(HasStates(three, nsCutOrCopy)) << "moved, not copied: the same node";
+}
+
+// The tree's data may live on after the clipboard let it go (a program still holds it): the
+// marks of its nodes go all the same, so a cut after a copy moves only the nodes cut.
+TEST(TreeClipboard, ANewCutOrCopyTakesTheMarksOfTheEarlierOneOff) {
+    struct TRow {
+        const char* name;
+        bool cutFirst;
+    };
+    const TRow rows[] = {{"a copy, then a cut", false}, {"a cut, then a cut", true}};
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        TNumberTree a, b;
+        PVirtualNode one = a.Add(1);
+        a.Add(2);
+        PVirtualNode three = a.Add(3);
+        // Another holder keeps each data object alive past its time on the clipboard.
+        std::vector<TComPtr<IDataObject>> held;
+        a.tree.OnCreateDataObject = [&](TBaseVirtualTree*, TComPtr<IDataObject>& Data) {
+            Data = MakeCom<TVTDataObject>(a.tree, true).Get();
+            held.push_back(Data);
+        };
+        a.tree.AddToSelection(one);
+        if (row.cutFirst)
+            a.tree.CutToClipboard();
+        else
+            a.tree.CopyToClipboard();
+        a.tree.ClearSelection();
+        a.tree.AddToSelection(three);
+        a.tree.CutToClipboard();
+        EXPECT_FALSE(HasStates(one, nsCutOrCopy));
+        EXPECT_EQ(a.tree.GetSortedCutCopySet(false), std::vector<PVirtualNode>{three});
+        EXPECT_TRUE(b.tree.PasteFromClipboard());
+        EXPECT_EQ(b.Numbers(), Strings{"3"});
+        EXPECT_EQ(a.Numbers(), (Strings{"1", "2"}));
+        EXPECT_TRUE(a.tree.GetSortedCutCopySet(false).empty()) << "the pasted cut's marks go";
+    }
 }
 
 TEST(TreeClipboard, ATreeGoneOrClearedTakesItsNodesOffTheClipboard) {

@@ -376,6 +376,48 @@ TEST(TreeOle, ADropOfOtherDataHasNoSourceTreeAndARefusedDropFails) {
     EXPECT_EQ(s.droppedData, nullptr) << "a refused drop reaches no handler";
 }
 
+// Another program's enumerator that offers text and then never ends; it gives up by itself
+// only far beyond any honest list.
+struct TEndlessFormats : TComObject<IEnumFORMATETC> {
+    ULONG given = 0;
+    bool exhausted = false;
+    HRESULT STDMETHODCALLTYPE Next(ULONG, FORMATETC* items, ULONG* fetched) override {
+        if (given == 100000) {
+            exhausted = true;
+            return S_FALSE;
+        }
+        *items = MakeFormatEtc(given++ == 0 ? CLIPFORMAT(CF_TEXT) : UserFormat());
+        // Each entry comes with a target device of its own, as marshalled ones do.
+        items->ptd = static_cast<DVTARGETDEVICE*>(CoTaskMemAlloc(sizeof(DVTARGETDEVICE)));
+        if (fetched) *fetched = 1;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Skip(ULONG) override { return S_FALSE; }
+    HRESULT STDMETHODCALLTYPE Reset() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Clone(IEnumFORMATETC**) override { return E_NOTIMPL; }
+};
+
+struct TEndlessOffer : TDataObject {
+    TComPtr<TEndlessFormats> formats = MakeCom<TEndlessFormats>();
+    HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD, IEnumFORMATETC** out) override {
+        *out = TComPtr<IEnumFORMATETC>(formats.Get()).Detach();
+        return S_OK;
+    }
+};
+
+TEST(TreeOle, ADropReadsAnEndlessFormatListOnlyUpToALimit) {
+    TDropScene s;
+    auto foreign = MakeCom<TEndlessOffer>();
+    TVTDragManager& manager = s.target.tree->DragManager();
+    DWORD effect = DROPEFFECT_COPY;
+    ASSERT_EQ(manager.DragEnter(foreign.Get(), MK_LBUTTON, s.Row(0), &effect), S_OK);
+    effect = DROPEFFECT_COPY;
+    ASSERT_EQ(manager.Drop(foreign.Get(), 0, s.Row(0), &effect), S_OK);
+    EXPECT_FALSE(foreign->formats->exhausted);
+    ASSERT_FALSE(s.droppedFormats.empty());
+    EXPECT_EQ(s.droppedFormats.front(), CLIPFORMAT(CF_TEXT));
+}
+
 TEST(TreeOle, ADragManagerOutlivingItsTreeAcceptsNothing) {
     TComPtr<TVTDragManager> manager;
     TComPtr<IDataObject> data;

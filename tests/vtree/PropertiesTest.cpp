@@ -232,6 +232,37 @@ TEST(Properties, DefaultNodeHeight) {
     EXPECT_EQ(CheckInvariants(t), "");
 }
 
+// A node's height has 16 bits: a larger default is held at the largest, so the root's and
+// the new nodes' totals stay the sums of their heights.
+TEST(Properties, DefaultNodeHeightStopsAtTheLargestNodeHeight) {
+    struct Case {
+        const char* Name;
+        uint32_t Value;
+        uint32_t Stored;
+    };
+    const Case cases[] = {
+        {"the largest", 65535, 65535},
+        {"one more", 65536, 65535},
+        {"far above", 100000, 65535},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TBaseVirtualTree t;
+        t.SetNodeDataSize(1);
+        t.SetRootNodeCount(2);
+        t.SetDefaultNodeHeight(c.Value);
+        EXPECT_EQ(t.DefaultNodeHeight(), c.Stored);
+        EXPECT_EQ(t.RootNode()->NodeHeight, c.Stored);
+        EXPECT_EQ(CheckInvariants(t), "");
+        t.SetRootNodeCount(3);
+        const PVirtualNode last = t.GetLastChildNoInit(nullptr);
+        EXPECT_EQ(last->NodeHeight, c.Stored);
+        EXPECT_EQ(last->TotalHeight, c.Stored);
+        EXPECT_EQ(t.RangeY(), int32_t(18 + 18 + c.Stored));
+        EXPECT_EQ(CheckInvariants(t), "");
+    }
+}
+
 TEST(Properties, SelectionOptionsClearTheSelection) {
     NamedTree t;
     TVTSelectionOptions multi{TVTSelectionOption::toMultiSelect};

@@ -55,6 +55,40 @@ TEST(Selection, TheFocusTakesAShownColumn) {
     }
 }
 
+// Setting the focused node always ends in OnFocusChanged with the focus as it then stands,
+// also when it did not move: the owner refreshes what depends on the focused row.
+TEST(Selection, SettingTheFocusedNodeAlwaysReportsTheFocus) {
+    struct Case {
+        const char* Name;
+        int Focused; // 0: none
+        int Target;  // 0: nil
+        bool Refuse;
+        int Reported; // 0: nil
+    };
+    const Case cases[] = {
+        {"to another row", 1, 3, false, 3},
+        {"to the focused row again", 2, 2, false, 2},
+        {"nil with nothing focused", 0, 0, false, 0},
+        {"to nil", 2, 0, false, 0},
+        {"refused by OnFocusChanging", 1, 3, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TestList list(4);
+        if (c.Focused) list.tree.SetFocusedNode(list.Row(c.Focused));
+        std::vector<PVirtualNode> reported;
+        list.tree.OnFocusChanged = [&](TBaseVirtualTree*, PVirtualNode Node, TColumnIndex) {
+            reported.push_back(Node);
+        };
+        list.tree.OnFocusChanging = [&](TBaseVirtualTree*, PVirtualNode, PVirtualNode, TColumnIndex,
+                                        TColumnIndex, bool& Allowed) { Allowed = !c.Refuse; };
+        list.tree.SetFocusedNode(c.Target ? list.Row(c.Target) : nullptr);
+        const PVirtualNode expected = c.Reported ? list.Row(c.Reported) : nullptr;
+        EXPECT_EQ(list.tree.FocusedNode(), expected);
+        EXPECT_EQ(reported, std::vector<PVirtualNode>{expected});
+    }
+}
+
 // A row scrolled up from below lands above the horizontal bar that rows wider than the window
 // are about to bring.
 TEST(Selection, ScrollIntoViewLeavesRoomForAComingHorizontalBar) {

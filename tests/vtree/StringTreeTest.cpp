@@ -98,6 +98,34 @@ TEST(StringTreeTest, ExportsEqualTheGoldenFiles) {
               L"Name\tSize\tNote \"n\"\r\na,b\t1\tsay \"hi\"\r\n");
 }
 
+// The table's border attribute is one wider than the tree's border ring, and absent without
+// a border.
+TEST(StringTreeTest, TheHtmlTablesBorderFollowsTheTreesBorder) {
+    struct TRow {
+        const char* name;
+        TVTBorderStyle style;
+        int width;
+        const char* attribute; // empty: none
+    };
+    const TRow rows[] = {
+        {"a plain border", TVTBorderStyle::bsSingle, 0, "border=\"1\" frame=box"},
+        {"a wide ring", TVTBorderStyle::bsSingle, 3, "border=\"4\" frame=box"},
+        {"no border", TVTBorderStyle::bsNone, 3, ""},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        TStringScene s;
+        s.AddHostileRows();
+        s.Tree->SetBorderStyle(row.style);
+        s.Tree->SetBorderWidth(row.width);
+        const std::string html = s.Tree->ContentToHTML(TVSTTextSourceType::tstAll);
+        const std::size_t start = html.find("<table ");
+        const std::string table = html.substr(start, html.find('>', start) - start);
+        EXPECT_EQ(table, std::string("<table class=\"default\" bgcolor=#FFFFFF ") + row.attribute +
+                             " cellspacing=\"0\" cellpadding=\"0\"");
+    }
+}
+
 TEST(StringTreeTest, ClipboardBlocksEndWithTheirTerminatingZero) {
     TStringScene s;
     s.AddHostileRows();
@@ -493,6 +521,59 @@ TEST(StringTreeTest, WithGridExtensionsTheEditorReachesTheCellsEdgeOnTheSideItsT
         EXPECT_EQ(bounds.Top, text.Top);
         EXPECT_EQ(bounds.Bottom, text.Bottom);
         Key(link->Edit()->Handle(), VK_ESCAPE);
+    }
+}
+
+// The editor shows the text on the side the cell paints it: by the column's alignment,
+// mirrored in a right-to-left cell.
+TEST(StringTreeTest, TheEditorAlignsItsTextLikeTheCell) {
+    enum class TSide { Left, Centre, Right };
+    struct TRow {
+        const char* name;
+        TColumnIndex column;
+        TVTAlignment alignment;
+        bool rightToLeft;
+        TSide side;
+    };
+    const TRow rows[] = {
+        {"left", 0, TVTAlignment::taLeftJustify, false, TSide::Left},
+        {"right", 1, TVTAlignment::taRightJustify, false, TSide::Right},
+        {"centred", 2, TVTAlignment::taCenter, false, TSide::Centre},
+        {"left, read right to left", 0, TVTAlignment::taLeftJustify, true, TSide::Right},
+        {"right, read right to left", 1, TVTAlignment::taRightJustify, true, TSide::Left},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        TStringScene s;
+        if (row.rightToLeft) s.Tree->SetBiDiMode(TVTBiDiMode::bdRightToLeft);
+        s.Tree->Header().Columns()[row.column].SetAlignment(row.alignment);
+        s.AddHostileRows();
+        s.Texts[0][row.column] = L"ab";
+        TVTMiscOptions misc = s.Tree->TreeOptions().MiscOptions();
+        s.Tree->TreeOptions().SetMiscOptions(misc.Include(TVTMiscOption::toEditable));
+        TStringEditLink* link = s.EditCell(s.Tree->GetFirst(), row.column);
+        ASSERT_NE(link, nullptr);
+        const HWND edit = link->Edit()->Handle();
+        RECT client;
+        GetClientRect(edit, &client);
+        const LRESULT first = SendMessageW(edit, EM_POSFROMCHAR, 0, 0);
+        ASSERT_NE(first, -1);
+        const int x = static_cast<short>(LOWORD(first));
+        const int third = client.right / 3;
+        switch (row.side) {
+        case TSide::Left:
+            EXPECT_LT(x, third);
+            break;
+        case TSide::Centre:
+            EXPECT_GT(x, third);
+            EXPECT_LT(x, 2 * third);
+            break;
+        case TSide::Right:
+            EXPECT_GT(x, 2 * third);
+            break;
+        }
+        HoldForScreenshot();
+        Key(edit, VK_ESCAPE);
     }
 }
 
