@@ -1,5 +1,7 @@
 #include "gui/DataFormats.h"
 
+#include "gui/ComObject.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +16,19 @@ std::string ClipboardFormatName(CLIPFORMAT format) {
     char name[256];
     const int length = GetClipboardFormatNameA(format, name, sizeof(name));
     return std::string(name, length > 0 ? static_cast<size_t>(length) : 0);
+}
+
+std::vector<CLIPFORMAT> OfferedFormats(IDataObject* data) {
+    std::vector<CLIPFORMAT> formats;
+    TComPtr<IEnumFORMATETC> enumerator;
+    if (!data || FAILED(data->EnumFormatEtc(DATADIR_GET, enumerator.Receive())) || !enumerator)
+        return formats;
+    FORMATETC format;
+    while (formats.size() < MaxOfferedFormats && enumerator->Next(1, &format, nullptr) == S_OK) {
+        CoTaskMemFree(format.ptd);
+        formats.push_back(format.cfFormat);
+    }
+    return formats;
 }
 
 FORMATETC MakeFormatEtc(CLIPFORMAT format, DWORD tymed, LONG index) {

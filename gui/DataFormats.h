@@ -6,12 +6,18 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The system's id of a named format, registered on first use (the same id in every
 // process); 0 when the system refuses.
 CLIPFORMAT RegisteredClipboardFormat(const std::string& name);
 // The name of a registered format; "" for a predefined one (CF_TEXT, ...) or an unknown id.
 std::string ClipboardFormatName(CLIPFORMAT format);
+
+// The formats a data object offers for reading, in its order; at most MaxOfferedFormats, since
+// the list may come from another program whose enumerator never answers S_FALSE.
+constexpr size_t MaxOfferedFormats = 256;
+std::vector<CLIPFORMAT> OfferedFormats(IDataObject* data);
 
 // A FORMATETC for the content aspect, no target device.
 FORMATETC MakeFormatEtc(CLIPFORMAT format, DWORD tymed = TYMED_HGLOBAL, LONG index = -1);

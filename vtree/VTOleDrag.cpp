@@ -20,24 +20,6 @@ TVTShiftState ShiftFromKeyState(DWORD KeyState) {
     return shift;
 }
 
-// Far more formats than any program offers: the list comes from the dragging program,
-// whose enumerator may never answer S_FALSE.
-constexpr std::size_t MaxOfferedFormats = 256;
-
-std::vector<CLIPFORMAT> OfferedFormats(IDataObject* DataObject) {
-    std::vector<CLIPFORMAT> formats;
-    TComPtr<IEnumFORMATETC> enumerator;
-    if (!DataObject || FAILED(DataObject->EnumFormatEtc(DATADIR_GET, enumerator.Receive())) ||
-        !enumerator)
-        return formats;
-    FORMATETC format;
-    while (formats.size() < MaxOfferedFormats && enumerator->Next(1, &format, nullptr) == S_OK) {
-        CoTaskMemFree(format.ptd);
-        formats.push_back(format.cfFormat);
-    }
-    return formats;
-}
-
 } // namespace
 
 // ---- The tree's OLE side ----

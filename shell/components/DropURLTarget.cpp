@@ -4,8 +4,10 @@
 #include "runtime/Strings.h"
 #include "shell/components/DroppedUrl.h"
 
+#include <algorithm>
 #include <fstream>
 #include <shlobj.h>
+#include <vector>
 
 namespace {
 
@@ -40,19 +42,11 @@ TDropURLTarget::TDropURLTarget(TComponent* AOwner) : TDropTarget(AOwner) {
 }
 
 bool TDropURLTarget::HasValidFormats() {
-    TComPtr<IEnumFORMATETC> formats;
-    if (!DataObject() || FAILED(DataObject()->EnumFormatEtc(DATADIR_GET, formats.Receive())) ||
-        !formats)
-        return false;
     const CLIPFORMAT url = UrlFormat(), contents = FileContentsFormat();
-    FORMATETC format;
-    while (formats->Next(1, &format, nullptr) == S_OK) {
-        if (format.ptd) CoTaskMemFree(format.ptd);
-        if (format.cfFormat == url || format.cfFormat == contents || format.cfFormat == CF_HDROP ||
-            format.cfFormat == CF_TEXT)
-            return true;
-    }
-    return false;
+    const std::vector<CLIPFORMAT> formats = OfferedFormats(DataObject());
+    return std::any_of(formats.begin(), formats.end(), [&](CLIPFORMAT format) {
+        return format == url || format == contents || format == CF_HDROP || format == CF_TEXT;
+    });
 }
 
 void TDropURLTarget::ClearData() {

@@ -3,6 +3,7 @@
 // reference that names a tree of this process, and its drag manager driven as OLE drives a
 // drop target.
 #include "gui/DataObject.h"
+#include "tests/support/EndlessFormats.h"
 #include "tests/vtree/DrawTreeFixture.h"
 #include "tests/vtree/StreamBytes.h"
 #include "vtree/VTTreeReference.h"
@@ -376,38 +377,9 @@ TEST(TreeOle, ADropOfOtherDataHasNoSourceTreeAndARefusedDropFails) {
     EXPECT_EQ(s.droppedData, nullptr) << "a refused drop reaches no handler";
 }
 
-// Another program's enumerator that offers text and then never ends; it gives up by itself
-// only far beyond any honest list.
-struct TEndlessFormats : TComObject<IEnumFORMATETC> {
-    ULONG given = 0;
-    bool exhausted = false;
-    HRESULT STDMETHODCALLTYPE Next(ULONG, FORMATETC* items, ULONG* fetched) override {
-        if (given == 100000) {
-            exhausted = true;
-            return S_FALSE;
-        }
-        *items = MakeFormatEtc(given++ == 0 ? CLIPFORMAT(CF_TEXT) : UserFormat());
-        // Each entry comes with a target device of its own, as marshalled ones do.
-        items->ptd = static_cast<DVTARGETDEVICE*>(CoTaskMemAlloc(sizeof(DVTARGETDEVICE)));
-        if (fetched) *fetched = 1;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Skip(ULONG) override { return S_FALSE; }
-    HRESULT STDMETHODCALLTYPE Reset() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE Clone(IEnumFORMATETC**) override { return E_NOTIMPL; }
-};
-
-struct TEndlessOffer : TDataObject {
-    TComPtr<TEndlessFormats> formats = MakeCom<TEndlessFormats>();
-    HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD, IEnumFORMATETC** out) override {
-        *out = TComPtr<IEnumFORMATETC>(formats.Get()).Detach();
-        return S_OK;
-    }
-};
-
 TEST(TreeOle, ADropReadsAnEndlessFormatListOnlyUpToALimit) {
     TDropScene s;
-    auto foreign = MakeCom<TEndlessOffer>();
+    auto foreign = MakeCom<TEndlessOffer>(CLIPFORMAT(CF_TEXT), UserFormat());
     TVTDragManager& manager = s.target.tree->DragManager();
     DWORD effect = DROPEFFECT_COPY;
     ASSERT_EQ(manager.DragEnter(foreign.Get(), MK_LBUTTON, s.Row(0), &effect), S_OK);

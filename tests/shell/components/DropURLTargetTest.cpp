@@ -9,6 +9,7 @@
 #include "gui/OleDragDrop.h"
 #include "gui/OleSession.h"
 #include "runtime/Exception.h"
+#include "tests/support/EndlessFormats.h"
 #include "tests/support/Input.h"
 
 #include <gtest/gtest.h>
@@ -199,6 +200,14 @@ TEST_F(DropURLTarget, RefusesWhatIsNoUrlOfAFile) {
         EXPECT_TRUE(drops.empty()) << row.what;
     }
     DeleteFileA(textFile.c_str());
+}
+
+TEST_F(DropURLTarget, AnEndlessFormatListIsReadOnlyUpToALimit) {
+    const CLIPFORMAT other = RegisteredClipboardFormat("Brio Drop Test Format");
+    auto foreign = MakeCom<TEndlessOffer>(other, other);
+    EXPECT_EQ(DropData(foreign.Get()), DWORD(DROPEFFECT_NONE));
+    EXPECT_FALSE(foreign->formats->exhausted);
+    EXPECT_TRUE(drops.empty());
 }
 
 TEST_F(DropURLTarget, WithDownloadableOnlyOffEveryUrlOrTextReachesTheWindow) {
