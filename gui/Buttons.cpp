@@ -90,6 +90,7 @@ void TRadioButton::CreateParams(TCreateParams& params) {
 }
 
 TSpeedButton::TSpeedButton(TComponent* AOwner) : TCustomControl(AOwner) {
+    tabOrdered_ = false;
     SetBounds(0, 0, 23, 22);
     glyph_.SetTransparent(true);
 }

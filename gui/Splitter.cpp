@@ -3,6 +3,7 @@
 #include <algorithm>
 
 TSplitter::TSplitter(TComponent* AOwner) : TCustomControl(AOwner) {
+    tabOrdered_ = false;
     SetBounds(0, 0, 3, 100);
     SetAlign(TAlign::alLeft);
     SetCursor(crHSplit);

@@ -3,6 +3,7 @@
 #include "gui/Themes.h"
 
 TLabel::TLabel(TComponent* AOwner) : TCustomControl(AOwner) {
+    tabOrdered_ = false;
     SetBounds(0, 0, 65, 13);
 }
 
@@ -97,6 +98,7 @@ void TLabel::WndProc(TMessage& message) {
 }
 
 TImage::TImage(TComponent* AOwner) : TCustomControl(AOwner) {
+    tabOrdered_ = false;
     SetBounds(0, 0, 105, 105);
 }
 

@@ -84,7 +84,7 @@ void TWinControl::InsertControl(TControl* control) {
     controls_.push_back(control);
     control->parent_ = this;
     if (auto* w = dynamic_cast<TWinControl*>(control)) {
-        tabList_.push_back(w);
+        if (w->tabOrdered_) tabList_.push_back(w);
         if (handle_) w->CreateHandle();
     }
     Realign();

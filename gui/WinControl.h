@@ -72,6 +72,7 @@ class TWinControl : public TControl {
 
     bool TabStop() const { return tabStop_; }
     void SetTabStop(bool value);
+    // The place among the siblings that have one, -1 for a control without a place.
     int TabOrder() const;
     void SetTabOrder(int value);
     bool Focused() const;
@@ -145,6 +146,11 @@ class TWinControl : public TControl {
     virtual bool UpdateAction(TBasicAction& action);
 
   protected:
+    // Controls that only show something (labels, images, speed buttons, splitters) never take
+    // the focus and have no place in the tab order: counted, they would shift the places
+    // that SetTabOrder gives. Their constructors clear it, before they get a parent.
+    bool tabOrdered_ = true;
+
     virtual void CreateParams(TCreateParams& params);
     // Makes the window, then its children's; derived classes fill the new window after
     // calling this.

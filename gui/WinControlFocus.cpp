@@ -17,11 +17,12 @@ void TWinControl::SetTabStop(bool value) {
 int TWinControl::TabOrder() const {
     if (!parent_) return -1;
     auto& list = parent_->tabList_;
-    return static_cast<int>(std::find(list.begin(), list.end(), this) - list.begin());
+    const auto at = std::find(list.begin(), list.end(), this);
+    return at == list.end() ? -1 : static_cast<int>(at - list.begin());
 }
 
 void TWinControl::SetTabOrder(int value) {
-    if (!parent_) return;
+    if (!parent_ || !tabOrdered_) return;
     auto& list = parent_->tabList_;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
     value = std::clamp(value, 0, static_cast<int>(list.size()));

@@ -15,6 +15,9 @@ std::string Quoted(const std::string& Text) {
     return "\"" + Text + "\"";
 }
 
+// The longest path the system's file functions take: MAX_PATH less the terminating zero.
+constexpr size_t LongestPath = 259;
+
 // Whether the path holds a character Windows refuses in file and folder names: control
 // characters and ':*?"<>|', a ":" only as the drive's ("C:").
 bool HasInvalidNameCharacters(std::string_view Path) {
@@ -25,12 +28,37 @@ bool HasInvalidNameCharacters(std::string_view Path) {
     });
 }
 
+// Whether a file or folder of the path is a device ("con.zip", "newdir\\nul.txt"): the
+// system opens the device for it, so it seems to exist and takes any write.
+bool NamesDevice(std::string_view Path) {
+    size_t start = 0;
+    while (start <= Path.size()) {
+        const size_t end = std::min(Path.find_first_of("\\/", start), Path.size());
+        if (IsReservedDeviceName(std::string(Path.substr(start, end - start)))) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// A path the system cannot use as a file: no name, no folder, a character or a device name
+// it refuses, or too long.
+bool IsInvalidTargetPath(const std::string& Path) {
+    return ExtractFileName(Path).empty() || ExtractFileDir(Path).empty() ||
+           HasInvalidNameCharacters(Path) || NamesDevice(Path) || Path.size() > LongestPath;
+}
+
 } // namespace
 
 TTargetCheck CheckTargetPath(std::string& Path, TTargetFileSystem& Files,
                              const TTargetPrompts& Prompts,
                              const std::function<bool(const std::string&)>& InUse) {
     Path = Trim(Path);
+    // Before any question: a device name seems to exist, a ":" would be taken apart into a
+    // folder to make.
+    if (IsInvalidTargetPath(Path)) {
+        Prompts.Refuse(Translate("Please enter a valid filepath."));
+        return {false, true};
+    }
     const bool exists = Files.FileExists(Path);
     if (exists && !Prompts.Ask(Translate("The file") + " " + Quoted(Path) + " " +
                                Translate("already exists. Do you want to overwrite it?")))
@@ -43,11 +71,6 @@ TTargetCheck CheckTargetPath(std::string& Path, TTargetFileSystem& Files,
         return {};
     }
     const std::string folder = ExtractFileDir(Path);
-    // A name the system refuses would be taken apart at the ":" into a folder to make.
-    if (ExtractFileName(Path).empty() || folder.empty() || HasInvalidNameCharacters(Path)) {
-        Prompts.Refuse(Translate("Please enter a valid filepath."));
-        return {false, true};
-    }
     if (!Files.FolderExists(folder)) {
         if (!Prompts.Ask(Translate("The directory") + " " + Quoted(folder) + " " +
                          Translate("doesn't exist. Do you want to create it?")))

@@ -38,9 +38,10 @@ struct TTargetCheck {
     bool Overwrite = false;
 };
 
-// Trims Path in place, then: an existing file must be overwritten (asked); no other record
-// may use it (InUse); it needs a file name and a folder; a missing folder is made (asked);
-// the file must be writable there.
+// Trims Path in place, then: it needs a file name and a folder, without characters or device
+// names the system refuses, within the system's length; an existing file must be overwritten
+// (asked); no other record may use it (InUse); a missing folder is made (asked); the file
+// must be writable there.
 TTargetCheck CheckTargetPath(std::string& Path, TTargetFileSystem& Files,
                              const TTargetPrompts& Prompts,
                              const std::function<bool(const std::string&)>& InUse);

@@ -114,6 +114,9 @@ void TMainForm::FormCreate(const std::string& Argument, TInstanceManager* Instan
 void TMainForm::WMMYMSG() {
     Guarded("procedure TForm_Main.WMMYMSG", [&] {
         LoadColorSettingsFromRegistry();
+        // Made with the window, the columns took their titles before the translation was
+        // loaded.
+        LoadListConfiguration();
         FCombiner = CreateThreadCombiner();
         TDownloadSystemLinks links;
         links.Rows = DownloadList.get();

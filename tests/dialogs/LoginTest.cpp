@@ -79,6 +79,21 @@ TEST_F(LoginTest, EnterWithTheTypedLoginRestartsThePartAndTheFileArrives) {
     }
 }
 
+TEST_F(LoginTest, TabWalksUserPasswordOkCancel) {
+    Start();
+    Add(LockedUrl());
+    TForm_Auth* form = WaitForLogin();
+    ASSERT_NE(form, nullptr);
+    SetForegroundWindow(form->Handle());
+    form->Edit_User->SetFocus();
+    const HWND walk[] = {form->Edit_Pass->Handle(), form->SpeedButton_OK->Handle(),
+                         form->SpeedButton_Cancel->Handle(), form->Edit_User->Handle()};
+    for (const HWND next : walk) {
+        PressKey(VK_TAB);
+        EXPECT_EQ(GetFocus(), next);
+    }
+}
+
 TEST_F(LoginTest, EscFailsTheWaitingPart) {
     Start();
     TLocalDownloadinfo* info = Add(LockedUrl());

@@ -139,6 +139,30 @@ TEST_F(PropertiesTest, ANewTargetMustPassTheSaveAsChecks) {
     EXPECT_EQ(Files().Read(mine).value_or(""), "the user's file");
 }
 
+TEST_F(PropertiesTest, ADeviceNameIsRefusedAtOnceWithTheFocusInThePath) {
+    WriteInteger(OptionsSection, "MaxSimultaneousDownloads", 0);
+    TLocalDownloadinfo* info = Add(Serve("props-device.bin", DialogTestBytes(FileSize)));
+    ASSERT_TRUE(PumpUntil([&] { return info->Status == StatusQueued; }));
+    const std::string missing = TargetFolder + "devices";
+    RemoveDir(missing);
+    for (const std::string& path : {TargetFolder + "con.zip", missing + "\\nul.txt"}) {
+        Answers.Asked.clear();
+        const bool accepted = Edit(*info, [&](TForm_Properties& form) {
+            SetForegroundWindow(form.Handle());
+            form.Edit_Description->SetFocus();
+            form.Edit_SaveTo->SetText(path);
+            form.SpeedButton_OK->Click();
+            EXPECT_TRUE(form.Visible()) << path;
+            EXPECT_TRUE(form.Edit_SaveTo->Focused()) << path;
+            form.SpeedButton_Abort->Click();
+        });
+        EXPECT_FALSE(accepted) << path;
+        ASSERT_EQ(Answers.Asked.size(), 1u) << path;
+        EXPECT_EQ(Answers.Asked[0].Text, "Please enter a valid filepath.");
+    }
+    EXPECT_FALSE(DirectoryExists(missing));
+}
+
 TEST_F(PropertiesTest, AnOpenWindowIsNotRefilledWithAnotherRecord) {
     WriteInteger(OptionsSection, "MaxSimultaneousDownloads", 0);
     TLocalDownloadinfo* first = Add(Serve("props-first.bin", DialogTestBytes(FileSize)));

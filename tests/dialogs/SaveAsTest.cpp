@@ -248,6 +248,9 @@ TEST_F(SaveAsTest, AnInvalidPathIsRefusedBeforeAnyFolderQuestionAndThePathTakesT
         {"a less-than sign", zips + "\\bad<.zip"},
         {"a greater-than sign", zips + "\\bad>.zip"},
         {"a bar in the folder", zips + "|\\name.zip"},
+        {"a device name, which seems to exist", TargetFolder + "con.zip"},
+        {"a device name in a missing folder", zips + "\\NUL.txt"},
+        {"a path longer than the system allows", zips + "\\" + std::string(260, 'a') + ".zip"},
     };
     for (const auto& [name, path] : rows) {
         Answers.Asked.clear();

@@ -6,6 +6,7 @@
 #include "gui/Menus.h"
 #include "gui/Panel.h"
 #include "gui/Screen.h"
+#include "gui/StaticControls.h"
 #include "runtime/Application.h"
 #include "runtime/Exception.h"
 #include "runtime/MessageWindow.h"
@@ -89,6 +90,41 @@ TEST(Form, AMenuShortcutIsTheMenusAloneEvenWithKeyPreview) {
     d.form->Show();
     d.Key(VK_F3);
     EXPECT_EQ(d.log, (std::vector<std::string>{"view"}));
+}
+
+TEST(Form, TabOrderCountsOnlyControlsThatTakeTheFocus) {
+    // A login window's making: a label before each edit, the second edit made last.
+    TForm form(nullptr);
+    form.SetBounds(100, 100, 240, 160);
+    const auto add = [&form](auto* Control, int Top) {
+        Control->SetBounds(8, Top, 100, 21);
+        Control->SetParent(&form);
+        return Control;
+    };
+    TLabel* userLabel = add(new TLabel(&form), 8);
+    TEdit* user = add(new TEdit(&form), 8);
+    TLabel* passLabel = add(new TLabel(&form), 32);
+    TButton* ok = add(new TButton(&form), 100);
+    TButton* cancel = add(new TButton(&form), 124);
+    TImage* image = add(new TImage(&form), 56);
+    TSpeedButton* flat = add(new TSpeedButton(&form), 56);
+    TEdit* password = add(new TEdit(&form), 32);
+    password->SetTabOrder(1);
+    TWinControl* walk[] = {user, password, ok, cancel};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(walk[i]->TabOrder(), i) << walk[i]->ClassName();
+    const TWinControl* shownOnly[] = {userLabel, passLabel, image, flat};
+    for (const TWinControl* shown : shownOnly)
+        EXPECT_EQ(shown->TabOrder(), -1) << shown->ClassName();
+    form.Show();
+    user->SetFocus();
+    PumpFor(30);
+    for (int i = 1; i <= 4; ++i) {
+        PostMessageA(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
+        PostMessageA(GetFocus(), WM_KEYUP, VK_TAB, 0xC0000001);
+        PumpFor(30);
+        EXPECT_EQ(GetFocus(), walk[i % 4]->Handle()) << i;
+    }
 }
 
 TEST(Form, DisablingTheFocusedControlMovesTheFocusOnAndKeysStillWork) {

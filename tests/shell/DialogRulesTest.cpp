@@ -146,7 +146,7 @@ constexpr const char* NotCreated = "The directory couldn't be created.";
 // What a row of the checks starts from.
 enum TTargetSetup : unsigned {
     Free = 0,
-    Exists = 1,    // the file is there
+    Exists = 1,    // a file answers to the path
     Used = 2,      // another download uses the path
     NoFolders = 4, // no folder can be made
     ReadOnly = 8,  // nothing can be written
@@ -186,6 +186,27 @@ TEST(TargetChecks, StopAtTheFirstFailedCheck) {
         {"a \"|\" in a folder name", "C:\\New|\\a.bin", Free, {}, false, true, {Invalid}, {}},
         {"a control character", "C:\\Download\\a\x01.bin", Free, {}, false, true, {Invalid},
          {}},
+        {"a device name with an extension, though it seems to exist",
+         "C:\\Download\\con.zip", Exists | Used, {}, false, true, {Invalid}, {}},
+        {"a device name in a missing folder, before the folder question",
+         "C:\\New\\nul.txt", Free, {}, false, true, {Invalid}, {}},
+        {"a device name in any letter case, blanks before the extension",
+         "C:\\Download\\Aux .txt", Free, {}, false, true, {Invalid}, {}},
+        {"a device name without extension", "C:\\Download\\PRN", Free, {}, false, true,
+         {Invalid}, {}},
+        {"a numbered port", "C:\\Download\\com1.bin", Free, {}, false, true, {Invalid}, {}},
+        {"a numbered printer port", "C:\\Download\\lpt9.txt", Free, {}, false, true,
+         {Invalid}, {}},
+        {"a device name as a folder", "C:\\con\\a.bin", Free, {}, false, true, {Invalid},
+         {}},
+        {"a name that only starts like a device", "C:\\Download\\console.bin", Free, {}, true,
+         false, {}, {created}},
+        {"a port without its number", "C:\\Download\\com.bin", Free, {}, true, false, {},
+         {created}},
+        {"a path as long as the system allows", "C:\\Download\\" + std::string(247, 'a'),
+         Free, {}, true, false, {}, {created}},
+        {"a path longer than the system allows", "C:\\Download\\" + std::string(248, 'a'),
+         Free, {}, false, true, {Invalid}, {}},
         {"a missing folder, not made", "C:\\New\\a.bin", Free, {false}, false, false,
          {CreateNew}, {}},
         {"a missing folder, made", "C:\\New\\a.bin", Free, {true}, true, false,
@@ -199,7 +220,7 @@ TEST(TargetChecks, StopAtTheFirstFailedCheck) {
     for (Row& row : rows) {
         SCOPED_TRACE(row.Name);
         FakeTargetFiles files;
-        if (row.Setup & Exists) files.Files.insert("C:\\Download\\a.bin");
+        if (row.Setup & Exists) files.Files.insert(std::string(Trim(row.Path)));
         files.CanMake = !(row.Setup & NoFolders);
         files.Writable = !(row.Setup & ReadOnly);
         Lines shown;

@@ -6,6 +6,7 @@
 #include "engine/RegistryBackend.h"
 #include "engine/RunFile.h"
 #include "engine/Translator.h"
+#include "gui/Bitmap.h"
 #include "gui/ListControls.h"
 #include "runtime/Files.h"
 #include "runtime/Timer.h"
@@ -375,6 +376,53 @@ TEST_F(MainCommandsTest, AddCategoryFilesItUnderTheSelectedOneAndDeleteCategoryA
         EXPECT_EQ(categories.GetByName("Rock") != nullptr, answer == IDNO);
         EXPECT_EQ(tree.Items().Item(2)->Count(), answer == IDNO ? 1 : 0);
     }
+    CategoryList = nullptr;
+}
+
+// Whether the button shows anything but its face (its text, black or grey) below its picture
+// on the screen.
+bool ShowsTextBelowItsGlyph(TSpeedButton& Button) {
+    TBitmap shot;
+    shot.SetSize(Button.Width(), Button.Height());
+    HDC screen = GetDC(nullptr);
+    POINT origin{0, 0};
+    ClientToScreen(Button.Handle(), &origin);
+    BitBlt(shot.Canvas().Handle(), 0, 0, Button.Width(), Button.Height(), screen, origin.x,
+           origin.y, SRCCOPY);
+    ReleaseDC(nullptr, screen);
+    const uint32_t face = shot.ScanLine(Button.Height() - 1)[0];
+    for (int y = Button.Glyph().Height() + 8; y < Button.Height(); ++y)
+        for (int x = 0; x < Button.Width(); ++x)
+            if (shot.ScanLine(y)[x] != face) return true;
+    return false;
+}
+
+TEST_F(MainCommandsTest, ToolbarButtonsKeepTheirTextsWhileTheCategoryWindowIsOpen) {
+    // The category window opens where it was left, below the main window.
+    const std::string placement = "Form_AddCategory Position";
+    WriteInteger(placement, "Top", Form->Top() + Form->Height() + 20);
+    WriteInteger(placement, "Left", Form->Left());
+    WriteInteger(placement, "Height", 260);
+    WriteInteger(placement, "Width", 350);
+    TCategoryList categories("C:\\Partial\\cat.dat");
+    CategoryList = &categories;
+    Form->PopulateTreeView();
+    StartDownloads(false);
+    TTreeView& tree = *Form->TreeView_Categories;
+    tree.SetSelected(tree.Items().Item(1));
+    SetForegroundWindow(Form->Handle());
+    bool looked = false;
+    auto look = WhenShown<TForm_AddCategory>("TForm_AddCategory", [&](TForm_AddCategory& Dialog) {
+        EXPECT_FALSE(IsWindowEnabled(Form->Handle())) << "the window is modal";
+        EXPECT_TRUE(PumpUntil([] { return HIWORD(GetQueueStatus(QS_PAINT)) == 0; }));
+        for (TSpeedButton* button : Form->LargeButtons)
+            EXPECT_TRUE(ShowsTextBelowItsGlyph(*button)) << button->Caption();
+        HoldForScreenshot();
+        looked = true;
+        Dialog.SpeedButton_Cancel->Click();
+    });
+    Form->AddCategory1->Click();
+    EXPECT_TRUE(looked);
     CategoryList = nullptr;
 }
 

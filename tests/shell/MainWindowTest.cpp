@@ -18,6 +18,7 @@
 #include "runtime/Timer.h"
 #include "shell/Downloads.h"
 #include "shell/main.h"
+#include "shell/mainServices.h"
 #include "tests/engine/DownloadFakes.h"
 #include "tests/engine/RecordsFixture.h"
 #include "tests/shell/MainWindowFixture.h"
@@ -695,6 +696,28 @@ TEST_F(MainWindowTest, ListHeaderShowsTheTitlesInTheirDefaultPlaces) {
     EXPECT_EQ(columns[ColFileName].Color(), 0xF7F7F7);
     // The list's width is shared out: the columns end at its right edge.
     EXPECT_EQ(columns.TotalWidth(), Form->VDT_Downloads->ClientWidth());
+}
+
+TEST_F(MainWindowTest, ListColumnTitlesFollowTheTranslationLoadedAtStart) {
+    // As at a start: the window is made before its start-up loads the translation.
+    WriteBool(OptionsSection, "MonitorClipboard", false);
+    TTranslator translator("C:\\Program\\Translations");
+    translator.Translation = std::make_unique<TTranslation>(
+        "deutsch.bdt", std::vector<std::string>{"File Name", "Dateiname", "Status", "Zustand"});
+    TTranslator* const english = std::exchange(Translator, &translator);
+    Form->WMMYMSG();
+    Translator = english;
+    const TVirtualTreeColumns& columns = Form->VDT_Downloads->Header().Columns();
+    ASSERT_EQ(columns.Count(), 9);
+    EXPECT_EQ(columns[ColFileName].Text(), L"Dateiname");
+    EXPECT_EQ(columns[ColStatus].Text(), L"Zustand");
+    EXPECT_EQ(columns[ColCompleted].Text(), L"Completed");
+    EXPECT_EQ(Form->Columns1->Items(ColFileName)->Caption(), "Dateiname");
+    EXPECT_EQ(Form->Columns1->Items(ColStatus)->Caption(), "Zustand");
+    HoldForScreenshot();
+    // The coordinator the start-up made goes before the window whose dialogs it links.
+    StopServices(*Form);
+    delete std::exchange(DownloadSystem, nullptr);
 }
 
 TEST_F(MainWindowTest, HeaderClicksSortTheListAndTurnTheOrderRound) {
