@@ -51,6 +51,9 @@ TEST(SchedulerE2E, AScheduledDownloadStartsAndPausesAtTheWindowsTimes) {
     // download has received its first bytes, however long a loaded machine takes for them.
     const TDateTime now = Now();
     const TDateTime second = 1.0 / SecsPerDay;
+    // The scheduler reads times in whole milliseconds: its tick may come up to half of one
+    // before a time that has a fraction of a millisecond.
+    const TDateTime halfMs = 0.5 / MSecsPerDay;
     const TDateTime today = std::floor(now);
     if (now + 600 * second >= today + 1) GTEST_SKIP() << "the window would cross midnight";
     TScheduler scheduler(100);
@@ -69,7 +72,7 @@ TEST(SchedulerE2E, AScheduledDownloadStartsAndPausesAtTheWindowsTimes) {
     };
 
     ASSERT_TRUE(PumpUntil([&] { return started != 0; }, 60000));
-    EXPECT_GE(started, today + scheduler.Schedule.StartTime);
+    EXPECT_GE(started, today + scheduler.Schedule.StartTime - halfMs);
     EXPECT_LT(started, today + scheduler.Schedule.StartTime + 15 * second) << "at its time";
     ASSERT_TRUE(
         PumpUntil([&] { return TDownloadSystem::BytesDownloaded(record.TempFileName) > 0; }, 60000))
@@ -80,7 +83,7 @@ TEST(SchedulerE2E, AScheduledDownloadStartsAndPausesAtTheWindowsTimes) {
 
     scheduler.Schedule.EndTime = Now() - today + second;
     ASSERT_TRUE(PumpUntil([&] { return stopped != 0; }, 60000));
-    EXPECT_GE(stopped, today + scheduler.Schedule.EndTime);
+    EXPECT_GE(stopped, today + scheduler.Schedule.EndTime - halfMs);
     EXPECT_EQ(record.Status, StatusScheduled);
     EXPECT_EQ(record.State, StateScheduled);
     EXPECT_TRUE(system.Downloaders.empty());
