@@ -5,6 +5,7 @@
 #include "engine/FileStore.h"
 #include "engine/SiteManager.h"
 #include "tests/dialogs/DialogsFixture.h"
+#include "tests/support/FileTimes.h"
 
 #include <commctrl.h>
 
@@ -266,21 +267,6 @@ TEST_F(DownloadWindowTest, PauseStopsTheDownloadAndKeepsItsParts) {
     ASSERT_TRUE(WaitForStatus(Info, StatusPaused));
     EXPECT_FALSE(form->Visible());
     EXPECT_GT(PartFileCount(), 0);
-}
-
-// Sets a file's last write time an hour back, so the version written next has other
-// validators even when it comes within the same second.
-void BackdateAnHour(const std::string& Path) {
-    HANDLE file = CreateFileA(Path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    FILETIME now;
-    GetSystemTimeAsFileTime(&now);
-    ULARGE_INTEGER time{{now.dwLowDateTime, now.dwHighDateTime}};
-    time.QuadPart -= 3600ull * 10000000ull;
-    const FILETIME written{time.LowPart, time.HighPart};
-    EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &written));
-    CloseHandle(file);
 }
 
 TEST_F(DownloadWindowTest, AfterTheFileChangedTheRateAndTimeLeftStartAfresh) {

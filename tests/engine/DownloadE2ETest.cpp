@@ -16,6 +16,7 @@
 #include "runtime/FileStream.h"
 #include "runtime/Files.h"
 #include "runtime/Strings.h"
+#include "tests/support/FileTimes.h"
 #include "tests/support/FullStream.h"
 #include "tests/support/NginxTestEnv.h"
 #include "tests/support/ServerEnv.h"
@@ -277,21 +278,6 @@ TEST_F(DownloadE2E, PausedAt30PercentResumesWithANewControllerFetchingOnlyMissin
         resumed += log[i].Bytes;
     EXPECT_GE(resumed, 64 * MiB - onDisk);
     EXPECT_LE(resumed, (64 * MiB - onDisk) + (64 * MiB - onDisk) / 20);
-}
-
-// Sets a file's last write time an hour back, so the version written next (whose time is
-// now) has other validators even when it comes within the same second.
-void BackdateAnHour(const std::string& path) {
-    const HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    FILETIME now;
-    GetSystemTimeAsFileTime(&now);
-    ULARGE_INTEGER time{{now.dwLowDateTime, now.dwHighDateTime}};
-    time.QuadPart -= 3600ull * 10000000ull;
-    const FILETIME written{time.LowPart, time.HighPart};
-    EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &written));
-    CloseHandle(file);
 }
 
 // A download paused with a fifth of its file, whose file the server then replaces by other
@@ -622,6 +608,18 @@ class HttpPartE2E : public DownloadE2E {
                                    States.back() == pdsLoginRequired ||
                                    States.back() == pdsAborted || States.back() == pdsPaused);
     }
+    // A part that asked for a login gets one typed by the user, as the controller and the
+    // login dialog give it, and asks again.
+    void TypeLoginAndGetAgain(THTTPPartDownloader& part, const std::string& url,
+                              const std::string& password, const std::string& user) {
+        SiteManager->AddWaiting(TUrl(url), part.FMessage, nullptr);
+        SiteManager->TakeWaiting(TUrl(url), part.FMessage);
+        SiteManager->SetAuth(TUrl(url), part.FMessage, password, user);
+        States.clear();
+        part.FCredentialsGiven = true;
+        part.SetUrl(url);
+        part.Get();
+    }
     std::vector<TPartDownloaderState> States;
 };
 
@@ -783,14 +781,7 @@ TEST_F(HttpPartE2E, LoginTypedByTheUserWinsOverTheUrlsLogin) {
     part->Get();
     ASSERT_TRUE(PumpUntil([&] { return Ended(); }, 20000));
     ASSERT_EQ(States.back(), pdsLoginRequired);
-    // As the controller and the login dialog do: wait, then store what the user typed.
-    SiteManager->AddWaiting(TUrl(url), part->FMessage, nullptr);
-    SiteManager->TakeWaiting(TUrl(url), part->FMessage);
-    SiteManager->SetAuth(TUrl(url), part->FMessage, "typedpass", "typed");
-    States.clear();
-    part->FCredentialsGiven = true;
-    part->SetUrl(url);
-    part->Get();
+    TypeLoginAndGetAgain(*part, url, "typedpass", "typed");
     ASSERT_TRUE(PumpUntil([&] { return Ended(); }, 20000));
     const std::vector<std::string> requests = received.All();
     ASSERT_EQ(requests.size(), 2u);
@@ -807,12 +798,7 @@ TEST_F(HttpPartE2E, LoginTypedByTheUserIsSentAsTypedPercentIncluded) {
     part->Get();
     ASSERT_TRUE(PumpUntil([&] { return Ended(); }, 20000));
     ASSERT_EQ(States.back(), pdsLoginRequired);
-    SiteManager->AddWaiting(TUrl(url), part->FMessage, nullptr);
-    SiteManager->TakeWaiting(TUrl(url), part->FMessage);
-    SiteManager->SetAuth(TUrl(url), part->FMessage, "pa%41ss", "percent");
-    States.clear();
-    part->FCredentialsGiven = true;
-    part->Get();
+    TypeLoginAndGetAgain(*part, url, "pa%41ss", "percent");
     ASSERT_TRUE(PumpUntil([&] { return Ended(); }, 20000));
     EXPECT_EQ(States.back(), pdsComplete) << part->FErrorText;
     EXPECT_TRUE(SameFiles(Root + "auth\\typed.bin", part->FFileName));

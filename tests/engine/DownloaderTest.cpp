@@ -60,6 +60,10 @@ class DownloaderTest : public RecordsFixture {
     }
     TPartDownloadSlot* Slot(int slot) { return Downloader->FSlots.GetSlot(slot); }
 
+    // The record and three part files of a 1500000-byte download kept from a run on the
+    // version Kept.
+    void KeepThreePartsOfTheKeptVersion();
+
     // Answers the first request with the size and range support, as a 206 from byte 0.
     void AnswerFirst(int64_t size, bool ranges = true) {
         TFakePartDownloader* first = Fake(0);
@@ -649,6 +653,15 @@ TEST_F(DownloaderTest, MirrorWithAnotherSizeFailsWithSizeMismatch) {
 const TFileVersion Kept{"Mon, 14 Dec 2026 01:00:00 GMT", "\"5f3a-5dc\""};
 const TFileVersion Replaced{"Mon, 14 Dec 2026 02:00:00 GMT", "\"5f3b-5dc\""};
 
+void DownloaderTest::KeepThreePartsOfTheKeptVersion() {
+    Info->FileSize = 1500000;
+    Info->NumOfParts = 3;
+    Info->Version = Kept;
+    Services->Files->Lengths[TMemoryPartFiles::Key(std::string(Base) + ".0")] = 300000;
+    Services->Files->Lengths[TMemoryPartFiles::Key(std::string(Base) + ".500000")] = 500000;
+    Services->Files->Lengths[TMemoryPartFiles::Key(std::string(Base) + ".1000000")] = 20000;
+}
+
 TEST_F(DownloaderTest, FirstAnswerNamesTheVersionEveryPartOfTheOwnUrlAsksFor) {
     Make(4);
     Fake(0)->ServerVersion = Kept;
@@ -678,12 +691,7 @@ struct ChangeCase {
 class FileChangedTable : public DownloaderTest, public ::testing::WithParamInterface<ChangeCase> {
   protected:
     void ResumeOnTheChangedFile() {
-        Info->FileSize = 1500000;
-        Info->NumOfParts = 3;
-        Info->Version = Kept;
-        Services->Files->Lengths[TMemoryPartFiles::Key(std::string(Base) + ".0")] = 300000;
-        Services->Files->Lengths[TMemoryPartFiles::Key(std::string(Base) + ".500000")] = 500000;
-        Services->Files->Lengths[TMemoryPartFiles::Key(std::string(Base) + ".1000000")] = 20000;
+        KeepThreePartsOfTheKeptVersion();
         Make(4);
         ASSERT_EQ(Downloader->FSlots.NumberOfSlots(), 3);
         ASSERT_EQ(Fake(0)->IfRange, Kept.ETag);
@@ -826,12 +834,7 @@ INSTANTIATE_TEST_SUITE_P(Held, HeldPartFileTable, ::testing::ValuesIn(HeldPartCa
 TEST_F(DownloaderTest, StartOverStartsTheRateAndTheTimeLeftAfresh) {
     int64_t ms = 0;
     const TClock old = SetClock([&] { return static_cast<double>(ms) / MSecsPerDay; });
-    Info->FileSize = 1500000;
-    Info->NumOfParts = 3;
-    Info->Version = Kept;
-    Services->Files->Lengths[TMemoryPartFiles::Key(std::string(Base) + ".0")] = 300000;
-    Services->Files->Lengths[TMemoryPartFiles::Key(std::string(Base) + ".500000")] = 500000;
-    Services->Files->Lengths[TMemoryPartFiles::Key(std::string(Base) + ".1000000")] = 20000;
+    KeepThreePartsOfTheKeptVersion();
     Make(4);
     Downloader->StartDownload();
     Services->Loop->FireTimers();
