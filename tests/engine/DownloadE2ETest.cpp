@@ -177,6 +177,18 @@ class DownloadE2E : public ::testing::Test {
         return *Downloader;
     }
 
+    // Downloads url as a new record in one part until it is done, fails or asks the user for
+    // a login (Asked).
+    void RunUntilLoginSettles(const std::string& url) {
+        Record(url);
+        Done = Failed = Asked = false;
+        Start(1);
+        Downloader->OnAuthenticationRequired = [this](TDownloader*, TPartDownloadSlot*) {
+            Asked = true;
+        };
+        ASSERT_TRUE(RunUntil([&] { return Done || Failed || Asked; }, 20000));
+    }
+
     // Pumps, checking time-outs once a second as the main window does.
     bool RunUntil(const std::function<bool()>& done, DWORD ms) {
         ULONGLONG check = GetTickCount64() + 1000;
@@ -218,6 +230,7 @@ class DownloadE2E : public ::testing::Test {
     std::unique_ptr<TDownloader> Downloader;
     bool Done = false;
     bool Failed = false;
+    bool Asked = false;
 };
 
 TEST_F(DownloadE2E, FileIn4PartsIsFetchedWithFourRangeRequestsAndJoinsIdentical) {
@@ -357,16 +370,10 @@ TEST_F(DownloadE2E, UrlLoginGoesOnlyOnceTheHostAskedForOne) {
                                     "realm=\"Files\"\r\nContent-Length: 0\r\n\r\n");
         });
         const std::string login = *c.Login ? std::string(c.Login) + "@" : "";
-        Record("http://" + login + "127.0.0.1:" + guarded.Port() + "/login.bin");
-        Done = Failed = false;
-        bool asked = false;
-        Start(1);
-        Downloader->OnAuthenticationRequired = [&](TDownloader*, TPartDownloadSlot*) {
-            asked = true;
-        };
-        ASSERT_TRUE(RunUntil([&] { return Done || Failed || asked; }, 20000));
+        ASSERT_NO_FATAL_FAILURE(
+            RunUntilLoginSettles("http://" + login + "127.0.0.1:" + guarded.Port() + "/login.bin"));
         PumpFor(300);
-        EXPECT_EQ(asked, c.UserAsked);
+        EXPECT_EQ(Asked, c.UserAsked);
         EXPECT_EQ(Done, c.Done) << Info->Status;
         const std::vector<std::string> requests = received.All();
         ASSERT_EQ(requests.size(), c.Requests);
@@ -418,16 +425,9 @@ TEST_F(DownloadE2E, LoginWrittenInTheUrlIsSentDecodedAndTheUrlStaysAsWritten) {
         WriteTestFile(Root + "auth\\" + name, 300000, seed++);
         const std::string url = "http://" + Escaped(c.User) + ":" + Escaped(c.Password) +
                                 "@127.0.0.1:" + Port + "/auth/" + name;
-        Record(url);
-        Done = Failed = false;
-        bool asked = false;
-        Start(1);
-        Downloader->OnAuthenticationRequired = [&](TDownloader*, TPartDownloadSlot*) {
-            asked = true;
-        };
-        ASSERT_TRUE(RunUntil([&] { return Done || Failed || asked; }, 20000));
+        ASSERT_NO_FATAL_FAILURE(RunUntilLoginSettles(url));
         EXPECT_TRUE(Done) << Info->Status;
-        EXPECT_FALSE(asked);
+        EXPECT_FALSE(Asked);
         EXPECT_EQ(Info->Url->FUrl, url);
         Downloader.reset();
         PumpFor(50);
