@@ -413,6 +413,19 @@ void TDownloadSystem::DeleteItems(std::vector<TLocalDownloadinfo*> Records) {
     });
 }
 
+void TDownloadSystem::RefileCategories(const std::vector<TCategory*>& From, TCategory* To) {
+    Guarded("procedure TDownloadSystem.RefileCategories", [&] {
+        for (TLocalDownloadinfo* info : Downloads.FItems) {
+            if (!info->Category ||
+                std::find(From.begin(), From.end(), info->Category) == From.end())
+                continue;
+            info->Category = To;
+            info->SaveToDatFile();
+            UpdateRow(*info);
+        }
+    });
+}
+
 void TDownloadSystem::RemoveFromStringGrid(TLocalDownloadinfo& Info) {
     DeleteItems({&Info});
 }

@@ -81,6 +81,10 @@ class TDownloadSystem {
     // aborted first. The downloaded targets stay. Records whose parts are being joined are
     // kept.
     void DeleteItems(std::vector<TLocalDownloadinfo*> Records);
+    // The records filed under one of the categories are filed under To instead (null: under
+    // none), stored and their rows refreshed. Records store their category by name, so a
+    // renamed category's records are refiled under it again.
+    void RefileCategories(const std::vector<TCategory*>& From, TCategory* To);
 
     // The save-as dialog's Start: its target is set in the record.
     void FileInfoStart(TDownloadId Id);

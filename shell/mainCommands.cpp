@@ -247,6 +247,9 @@ void TMainForm::DeleteCategory() {
     TCategory* category = CategoryOfNode(node);
     const std::vector<TCategory*> removed =
         category ? CategoryList->GetSubCategories(category) : std::vector<TCategory*>();
+    // Their records stay, under no category; refiled before the node goes, so the view the
+    // tree turns to shows them so.
+    if (DownloadSystem) DownloadSystem->RefileCategories(removed, nullptr);
     if (model) TCategoryList::DeleteCategoryNode(*model);
     DeleteCategoryFromTreeView(node);
     if (removed.empty()) CategoryList->SaveToFile();

@@ -90,6 +90,8 @@ void TMainForm::EditCategoryClick() {
         return;
     TCategory* category = CategoryOfNode(selected);
     if (!category || !DownloadDialogs->EditCategory(*category)) return;
+    // Its records store it by name: they take the new one.
+    if (DownloadSystem) DownloadSystem->RefileCategories({category}, category);
     // The tree was made again, where the renamed node was not found by its old caption.
     TTreeNodes& nodes = TreeView_Categories->Items();
     for (int i = 0; i < nodes.Count(); ++i) {

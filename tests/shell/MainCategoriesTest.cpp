@@ -1,11 +1,13 @@
 // The categories in the main window's views tree: deleting one with its sub-categories,
-// renaming the one shown, and the tree's context menu by mouse and keyboard; the keyboard
-// staying with the tree or the list after their menus.
+// renaming the one shown, the records of a renamed or deleted category, and the tree's
+// context menu by mouse and keyboard; the keyboard staying with the tree or the list after
+// their menus.
 #include "engine/Categories.h"
 #include "gui/Menus.h"
 #include "runtime/Files.h"
 #include "runtime/Timer.h"
 #include "shell/DownloadDialogs.h"
+#include "shell/Properties.h"
 #include "tests/shell/MainWindowFixture.h"
 #include "tests/support/Input.h"
 #include "tests/support/MenuWindow.h"
@@ -50,8 +52,32 @@ class MainCategoriesTest : public MainWindowTest {
     void Command(TMenuItem* Item) {
         SendMessageA(Form->Handle(), WM_COMMAND, MAKEWPARAM(Item->Command(), 0), 0);
     }
+    // Edit Category on the node: the category window opens with its name focused; a new
+    // name and Enter, as typed.
+    void Rename(const std::string& Node, const std::string& NewName) {
+        Form->TreeView_Categories->SetSelected(NodeNamed(Node));
+        TTimer renamer;
+        renamer.SetInterval(100);
+        renamer.OnTimer = [&](TTimer*) {
+            const HWND name = GetFocus();
+            if (!name || GetAncestor(name, GA_ROOT) == Form->Handle()) return;
+            renamer.SetEnabled(false);
+            SetWindowTextA(name, NewName.c_str());
+            PostMessageA(name, WM_KEYDOWN, VK_RETURN, 1);
+            PostMessageA(name, WM_KEYUP, VK_RETURN, 0xC0000001);
+        };
+        renamer.SetEnabled(true);
+        Command(Form->EditCategory1);
+    }
+    // Delete Category on the node, answered Yes.
+    void Delete(const std::string& Node) {
+        Form->TreeView_Categories->SetSelected(NodeNamed(Node));
+        Answers.Answers.push_back(IDYES);
+        Command(Form->DeleteCategory1);
+    }
 
-    TCategoryList Categories{"C:\\Partial\\cat.dat"};
+    static constexpr const char* CatDat = "C:\\Partial\\cat.dat";
+    TCategoryList Categories{CatDat};
 };
 
 TEST_F(MainCategoriesTest, DeletingACategoryTakesItsSubCategoriesWithIt) {
@@ -71,20 +97,7 @@ TEST_F(MainCategoriesTest, DeletingACategoryTakesItsSubCategoriesWithIt) {
 
 TEST_F(MainCategoriesTest, RenamingTheCategoryShownKeepsItShown) {
     ShowMusicAndRock();
-    Form->TreeView_Categories->SetSelected(NodeNamed("Rock"));
-    // The category window opens with its name focused; a new name and Enter, as typed.
-    TTimer renamer;
-    renamer.SetInterval(100);
-    renamer.OnTimer = [&](TTimer*) {
-        const HWND name = GetFocus();
-        if (!name || GetAncestor(name, GA_ROOT) == Form->Handle()) return;
-        renamer.SetEnabled(false);
-        SetWindowTextA(name, "Punk");
-        PostMessageA(name, WM_KEYDOWN, VK_RETURN, 1);
-        PostMessageA(name, WM_KEYUP, VK_RETURN, 0xC0000001);
-    };
-    renamer.SetEnabled(true);
-    Command(Form->EditCategory1);
+    Rename("Rock", "Punk");
     ASSERT_NE(Categories.GetByName("Punk"), nullptr);
     TTreeNode* selected = Form->TreeView_Categories->Selected();
     ASSERT_NE(selected, nullptr);
@@ -92,6 +105,81 @@ TEST_F(MainCategoriesTest, RenamingTheCategoryShownKeepsItShown) {
     EXPECT_EQ(Form->DownloadList->View().Kind, TViewKind::Category);
     EXPECT_EQ(Form->DownloadList->View().Name, "Punk");
 }
+
+// A category and the records filed under it after the user renamed or deleted it: a.zip is
+// filed under Music, b.bin under its sub-category Rock, c.bin under none.
+struct TRefileCase {
+    const char* Name;
+    const char* Category;
+    const char* NewName; // null: deleted
+    const char* A;       // the category of a.zip afterwards ("" none)
+    const char* B;       // of b.bin
+};
+
+class RefileTest : public MainCategoriesTest, public ::testing::WithParamInterface<TRefileCase> {
+  protected:
+    // Each record under its category, in memory, in its record file, in its properties and
+    // in the views: the view of its category lists it, the "Categories" view lists none
+    // without one.
+    void ExpectFiled(const char* When) {
+        SCOPED_TRACE(When);
+        const TRefileCase& row = GetParam();
+        TForm_Properties properties(nullptr);
+        for (const auto& [file, category] :
+             {std::pair{"a.zip", row.A}, std::pair{"b.bin", row.B}, std::pair{"c.bin", ""}}) {
+            TLocalDownloadinfo* info = RecordOf(file);
+            ASSERT_NE(info, nullptr) << file;
+            EXPECT_EQ(info->Category ? info->Category->Name : "", category) << file;
+            EXPECT_EQ(ReadDatFields(Store->Read(info->DatFileName()).value_or("")).Category,
+                      category)
+                << file << " stored";
+            properties.UpdateInfo(*info);
+            EXPECT_EQ(properties.Edit_Category->Text(), category) << file << " in its properties";
+            const std::string view = *category ? category : ViewCategories;
+            TTreeNode* node = NodeNamed(view);
+            ASSERT_NE(node, nullptr) << view;
+            Form->TreeView_Categories->SetSelected(node);
+            EXPECT_EQ(RowOf(file) != nullptr, *category != 0) << file << " in the view " << view;
+        }
+    }
+
+    std::unique_ptr<TCategoryList> Restarted;
+};
+
+TEST_P(RefileTest, TheRecordsOfARenamedOrDeletedCategoryFollowItAndStaySoAfterARestart) {
+    const TRefileCase& row = GetParam();
+    ShowMusicAndRock();
+    ASSERT_TRUE(Categories.SaveToFile());
+    for (const auto& [file, category] : {std::pair{"a.zip", "Music"}, std::pair{"b.bin", "Rock"}}) {
+        RecordOf(file)->Category = Categories.GetByName(category);
+        RecordOf(file)->SaveToDatFile();
+    }
+    if (row.NewName)
+        Rename(row.Category, row.NewName);
+    else
+        Delete(row.Category);
+    ExpectFiled("at once");
+    if (row.NewName) {
+        Form->TreeView_Categories->SetSelected(NodeNamed(row.NewName));
+        HoldForScreenshot();
+    }
+
+    // The program started again over what it stored.
+    Restarted = std::make_unique<TCategoryList>(CatDat);
+    CategoryList = Restarted.get();
+    Form->PopulateTreeView();
+    ShowNewSystem();
+    ExpectFiled("after a restart");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RenamedAndDeleted, RefileTest,
+    ::testing::Values(TRefileCase{"RenamedParent", "Music", "Tunes", "Tunes", "Rock"},
+                      TRefileCase{"RenamedInOtherLetters", "Music", "MUSIC", "MUSIC", "Rock"},
+                      TRefileCase{"RenamedSubCategory", "Rock", "Punk", "Music", "Punk"},
+                      TRefileCase{"DeletedParent", "Music", nullptr, "", ""},
+                      TRefileCase{"DeletedSubCategory", "Rock", nullptr, "Music", ""}),
+    [](const ::testing::TestParamInfo<TRefileCase>& info) { return info.param.Name; });
 
 TEST_F(MainCategoriesTest, TheTreesMenuOpensOnANodeByRightClickAndByShiftF10) {
     ShowMusicAndRock();

@@ -53,16 +53,25 @@ class MainWindowTest : public RecordsFixture {
             StoreRecord("c.bin", StatusScheduled);
         }
         Services = std::make_unique<DownloadServices>();
+        ShowNewSystem();
+    }
+    // A new coordinator over the stored records, shown in the list's "All" view; the one
+    // before goes once the list no longer shows its records.
+    void ShowNewSystem() {
         TDownloadSystemLinks links;
         links.Rows = Form->DownloadList.get();
-        System = std::make_unique<TDownloadSystem>(links);
-        ShowInMainWindow(*Form, *System);
+        auto system = std::make_unique<TDownloadSystem>(links);
+        ShowInMainWindow(*Form, *system);
+        System = std::move(system);
+    }
+    TLocalDownloadinfo* RecordOf(const std::string& Name) {
+        for (TLocalDownloadinfo* info : System->Downloads.FItems)
+            if (ExtractFileName(info->LocalFileName) == Name) return info;
+        return nullptr;
     }
     PVirtualNode RowOf(const std::string& Name) {
-        for (TLocalDownloadinfo* info : System->Downloads.FItems)
-            if (ExtractFileName(info->LocalFileName) == Name)
-                return Form->DownloadList->AssociatedRow(*info);
-        return nullptr;
+        TLocalDownloadinfo* info = RecordOf(Name);
+        return info ? Form->DownloadList->AssociatedRow(*info) : nullptr;
     }
 
     TScriptedPrompt Answers;
