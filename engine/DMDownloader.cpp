@@ -213,6 +213,7 @@ void TDownloader::RestartDownload() {
     Guarded("procedure TDownloader.RestartDownload", [&] {
         ++FRetryCount;
         FStartedOver = false;
+        FConnected = false;
         FInfo->SetStatus(StatusContactingHost);
         FInfo->State = StateNew;
         for (int i = 0; i < FSlots.NumberOfSlots(); ++i) {
@@ -408,6 +409,7 @@ void TDownloader::SlotChange(TPartDownloadSlot* Slot, TPartDownloaderState State
             }
             break;
         case pdsConnected:
+            FConnected = true;
             if (FInfo->State != StateDownloading) {
                 FInfo->SetStatus(StatusGettingFileInfo);
                 FInfo->State = StateNew;
@@ -432,7 +434,10 @@ void TDownloader::SlotChange(TPartDownloadSlot* Slot, TPartDownloaderState State
                 break;
             if (OnFileSizeRequestDone) OnFileSizeRequestDone(this);
             if (FResume != ResumeUnknown && !FStartAllowed) return Pause();
-            if (FResume == ResumeYes && FSlots.NumberOfSlots() < FSplitParts) {
+            // An empty file has nothing to split: its size stays 0 in the record, and a
+            // rebuild from its part file would start its running request once more.
+            if (FResume == ResumeYes && FInfo->FileSize != 0 &&
+                FSlots.NumberOfSlots() < FSplitParts) {
                 CreateParts();
                 SaveNumberOfParts();
             }
@@ -482,7 +487,7 @@ void TDownloader::PartComplete(TPartDownloadSlot* Slot) {
     if (!FAborted && !FPaused && Slot->FAverageSpeed > 0 && Slot->FMirror && OnMirrorSpeed)
         OnMirrorSpeed(Slot->FMirror->FUrl.FHost, Slot->FAverageSpeed);
     Slot->ResizePartFile();
-    if (FInfo->FileSize == -1) FWholeFileEnded = true;
+    if (FInfo->FileSize <= 0) FWholeFileEnded = true;
     if (TPartDownloadSlot* idle = GetNextIdleSlot()) {
         // The finished part's connection serves the part that found no mirror.
         idle->GivePartDownloader(Slot->TakePartDownloader());

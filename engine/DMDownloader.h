@@ -100,9 +100,12 @@ class TDownloader {
     std::unique_ptr<TPingSystem> FPingSystem;
     int FRetryCount = 0;
     std::unique_ptr<TEngineTimer> FUpdateTimer;
-    // The single whole-file part of a file of unknown length (-1) ended normally in this
-    // run: only then is such a download done.
+    // The single whole-file part of a file of unknown length (-1), or of an empty file (size
+    // 0), ended normally in this run: only then is such a download done.
     bool FWholeFileEnded = false;
+    // A part connected since the download was created or last restarted: a failure then is
+    // no failure to connect.
+    bool FConnected = false;
     // The number of parts asked for at creation, which a start from byte 0 splits into again.
     int FWantedParts = 0;
     // The download started over from byte 0 since its creation or its last retry.

@@ -149,6 +149,7 @@ void TFTPPartDownloader::FtpClientRequestDone(int RqType) {
             break;
         }
         FRemoteSize = client.RemoteSize();
+        FSizeAnswered = true;
         ChangeState(pdsSizeKnown);
         if (*alive && FFtpClient) FFtpClient->Rest();
         return;
@@ -196,8 +197,9 @@ void TFTPPartDownloader::ResumeRefused() {
 void TFTPPartDownloader::CompletenessTest() {
     // A part that failed during its transfer keeps that failure.
     if (FState == pdsError) return;
-    // An open end (the whole file) is complete with all the bytes the server announced.
-    const int64_t needed = FEndB > 0 ? PartLength() : (FRemoteSize > 0 ? FRemoteSize - FStartB : 1);
+    // An open end (the whole file) is complete with all the bytes the server announced, an
+    // empty file at once; with no size told, a byte at least.
+    const int64_t needed = FEndB > 0 ? PartLength() : (FSizeAnswered ? FRemoteSize - FStartB : 1);
     const int64_t have = FileExists(FFileName) ? FileSize(FFileName) : 0;
     FBytesInFile = have;
     // The part file would not take the data (a full disk): a fault of the file, not of the

@@ -44,5 +44,7 @@ class TFTPPartDownloader : public TPartDownloader {
     // The failure without its report: the end of every request reports once.
 
     std::string FClientUrl; // the URL the client was set up for
+    // The server answered SIZE: FRemoteSize is the file's size, 0 for an empty file.
+    bool FSizeAnswered = false;
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };

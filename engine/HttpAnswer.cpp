@@ -22,6 +22,12 @@ bool OtherVersionAnswered(const THttpAnswer& Answer, const THttpPartView& Part) 
            !SameVersion(Answer.Version, Part.Version);
 }
 
+// A range from the first byte is unsatisfiable only for a file of no bytes (RFC 7233
+// section 2.1): such a 416 says the file is there and empty.
+bool EmptyFileAnswered(const THttpAnswer& Answer, const THttpPartView& Part) {
+    return Answer.Status == 416 && Part.Pos == 0;
+}
+
 } // namespace
 
 std::string ExtractRealm(const std::string& Text) {
@@ -59,7 +65,8 @@ THttpHeaderVerdict JudgeHttpHeader(const THttpAnswer& Answer, const THttpPartVie
         verdict.Realm = ExtractRealm(Answer.FirstChallenge);
         return verdict;
     }
-    if (Answer.Status != 200 && Answer.Status != 206)
+    const bool empty = EmptyFileAnswered(Answer, Part);
+    if (Answer.Status != 200 && Answer.Status != 206 && !empty)
         return fail(fmeFileNotFound, Answer.Status == 404 ? StatusFileNotFound : Answer.Reason);
     // Offsets past 2^63 - 1 cannot be counted: such an answer is no file this part can take.
     if (PassesLargestOffset(Answer, Part.Pos))
@@ -70,7 +77,7 @@ THttpHeaderVerdict JudgeHttpHeader(const THttpAnswer& Answer, const THttpPartVie
         return fail(fmeFileChanged, TextFileChanged);
 
     const bool ranges =
-        Answer.Status == 206 ||
+        Answer.Status == 206 || empty ||
         (Part.Pos == 0 && LowerCase(Answer.AcceptRanges).find("bytes") != std::string::npos);
     verdict.Resume = ranges ? ResumeYes : ResumeNo;
     // A server that would resend from the start cannot continue this part.
@@ -82,7 +89,8 @@ THttpHeaderVerdict JudgeHttpHeader(const THttpAnswer& Answer, const THttpPartVie
         return fail(fmeResumeNotSupported, StatusResumeNotSupported);
     }
 
-    verdict.AnnouncedSize = AnnouncedFileSize(Answer);
+    verdict.AnnouncedSize = empty ? 0 : AnnouncedFileSize(Answer);
+    verdict.WithoutBody = empty;
     const int64_t expected = Part.KnownSize > 0 ? Part.KnownSize : Part.RemoteSize;
     // Another size means another version of the file: its bytes must not be spliced in.
     if (expected > 0 && verdict.AnnouncedSize > 0 && verdict.AnnouncedSize != expected)
@@ -110,8 +118,11 @@ THttpEndVerdict JudgeHttpEnd(const THttpEndView& End) {
         return verdict;
     }
     const bool receiving = state == pdsDownloading || state == pdsPartFull;
+    // Every state but the first is reached only over a connection: what breaks after it is
+    // no failure to connect.
+    const bool connected = state != pdsConnecting;
     if (End.ClientError != 0 && End.ClientError != 3 && state != pdsError)
-        return receiving ? fail(fmeLostConnection, StatusLostConnection)
+        return connected ? fail(fmeLostConnection, StatusLostConnection)
                          : fail(fmeCouldntConnect, StatusCouldntConnect);
     if (state == pdsError) {
         verdict.State = pdsError;
@@ -126,9 +137,9 @@ THttpEndVerdict JudgeHttpEnd(const THttpEndView& End) {
     if (End.PartLength > 0)
         complete = End.BytesInFile >= End.PartLength;
     else if (state == pdsSizeKnown || state == pdsResumeKnown || receiving)
-        // An open end is complete only at the announced end of the file; without one, the
-        // server's normal close is the only end there is.
-        complete = End.RemoteSize > 0 ? reached >= End.RemoteSize : End.RemoteSize == -1;
+        // An open end is complete only at the announced end of the file (at once for an
+        // empty one); without one, the server's normal close is the only end there is.
+        complete = End.RemoteSize == -1 || reached >= End.RemoteSize;
     else
         complete = false;
 
@@ -141,6 +152,7 @@ THttpEndVerdict JudgeHttpEnd(const THttpEndView& End) {
         verdict.State = pdsLoginRequired;
         return verdict;
     }
-    return End.CredentialsGiven ? fail(fmeCouldntLogin, StatusCouldntLogin)
-                                : fail(fmeCouldntConnect, StatusCouldntConnect);
+    if (End.CredentialsGiven) return fail(fmeCouldntLogin, StatusCouldntLogin);
+    return connected ? fail(fmeLostConnection, StatusLostConnection)
+                     : fail(fmeCouldntConnect, StatusCouldntConnect);
 }

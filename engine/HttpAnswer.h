@@ -42,6 +42,7 @@ struct THttpHeaderVerdict {
     uint8_t Resume = ResumeUnknown;   // judged before a failure of ranges or size
     int64_t AnnouncedSize = -1;       // the whole file's size by this answer; -1 unknown
     bool SizeFirstKnown = false;      // RemoteSize was 0: report pdsSizeKnown
+    bool WithoutBody = false;         // Take: the body is an error page, none of the file
 };
 
 // The realm of a challenge: what follows the first "=" and its opening quote, up to the

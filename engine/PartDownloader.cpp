@@ -128,10 +128,13 @@ bool TPartDownloader::TakeHttpHeader(const THttpAnswer& Answer, int64_t RequestP
     case THttpHeaderVerdict::Take:
         FAnswerVersion = Answer.Version;
         ChangeState(pdsResumeKnown);
-        if (!*Alive || !verdict.SizeFirstKnown) return false;
-        FRemoteSize = verdict.AnnouncedSize;
-        ChangeState(pdsSizeKnown);
-        return false;
+        if (!*Alive) return false;
+        if (verdict.SizeFirstKnown) {
+            FRemoteSize = verdict.AnnouncedSize;
+            ChangeState(pdsSizeKnown);
+        }
+        // Nothing of an empty file's error page may land in its part file.
+        return verdict.WithoutBody && *Alive;
     }
     return *Alive;
 }

@@ -125,7 +125,8 @@ class TPartDownloader {
     // failure (both left for the end of the request to report), else its validators,
     // pdsResumeKnown and, with the first size, pdsSizeKnown.
     // Alive is the caller's token for this run, a copy so that a Detach inside a report
-    // is seen. True when the refused answer's request must be stopped by the caller.
+    // is seen. True when the request must be stopped by the caller: the answer was refused,
+    // or its body is none of the file.
     bool TakeHttpHeader(const THttpAnswer& Answer, int64_t RequestPos, bool IfRange,
                         std::shared_ptr<bool> Alive);
     // Ends a request as JudgeHttpEnd judges it (the part file deleted through PartFiles

@@ -80,5 +80,8 @@ int64_t PartChainLength(const std::function<int64_t(int64_t Start)>& SizeOf) {
 
 bool AllPartsDoneByChain(int64_t FileSize, int64_t ChainLength, bool WholeFileEnded) {
     if (FileSize == -1) return WholeFileEnded;
+    // Size 0 is also the size not yet known: only the whole-file part's normal end tells an
+    // empty file.
+    if (FileSize == 0) return WholeFileEnded && ChainLength == 0;
     return FileSize > 0 && ChainLength == FileSize;
 }

@@ -42,6 +42,6 @@ std::vector<TResumePart> PlanResume(const std::vector<int64_t>& Starts,
 int64_t PartChainLength(const std::function<int64_t(int64_t Start)>& SizeOf);
 
 // Whether every byte is in the part files: the chain reaches a known size; for a file of
-// no announced length (-1), only once its single whole-file part ended normally, since a
-// truncated file looks no different.
+// no announced length (-1), or an empty one (0, with no byte in the chain), only once its
+// single whole-file part ended normally, since a truncated file looks no different.
 bool AllPartsDoneByChain(int64_t FileSize, int64_t ChainLength, bool WholeFileEnded);

@@ -74,7 +74,9 @@ void TDownloadSystem::OnDownloadError(TDownloader* Downloader) {
             forms->DownloadForm->SetCaption(Downloader->FErrorText + ": " +
                                             ExtractFileName(info.LocalFileName));
             forms->DownloadForm->SetStatusText(info.Status, color);
-            if (!NamesItsOwnCause(info.Status)) info.SetStatus(StatusCouldntConnect);
+            // A download that connected did not fail to connect.
+            if (!NamesItsOwnCause(info.Status) && !Downloader->FConnected)
+                info.SetStatus(StatusCouldntConnect);
             info.State = StateFailed;
         }
         info.SaveToDatFile();

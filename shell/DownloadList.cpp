@@ -108,7 +108,9 @@ void TDownloadList::SetNodeData(rNode& Data, TLocalDownloadinfo& LDI) {
     Data.Description = LDI.Description;
     const bool countdown = LDI.RetryTimer != nullptr;
     Data.Status = countdown ? LDI.Status + " (" + IntToStr(LDI.RetryCountdown) + ")" : LDI.Status;
-    Data.Total = LDI.FileSize == 0 ? TextUnknown : BytesToPresentableString(LDI.FileSize);
+    // Size 0 is the size not yet known, but a finished download's size: an empty file.
+    const bool sizeUnknown = LDI.FileSize == 0 && LDI.Status != StatusDone;
+    Data.Total = sizeUnknown ? TextUnknown : BytesToPresentableString(LDI.FileSize);
 
     TDownloader* downloader = FSystem ? FSystem->AssociatedDownloader(LDI) : nullptr;
     if (LDI.Status == StatusDone) {

@@ -147,6 +147,13 @@ const HeaderCase HeaderCases[] = {
      View(INT64_MAX - 7, 0, 0), K::Take, fmeNone, "", ResumeYes, INT64_MAX, true},
     {"UnauthorizedAsksForALogin", Status(401, "Unauthorized", "Basic realm=\"Files\""),
      View(0, 0, 0), K::Login, fmeNone, "", ResumeUnknown, -1, false},
+    {"EmptyFileAnsweredWithLengthZeroIsTaken", Ok(0, "bytes"), View(0, 0, 0), K::Take, fmeNone,
+     "", ResumeYes, 0, true},
+    {"RangeFromZeroUnsatisfiedIsAnEmptyFile", Status(416, "Requested Range Not Satisfiable"),
+     View(0, 0, 0), K::Take, fmeNone, "", ResumeYes, 0, true},
+    {"RangeFromALaterByteUnsatisfiedFails", Status(416, "Requested Range Not Satisfiable"),
+     View(500, 0, 1000), K::Fail, fmeFileNotFound, "Requested Range Not Satisfiable",
+     ResumeUnknown, -1, false},
 };
 
 class HeaderTable : public ::testing::TestWithParam<HeaderCase> {};
@@ -161,6 +168,8 @@ TEST_P(HeaderTable, Judges) {
     if (c.Kind != K::Take && c.Error != fmeFilesizeMismatch) return;
     EXPECT_EQ(v.AnnouncedSize, c.Announced);
     EXPECT_EQ(v.SizeFirstKnown, c.FirstKnown);
+    // Only an unsatisfied range's body is none of the file.
+    EXPECT_EQ(v.WithoutBody, c.Answer.Status == 416);
 }
 
 INSTANTIATE_TEST_SUITE_P(Header, HeaderTable, ::testing::ValuesIn(HeaderCases),
@@ -275,8 +284,14 @@ const EndCase EndCases[] = {
      false},
     {"OpenPartWithoutLengthBrokenIsNotComplete", Ended(pdsDownloading, 0, 77, -1, 6), pdsError,
      fmeLostConnection, false},
-    {"ClosedBeforeAnyAnswerCouldNotConnect", Ended(pdsConnected, 0, 0, 0), pdsError,
-     fmeCouldntConnect, false},
+    {"ClosedAfterConnectingBeforeAnyAnswerLostItsConnection", Ended(pdsConnected, 0, 0, 0),
+     pdsError, fmeLostConnection, false},
+    {"BrokenAfterConnectingBeforeAnyAnswerLostItsConnection", Ended(pdsConnected, 0, 0, 0, 6),
+     pdsError, fmeLostConnection, false},
+    {"EmptyFileEndingWithItsHeaderIsComplete", Ended(pdsSizeKnown, 0, 0, 0), pdsComplete, fmeNone,
+     false},
+    {"EmptyFileWhoseErrorPageWasStoppedIsComplete", Ended(pdsSizeKnown, 0, 0, 0, 3), pdsComplete,
+     fmeNone, false},
     {"RefusedConnectionCouldNotConnect", Ended(pdsConnecting, 250, 0, 0, 9), pdsError,
      fmeCouldntConnect, false},
     {"EarlierFailureKeepsItsCode", Ended(pdsError, 250, 0, 1000, 3), pdsError, fmeNone, false},

@@ -7,6 +7,7 @@
 #include "engine/Categories.h"
 #include "engine/Constants.h"
 #include "engine/DMDownloader.h"
+#include "engine/IndependentGeneralFunctions.h"
 #include "engine/Registry.h"
 #include "engine/RunFile.h"
 #include "runtime/DateTime.h"
@@ -453,6 +454,7 @@ TEST_F(DownloadListTest, NewRowGoesToItsSortedPlaceAfterEqualRows) {
 TEST_F(DownloadListTest, RowTextsOfARecord) {
     StoreRecord("setup.exe", StatusPaused, nullptr, 1, 0);
     StoreRecord("tool.exe", StatusDone, nullptr, 1, 3 * GiB);
+    StoreRecord("empty.txt", StatusDone, nullptr, 1, 0);
     Start();
     List->ShowAll();
     const PrNode paused = List->Row(List->AssociatedRow(*Record("setup.exe")));
@@ -464,6 +466,10 @@ TEST_F(DownloadListTest, RowTextsOfARecord) {
     const PrNode done = List->Row(List->AssociatedRow(*Record("tool.exe")));
     EXPECT_EQ(done->Completed, done->Total);
     EXPECT_EQ(done->CompletedBytes, 3 * GiB);
+    // Finished, its size 0 is that of an empty file, not a size still unknown.
+    const PrNode empty = List->Row(List->AssociatedRow(*Record("empty.txt")));
+    EXPECT_EQ(empty->Total, BytesToPresentableString(0));
+    EXPECT_EQ(empty->Completed, empty->Total);
     // An unfinished program's icon comes from its first part file, a finished one's from it.
     const std::string base = ExtractFileName(Record("setup.exe")->TempFileName);
     EXPECT_NE(std::find(Icons.Programs.begin(), Icons.Programs.end(), base + ".0"),

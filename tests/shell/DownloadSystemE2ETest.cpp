@@ -28,9 +28,11 @@
 #include <winsock2.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -341,6 +343,86 @@ TEST_F(DownloadSystemE2E, APausedDownloadMovedWithItsFolderResumesWhereItStopped
     EXPECT_NE(log.find("/moved.bin HTTP/1.0\" 206 " + std::to_string(bytes.size() - kept)),
               std::string::npos)
         << log;
+}
+
+// An empty file, told as each kind of server tells it: nginx answers the range from byte 0
+// with 200 and Content-Length 0, a server of our own refuses it with 416 and "bytes */0" and
+// an error page, vsftpd gives SIZE 0 and 226 after RETR. Each ends "Done" at its first
+// request, an empty file under its name, its record saved with size 0 and no part file left;
+// having connected, it never says it could not.
+TEST_F(DownloadSystemE2E, AnEmptyFileEndsDoneAtItsFirstRequestWhateverTheServerAnswers) {
+    // A run that failed would be retried a second later: its request would be counted.
+    WriteInteger(OptionsSection, "RetryTimes", 1);
+    WriteInteger(OptionsSection, "RetryDelay", 1);
+    std::atomic<int> asked = 0;
+    TFakeServer unsatisfied([&](SOCKET connection, int) {
+        ReceiveRequest(connection);
+        ++asked;
+        const std::string page = "<html><body>416 Requested Range Not Satisfiable</body></html>";
+        SendAll(connection, "HTTP/1.1 416 Requested Range Not Satisfiable\r\n"
+                            "Content-Range: bytes */0\r\nContent-Type: text/html\r\n"
+                            "Content-Length: " +
+                                std::to_string(page.size()) + "\r\nConnection: close\r\n\r\n" +
+                                page);
+    });
+    ASSERT_TRUE(Files().Write(Root + "empty.bin", ""));
+    ASSERT_TRUE(
+        Files().Write(IncludeTrailingBackslash(ServerEnv("BDM_VSFTPD_ROOT")) + "empty.txt", ""));
+    const std::string accessLog = ServerEnv("BDM_NGINX_ACCESS_LOG");
+    const struct {
+        const char* Name;
+        std::string Url;
+        std::function<int()> Requests; // null: not counted
+    } cases[] = {
+        {"nginx: 200 with Content-Length 0", "http://127.0.0.1:" + Port + "/empty.bin",
+         [&] {
+             const std::string log = Files().Read(accessLog).value_or("");
+             return static_cast<int>(LoggedRequestsFor(log, "/empty.bin").size());
+         }},
+        {"416 with bytes */0", "http://127.0.0.1:" + unsatisfied.Port() + "/empty.iso",
+         [&] { return asked.load(); }},
+        {"vsftpd: SIZE 0",
+         "ftp://" + ServerEnv("BDM_VSFTPD_USER") + ":" + ServerEnv("BDM_VSFTPD_PASSWORD") +
+             "@127.0.0.1:" + ServerEnv("BDM_VSFTPD_PORT") + "/empty.txt",
+         nullptr},
+    };
+    Start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const size_t logged = Recording.Log.size();
+        Add(c.Url);
+        ASSERT_EQ(System->DownloadForms.size(), 1u);
+        TLocalDownloadinfo& info = *System->DownloadForms.front()->Downloader->FInfo;
+        const std::string name = ExtractFileName(info.LocalFileName);
+        bool saidCouldntConnect = false;
+        ASSERT_TRUE(RunUntil([&] { return System->DownloadForms.empty(); }, 20000,
+                             [&] { saidCouldntConnect |= info.Status == StatusCouldntConnect; }))
+            << Statuses() << LogText();
+        EXPECT_EQ(info.Status, StatusDone) << LogText();
+        EXPECT_EQ(info.State, StateDone);
+        EXPECT_FALSE(saidCouldntConnect);
+        for (auto line = Recording.Log.begin() + static_cast<ptrdiff_t>(logged);
+             line != Recording.Log.end(); ++line)
+            EXPECT_EQ(line->find(StatusCouldntConnect), std::string::npos) << *line;
+        EXPECT_EQ(Files().Read(info.LocalFileName), std::optional<std::string>(""))
+            << info.LocalFileName;
+        EXPECT_EQ(info.LocalFileName, TargetFolder + name);
+        const TDatFields dat = ReadDatFields(Files().Read(info.DatFileName()).value_or(""));
+        EXPECT_EQ(dat.Status, "Done");
+        EXPECT_EQ(dat.FileSize, 0);
+        if (c.Requests) {
+            EXPECT_EQ(c.Requests(), 1) << "a second request was sent";
+        }
+    }
+    for (const std::string& file : Files().FileNames(PartialFolder))
+        EXPECT_TRUE(file.ends_with(".dat")) << "left behind: " << file;
+
+    // Loaded again, the finished records stay finished, their size that of an empty file.
+    System.reset();
+    Start();
+    ASSERT_EQ(System->Downloads.Count(), 3);
+    EXPECT_TRUE(AllRecordsHave(StatusDone)) << Statuses();
+    EXPECT_TRUE(System->DownloadForms.empty());
 }
 
 // Logins of nginx's /auth/ (the harness's ODD_LOGINS): each holds a character that a URL's

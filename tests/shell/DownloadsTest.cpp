@@ -680,8 +680,14 @@ void AnswerAnotherSize(TFakePartDownloader& part) {
 
 const FailureStatusCase FailureStatusCases[] = {
     {"SizeMismatchKeepsNamingTheChange", AnswerAnotherSize, &StatusFilesizeMismatch},
-    {"NotFoundShowsAFailedConnection", [](TFakePartDownloader& part) { part.Answer(0, true, 404); },
-     &StatusCouldntConnect},
+    {"NotFoundBeforeConnectingShowsAFailedConnection",
+     [](TFakePartDownloader& part) { part.Answer(0, true, 404); }, &StatusCouldntConnect},
+    {"NotFoundAfterConnectingKeepsNamingIt",
+     [](TFakePartDownloader& part) {
+         part.Connect();
+         part.Answer(0, true, 404);
+     },
+     &StatusFileNotFound},
 };
 
 TEST_F(DownloadsTest, FailureShownInTheWindowLeavesTheRecordsStatus) {
