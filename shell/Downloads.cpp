@@ -31,8 +31,12 @@ constexpr uint32_t FreeInterval = 100;
 // A URL naming no file (a folder, a site) is saved under the name a server gives its index.
 constexpr const char* IndexFileName = "index.html";
 
+// A limit below one would queue every download for ever.
+constexpr int MinSimultaneousDownloads = 1;
+
 int MaxSimultaneousDownloads() {
-    return ReadInteger(OptionsSection, "MaxSimultaneousDownloads", 3);
+    return std::max(MinSimultaneousDownloads,
+                    ReadInteger(OptionsSection, "MaxSimultaneousDownloads", 3));
 }
 
 std::string DefaultDownloadDirectory() {
