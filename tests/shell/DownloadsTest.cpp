@@ -417,6 +417,28 @@ TEST_F(DownloadsTest, UnreadableRecordIsNeitherListedNorOverwritten) {
     EXPECT_EQ(Reports.size(), 1u);
 }
 
+TEST_F(DownloadsTest, RecordsSetAsideAtStartUpAreNamedOnceWithWhereTheyAreKept) {
+    // One whose start still names its target, one all zeros, and one set aside before.
+    Store->Write(Partial + "\\NAMED001.dat",
+                 "[Options]\r\nURL=http://h/f\r\nLocalFileName=" + Download + "\\movie.avi\r\n" +
+                     std::string(32, '\0'));
+    Store->Write(Partial + "\\ZEROED01.dat", std::string(64, '\0'));
+    Store->Write(Partial + "\\ZEROED01.dat.bad", "an earlier one");
+    Store->Write(Partial + "\\OLDBAD01.dat.bad", std::string(8, '\0'));
+    StartSystem();
+    Services->Loop->Run();
+    EXPECT_EQ(Links.Log, (std::vector<std::string>{
+                             "message Downloads not listed because their records could not be "
+                             "read:\r\rmovie.avi\rRecord kept as: " +
+                             Partial + "\\NAMED001.dat.bad\r\rZEROED01\rRecord kept as: " +
+                             Partial + "\\ZEROED01.dat(1).bad"}));
+    Links.Log.clear();
+    System.reset();
+    StartSystem();
+    Services->Loop->Run();
+    EXPECT_TRUE(Links.Log.empty()) << "said once";
+}
+
 TEST_F(DownloadsTest, PartFilesOfARecordSetAsideOutlastTheCleanUp) {
     Store->Write(Partial + "\\ZEROED01.dat", "[Options]\r\n" + std::string(32, '\0'));
     for (const char* name : {"ZEROED01.0", "ZEROED01.1048576", "ORPHAN01.0"})
