@@ -117,7 +117,7 @@ void TLocalDownloadinfo::LoadFromDatFile(const std::string* text, const TDatFiel
     // A file that exists but cannot be read, or holds the zeros a crash can leave, is no
     // record to start anew over it.
     if (text ? text->find('\0') != std::string::npos : Files().Exists(DatFileName()))
-        return KeepAside();
+        return KeepAside(text);
     const TDatFields fields = Fields ? *Fields : ReadDatFields(text ? *text : std::string_view());
     if (!fields.Url.empty()) {
         // Records of older versions hold the password inside the URL and have no key.
@@ -151,12 +151,18 @@ void TLocalDownloadinfo::LoadFromDatFile(const std::string* text, const TDatFiel
     Version = fields.Version;
 }
 
-void TLocalDownloadinfo::KeepAside() {
+void TLocalDownloadinfo::KeepAside(const std::string* Text) {
     Unreadable = true;
+    // What was written before the zeros still names the target, so the user can tell which
+    // download it was.
+    if (Text)
+        LocalFileName =
+            ReadDatFields(std::string_view(*Text).substr(0, Text->find('\0'))).LocalFileName;
     const std::string aside =
         MakeUniqueFileName(DatFileName() + std::string(AsideSuffix),
                            [](const std::string& Path) { return Files().Exists(Path); });
     const bool kept = Files().Rename(DatFileName(), aside);
+    AsideFileName = kept ? aside : DatFileName();
     ReportError("constructor TLocalDownloadinfo.Create(Url: TUrl; TempFileName: string)",
                 "The record file " + DatFileName() + " cannot be read" +
                     (kept ? "; it was kept as " + aside : "") + ".");

@@ -75,8 +75,10 @@ class TLocalDownloadinfo {
     // must be of this version. Unknown until that answer, and for records of older versions.
     TFileVersion Version;
     // Its record file could not be read: the file was kept aside under another name and
-    // reported, and nothing was loaded.
+    // reported, and nothing was loaded but the target, as far as the file's start tells it.
     bool Unreadable = false;
+    // Where that file is kept: its new name, or its own when it could not be renamed.
+    std::string AsideFileName;
 
     // Writes every field into "<base>.dat" when that changes it; other keys of the file
     // stay. A password in the
@@ -106,7 +108,7 @@ class TLocalDownloadinfo {
 
   private:
     void LoadFromDatFile(const std::string* text, const TDatFields* Fields);
-    void KeepAside();
+    void KeepAside(const std::string* Text);
 };
 
 // Whether the text after a base name and its dot names that base's record file in a form the

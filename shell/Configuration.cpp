@@ -361,12 +361,17 @@ void TForm_Configuration::FolderClick(TEdit* Edit) {
 bool TForm_Configuration::CheckNumbers() {
     std::vector<TNumberEdit> numbers = FNumbers;
     if (ComboBox_ConnectionType->ItemIndex() == OtherConnectionType)
-        numbers.push_back({Edit_Bps, "ConnectionSpeed", 3, 1});
+        numbers.push_back({Edit_Bps, "ConnectionSpeed", 3, 1, false});
     for (const TNumberEdit& number : numbers) {
-        if (OptionNumber(Trim(number.Edit->Text()), number.Factor)) continue;
+        const std::optional<int> value = OptionNumber(Trim(number.Edit->Text()), number.Factor);
+        const char* refusal = !value ? "You have to enter a number."
+                              : number.AtLeastOne && *value < 1
+                                  ? "You have to enter a number of at least 1."
+                                  : nullptr;
+        if (!refusal) continue;
         ShowPage(number.Page);
         if (number.Edit->CanFocus()) number.Edit->SetFocus();
-        Warn("You have to enter a number.");
+        Warn(refusal);
         return false;
     }
     return true;

@@ -183,6 +183,8 @@ class TForm_Configuration : public TForm {
         const char* Key;
         int Page;
         int Factor; // stored value = shown value x Factor
+        // Zero refused too: no download would run, or none be fetched in parts.
+        bool AtLeastOne;
     };
     struct TBoolBox {
         TCheckBox* Box;

@@ -418,12 +418,12 @@ void TForm_Configuration::BuildPerformancePage() {
     Edit_TimeOut = NumberField(this, page, y + 3 * Row, "Timeout (seconds):");
     Edit_RetryDelay = NumberField(this, page, y + 4 * Row, "Retry delay (seconds):");
     Edit_RetryTimes = NumberField(this, page, y + 5 * Row, "Retry times:");
-    FNumbers = {{Edit_MaxDownloads, "MaxSimultaneousDownloads", 8, 1},
-                {Edit_SplitParts, "SplitParts", 8, 1},
-                {Edit_SplitSize, "SmallestSplitSize", 8, 1},
-                {Edit_TimeOut, "TimeOutTime", 8, 1000},
-                {Edit_RetryDelay, "RetryDelay", 8, 1},
-                {Edit_RetryTimes, "RetryTimes", 8, 1}};
+    FNumbers = {{Edit_MaxDownloads, "MaxSimultaneousDownloads", 8, 1, true},
+                {Edit_SplitParts, "SplitParts", 8, 1, true},
+                {Edit_SplitSize, "SmallestSplitSize", 8, 1, false},
+                {Edit_TimeOut, "TimeOutTime", 8, 1000, false},
+                {Edit_RetryDelay, "RetryDelay", 8, 1, false},
+                {Edit_RetryTimes, "RetryTimes", 8, 1, false}};
     for (const TNumberEdit& number : FNumbers)
         KeepANumberIn(number.Edit);
 }

@@ -11,6 +11,7 @@
 #include "engine/PartJoiner.h"
 #include "engine/Registry.h"
 #include "engine/SiteManager.h"
+#include "engine/Translator.h"
 #include "runtime/Exception.h"
 #include "runtime/FileNames.h"
 #include "runtime/Strings.h"
@@ -18,6 +19,7 @@
 #include "shell/StoredRecords.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -31,12 +33,34 @@ constexpr uint32_t FreeInterval = 100;
 // A URL naming no file (a folder, a site) is saved under the name a server gives its index.
 constexpr const char* IndexFileName = "index.html";
 
+// A limit below one would queue every download for ever.
+constexpr int MinSimultaneousDownloads = 1;
+
 int MaxSimultaneousDownloads() {
-    return ReadInteger(OptionsSection, "MaxSimultaneousDownloads", 3);
+    return std::max(MinSimultaneousDownloads,
+                    ReadInteger(OptionsSection, "MaxSimultaneousDownloads", 3));
 }
 
 std::string DefaultDownloadDirectory() {
     return ReadString(OptionsSection, "DefaultDownloadDirectory", "C:\\Download");
+}
+
+// A record set aside unreadable, as the user can tell it: the target's file name when its
+// start still held it, else its base name; and where its file is kept.
+std::string SetAsideLine(const TLocalDownloadinfo& Info) {
+    const std::string name =
+        ExtractFileName(Info.LocalFileName.empty() ? Info.TempFileName : Info.LocalFileName);
+    return name + "\r" + Translate("Record kept as:") + " " + Info.AsideFileName;
+}
+
+// A message box once the loop runs again: at start-up, over the main window rather than
+// before it shows.
+void TellLater(const std::function<void(const std::string&)>& Show, const std::string& Text) {
+    if (!Show) return;
+    if (TEngineLoop* loop = EngineLoop())
+        loop->Post([Show, Text] { Show(Text); });
+    else
+        Show(Text);
 }
 
 std::string TargetName(const TLocalDownloadinfo& Info) {
@@ -94,13 +118,17 @@ void TDownloadSystem::UpdateGridInfo() {
         // One listing of the folder serves every record.
         TStoredRecords stored = read ? std::move(*read) : ReadStoredRecords(folder, removeMissing);
         const TPartListing& listing = stored.Parts;
+        std::string setAside;
         for (const TStoredRecord& record : stored.Records) {
             const std::string& dat = record.DatFile;
             auto info = std::make_unique<TLocalDownloadinfo>(
                 dat.substr(0, dat.size() - 4), record.Text ? &*record.Text : nullptr,
                 record.Fields ? &*record.Fields : nullptr);
             // Kept aside and reported; its part files stay for whoever mends it.
-            if (info->Unreadable) continue;
+            if (info->Unreadable) {
+                setAside += "\r\r" + SetAsideLine(*info);
+                continue;
+            }
             const std::vector<std::string> files =
                 listing.NamesOf(info->TempFileName).value_or(std::vector<std::string>());
             // A download whose save-as dialog was still open keeps the bytes it has: it
@@ -130,6 +158,10 @@ void TDownloadSystem::UpdateGridInfo() {
             Downloads.Add(Own(std::move(info)));
         }
         FLoadListing = std::move(stored.Parts);
+        if (!setAside.empty())
+            TellLater(FLinks.ShowMessage,
+                      Translate("Downloads not listed because their records could not be read:") +
+                          setAside);
     });
 }
 

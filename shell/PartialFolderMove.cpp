@@ -25,14 +25,16 @@ std::vector<std::string> PartialFilesToMove(const std::vector<std::string>& Name
         if (dot == std::string::npos || !IsBaseName(Name.substr(0, dot))) return {};
         return {Name.substr(0, dot), Name.substr(dot + 1)};
     };
+    // A record set aside unreadable goes too, and keeps its part files: left behind, both
+    // would be lost to whoever mends it.
     std::set<std::string> records;
     for (const std::string& name : Names)
-        if (const auto [base, extension] = split(name); SameText(extension, "dat"))
+        if (const auto [base, extension] = split(name); IsRecordFileExtension(extension))
             records.insert(base);
     std::vector<std::string> moved;
     for (const std::string& name : Names) {
         const auto [base, extension] = split(name);
-        const bool record = SameText(extension, "dat");
+        const bool record = IsRecordFileExtension(extension);
         const bool part = AllDigits(extension) && records.count(base) > 0;
         // The records' cache stays true of them: renaming keeps their write times.
         const bool cache = SameText(name, RecordCacheFileName);

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-// The names of a folder that belong to downloads: record files ("<base>.dat") and part files
-// ("<base>.<digits>" with "<base>.dat" beside them), the base being one the program gives
+// The names of a folder that belong to downloads: record files ("<base>.dat", and the forms
+// of IsRecordFileExtension: one set aside unreadable) and part files ("<base>.<digits>" with
+// a record file of that base beside them), the base being one the program gives
 // (IsBaseName), and the records' cache. Other files stay, whatever they are named.
 std::vector<std::string> PartialFilesToMove(const std::vector<std::string>& Names);
 

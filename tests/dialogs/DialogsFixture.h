@@ -80,6 +80,15 @@ class DialogsFixture : public ::testing::Test {
         System->AddDownload(std::move(info));
         return record;
     }
+    // A download of the slow location that holds the only place of a limit of one for far
+    // longer than a test: the downloads added after it wait "Queued". It asks nothing.
+    void HoldTheOnlyPlace() {
+        WriteInteger(OptionsSection, "MaxSimultaneousDownloads", 1);
+        const bool ask = ReadBool(OptionsSection, "ShowSaveDialog", true);
+        WriteBool(OptionsSection, "ShowSaveDialog", false);
+        Add(Serve("slow\\holder.bin", DialogTestBytes(8 * 1024 * 1024)));
+        WriteBool(OptionsSection, "ShowSaveDialog", ask);
+    }
     // The save-as window of the download with the id.
     TForm_DownloadFileInfo* SaveAs(TDownloadId Id) const {
         TDownloadForms* forms = System->FindDownloadForms(Id);

@@ -64,7 +64,7 @@ TEST_F(PropertiesTest, ADoneDownloadShowsItsSizeAndKeepsItsTarget) {
 TEST_F(PropertiesTest, TheStatusShowsInItsStateColourAndEscChangesNothing) {
     ColorDownloading = 0xAA0000;
     ColorError = 0x0000CC;
-    WriteInteger(OptionsSection, "MaxSimultaneousDownloads", 0);
+    HoldTheOnlyPlace();
     TLocalDownloadinfo* info = Add(Serve("props-colours.bin", DialogTestBytes(FileSize)));
     ASSERT_TRUE(PumpUntil([&] { return info->Status == StatusQueued; }));
     const struct {
@@ -98,7 +98,7 @@ TEST_F(PropertiesTest, TheStatusShowsInItsStateColourAndEscChangesNothing) {
 }
 
 TEST_F(PropertiesTest, ANewTargetMustPassTheSaveAsChecks) {
-    WriteInteger(OptionsSection, "MaxSimultaneousDownloads", 0);
+    HoldTheOnlyPlace();
     TLocalDownloadinfo* info = Add(Serve("props-paused.bin", DialogTestBytes(FileSize)));
     ASSERT_TRUE(PumpUntil([&] { return info->Status == StatusQueued; }));
     const std::string mine = TargetFolder + "mine.bin";
@@ -140,7 +140,7 @@ TEST_F(PropertiesTest, ANewTargetMustPassTheSaveAsChecks) {
 }
 
 TEST_F(PropertiesTest, ADeviceNameIsRefusedAtOnceWithTheFocusInThePath) {
-    WriteInteger(OptionsSection, "MaxSimultaneousDownloads", 0);
+    HoldTheOnlyPlace();
     TLocalDownloadinfo* info = Add(Serve("props-device.bin", DialogTestBytes(FileSize)));
     ASSERT_TRUE(PumpUntil([&] { return info->Status == StatusQueued; }));
     const std::string missing = TargetFolder + "devices";
@@ -164,7 +164,7 @@ TEST_F(PropertiesTest, ADeviceNameIsRefusedAtOnceWithTheFocusInThePath) {
 }
 
 TEST_F(PropertiesTest, AnOpenWindowIsNotRefilledWithAnotherRecord) {
-    WriteInteger(OptionsSection, "MaxSimultaneousDownloads", 0);
+    HoldTheOnlyPlace();
     TLocalDownloadinfo* first = Add(Serve("props-first.bin", DialogTestBytes(FileSize)));
     TLocalDownloadinfo* second = Add(Serve("props-second.bin", DialogTestBytes(FileSize)));
     ASSERT_TRUE(PumpUntil([&] { return second->Status == StatusQueued; }));

@@ -80,10 +80,10 @@ TEST_F(WaitingRecordTest, StartedAgainItsSaveAsWindowComesToTheFrontAndOneDownlo
         record.SaveToDatFile();
     }
     ASSERT_TRUE(Files().Write(base + ".0", data.substr(0, KeptBytes)));
-    WriteInteger(OptionsSection, "MaxSimultaneousDownloads", 0);
     Start();
     ASSERT_EQ(System->Downloads.Count(), 1);
     TLocalDownloadinfo* info = System->Downloads.Get(0);
+    HoldTheOnlyPlace();
     Main = std::make_unique<TMainForm>(nullptr);
     Main->SetBounds(10, 10, 623, 432);
     Main->Show();
@@ -94,9 +94,9 @@ TEST_F(WaitingRecordTest, StartedAgainItsSaveAsWindowComesToTheFrontAndOneDownlo
     Main->VDT_Downloads->SetFocusedNode(row);
 
     Main->VDT_DownloadsDblClick();
-    TForm_DownloadFileInfo* form = SaveAs(1);
+    TForm_DownloadFileInfo* form = SaveAs(2);
     ASSERT_NE(form, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return System->Downloaders.empty(); }))
+    ASSERT_TRUE(PumpUntil([&] { return !System->AssociatedDownloader(*info); }))
         << "at the limit it pauses itself";
     EXPECT_TRUE(form->Visible());
     EXPECT_EQ(ForegroundCalls(form->Handle()), 1u) << "brought forward when it opened";
@@ -109,12 +109,12 @@ TEST_F(WaitingRecordTest, StartedAgainItsSaveAsWindowComesToTheFrontAndOneDownlo
         row.start(*Main);
         PumpFor(100);
         HoldForScreenshot();
-        EXPECT_EQ(LiveEntries(), 1u);
-        EXPECT_EQ(SaveAs(1), form);
+        EXPECT_EQ(LiveEntries(), 2u);
+        EXPECT_EQ(SaveAs(2), form);
         EXPECT_TRUE(form->Visible());
         EXPECT_EQ(ForegroundCalls(form->Handle()), before + 1);
         EXPECT_EQ(GetForegroundWindow(), form->Handle());
-        EXPECT_TRUE(System->Downloaders.empty()) << "no second downloader";
+        EXPECT_EQ(System->AssociatedDownloader(*info), nullptr) << "no second downloader";
     }
 
     WriteInteger(OptionsSection, "MaxSimultaneousDownloads", 3);

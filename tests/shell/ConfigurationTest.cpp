@@ -444,17 +444,36 @@ TEST_F(ConfigurationTest, FolderPickersSpeakTheProgramsLanguage) {
 }
 
 TEST_F(ConfigurationTest, ABadNumberStopsOkOnItsPageAndNothingIsWritten) {
-    for (const char* bad : {"", "2147484"}) {
+    const struct {
+        const char* Name;
+        TEditMember Edit;
+        const char* Text;
+        const char* Refusal;
+    } rows[] = {
+        {"empty", &TForm_Configuration::Edit_TimeOut, "", "You have to enter a number."},
+        {"too large", &TForm_Configuration::Edit_TimeOut, "2147484", "You have to enter a number."},
+        {"no download would run", &TForm_Configuration::Edit_MaxDownloads, "0",
+         "You have to enter a number of at least 1."},
+        {"no part to fetch", &TForm_Configuration::Edit_SplitParts, "00",
+         "You have to enter a number of at least 1."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
         TForm_Configuration& dialog = Open();
         dialog.ShowPage(0);
+        SetForegroundWindow(dialog.Handle());
+        PumpFor(20);
         dialog.CheckBox_GridLines->SetChecked(true);
-        dialog.Edit_TimeOut->SetText(bad);
+        TEdit* edit = dialog.*row.Edit;
+        edit->SetText(row.Text);
         Answers.Asked.clear();
-        EXPECT_FALSE(dialog.SpeedButton_OKClick()) << bad;
+        EXPECT_FALSE(dialog.SpeedButton_OKClick());
         EXPECT_EQ(dialog.SelectedPage(), 8);
+        EXPECT_TRUE(edit->Focused());
         ASSERT_EQ(Answers.Asked.size(), 1u);
-        EXPECT_EQ(Answers.Asked[0].Text, "You have to enter a number.");
-        EXPECT_TRUE(RegQuery(OptionsPath).empty()) << bad;
+        EXPECT_EQ(Answers.Asked[0].Text, row.Refusal);
+        EXPECT_EQ(Answers.Asked[0].Flags & MB_ICONMASK, UINT(MB_ICONEXCLAMATION));
+        EXPECT_TRUE(RegQuery(OptionsPath).empty());
     }
 }
 
@@ -586,11 +605,12 @@ TEST_F(ConfigurationTest, TabStopsOnlyAtControlsThatShowTheFocusAndTheDialogIsOn
         char text[64] = "", cls[64] = "";
         GetWindowTextA(current, text, sizeof text);
         GetClassNameA(current, cls, sizeof cls);
-        stops.push_back({current, IsWindowVisible(current) != 0,
-                         std::string(cls) + " \"" + text + "\""});
+        stops.push_back(
+            {current, IsWindowVisible(current) != 0, std::string(cls) + " \"" + text + "\""});
     }
     for (const TStop& stop : stops) {
-        EXPECT_NE(stop.Window, dialog.PageControl1->Handle()) << "its tabs are hidden: nothing shows";
+        EXPECT_NE(stop.Window, dialog.PageControl1->Handle())
+            << "its tabs are hidden: nothing shows";
         EXPECT_TRUE(stop.Visible) << stop.Name;
     }
     const auto reached = [&](HWND Window) {

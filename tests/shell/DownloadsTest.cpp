@@ -91,13 +91,17 @@ class DownloadsTest : public ScriptedDownloadsFixture {
 };
 
 TEST_F(DownloadsTest, LimitQueuesTheRestAndReleasesTheirDownloaders) {
-    for (const int limit : {1, 3}) {
-        SCOPED_TRACE(limit);
-        WriteInteger("Options", "MaxSimultaneousDownloads", limit);
+    const struct {
+        int Stored;
+        int Limit;
+    } rows[] = {{1, 1}, {3, 3}, {0, 1}, {-2, 1}};
+    for (const auto& [stored, limit] : rows) {
+        SCOPED_TRACE(stored);
+        WriteInteger("Options", "MaxSimultaneousDownloads", stored);
         StartSystem();
         std::vector<TLocalDownloadinfo*> records;
         for (int i = 0; i <= limit; ++i)
-            records.push_back(Add("file" + std::to_string(limit) + std::to_string(i) + ".bin"));
+            records.push_back(Add("file" + std::to_string(stored) + std::to_string(i) + ".bin"));
         EXPECT_EQ(System->NumberOfDownloading(), limit);
         TLocalDownloadinfo* queued = records.back();
         EXPECT_EQ(queued->Status, StatusQueued);
@@ -266,33 +270,34 @@ TEST_F(DownloadsTest, SaveDialogAtTheLimitStaysOpenUntilAnswered) {
 
 // Double click, Resume and Resume All each add a record that is not running.
 TEST_F(DownloadsTest, ARecordWhoseSaveDialogWaitsIsNeverAddedTwice) {
-    WriteInteger("Options", "MaxSimultaneousDownloads", 0);
-    WriteBool("Options", "ShowSaveDialog", true);
+    WriteInteger("Options", "MaxSimultaneousDownloads", 1);
     StartSystem();
+    Add("running.bin");
+    WriteBool("Options", "ShowSaveDialog", true);
     TLocalDownloadinfo* info = Add("file.bin");
-    EXPECT_EQ(Links.Count("fileinfo 1 front"), 1) << "brought forward when it opened";
+    EXPECT_EQ(Links.Count("fileinfo 2 front"), 1) << "brought forward when it opened";
     TFakePartDownloader* part = Part(info);
     ASSERT_NE(part, nullptr);
     part->Connect();
     part->Answer(Size); // not allowed to start: it pauses itself
     Services->Loop->Run();
-    ASSERT_TRUE(System->Downloaders.empty());
+    ASSERT_EQ(System->Downloaders.size(), 1u);
     for (int again = 1; again <= 3; ++again) {
         System->AddDownload(*info);
         Services->Loop->Run();
-        EXPECT_EQ(Links.Count("fileinfo 1 front"), 1 + again);
+        EXPECT_EQ(Links.Count("fileinfo 2 front"), 1 + again);
     }
-    EXPECT_EQ(System->DownloadForms.size(), 1u);
-    EXPECT_EQ(Links.Count("fileinfo 2 show"), 0) << "no second save-as dialog";
-    EXPECT_TRUE(System->Downloaders.empty()) << "no second downloader";
+    EXPECT_EQ(System->DownloadForms.size(), 2u);
+    EXPECT_EQ(Links.Count("fileinfo 3 show"), 0) << "no second save-as dialog";
+    EXPECT_EQ(System->Downloaders.size(), 1u) << "no second downloader";
 
     WriteInteger("Options", "MaxSimultaneousDownloads", 3);
     info->LocalFileName = Download + "\\file.bin";
-    System->FileInfoStart(1);
+    System->FileInfoStart(2);
     Services->Loop->Run();
-    ASSERT_EQ(System->Downloaders.size(), 1u);
+    ASSERT_EQ(System->Downloaders.size(), 2u);
     System->AddDownload(*info);
-    EXPECT_EQ(System->Downloaders.size(), 1u) << "a running download goes on alone";
+    EXPECT_EQ(System->Downloaders.size(), 2u) << "a running download goes on alone";
     Receive(info);
     EXPECT_EQ(Links.Combining.size(), 1u);
 }
@@ -410,6 +415,28 @@ TEST_F(DownloadsTest, UnreadableRecordIsNeitherListedNorOverwritten) {
     EXPECT_FALSE(Store->Exists(dat));
     EXPECT_EQ(Services->Files->Size(Partial + "\\ZEROED01.0"), 5);
     EXPECT_EQ(Reports.size(), 1u);
+}
+
+TEST_F(DownloadsTest, RecordsSetAsideAtStartUpAreNamedOnceWithWhereTheyAreKept) {
+    // One whose start still names its target, one all zeros, and one set aside before.
+    Store->Write(Partial + "\\NAMED001.dat",
+                 "[Options]\r\nURL=http://h/f\r\nLocalFileName=" + Download + "\\movie.avi\r\n" +
+                     std::string(32, '\0'));
+    Store->Write(Partial + "\\ZEROED01.dat", std::string(64, '\0'));
+    Store->Write(Partial + "\\ZEROED01.dat.bad", "an earlier one");
+    Store->Write(Partial + "\\OLDBAD01.dat.bad", std::string(8, '\0'));
+    StartSystem();
+    Services->Loop->Run();
+    EXPECT_EQ(Links.Log, (std::vector<std::string>{
+                             "message Downloads not listed because their records could not be "
+                             "read:\r\rmovie.avi\rRecord kept as: " +
+                             Partial + "\\NAMED001.dat.bad\r\rZEROED01\rRecord kept as: " +
+                             Partial + "\\ZEROED01.dat(1).bad"}));
+    Links.Log.clear();
+    System.reset();
+    StartSystem();
+    Services->Loop->Run();
+    EXPECT_TRUE(Links.Log.empty()) << "said once";
 }
 
 TEST_F(DownloadsTest, PartFilesOfARecordSetAsideOutlastTheCleanUp) {
@@ -798,9 +825,11 @@ TEST_F(DownloadsTest, ScheduleFromTheSaveDialogListsTheRecordAsScheduled) {
     };
     for (const Row& row : {Row{"running", false}, Row{"paused itself at the limit", true}}) {
         SCOPED_TRACE(row.Name);
-        WriteInteger("Options", "MaxSimultaneousDownloads", row.AtLimit ? 0 : 3);
-        WriteBool("Options", "ShowSaveDialog", true);
+        WriteInteger("Options", "MaxSimultaneousDownloads", row.AtLimit ? 1 : 3);
+        WriteBool("Options", "ShowSaveDialog", false);
         StartSystem();
+        Add("running.bin");
+        WriteBool("Options", "ShowSaveDialog", true);
         TLocalDownloadinfo* info = Add("file.bin");
         TFakePartDownloader* part = Part(info);
         ASSERT_NE(part, nullptr);
@@ -808,7 +837,7 @@ TEST_F(DownloadsTest, ScheduleFromTheSaveDialogListsTheRecordAsScheduled) {
         part->Answer(Size);
         Services->Loop->Run();
         info->LocalFileName = Download + "\\file.bin";
-        System->FileInfoSchedule(1);
+        System->FileInfoSchedule(2);
         Services->Loop->Run();
         EXPECT_EQ(info->Status, StatusScheduled);
         EXPECT_EQ(info->State, StateScheduled);
@@ -817,7 +846,7 @@ TEST_F(DownloadsTest, ScheduleFromTheSaveDialogListsTheRecordAsScheduled) {
         EXPECT_NE(Store->Read(info->TempFileName + ".dat").value_or("").find("Status=Scheduled"),
                   std::string::npos);
         Tick();
-        EXPECT_TRUE(System->DownloadForms.empty());
+        EXPECT_EQ(System->DownloadForms.size(), 1u) << "only the running one's";
         System.reset();
         Links.Log.clear();
     }

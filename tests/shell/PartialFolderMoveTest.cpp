@@ -25,14 +25,26 @@ TEST(PartialFolderMove, MovesRecordsThePartsOfRecordsAndTheirCacheOnly) {
         "movie.001",
         "K9K9K9K9.DAT", // a record named in capitals
         "K9K9K9K9.7",
-        "K9K9K9K9.tmp",  // not digits after the dot
-        "records.cache", // what the records held
-        "notes.dat",     // the user's files that only look like the program's
-        "notes.0",         "Budget.data.xlsx", "A1B2C3D4.dat.bak", "a1b2c3d4.dat", "A1B2C3D4X.dat",
+        "K9K9K9K9.tmp",        // not digits after the dot
+        "records.cache",       // what the records held
+        "BADBAD01.dat.bad",    // a record set aside unreadable
+        "BADBAD01.0",          // its parts
+        "BADBAD02.dat(1).bad", // the second set aside of its base
+        "BADBAD02.1048576",
+        "notes.dat", // the user's files that only look like the program's
+        "notes.0",
+        "Budget.data.xlsx",
+        "A1B2C3D4.dat.bak",
+        "a1b2c3d4.dat",
+        "A1B2C3D4X.dat",
+        "BADBAD03.dat().bad",
+        "BADBAD03.0",
     };
-    EXPECT_EQ(PartialFilesToMove(listed),
-              (std::vector<std::string>{"A1B2C3D4.dat", "A1B2C3D4.0", "A1B2C3D4.524288",
-                                        "K9K9K9K9.DAT", "K9K9K9K9.7", "records.cache"}));
+    EXPECT_EQ(
+        PartialFilesToMove(listed),
+        (std::vector<std::string>{"A1B2C3D4.dat", "A1B2C3D4.0", "A1B2C3D4.524288", "K9K9K9K9.DAT",
+                                  "K9K9K9K9.7", "records.cache", "BADBAD01.dat.bad", "BADBAD01.0",
+                                  "BADBAD02.dat(1).bad", "BADBAD02.1048576"}));
 }
 
 class PartialFolderMoveFiles : public ::testing::Test {
