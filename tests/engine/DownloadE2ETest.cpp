@@ -608,17 +608,26 @@ class HttpPartE2E : public DownloadE2E {
                                    States.back() == pdsLoginRequired ||
                                    States.back() == pdsAborted || States.back() == pdsPaused);
     }
+    // A part that asked for a login waits for it as the controller has it wait: the host's
+    // record for the realm is made then, with the login that url carries.
+    void WaitForLogin(const THTTPPartDownloader& part, const std::string& url) {
+        SiteManager->AddWaiting(TUrl(url), part.FMessage, nullptr);
+        SiteManager->TakeWaiting(TUrl(url), part.FMessage);
+    }
+    // Starts the part again on url, as its slot does.
+    void GetAgain(THTTPPartDownloader& part, const std::string& url) {
+        States.clear();
+        part.SetUrl(url);
+        part.Get();
+    }
     // A part that asked for a login gets one typed by the user, as the controller and the
     // login dialog give it, and asks again.
     void TypeLoginAndGetAgain(THTTPPartDownloader& part, const std::string& url,
                               const std::string& password, const std::string& user) {
-        SiteManager->AddWaiting(TUrl(url), part.FMessage, nullptr);
-        SiteManager->TakeWaiting(TUrl(url), part.FMessage);
+        WaitForLogin(part, url);
         SiteManager->SetAuth(TUrl(url), part.FMessage, password, user);
-        States.clear();
         part.FCredentialsGiven = true;
-        part.SetUrl(url);
-        part.Get();
+        GetAgain(part, url);
     }
     std::vector<TPartDownloaderState> States;
 };
@@ -802,6 +811,39 @@ TEST_F(HttpPartE2E, LoginTypedByTheUserIsSentAsTypedPercentIncluded) {
     ASSERT_TRUE(PumpUntil([&] { return Ended(); }, 20000));
     EXPECT_EQ(States.back(), pdsComplete) << part->FErrorText;
     EXPECT_TRUE(SameFiles(Root + "auth\\typed.bin", part->FFileName));
+    SiteManager->FAuthInfos.clear();
+}
+
+// The controller lengthens a part that reached the next one before that one got a byte; the
+// part then asks for the rest with a second request of its own, with the same login.
+TEST_F(HttpPartE2E, LengthenedPartAsksForTheRestWithTheUrlsLoginAsTheRecordKeepsIt) {
+    WriteTestFile(Root + "auth\\lengthened.bin", 2 * MiB, 13);
+    SiteManager->FAuthInfos.clear();
+    // The password "pa%41ss", its "%" written as "%25".
+    const std::string url = "http://percent:pa%2541ss@127.0.0.1:" + Port + "/auth/lengthened.bin";
+    auto part = Part(url, 0, MiB - 1);
+    part->FKnownSize = 2 * MiB;
+    part->Get();
+    ASSERT_TRUE(PumpUntil([&] { return Ended(); }, 20000));
+    ASSERT_EQ(States.back(), pdsLoginRequired);
+    WaitForLogin(*part, url);
+    // Full at its first MiB, the part takes in the rest of the file, as the controller has it.
+    part->FOnChange = [this](TPartDownloader* Sender, TPartDownloaderState state) {
+        States.push_back(state);
+        if (state == pdsPartFull && Sender->FEndB < 2 * MiB - 1) {
+            Sender->FEndB = 2 * MiB - 1;
+            Sender->FState = pdsDownloading;
+        }
+    };
+    GetAgain(*part, url);
+    ASSERT_TRUE(PumpUntil([&] { return Ended(); }, 20000));
+    EXPECT_EQ(States.back(), pdsComplete) << part->FErrorText;
+    EXPECT_TRUE(SameFiles(Root + "auth\\lengthened.bin", part->FFileName));
+    const std::vector<LogLine> requests = LogFor("/auth/lengthened.bin");
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[2].Range,
+              "bytes=" + std::to_string(MiB) + "-" + std::to_string(2 * MiB - 1));
+    EXPECT_EQ(SiteManager->GetPassword(TUrl(url), part->FMessage), "pa%41ss");
     SiteManager->FAuthInfos.clear();
 }
 
