@@ -442,6 +442,34 @@ TEST_F(DownloadE2E, LoginWrittenInTheUrlIsSentDecodedAndTheUrlStaysAsWritten) {
     SiteManager->FAuthInfos.clear();
 }
 
+// The range of a first part's answer as servers in use write it.
+const char* const FirstPartRanges[] = {
+    "bytes 0-/1000",
+    "bytes 0-1000/1000",
+    "bytes=0-999/1000",
+};
+
+TEST_F(DownloadE2E, FirstPartIsTakenWithItsRangeAsServersWriteIt) {
+    for (const char* range : FirstPartRanges) {
+        SCOPED_TRACE(range);
+        TFakeServer server([range](SOCKET connection, int) {
+            ReceiveRequest(connection);
+            SendAll(connection, std::string("HTTP/1.1 206 Partial Content\r\nContent-Range: ") +
+                                    range + "\r\nContent-Length: 1000\r\n\r\n" +
+                                    std::string(1000, 'x'));
+        });
+        ASSERT_NO_FATAL_FAILURE(
+            RunUntilLoginSettles("http://127.0.0.1:" + server.Port() + "/ranged.bin"));
+        EXPECT_TRUE(Done) << Info->Status;
+        EXPECT_EQ(Info->FileSize, 1000);
+        Downloader.reset();
+        PumpFor(50);
+        EXPECT_TRUE(ReadText(Info->TempFileName + ".0") == std::string(1000, 'x'));
+        Info->DeletePartFiles();
+        Info->DeleteDatFile();
+    }
+}
+
 TEST_F(DownloadE2E, PausedAndStartedAgainAtOnceOpensItsPartsAndKeepsItsMirror) {
     WriteTestFile(Root3 + "again64.bin", 64 * MiB, 11);
     Record(Url("127.0.0.3", "again64.bin"));
