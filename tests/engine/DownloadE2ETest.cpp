@@ -102,6 +102,12 @@ std::vector<LogLine> LogFor(const std::string& path) {
     return lines;
 }
 
+// A 206 answer with the header lines given (each ending in CR LF) and Length bytes "x".
+std::string PartialReply(const std::string& headers, size_t length) {
+    return "HTTP/1.1 206 Partial Content\r\n" + headers +
+           "Content-Length: " + std::to_string(length) + "\r\n\r\n" + std::string(length, 'x');
+}
+
 // The requests a fake server's threads received, in order.
 class TReceivedRequests {
   public:
@@ -454,9 +460,8 @@ TEST_F(DownloadE2E, FirstPartIsTakenWithItsRangeAsServersWriteIt) {
         SCOPED_TRACE(range);
         TFakeServer server([range](SOCKET connection, int) {
             ReceiveRequest(connection);
-            SendAll(connection, std::string("HTTP/1.1 206 Partial Content\r\nContent-Range: ") +
-                                    range + "\r\nContent-Length: 1000\r\n\r\n" +
-                                    std::string(1000, 'x'));
+            SendAll(connection,
+                    PartialReply("Content-Range: " + std::string(range) + "\r\n", 1000));
         });
         ASSERT_NO_FATAL_FAILURE(
             RunUntilLoginSettles("http://127.0.0.1:" + server.Port() + "/ranged.bin"));
@@ -727,7 +732,7 @@ TEST_F(HttpPartE2E, ServerIgnoringTheRangeCannotResume) {
 }
 
 // A server (or proxy) that answers a range request with 206 and the file's first bytes, but
-// with no Content-Range that says where they begin.
+// with no Content-Range that places them where the part goes on.
 const char* const UnplacedPartialHeaders[] = {
     "",
     "Content-Range: 0-855420047466554/*\r\n",
@@ -739,8 +744,7 @@ TEST_F(HttpPartE2E, PartialWithoutAReadableStartLeavesThePartFileAsItWas) {
         SCOPED_TRACE(range);
         TFakeServer unplaced([range](SOCKET connection, int) {
             ReceiveRequest(connection);
-            SendAll(connection, std::string("HTTP/1.0 206 Partial Content\r\n") + range +
-                                    "Content-Length: 10000\r\n\r\n" + std::string(10000, 'x'));
+            SendAll(connection, PartialReply(range, 10000));
         });
         {
             TFileStream existing(Folder + "PART.0", fmCreate | fmShareDenyWrite);

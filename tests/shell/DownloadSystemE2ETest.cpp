@@ -144,6 +144,14 @@ class DownloadSystemE2E : public ::testing::Test {
         return text;
     }
 
+    // Adds Url and runs until the user is asked for a login.
+    void AddUntilALoginIsAsked(const std::string& Url) {
+        const size_t asked = Recording.LoginsAsked.size();
+        Add(Url);
+        ASSERT_TRUE(RunUntil([&] { return Recording.LoginsAsked.size() > asked; }, 30000, [] {}))
+            << Statuses();
+    }
+
     // The user types the login asked for last; then every download ends done without the
     // user being asked again, and every request of Path that was served (at least Least of
     // them) carried exactly that login to 127.0.0.1.
@@ -385,10 +393,8 @@ TEST_F(DownloadSystemE2E, ALoginTypedWithAnyCharactersGoesToTheMirrorsHostAndEnd
         const std::string name = "odd-login-" + std::to_string(seed) + ".bin";
         const std::string bytes = TestBytes(512 * KiB, seed++);
         ASSERT_TRUE(Files().Write(Root + "auth\\" + name, bytes));
-        const size_t asked = Recording.LoginsAsked.size();
-        Add("http://127.0.0.1:" + Port + "/auth/" + name);
-        ASSERT_TRUE(RunUntil([&] { return Recording.LoginsAsked.size() > asked; }, 30000, [] {}))
-            << Statuses();
+        ASSERT_NO_FATAL_FAILURE(
+            AddUntilALoginIsAsked("http://127.0.0.1:" + Port + "/auth/" + name));
         ASSERT_NO_FATAL_FAILURE(TypeLoginAndExpectItServed(user, password, "/auth/" + name, 1));
         EXPECT_TRUE(Files().Read(TargetFolder + name) == bytes);
     }
@@ -422,10 +428,8 @@ TEST_F(DownloadSystemE2E, ALoginTypedForTheHostsSecondRealmGoesAsTypedWithEachPa
         const std::string name = "second-realm-" + std::to_string(seed) + ".bin";
         const std::string bytes = TestBytes(1024 * KiB, seed++);
         ASSERT_TRUE(Files().Write(Root + "auth2\\" + name, bytes));
-        const size_t asked = Recording.LoginsAsked.size();
-        Add("http://127.0.0.1:" + Port + "/auth2/" + name);
-        ASSERT_TRUE(RunUntil([&] { return Recording.LoginsAsked.size() > asked; }, 30000, [] {}))
-            << Statuses();
+        ASSERT_NO_FATAL_FAILURE(
+            AddUntilALoginIsAsked("http://127.0.0.1:" + Port + "/auth2/" + name));
         EXPECT_EQ(Recording.LoginsAsked.back().second->FMessage, ServerEnv("BDM_NGINX_REALM2"));
         // Both parts were served.
         ASSERT_NO_FATAL_FAILURE(TypeLoginAndExpectItServed(user, password, "/auth2/" + name, 2));
