@@ -92,6 +92,11 @@ THttpHeaderVerdict JudgeHttpHeader(const THttpAnswer& Answer, const THttpPartVie
     verdict.AnnouncedSize = empty ? 0 : AnnouncedFileSize(Answer);
     verdict.WithoutBody = empty;
     const int64_t expected = Part.KnownSize > 0 ? Part.KnownSize : Part.RemoteSize;
+    // A part of a file whose size is known is taken only when the answer says it is that
+    // file's: a range that tells no size (no total that can be read, no Content-Length)
+    // cannot.
+    if (expected > 0 && Answer.Status == 206 && verdict.AnnouncedSize <= 0)
+        return fail(fmeFilesizeMismatch, StatusFilesizeMismatch);
     // Another size means another version of the file: its bytes must not be spliced in.
     if (expected > 0 && verdict.AnnouncedSize > 0 && verdict.AnnouncedSize != expected)
         return fail(Part.OwnUrl ? fmeFileChanged : fmeFilesizeMismatch, StatusFilesizeMismatch);

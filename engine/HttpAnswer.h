@@ -15,7 +15,7 @@ struct THttpAnswer {
     std::string Reason;
     int64_t ContentLength = -1; // -1: no Content-Length
     int64_t RangeBegin = -1;    // of Content-Range; -1: none or unreadable
-    int64_t RangeTotal = -1;    // of Content-Range; -1: none or "*"
+    int64_t RangeTotal = -1;    // of Content-Range; -1: none, "*" or unreadable
     std::string AcceptRanges;
     std::string FirstChallenge; // the first WWW-Authenticate value
     TFileVersion Version;

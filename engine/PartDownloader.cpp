@@ -48,6 +48,7 @@ void TPartDownloader::TakeSiteLogin() {
         // host's record, then the one kept there (what the user typed wins over the URL's).
         FUrl->FUser = SiteManager->GetUser(*FUrl, FMessage);
         FUrl->FPassword = SiteManager->GetPassword(*FUrl, FMessage);
+        FUrl->FLoginDecoded = true;
     }
     FLoginSent = !FUrl->FUser.empty();
 }

@@ -11,6 +11,7 @@ TSiteManager* SiteManager = &globalSiteManager;
 TAuthInfo::TAuthInfo(const TUrl& Url, const std::string& Key) : FUrl(Url.FUrl), FKey(Key) {
     FUrl.FUser = DecodedLogin(FUrl.FUser);
     FUrl.FPassword = DecodedLogin(FUrl.FPassword);
+    FUrl.FLoginDecoded = true;
 }
 
 TPartDownloadSlot* TAuthInfo::TakeFirstWaiting() {
@@ -70,8 +71,10 @@ void TSiteManager::SetAuth(const TUrl& Url, const std::string& Key, const std::s
 void TSiteManager::SetUrlAuth(const TUrl& Url, const std::string& Key) {
     TAuthInfo* info = FindAuthInfo(Url.FHost, Key);
     if (!info || info->FTyped || Url.FUser.empty()) return;
-    info->SetUser(DecodedLogin(Url.FUser));
-    info->SetPassword(DecodedLogin(Url.FPassword));
+    // Decoded once, here, as it enters the record: a login already as it is sent may hold a
+    // "%" of its own.
+    info->SetUser(Url.FLoginDecoded ? Url.FUser : DecodedLogin(Url.FUser));
+    info->SetPassword(Url.FLoginDecoded ? Url.FPassword : DecodedLogin(Url.FPassword));
 }
 
 std::string TSiteManager::GetUser(const TUrl& Url, const std::string& Key) const {

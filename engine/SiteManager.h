@@ -49,7 +49,7 @@ class TSiteManager {
     void SetAuth(const TUrl& Url, const std::string& Key, const std::string& Password,
                  const std::string& User);
     // The login inside the URL, stored for its host and realm (when it has a record) unless
-    // the user typed one there.
+    // the user typed one there; decoded unless the URL holds it as it is sent.
     void SetUrlAuth(const TUrl& Url, const std::string& Key);
     std::string GetUser(const TUrl& Url, const std::string& Key) const;
     std::string GetPassword(const TUrl& Url, const std::string& Key) const;

@@ -150,6 +150,7 @@ TUrl PartUrlOf(const TUrl& Mirror) {
     if (!Mirror.FUser.empty()) {
         part.FUser = Mirror.FUser;
         part.FPassword = Mirror.FPassword;
+        part.FLoginDecoded = Mirror.FLoginDecoded;
     }
     return part;
 }

@@ -25,14 +25,18 @@ class TUrl {
     std::string FExtension;
     // The "?" part cut from an HTTP file name, kept so GetUrl names the same resource.
     std::string FQuery;
+    // FUser and FPassword hold the login as it is sent (typed by the user, or taken from a
+    // site's record), not as a URL's text writes it: nothing decodes them again.
+    bool FLoginDecoded = false;
 
   private:
     void ParseUrl(const std::string& Url);
 };
 
 // The URL a part fetches for a mirror: a new parse of the mirror's text rebuilt without its
-// login, the login carried over in FUser and FPassword only. A typed login may hold any
-// character ("/", "?", "@", ":"), which the URL text cannot carry unescaped.
+// login, the login carried over in FUser and FPassword only, in the form the mirror holds it.
+// A typed login may hold any character ("/", "?", "@", ":"), which the URL text cannot carry
+// unescaped.
 TUrl PartUrlOf(const TUrl& Mirror);
 
 // A user or password as a URL's user information writes it, as it is sent to the server:

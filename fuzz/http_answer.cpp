@@ -1,6 +1,7 @@
 // How an HTTP part downloader judges an answer: any header and any state of the part give a
-// verdict without failing, a verdict never announces a size below -1, and no offset it counts
-// with passes 2^63 - 1: parts start anywhere up to 2^63 - 1, byte counts are any.
+// verdict without failing, a verdict never announces a size below -1, no offset it counts
+// with passes 2^63 - 1 (parts start anywhere up to 2^63 - 1, byte counts are any), and a
+// partial answer for a file of known size is taken only when it announces that size.
 #include "engine/HttpAnswer.h"
 #include "engine/ResumePlan.h"
 #include "fuzz/FuzzSupport.h"
@@ -67,6 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A partial answer is taken only when it says that its bytes begin where the part goes on.
     if (verdict.Kind == THttpHeaderVerdict::Take && answer.Status == 206)
         FUZZ_CHECK(answer.RangeBegin == part.Pos);
+    const int64_t expected = part.KnownSize > 0 ? part.KnownSize : part.RemoteSize;
+    if (verdict.Kind == THttpHeaderVerdict::Take && answer.Status == 206 && expected > 0)
+        FUZZ_CHECK(verdict.AnnouncedSize == expected);
     // The version the download started on never takes a whole file of another one.
     if (verdict.Kind == THttpHeaderVerdict::Take && part.OwnUrl)
         FUZZ_CHECK(!OtherVersion(answer.Version, part.Version));

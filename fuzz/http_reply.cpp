@@ -1,13 +1,14 @@
 // The HTTP reply parser: every reply gives the same lines, fields, end and body bytes whether
 // it arrives whole or cut into chunks, as long as no cut falls right behind an empty line (there
-// the bytes received so far decide whether a "Content-Range:" line follows, by design).
+// the bytes received so far decide whether a "Content-Range:" line follows, by design). A
+// Content-Range is read only with a start, and its end and total only where they agree with it.
 #include "fuzz/FuzzSupport.h"
 #include "transport/HttpReplyParser.h"
 
 namespace {
 
-// What the client sees of one reply, as one comparable text.
-std::string Trace(const std::vector<std::string_view>& chunks) {
+// What the client sees of one reply, as one comparable text; Fields receives the fields.
+std::string Trace(const std::vector<std::string_view>& chunks, THttpReplyFields* Fields = nullptr) {
     THttpReplyParser parser;
     std::string trace;
     bool ended = false, failed = false;
@@ -48,6 +49,7 @@ std::string Trace(const std::vector<std::string_view>& chunks) {
         drain();
     }
     const THttpReplyFields& f = parser.Fields();
+    if (Fields) *Fields = f;
     trace += "|" + std::to_string(f.Status) + "|" + f.Reason + "|" + std::to_string(f.Length) +
              "|" + f.Type + "|" + f.AcceptRanges + "|" + f.RangeBegin + "|" + f.RangeEnd + "|" +
              std::to_string(f.RangeTotal) + "|body:" + rest;
@@ -74,13 +76,28 @@ WithoutCutsAfterEmptyLines(std::string_view reply, const std::vector<std::string
     return joined;
 }
 
+void CheckRange(const THttpReplyFields& f) {
+    if (f.RangeBegin.empty()) {
+        FUZZ_CHECK(f.RangeEnd.empty() && f.RangeTotal == -1);
+        return;
+    }
+    const int64_t begin = ParseHttpNumber(f.RangeBegin);
+    FUZZ_CHECK(begin >= 0);
+    FUZZ_CHECK(f.RangeTotal == -1 || f.RangeTotal > begin);
+    if (f.RangeEnd.empty()) return;
+    const int64_t end = ParseHttpNumber(f.RangeEnd);
+    FUZZ_CHECK(end >= begin && (f.RangeTotal == -1 || end < f.RangeTotal));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TFuzzInput input(data, size);
     const uint8_t seed = input.Byte();
     const std::string_view reply = input.Rest();
-    const std::string whole = Trace({reply});
+    THttpReplyFields fields;
+    const std::string whole = Trace({reply}, &fields);
+    CheckRange(fields);
     FUZZ_CHECK(Trace(WithoutCutsAfterEmptyLines(reply, Chunks(reply, seed))) == whole);
     return 0;
 }

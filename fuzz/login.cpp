@@ -1,7 +1,8 @@
 // A login typed in the login window for a mirror: whatever characters the user name and the
 // password hold, the part that restarts with it asks the mirror's own host, its request line
 // names the mirror's path, its Authorization header carries exactly that user and password,
-// and an FTP part sends exactly them as USER and PASS.
+// an FTP part sends exactly them as USER and PASS, and the part holds them as typed, so
+// nothing decodes them again.
 #include "engine/Constants.h"
 #include "engine/Url.h"
 #include "fuzz/FuzzSupport.h"
@@ -63,7 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TUrl address = mirror;
     address.FUser = user;
     address.FPassword = password;
+    address.FLoginDecoded = true;
     const TUrl part = PartUrlOf(address);
+    FUZZ_CHECK(part.FLoginDecoded == !user.empty());
     if (mirror.FProtocol == "http")
         CheckHttp(mirror, part, user, password);
     else

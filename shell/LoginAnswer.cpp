@@ -33,6 +33,7 @@ void ConfirmLogin(TDownloadSystem& System, const TLoginRequest& Request, const s
         if (slot->FMirror) {
             slot->FMirror->FUrl.FUser = User;
             slot->FMirror->FUrl.FPassword = Password;
+            slot->FMirror->FUrl.FLoginDecoded = true;
         }
         System.SlotAuthenticated(owner->Id, slot);
     }

@@ -7,29 +7,6 @@ namespace {
 // Some servers put an empty line before Content-Range; it does not end their header.
 constexpr std::string_view RangeAfterEmptyLine = "content-range:";
 
-// "bytes B-E/T" or "bytes B-E/*" (RFC 7233 section 4.2), B <= E < T; any other value says
-// nothing of where the bytes belong, so nothing of it is read.
-bool ParseContentRange(std::string_view value, std::string_view& begin, std::string_view& end,
-                       int64_t& total) {
-    constexpr std::string_view unit = "bytes ";
-    if (value.size() <= unit.size() || LowerCase(value.substr(0, unit.size())) != unit)
-        return false;
-    value.remove_prefix(unit.size());
-    while (!value.empty() && value.front() == ' ')
-        value.remove_prefix(1);
-    const size_t dash = value.find('-');
-    const size_t slash = value.find('/');
-    if (dash == std::string_view::npos || slash == std::string_view::npos || slash < dash)
-        return false;
-    begin = value.substr(0, dash);
-    end = value.substr(dash + 1, slash - dash - 1);
-    const std::string_view totalText = value.substr(slash + 1);
-    const int64_t first = ParseHttpNumber(begin), last = ParseHttpNumber(end);
-    total = totalText == "*" ? -1 : ParseHttpNumber(totalText);
-    if (first < 0 || last < first) return false;
-    return totalText == "*" || total > last;
-}
-
 } // namespace
 
 int64_t ParseHttpNumber(std::string_view text) {
@@ -151,11 +128,33 @@ bool THttpReplyParser::InterpretField() {
 }
 
 void THttpReplyParser::ReadContentRange(std::string_view value) {
-    std::string_view begin, end;
-    int64_t total = -1;
-    const bool read = ParseContentRange(value, begin, end, total);
     // A later Content-Range line replaces an earlier one, read or not.
-    fields_.RangeBegin = read ? std::string(begin) : std::string();
-    fields_.RangeEnd = read ? std::string(end) : std::string();
-    fields_.RangeTotal = read ? total : -1;
+    fields_.RangeBegin.clear();
+    fields_.RangeEnd.clear();
+    fields_.RangeTotal = -1;
+    // "bytes B-E/T" (RFC 7233 section 4.2) as servers in use write it: "=" for the blank
+    // after the unit, blanks around the numbers, the end left out or equal to the total. The
+    // start alone says where the bytes belong; the end and the total are each kept only where
+    // they can be read ("*" is no total).
+    constexpr std::string_view unit = "bytes";
+    if (value.size() <= unit.size() || LowerCase(value.substr(0, unit.size())) != unit) return;
+    if (value[unit.size()] != ' ' && value[unit.size()] != '=') return;
+    value.remove_prefix(unit.size() + 1);
+    const size_t dash = value.find('-');
+    if (dash == std::string_view::npos) return;
+    const std::string begin = Trim(value.substr(0, dash));
+    const int64_t first = ParseHttpNumber(begin);
+    if (first < 0) return;
+    const size_t slash = value.find('/', dash);
+    const std::string end =
+        Trim(slash == std::string_view::npos ? value.substr(dash + 1)
+                                             : value.substr(dash + 1, slash - dash - 1));
+    const int64_t total =
+        slash == std::string_view::npos ? -1 : ParseHttpNumber(Trim(value.substr(slash + 1)));
+    // A file that ends at or before the first byte sent contradicts the start.
+    if (total >= 0 && total <= first) return;
+    const int64_t last = ParseHttpNumber(end);
+    fields_.RangeBegin = begin;
+    if (last >= first && (total < 0 || last < total)) fields_.RangeEnd = end;
+    fields_.RangeTotal = total;
 }

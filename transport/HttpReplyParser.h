@@ -28,8 +28,10 @@ struct THttpReplyFields {
     int64_t Length = -1; // Content-Length; -1 when the reply gave none
     std::string Type;    // lower case
     std::string AcceptRanges;
-    // "Content-Range: bytes B-E/T": the texts of B and E, and T (-1 for "*"). All empty and
-    // -1 when there is none or it cannot be read whole.
+    // "Content-Range: bytes B-E/T" (or "bytes=B-E/T"): the texts of B and E, and T (-1 for
+    // "*" or a total that cannot be read). E stays empty where it cannot be read (left out,
+    // before B, at or past T). All empty and -1 when there is none, its B cannot be read, or
+    // its T is not past B.
     std::string RangeBegin, RangeEnd;
     int64_t RangeTotal = -1;
 };

@@ -102,6 +102,12 @@ std::vector<LogLine> LogFor(const std::string& path) {
     return lines;
 }
 
+// A 206 answer with the header lines given (each ending in CR LF) and Length bytes "x".
+std::string PartialReply(const std::string& headers, size_t length) {
+    return "HTTP/1.1 206 Partial Content\r\n" + headers +
+           "Content-Length: " + std::to_string(length) + "\r\n\r\n" + std::string(length, 'x');
+}
+
 // The requests a fake server's threads received, in order.
 class TReceivedRequests {
   public:
@@ -442,6 +448,33 @@ TEST_F(DownloadE2E, LoginWrittenInTheUrlIsSentDecodedAndTheUrlStaysAsWritten) {
     SiteManager->FAuthInfos.clear();
 }
 
+// The range of a first part's answer as servers in use write it.
+const char* const FirstPartRanges[] = {
+    "bytes 0-/1000",
+    "bytes 0-1000/1000",
+    "bytes=0-999/1000",
+};
+
+TEST_F(DownloadE2E, FirstPartIsTakenWithItsRangeAsServersWriteIt) {
+    for (const char* range : FirstPartRanges) {
+        SCOPED_TRACE(range);
+        TFakeServer server([range](SOCKET connection, int) {
+            ReceiveRequest(connection);
+            SendAll(connection,
+                    PartialReply("Content-Range: " + std::string(range) + "\r\n", 1000));
+        });
+        ASSERT_NO_FATAL_FAILURE(
+            RunUntilLoginSettles("http://127.0.0.1:" + server.Port() + "/ranged.bin"));
+        EXPECT_TRUE(Done) << Info->Status;
+        EXPECT_EQ(Info->FileSize, 1000);
+        Downloader.reset();
+        PumpFor(50);
+        EXPECT_TRUE(ReadText(Info->TempFileName + ".0") == std::string(1000, 'x'));
+        Info->DeletePartFiles();
+        Info->DeleteDatFile();
+    }
+}
+
 TEST_F(DownloadE2E, PausedAndStartedAgainAtOnceOpensItsPartsAndKeepsItsMirror) {
     WriteTestFile(Root3 + "again64.bin", 64 * MiB, 11);
     Record(Url("127.0.0.3", "again64.bin"));
@@ -608,17 +641,26 @@ class HttpPartE2E : public DownloadE2E {
                                    States.back() == pdsLoginRequired ||
                                    States.back() == pdsAborted || States.back() == pdsPaused);
     }
+    // A part that asked for a login waits for it as the controller has it wait: the host's
+    // record for the realm is made then, with the login that url carries.
+    void WaitForLogin(const THTTPPartDownloader& part, const std::string& url) {
+        SiteManager->AddWaiting(TUrl(url), part.FMessage, nullptr);
+        SiteManager->TakeWaiting(TUrl(url), part.FMessage);
+    }
+    // Starts the part again on url, as its slot does.
+    void GetAgain(THTTPPartDownloader& part, const std::string& url) {
+        States.clear();
+        part.SetUrl(url);
+        part.Get();
+    }
     // A part that asked for a login gets one typed by the user, as the controller and the
     // login dialog give it, and asks again.
     void TypeLoginAndGetAgain(THTTPPartDownloader& part, const std::string& url,
                               const std::string& password, const std::string& user) {
-        SiteManager->AddWaiting(TUrl(url), part.FMessage, nullptr);
-        SiteManager->TakeWaiting(TUrl(url), part.FMessage);
+        WaitForLogin(part, url);
         SiteManager->SetAuth(TUrl(url), part.FMessage, password, user);
-        States.clear();
         part.FCredentialsGiven = true;
-        part.SetUrl(url);
-        part.Get();
+        GetAgain(part, url);
     }
     std::vector<TPartDownloaderState> States;
 };
@@ -690,7 +732,7 @@ TEST_F(HttpPartE2E, ServerIgnoringTheRangeCannotResume) {
 }
 
 // A server (or proxy) that answers a range request with 206 and the file's first bytes, but
-// with no Content-Range that says where they begin.
+// with no Content-Range that places them where the part goes on.
 const char* const UnplacedPartialHeaders[] = {
     "",
     "Content-Range: 0-855420047466554/*\r\n",
@@ -702,8 +744,7 @@ TEST_F(HttpPartE2E, PartialWithoutAReadableStartLeavesThePartFileAsItWas) {
         SCOPED_TRACE(range);
         TFakeServer unplaced([range](SOCKET connection, int) {
             ReceiveRequest(connection);
-            SendAll(connection, std::string("HTTP/1.0 206 Partial Content\r\n") + range +
-                                    "Content-Length: 10000\r\n\r\n" + std::string(10000, 'x'));
+            SendAll(connection, PartialReply(range, 10000));
         });
         {
             TFileStream existing(Folder + "PART.0", fmCreate | fmShareDenyWrite);
@@ -802,6 +843,39 @@ TEST_F(HttpPartE2E, LoginTypedByTheUserIsSentAsTypedPercentIncluded) {
     ASSERT_TRUE(PumpUntil([&] { return Ended(); }, 20000));
     EXPECT_EQ(States.back(), pdsComplete) << part->FErrorText;
     EXPECT_TRUE(SameFiles(Root + "auth\\typed.bin", part->FFileName));
+    SiteManager->FAuthInfos.clear();
+}
+
+// The controller lengthens a part that reached the next one before that one got a byte; the
+// part then asks for the rest with a second request of its own, with the same login.
+TEST_F(HttpPartE2E, LengthenedPartAsksForTheRestWithTheUrlsLoginAsTheRecordKeepsIt) {
+    WriteTestFile(Root + "auth\\lengthened.bin", 2 * MiB, 13);
+    SiteManager->FAuthInfos.clear();
+    // The password "pa%41ss", its "%" written as "%25".
+    const std::string url = "http://percent:pa%2541ss@127.0.0.1:" + Port + "/auth/lengthened.bin";
+    auto part = Part(url, 0, MiB - 1);
+    part->FKnownSize = 2 * MiB;
+    part->Get();
+    ASSERT_TRUE(PumpUntil([&] { return Ended(); }, 20000));
+    ASSERT_EQ(States.back(), pdsLoginRequired);
+    WaitForLogin(*part, url);
+    // Full at its first MiB, the part takes in the rest of the file, as the controller has it.
+    part->FOnChange = [this](TPartDownloader* Sender, TPartDownloaderState state) {
+        States.push_back(state);
+        if (state == pdsPartFull && Sender->FEndB < 2 * MiB - 1) {
+            Sender->FEndB = 2 * MiB - 1;
+            Sender->FState = pdsDownloading;
+        }
+    };
+    GetAgain(*part, url);
+    ASSERT_TRUE(PumpUntil([&] { return Ended(); }, 20000));
+    EXPECT_EQ(States.back(), pdsComplete) << part->FErrorText;
+    EXPECT_TRUE(SameFiles(Root + "auth\\lengthened.bin", part->FFileName));
+    const std::vector<LogLine> requests = LogFor("/auth/lengthened.bin");
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[2].Range,
+              "bytes=" + std::to_string(MiB) + "-" + std::to_string(2 * MiB - 1));
+    EXPECT_EQ(SiteManager->GetPassword(TUrl(url), part->FMessage), "pa%41ss");
     SiteManager->FAuthInfos.clear();
 }
 

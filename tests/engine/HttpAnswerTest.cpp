@@ -1,6 +1,8 @@
 #include "engine/HttpAnswer.h"
 #include "engine/Constants.h"
 #include "engine/IniDocument.h"
+#include "runtime/Strings.h"
+#include "transport/HttpReplyParser.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +43,17 @@ THttpAnswer Partial(int64_t begin, int64_t length, int64_t total) {
     a.RangeBegin = begin;
     a.RangeTotal = total;
     return a;
+}
+
+// A 206 of the length whose Content-Range is written as given, read as the HTTP part
+// downloader reads it from the client.
+THttpAnswer Ranged(const std::string& contentRange, int64_t length) {
+    THttpReplyParser parser;
+    parser.Append("HTTP/1.1 206 Partial Content\r\nContent-Range: " + contentRange + "\r\n\r\n");
+    while (parser.Next() == THttpParseEvent::Line) {
+    }
+    const THttpReplyFields& fields = parser.Fields();
+    return Partial(StrToIntDef(fields.RangeBegin, -1), length, fields.RangeTotal);
 }
 
 THttpPartView View(int64_t pos, int64_t remoteSize, int64_t knownSize) {
@@ -99,6 +112,26 @@ const HeaderCase HeaderCases[] = {
     {"PartialFromZeroWithoutAReadStartFails", Partial(-1, 1000, -1), View(0, 0, 0), K::Fail,
      fmeResumeNotSupported, "Resume is not supported", ResumeNo, -1, false},
     {"OwnUrlPartialWithoutAReadStartFails", Of(Partial(-1, 500, -1), Kept), OwnUrl(500, 1000),
+     K::Fail, fmeResumeNotSupported, "Resume is not supported", ResumeNo, -1, false},
+    {"FirstPartWithTheEndLeftOutIsTaken", Ranged("bytes 0-/1000", 1000), View(0, 0, 0), K::Take,
+     fmeNone, "", ResumeYes, 1000, true},
+    {"FirstPartEndingAtItsTotalIsTaken", Ranged("bytes 0-1000/1000", 1000), View(0, 0, 0), K::Take,
+     fmeNone, "", ResumeYes, 1000, true},
+    {"FirstPartWithEqualsAfterTheUnitIsTaken", Ranged("bytes=0-999/1000", 1000), View(0, 0, 0),
+     K::Take, fmeNone, "", ResumeYes, 1000, true},
+    {"LaterPartWithBlanksAroundItsNumbersIsTaken", Ranged("bytes 500 - 999 / 1000", 500),
+     View(500, 0, 1000), K::Take, fmeNone, "", ResumeYes, 1000, true},
+    {"UnreadableTotalLeavesTheSizeToStartPlusLength", Ranged("bytes 500-999/1O", 500),
+     View(500, 0, 1000), K::Take, fmeNone, "", ResumeYes, 1000, true},
+    {"UnreadableTotalAndAnotherStartPlusLengthIsAMismatch", Ranged("bytes 500-899/1O", 400),
+     View(500, 0, 1000), K::Fail, fmeFilesizeMismatch, "Filesize mismatch", ResumeYes, 900, false},
+    {"RangeTellingNoSizeFailsAgainstAKnownSize", Ranged("bytes 500-999/*", -1), View(500, 0, 1000),
+     K::Fail, fmeFilesizeMismatch, "Filesize mismatch", ResumeYes, -1, false},
+    {"OwnUrlRangeTellingNoSizeIsAMismatchNotAChange", Of(Ranged("bytes=500-", -1), Kept),
+     OwnUrl(500, 1000), K::Fail, fmeFilesizeMismatch, "Filesize mismatch", ResumeYes, -1, false},
+    {"RangeTellingNoSizeOfAFileOfUnknownSizeIsTaken", Ranged("bytes 0-/*", -1), View(0, 0, 0),
+     K::Take, fmeNone, "", ResumeYes, -1, true},
+    {"TotalNotPastItsStartPlacesNothing", Ranged("bytes 500-999/500", 500), View(500, 0, 1000),
      K::Fail, fmeResumeNotSupported, "Resume is not supported", ResumeNo, -1, false},
     {"MirrorWithAnotherSizeFailsAgainstTheKnownSize", Partial(250, 750, 1001), View(250, 0, 1000),
      K::Fail, fmeFilesizeMismatch, "Filesize mismatch", ResumeYes, 1001, false},

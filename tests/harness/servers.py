@@ -103,6 +103,13 @@ http {{
             auth_basic "BDM Test";
             auth_basic_user_file {dir}/htpasswd;
         }}
+        # A second realm of the same host, with logins of its own; paced so that a download
+        # split in parts has every part asking before the first one reaches the next.
+        location /auth2/ {{
+            auth_basic "BDM Test 2";
+            auth_basic_user_file {dir}/htpasswd2;
+            limit_rate 256k;
+        }}
         location /slow/ {{ limit_rate 64k; }}
         location /paced/ {{ limit_rate 2m; }}
         location = /r/relative {{ absolute_redirect off; return 302 ../redir-target.bin; }}
@@ -125,9 +132,16 @@ http {{
 """
 
 
+def hashed_login(user, password):
+    """An htpasswd line; hashed, as nginx reads a plain password only up to a ":"."""
+    digest = base64.b64encode(hashlib.sha1(password.encode()).digest()).decode()
+    return f"{user}:{{SHA}}{digest}\n"
+
+
 class Nginx(Server):
     """Static files from BDM_NGINX_ROOT (Range works), /auth/ behind Basic "user:secret"
-    (and ODD_LOGINS) with the realm "BDM Test", /slow/ limited to 64 KiB/s and /paced/ to 2 MiB/s per
+    (and ODD_LOGINS) with the realm "BDM Test", /auth2/ behind SECOND_REALM_LOGINS only with the
+    realm "BDM Test 2" at 256 KiB/s, /slow/ limited to 64 KiB/s and /paced/ to 2 MiB/s per
     connection; the access log names the Range,
     Authorization and Host of each request. /r/relative, /r/absolute (with the port) and
     /r/tohost2 (to the same port on LOOPBACK2, which serves the same root) redirect with 302
@@ -142,18 +156,22 @@ class Nginx(Server):
     ODD_LOGINS = (("slash", "pa/ss"), ("query", "pa?ss"), ("at", "x@evil.example/"),
                   ("colon", "pa:ss"), ("percent", "pa%41ss"), ("blank", "pa ss"),
                   ("me/you?", "se:cr@t/"))
+    # The logins of /auth2/: typed ones that hold what a URL would write as an escape.
+    REALM2 = "BDM Test 2"
+    SECOND_REALM_LOGINS = (("second", "%ee"), ("beef", "100%25Beef"))
 
     def start(self):
         port = free_port()
         d = self.dir
-        for sub in ("www/auth", "www/slow", "www3", "tmp"):
+        for sub in ("www/auth", "www/auth2", "www/slow", "www3", "tmp"):
             os.makedirs(os.path.join(d, sub), exist_ok=True)
         with open(os.path.join(d, "htpasswd"), "w") as f:
             f.write(f"{self.USER}:{{PLAIN}}{self.PASSWORD}\n")
-            # Hashed: nginx reads a plain password only up to a ":".
             for user, password in self.ODD_LOGINS:
-                digest = base64.b64encode(hashlib.sha1(password.encode()).digest()).decode()
-                f.write(f"{user}:{{SHA}}{digest}\n")
+                f.write(hashed_login(user, password))
+        with open(os.path.join(d, "htpasswd2"), "w") as f:
+            for user, password in self.SECOND_REALM_LOGINS:
+                f.write(hashed_login(user, password))
         # Workers run as the starting user so they read whatever the tests write.
         user = "user root;" if os.geteuid() == 0 else ""
         conf = os.path.join(d, "nginx.conf")
@@ -170,6 +188,7 @@ class Nginx(Server):
             "BDM_NGINX_USER": self.USER,
             "BDM_NGINX_PASSWORD": self.PASSWORD,
             "BDM_NGINX_REALM": self.REALM,
+            "BDM_NGINX_REALM2": self.REALM2,
         }
 
 

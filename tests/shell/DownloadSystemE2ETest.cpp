@@ -146,6 +146,38 @@ class DownloadSystemE2E : public ::testing::Test {
         return text;
     }
 
+    // Adds Url and runs until the user is asked for a login.
+    void AddUntilALoginIsAsked(const std::string& Url) {
+        const size_t asked = Recording.LoginsAsked.size();
+        Add(Url);
+        ASSERT_TRUE(RunUntil([&] { return Recording.LoginsAsked.size() > asked; }, 30000, [] {}))
+            << Statuses();
+    }
+
+    // The user types the login asked for last; then every download ends done without the
+    // user being asked again, and every request of Path that was served (at least Least of
+    // them) carried exactly that login to 127.0.0.1.
+    void TypeLoginAndExpectItServed(const std::string& User, const std::string& Password,
+                                    const std::string& Path, int Least) {
+        const size_t asked = Recording.LoginsAsked.size();
+        const auto [id, slot] = Recording.LoginsAsked.back();
+        ConfirmLogin(*System, MakeLoginRequest(id, *slot), User, Password);
+        ASSERT_TRUE(
+            RunUntil([&] { return AllRecordsHave(StatusDone) && System->DownloadForms.empty(); },
+                     60000, [] {}))
+            << Statuses() << LogText();
+        EXPECT_EQ(Recording.LoginsAsked.size(), asked) << "the login was refused";
+        const std::string log = Files().Read(ServerEnv("BDM_NGINX_ACCESS_LOG")).value_or("");
+        const std::string login = LoggedLogin(User, Password, "127.0.0.1");
+        int served = 0;
+        for (const TLoggedRequest& request : LoggedRequestsFor(log, Path)) {
+            if (request.Refused) continue;
+            EXPECT_NE(request.Line.find(login), std::string::npos) << request.Line;
+            ++served;
+        }
+        EXPECT_GE(served, Least) << log;
+    }
+
     TNginxTestEnv Env{"bdm_sys_"};
     const std::string& Port = Env.Port;
     const std::string& Root = Env.Root;
@@ -433,7 +465,6 @@ const std::pair<const char*, const char*> OddLogins[] = {
 };
 
 TEST_F(DownloadSystemE2E, ALoginTypedWithAnyCharactersGoesToTheMirrorsHostAndEndsDone) {
-    const std::string accessLog = ServerEnv("BDM_NGINX_ACCESS_LOG");
     Start();
     uint64_t seed = 100;
     for (const auto& [user, password] : OddLogins) {
@@ -444,28 +475,47 @@ TEST_F(DownloadSystemE2E, ALoginTypedWithAnyCharactersGoesToTheMirrorsHostAndEnd
         const std::string name = "odd-login-" + std::to_string(seed) + ".bin";
         const std::string bytes = TestBytes(512 * KiB, seed++);
         ASSERT_TRUE(Files().Write(Root + "auth\\" + name, bytes));
-        const size_t asked = Recording.LoginsAsked.size();
-        Add("http://127.0.0.1:" + Port + "/auth/" + name);
-        ASSERT_TRUE(RunUntil([&] { return Recording.LoginsAsked.size() > asked; }, 30000, [] {}))
-            << Statuses();
-        const auto [id, slot] = Recording.LoginsAsked.back();
-        ConfirmLogin(*System, MakeLoginRequest(id, *slot), user, password);
+        ASSERT_NO_FATAL_FAILURE(
+            AddUntilALoginIsAsked("http://127.0.0.1:" + Port + "/auth/" + name));
+        ASSERT_NO_FATAL_FAILURE(TypeLoginAndExpectItServed(user, password, "/auth/" + name, 1));
+        EXPECT_TRUE(Files().Read(TargetFolder + name) == bytes);
+    }
+    SiteManager->FAuthInfos.clear();
+}
+
+// Logins of nginx's /auth2/, a second realm of the host (the harness's SECOND_REALM_LOGINS):
+// each holds what a URL's text would write as an escape.
+const std::pair<const char*, const char*> SecondRealmLogins[] = {
+    {"second", "%ee"},
+    {"beef", "100%25Beef"},
+};
+
+TEST_F(DownloadSystemE2E, ALoginTypedForTheHostsSecondRealmGoesAsTypedWithEachPart) {
+    Start();
+    uint64_t seed = 200;
+    for (const auto& [user, password] : SecondRealmLogins) {
+        SCOPED_TRACE(std::string(user) + ":" + password);
+        SiteManager->FAuthInfos.clear();
+        // The host's first realm: its record takes the login written in the URL.
+        const std::string first = "first-realm-" + std::to_string(seed) + ".bin";
+        ASSERT_TRUE(Files().Write(Root + "auth\\" + first, TestBytes(64 * KiB, seed++)));
+        Add("http://user:secret@127.0.0.1:" + Port + "/auth/" + first);
         ASSERT_TRUE(
             RunUntil([&] { return AllRecordsHave(StatusDone) && System->DownloadForms.empty(); },
-                     60000, [] {}))
-            << Statuses() << LogText();
-        EXPECT_EQ(Recording.LoginsAsked.size(), asked + 1) << "the login was refused";
+                     30000, [] {}))
+            << Statuses();
+
+        // The second realm asks the user; the file is split, and its later part starts
+        // without a realm of its own.
+        const std::string name = "second-realm-" + std::to_string(seed) + ".bin";
+        const std::string bytes = TestBytes(1024 * KiB, seed++);
+        ASSERT_TRUE(Files().Write(Root + "auth2\\" + name, bytes));
+        ASSERT_NO_FATAL_FAILURE(
+            AddUntilALoginIsAsked("http://127.0.0.1:" + Port + "/auth2/" + name));
+        EXPECT_EQ(Recording.LoginsAsked.back().second->FMessage, ServerEnv("BDM_NGINX_REALM2"));
+        // Both parts were served.
+        ASSERT_NO_FATAL_FAILURE(TypeLoginAndExpectItServed(user, password, "/auth2/" + name, 2));
         EXPECT_TRUE(Files().Read(TargetFolder + name) == bytes);
-        // Every request of the file went to 127.0.0.1 with exactly the typed login.
-        const std::string log = Files().Read(accessLog).value_or("");
-        const std::string login = LoggedLogin(user, password, "127.0.0.1");
-        int served = 0;
-        for (const TLoggedRequest& request : LoggedRequestsFor(log, "/auth/" + name)) {
-            if (request.Refused) continue;
-            EXPECT_NE(request.Line.find(login), std::string::npos) << request.Line;
-            ++served;
-        }
-        EXPECT_GE(served, 1) << log;
     }
     SiteManager->FAuthInfos.clear();
 }
