@@ -359,6 +359,10 @@ std::string TDownloader::TransferRate() const {
     return FSpeed ? FSpeed->FSpeedText : "N/A";
 }
 
+bool TDownloader::Running() const {
+    return FInfo && !FInfo->RetryTimer && FInfo->State != StateFailed;
+}
+
 std::string TDownloader::TimeLeft() {
     if (FInfo->FileSize <= 0 || !FSpeed) return "N/A";
     return FSpeed->TimeLeft(FInfo->FileSize - TransferCount());
@@ -523,6 +527,10 @@ void TDownloader::PartFailed(TPartDownloadSlot* Slot) {
     }
     if (FInfo->FileSize == 0)
         FailDownload(Slot);
+    else if (part && part->FError == fmeLocalWrite)
+        // Another mirror would write into the same file: the part waits for the retry, or
+        // for the connection of a part that ends meanwhile.
+        WaitIdle(Slot);
     else
         TryToChangeSlotMirror(Slot);
 }
@@ -549,6 +557,10 @@ bool TDownloader::MoveSlot(TPartDownloadSlot* Slot) {
         StartSlot(Slot, mirror);
         return true;
     }
+    return WaitIdle(Slot);
+}
+
+bool TDownloader::WaitIdle(TPartDownloadSlot* Slot) {
     if (Slot->FPartDownloader) Slot->FPartDownloader->FState = pdsIdle;
     if (!FSlots.AllIdle()) return true;
     FailDownload(Slot);

@@ -650,6 +650,50 @@ TEST_F(DownloaderTest, MirrorWithAnotherSizeFailsWithSizeMismatch) {
     EXPECT_TRUE(Has("done"));
 }
 
+// The disk fills up under a download from two mirrors: a part that cannot write waits
+// without moving, both mirrors stay good and no speed goes to the server statistics; once
+// every part waits the download fails with the system's reason, and its retry takes each
+// part up again on its own mirror.
+TEST_F(DownloaderTest, AFullDiskCountsAgainstNoMirrorAndTheRetryTakesThePartsUpAgain) {
+    Store->Write("mirrors.lst", "a,b,grp,http://127.0.0.1:8080/\n"
+                                "a,b,grp,http://127.0.0.2:8080/\n");
+    const std::string reason = "There is not enough space on the disk.";
+    Make(2, true, true);
+    AnswerFirst(1000000);
+    ASSERT_EQ(Downloader->FSlots.NumberOfSlots(), 2);
+    ASSERT_EQ(Slot(1)->FMirror->FUrl.FHost, "127.0.0.2");
+    Fake(0)->Data(1000);
+    Fake(1)->Answer(1000000);
+    Fake(1)->Data(1000);
+    TFakePartDownloader* first = Fake(0);
+    TFakePartDownloader* second = Fake(1);
+
+    second->WriteFails(reason);
+    Services->Loop->Run();
+    EXPECT_FALSE(Has("error"));
+    EXPECT_EQ(Fake(1), second) << "the part moved";
+    EXPECT_EQ(second->FState, pdsIdle);
+    first->WriteFails(reason);
+    Services->Loop->Run();
+    EXPECT_TRUE(Has("error"));
+    EXPECT_EQ(Info->State, StateFailed);
+    EXPECT_EQ(Info->Status, WriteFailureStatus(reason));
+    for (const TFileMirror* mirror : Downloader->FMirrors.FItems)
+        EXPECT_EQ(mirror->FError, fmeNone) << mirror->FUrl.FUrl;
+    for (int i = 0; i < 2; ++i)
+        EXPECT_FALSE(Slot(i)->FMirrorFailed) << "part " << i;
+    EXPECT_TRUE(std::none_of(Events.begin(), Events.end(),
+                             [](const std::string& e) { return e.rfind("speed", 0) == 0; }));
+
+    Downloader->RestartDownload();
+    EXPECT_EQ(first->Gets, 2);
+    EXPECT_EQ(second->Gets, 2);
+    EXPECT_EQ(Slot(1)->FMirror->FUrl.FHost, "127.0.0.2");
+    EXPECT_EQ(second->FBytesInFile, 1000) << "the bytes written stay";
+    FinishAllParts();
+    EXPECT_TRUE(Has("done"));
+}
+
 const TFileVersion Kept{"Mon, 14 Dec 2026 01:00:00 GMT", "\"5f3a-5dc\""};
 const TFileVersion Replaced{"Mon, 14 Dec 2026 02:00:00 GMT", "\"5f3b-5dc\""};
 
