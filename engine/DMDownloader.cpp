@@ -55,10 +55,11 @@ TDownloader::TDownloader(TLocalDownloadinfo* Info, int SplitParts, bool TryLocal
 
         FStartAllowed = StartAllowed;
         if (!StartAllowed && !StartNow) return;
-        if (FInfo->NumOfParts == -1)
+        if (FInfo->NumOfParts != -1) CreateParts();
+        // The whole file already in its single part (its join failed) waits for StartDownload
+        // to join it: a fetch would ask past its end and hold the file open under the join.
+        else if (!AllPartsDone() || FInfo->LocalFileName.empty())
             StartSlot(first, main);
-        else
-            CreateParts();
     });
 }
 

@@ -268,6 +268,17 @@ TEST_F(DownloaderTest, AJoinCutOffByACrashIsCutBackAndJoinedAgainAtTheNextStart)
         EXPECT_EQ(Fake(i), nullptr) << "part " << i << " was fetched again";
 }
 
+// A download never split (a server without ranges, a small file) whose join failed, on a
+// full disk say: its next start joins the file without asking the server past its end.
+TEST_F(DownloaderTest, AnUnsplitDownloadWhoseJoinFailedIsJoinedAtTheNextStartWithoutFetching) {
+    Info->FileSize = 1500;
+    Services->Files->Lengths[TMemoryPartFiles::Key(std::string(Base) + ".0")] = 1500;
+    Make(4);
+    Downloader->StartDownload();
+    EXPECT_TRUE(Has("done"));
+    EXPECT_TRUE(LiveFakes().empty()) << "the file was asked for again";
+}
+
 TEST_F(DownloaderTest, AJoinKilledAfterItsRenameIsDoneAtTheNextStartWithoutFetchingAgain) {
     struct Row {
         const char* Name;
