@@ -10,6 +10,7 @@
 #include "runtime/Exception.h"
 #include "runtime/FileStream.h"
 #include "runtime/Files.h"
+#include "runtime/OSError.h"
 #include "runtime/Strings.h"
 
 #include <exception>
@@ -18,30 +19,57 @@
 
 namespace {
 
-// Every Read and Write is one ReadFile or WriteFile of the joiner's large block. Rename is
-// MoveFile and Replace MoveFileEx, both of which copy to another volume.
+// The first part file the join appends to: a write that puts not all its bytes throws the
+// system's reason, as TJoinFiles asks.
+class TAppendStream : public TFileStream {
+  public:
+    using TFileStream::TFileStream;
+    int64_t Write(const void* Buffer, int64_t Count) override {
+        const int64_t put = TFileStream::Write(Buffer, Count);
+        if (put < Count) throw EWriteError(WriteFailure());
+        return put;
+    }
+};
+
+// A move that failed with Error: the name taken, or a failure in the system's words. A move
+// without MOVEFILE_REPLACE_EXISTING finds a file at the new name before it writes anything;
+// one with it is refused before it writes when the file there is held or read-only.
+TMoveResult MoveEnd(DWORD Error, bool Replacing) {
+    const bool taken = Replacing ? Error == ERROR_SHARING_VIOLATION ||
+                                       Error == ERROR_ACCESS_DENIED || Error == ERROR_LOCK_VIOLATION
+                                 : Error == ERROR_ALREADY_EXISTS || Error == ERROR_FILE_EXISTS;
+    if (taken) return {TMoveResult::NameTaken, ""};
+    return {TMoveResult::Failed, SysErrorMessage(Error)};
+}
+
+TMoveResult Move(const std::string& OldPath, const std::string& NewPath, DWORD Flags) {
+    // To another volume MoveFileEx copies, and a copy that fails leaves what it wrote.
+    if (MoveFileExA(OldPath.c_str(), NewPath.c_str(), Flags | MOVEFILE_COPY_ALLOWED)) return {};
+    return MoveEnd(GetLastError(), (Flags & MOVEFILE_REPLACE_EXISTING) != 0);
+}
+
+// Every Read and Write is one ReadFile or WriteFile of the joiner's large block.
 class TWindowsJoinFiles : public TJoinFiles {
   public:
     bool FileExists(const std::string& Path) override { return ::FileExists(Path); }
     int64_t FileSize(const std::string& Path) override { return ::FileSize(Path); }
     bool ForceDirectories(const std::string& Folder) override { return ::ForceDirectories(Folder); }
     std::unique_ptr<TStream> OpenRead(const std::string& Path) override {
-        return Open(Path, fmOpenRead | fmShareDenyWrite);
+        return Open<TFileStream>(Path, fmOpenRead | fmShareDenyWrite);
     }
     std::unique_ptr<TStream> OpenAppend(const std::string& Path) override {
-        std::unique_ptr<TStream> stream = Open(Path, fmOpenWrite | fmShareDenyWrite);
+        std::unique_ptr<TStream> stream = Open<TAppendStream>(Path, fmOpenWrite | fmShareDenyWrite);
         if (stream) stream->Seek(0, TSeekOrigin::soEnd);
         return stream;
     }
     std::vector<std::string> Names(const std::string& Folder) override {
         return FFolders->FileNames(Folder);
     }
-    bool Rename(const std::string& OldPath, const std::string& NewPath) override {
-        return RenameFile(OldPath, NewPath);
+    TMoveResult Rename(const std::string& OldPath, const std::string& NewPath) override {
+        return Move(OldPath, NewPath, 0);
     }
-    bool Replace(const std::string& OldPath, const std::string& NewPath) override {
-        return MoveFileExA(OldPath.c_str(), NewPath.c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) != 0;
+    TMoveResult Replace(const std::string& OldPath, const std::string& NewPath) override {
+        return Move(OldPath, NewPath, MOVEFILE_REPLACE_EXISTING);
     }
     bool Delete(const std::string& Path) override { return DeleteFile(Path); }
 
@@ -49,9 +77,10 @@ class TWindowsJoinFiles : public TJoinFiles {
     // Real files even where a test keeps the records in memory.
     std::unique_ptr<TFileStore> FFolders = CreateWindowsFileStore();
 
+    template <class TOpened>
     static std::unique_ptr<TStream> Open(const std::string& Path, uint16_t Mode) {
         try {
-            return std::make_unique<TFileStream>(Path, Mode);
+            return std::make_unique<TOpened>(Path, Mode);
         } catch (const EStreamError&) {
             return nullptr;
         }
@@ -155,7 +184,8 @@ std::string TCombineParts::FailureText() const {
     case TJoinError::SizeMismatch:
         return StatusFilesizeMismatch;
     case TJoinError::CantWrite:
-        return Translate("Couldn't write") + " " + FResult.FileName;
+        return Translate("Couldn't write") + " " + FResult.FileName +
+               (FResult.Reason.empty() ? "" : ": " + FResult.Reason);
     case TJoinError::NoTarget:
     case TJoinError::CantCreateTarget:
     case TJoinError::CantOpenPart:
@@ -187,7 +217,9 @@ void TCombineParts::OnTerminateProc() {
             }
         } else {
             const std::string text = FailureText();
-            FInfo.SetStatus(text);
+            // The row has no room for the file's whole path; the message names it.
+            FInfo.SetStatus(
+                FResult.Error == TJoinError::CantWrite ? WriteFailureStatus(FResult.Reason) : text);
             FInfo.State = StateFailed;
             if (FEvents.OnUpdateRow) FEvents.OnUpdateRow(FInfo);
             if (FEvents.OnMessage) FEvents.OnMessage(text);

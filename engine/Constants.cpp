@@ -25,6 +25,7 @@ std::string TextYes;
 std::string TextNo;
 std::string TextUnknown;
 std::string TextFileChanged;
+std::string TextCouldntWriteFile;
 std::string ViewAll;
 std::string ViewCategories;
 std::string ViewStatus;
@@ -81,7 +82,8 @@ struct ShownText {
 const ShownText answerTexts[] = {{&TextYes, "Yes"},
                                  {&TextNo, "No"},
                                  {&TextUnknown, "Unknown"},
-                                 {&TextFileChanged, "File changed on server"}};
+                                 {&TextFileChanged, "File changed on server"},
+                                 {&TextCouldntWriteFile, "Couldn't write file"}};
 
 const ShownText viewTexts[] = {
     {&ViewAll, "All"},         {&ViewCategories, "Categories"}, {&ViewStatus, "Status"},
@@ -133,8 +135,22 @@ uint8_t StatusTextToState(const std::string& Text) {
 }
 
 std::string StatusTextToSavedEnglish(const std::string& Text) {
+    if (IsWriteFailureStatus(Text)) return "Paused";
     std::string result;
     for (const auto& value : statusValues)
         if (Text == *value.global) result = value.saved;
     return result;
+}
+
+std::string WriteFailureStatus(const std::string& Reason) {
+    return Reason.empty() ? TextCouldntWriteFile : TextCouldntWriteFile + ": " + Reason;
+}
+
+bool IsWriteFailureStatus(const std::string& Text) {
+    // Before the texts are filled every text would start with the empty one.
+    if (TextCouldntWriteFile.empty() ||
+        Text.compare(0, TextCouldntWriteFile.size(), TextCouldntWriteFile) != 0)
+        return false;
+    return Text.size() == TextCouldntWriteFile.size() ||
+           Text.compare(TextCouldntWriteFile.size(), 2, ": ") == 0;
 }

@@ -27,6 +27,9 @@ extern std::string TextNo;
 extern std::string TextUnknown;
 // The status of a part whose server now holds another version of the file.
 extern std::string TextFileChanged;
+// "Couldn't write file": the start of the status of a download whose file would not take
+// its bytes (see WriteFailureStatus).
+extern std::string TextCouldntWriteFile;
 extern std::string ViewAll;
 extern std::string ViewCategories;
 extern std::string ViewStatus;
@@ -76,5 +79,11 @@ void SetProgramFolders(const std::string& ProgramFileName);
 std::string StatusTextToEnglish(const std::string& Text);
 uint8_t StatusTextToState(const std::string& Text);
 // The English text a record saves for its status (busy texts as "Downloading", transient
-// failures as "Paused").
+// failures and failed writes as "Paused").
 std::string StatusTextToSavedEnglish(const std::string& Text);
+
+// The status of a download whose file would not take its bytes (a full disk): "Couldn't
+// write file", then ": " and the system's reason when it gave one. A fault of this computer,
+// not of the server: the part files keep what was written, so it is saved as "Paused".
+std::string WriteFailureStatus(const std::string& Reason);
+bool IsWriteFailureStatus(const std::string& Text);

@@ -55,10 +55,11 @@ TDownloader::TDownloader(TLocalDownloadinfo* Info, int SplitParts, bool TryLocal
 
         FStartAllowed = StartAllowed;
         if (!StartAllowed && !StartNow) return;
-        if (FInfo->NumOfParts == -1)
+        if (FInfo->NumOfParts != -1) CreateParts();
+        // The whole file already in its single part (its join failed) waits for StartDownload
+        // to join it: a fetch would ask past its end and hold the file open under the join.
+        else if (!AllPartsDone() || FInfo->LocalFileName.empty())
             StartSlot(first, main);
-        else
-            CreateParts();
     });
 }
 
@@ -360,6 +361,10 @@ std::string TDownloader::TransferRate() const {
     return FSpeed ? FSpeed->FSpeedText : "N/A";
 }
 
+bool TDownloader::Running() const {
+    return FInfo && !FInfo->RetryTimer && FInfo->State != StateFailed;
+}
+
 std::string TDownloader::TimeLeft() {
     if (FInfo->FileSize <= 0 || !FSpeed) return "N/A";
     return FSpeed->TimeLeft(FInfo->FileSize - TransferCount());
@@ -528,6 +533,10 @@ void TDownloader::PartFailed(TPartDownloadSlot* Slot) {
     }
     if (FInfo->FileSize == 0)
         FailDownload(Slot);
+    else if (part && part->FError == fmeLocalWrite)
+        // Another mirror would write into the same file: the part waits for the retry, or
+        // for the connection of a part that ends meanwhile.
+        WaitIdle(Slot);
     else
         TryToChangeSlotMirror(Slot);
 }
@@ -554,6 +563,10 @@ bool TDownloader::MoveSlot(TPartDownloadSlot* Slot) {
         StartSlot(Slot, mirror);
         return true;
     }
+    return WaitIdle(Slot);
+}
+
+bool TDownloader::WaitIdle(TPartDownloadSlot* Slot) {
     if (Slot->FPartDownloader) Slot->FPartDownloader->FState = pdsIdle;
     if (!FSlots.AllIdle()) return true;
     FailDownload(Slot);

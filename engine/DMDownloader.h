@@ -62,6 +62,9 @@ class TDownloader {
     int64_t TransferCount();
     std::string TransferRate() const;
     std::string TimeLeft();
+    // Neither failed nor counting down to its retry: only then do its rate and time left
+    // mean anything.
+    bool Running() const;
     // Called once a second with the tick count: parts silent too long fail with "Timeout".
     void CheckSlotsForTimeOut(uint32_t CurrentTick);
 
@@ -138,6 +141,8 @@ class TDownloader {
     // Moves a failed part to another mirror, or lets it wait idle; false when the
     // download failed.
     bool MoveSlot(TPartDownloadSlot* Slot);
+    // Lets a failed part wait idle; the download fails once every part waits (false then).
+    bool WaitIdle(TPartDownloadSlot* Slot);
     void PingedMirror(TFileMirror* Mirror);
     void ProgressTick();
     void SizeKnown(TPartDownloadSlot* Slot);

@@ -19,6 +19,9 @@ enum TFileMirrorError : uint8_t {
     // The download's own URL now serves another version of the file than the download
     // started on (its validators or size changed).
     fmeFileChanged = 7,
+    // The part file would not take the data (a full disk): a fault of this computer, never
+    // set on a mirror.
+    fmeLocalWrite = 8,
 };
 
 // Ping of a mirror not yet measured or that did not answer in time.

@@ -202,10 +202,10 @@ void TFTPPartDownloader::CompletenessTest() {
     const int64_t needed = FEndB > 0 ? PartLength() : (FSizeAnswered ? FRemoteSize - FStartB : 1);
     const int64_t have = FileExists(FFileName) ? FileSize(FFileName) : 0;
     FBytesInFile = have;
-    // The part file would not take the data (a full disk): a fault of the file, not of the
-    // server's connection; what the file holds stays for a later run.
+    // The part file would not take the data (a full disk): a fault of this computer, not of
+    // the server; what the file holds stays for a later run.
     if (FFtpClient && FFtpClient->LocalWriteFailed())
-        MarkFailed(fmeFilesizeMismatch, StatusFilesizeMismatch);
+        MarkFailed(fmeLocalWrite, WriteFailureStatus(FFtpClient->LocalWriteFailure()));
     else if (have < needed)
         MarkFailed(fmeLostConnection, StatusLostConnection);
     else

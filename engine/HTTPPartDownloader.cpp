@@ -172,16 +172,17 @@ void THTTPPartDownloader::RequestDone(uint16_t Error) {
         ClosePartFile();
         return Get();
     }
+    const std::string writeFailure = FStream ? FStream->WriteFailure() : "";
     if (FStream) {
         // The body of an error page or a refused answer never stays in the part file.
         if (FState == pdsError || FState == pdsLoginRequired || FAbortRequested)
             FStream->SetSize(FBytesInFile);
         ClosePartFile();
     }
-    // The part file would not take the body (a full disk): a fault of the file, not of the
-    // server's connection; what it holds stays for a later run.
+    // The part file would not take the body (a full disk): a fault of this computer, not of
+    // the server; what the file holds stays for a later run.
     if (Error == httperrBodyWrite && FState != pdsError)
-        MarkFailed(fmeFilesizeMismatch, StatusFilesizeMismatch);
+        MarkFailed(fmeLocalWrite, WriteFailureStatus(writeFailure));
     TakeHttpEnd(Error);
 }
 

@@ -165,8 +165,11 @@ void TPartDownloadSlot::OnPartdownloaderChange(TPartDownloader* Part, TPartDownl
         }
         case pdsError:
             StopTimer();
-            FMirrorFailed = true;
-            if (FMirror) FMirror->FError = Part->FError;
+            // A part file that would not take the data tells nothing of the server.
+            if (Part->FError != fmeLocalWrite) {
+                FMirrorFailed = true;
+                if (FMirror) FMirror->FError = Part->FError;
+            }
             FStatus = Part->FErrorText;
             Part->FCredentialsGiven = false;
             break;

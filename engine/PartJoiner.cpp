@@ -34,10 +34,12 @@ std::string TPartJoiner::PartFileName(const std::string& BaseName, int64_t Start
     return BaseName + "." + IntToStr(Start);
 }
 
-TJoinResult TPartJoiner::Fail(TJoinError Error, const std::string& FileName) {
+TJoinResult TPartJoiner::Fail(TJoinError Error, const std::string& FileName,
+                              const std::string& Reason) {
     TJoinResult result;
     result.Error = Error;
     result.FileName = FileName;
+    result.Reason = Reason;
     result.Size = FSize;
     result.BytesCombined = FBytesCombined;
     return result;
@@ -50,7 +52,7 @@ bool TPartJoiner::AppendPart(TStream& First, const std::string& PartName, int64_
     for (;;) {
         const int64_t got = part->Read(FBuffer.data(), static_cast<int64_t>(FBuffer.size()));
         if (got <= 0) break;
-        if (First.Write(FBuffer.data(), got) != got) throw EWriteError("short write");
+        if (First.Write(FBuffer.data(), got) != got) throw EWriteError("");
         Appended += got;
         FBytesCombined += got;
         if (Progress) Progress(FBytesCombined, FSize);
@@ -73,8 +75,8 @@ TJoinResult TPartJoiner::AppendParts(const std::string& FirstPart, int64_t& Pos,
                 return Fail(TJoinError::CantOpenPart, partName);
             Pos += appended;
         }
-    } catch (const std::exception&) {
-        return Fail(TJoinError::CantWrite, FirstPart);
+    } catch (const std::exception& e) {
+        return Fail(TJoinError::CantWrite, FirstPart, e.what());
     }
     return {};
 }
@@ -88,20 +90,34 @@ void TPartJoiner::CutBack(const std::string& FirstPart, int64_t Length) {
     }
 }
 
-std::string TPartJoiner::RenameToTarget(const std::string& FirstPart, const TRenaming& Renaming) {
+TJoinResult TPartJoiner::MoveToTarget(const std::string& FirstPart, const TRenaming& Renaming) {
     // A file the user agreed to replace may still refuse (open in another program): the
     // download then goes beside it rather than being lost.
     if (FReplaceTarget) {
         if (Renaming) Renaming(FTargetName);
-        if (FFiles.Replace(FirstPart, FTargetName)) return FTargetName;
+        const TMoveResult moved = FFiles.Replace(FirstPart, FTargetName);
+        if (moved.End == TMoveResult::Moved) return Joined(FTargetName);
+        if (moved.End == TMoveResult::Failed) return MoveFailed(FTargetName, moved.Reason);
     }
     for (int attempt = 0; attempt < RenameAttempts; ++attempt) {
         const std::string candidate = MakeUniqueFileName(
             FTargetName, [this](const std::string& Path) { return FFiles.FileExists(Path); });
         if (Renaming) Renaming(candidate);
-        if (FFiles.Rename(FirstPart, candidate)) return candidate;
+        const TMoveResult moved = FFiles.Rename(FirstPart, candidate);
+        if (moved.End == TMoveResult::Moved) return Joined(candidate);
+        // Only a name another file took is worth another name: a write that failed (a full
+        // disk) fails under every name, and each try would leave a file behind.
+        if (moved.End == TMoveResult::Failed) return MoveFailed(candidate, moved.Reason);
     }
-    return "";
+    return Fail(TJoinError::CantRename, FTargetName);
+}
+
+TJoinResult TPartJoiner::MoveFailed(const std::string& Name, const std::string& Reason) {
+    // What a copy to another volume wrote before it failed is nobody's file: a file that was
+    // there already ends the move with NameTaken, and one the user agreed to replace is
+    // overwritten by then. The next join takes the name again.
+    if (FFiles.FileExists(Name)) FFiles.Delete(Name);
+    return Fail(TJoinError::CantWrite, Name, Reason);
 }
 
 TJoinResult TPartJoiner::EndEarlierJoin(const TProgress& Progress) {
@@ -164,12 +180,9 @@ TJoinResult TPartJoiner::Join(const TProgress& Progress, const TRenaming& Renami
         CutBack(firstPart, firstLength);
         return Fail(TJoinError::SizeMismatch, firstPart);
     }
-    const std::string finalName = RenameToTarget(firstPart, Renaming);
-    if (finalName.empty()) {
-        CutBack(firstPart, firstLength);
-        return Fail(TJoinError::CantRename, FTargetName);
-    }
-    return Joined(finalName);
+    const TJoinResult moved = MoveToTarget(firstPart, Renaming);
+    if (moved.Error != TJoinError::None) CutBack(firstPart, firstLength);
+    return moved;
 }
 
 int CombinePercent(int64_t BytesCombined, int64_t Size) {

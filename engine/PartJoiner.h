@@ -20,6 +20,18 @@ class TDownloader;
 class TLocalDownloadinfo;
 class TStream;
 
+// How a move of the joined file ended.
+struct TMoveResult {
+    enum TEnd {
+        Moved,
+        NameTaken, // another file is at the new name and stays as it was
+        Failed,    // anything else: nothing moved
+    };
+    TEnd End = Moved;
+    // Why it failed, in the system's words; empty when the system gave no reason.
+    std::string Reason;
+};
+
 // The file operations of a join, with Windows paths.
 class TJoinFiles {
   public:
@@ -32,14 +44,16 @@ class TJoinFiles {
     // Null when the file cannot be opened for reading.
     virtual std::unique_ptr<TStream> OpenRead(const std::string& Path) = 0;
     // Opens an existing file for writing, positioned at its end; null when that fails.
-    // Write failures throw.
+    // A write that puts not all its bytes throws, with the system's reason as its message.
     virtual std::unique_ptr<TStream> OpenAppend(const std::string& Path) = 0;
     // Names (without folder) of the plain files directly in the folder.
     virtual std::vector<std::string> Names(const std::string& Folder) = 0;
-    // Moves the file, to another volume too; fails when NewPath exists.
-    virtual bool Rename(const std::string& OldPath, const std::string& NewPath) = 0;
-    // The same, taking the place of a file at NewPath.
-    virtual bool Replace(const std::string& OldPath, const std::string& NewPath) = 0;
+    // Moves the file, to another volume too: there it is copied, and a copy that fails
+    // (a full disk) leaves at NewPath what it wrote. NameTaken when NewPath exists.
+    virtual TMoveResult Rename(const std::string& OldPath, const std::string& NewPath) = 0;
+    // The same, taking the place of a file at NewPath; NameTaken when that file refuses to
+    // go (open in another program).
+    virtual TMoveResult Replace(const std::string& OldPath, const std::string& NewPath) = 0;
     virtual bool Delete(const std::string& Path) = 0;
 };
 
@@ -48,15 +62,17 @@ enum class TJoinError {
     NoTarget,         // the record has no target name
     CantCreateTarget, // the target's folder cannot be made
     CantOpenPart,     // a part file of the chain is missing, unreadable or empty
-    CantWrite,        // appending to the first part file failed (a full disk)
+    CantWrite,        // appending to the first part file, or moving it to the target, failed
     SizeMismatch,     // the joined length is not the download's size
-    CantRename,       // the joined file could not take the target's place
+    CantRename,       // every name the joined file tried was taken
 };
 
 struct TJoinResult {
     TJoinError Error = TJoinError::None;
     // The file the error is about (the target or a part file).
     std::string FileName;
+    // Why a write failed, in the system's words (empty when it gave none).
+    std::string Reason;
     // Where the joined file went: the target, or a unique name beside it (also when a file
     // to be replaced could not be).
     std::string TargetName;
@@ -93,13 +109,15 @@ class TPartJoiner {
     static std::string PartFileName(const std::string& BaseName, int64_t Start);
 
   private:
-    TJoinResult Fail(TJoinError Error, const std::string& FileName);
+    TJoinResult Fail(TJoinError Error, const std::string& FileName, const std::string& Reason = "");
     // Appends the chain of parts from byte Pos on to the first part file, moving Pos on.
     TJoinResult AppendParts(const std::string& FirstPart, int64_t& Pos, const TProgress& Progress);
     bool AppendPart(TStream& First, const std::string& PartName, int64_t& Appended,
                     const TProgress& Progress);
     void CutBack(const std::string& FirstPart, int64_t Length);
-    std::string RenameToTarget(const std::string& FirstPart, const TRenaming& Renaming);
+    // Moves the joined first part to the target, or beside it under a new unique name.
+    TJoinResult MoveToTarget(const std::string& FirstPart, const TRenaming& Renaming);
+    TJoinResult MoveFailed(const std::string& Name, const std::string& Reason);
     TJoinResult EndEarlierJoin(const TProgress& Progress);
     // The parts other than the first deleted, the join's result with the joined file's name.
     TJoinResult Joined(const std::string& FinalName);

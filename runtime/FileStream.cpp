@@ -67,13 +67,16 @@ int64_t TFileStream::Read(void* buffer, int64_t count) {
 }
 
 int64_t TFileStream::Write(const void* buffer, int64_t count) {
+    writeFailure_.clear();
     int64_t done = 0;
     while (done < count) {
         const DWORD wanted = static_cast<DWORD>(std::min(count - done, MaxTransfer));
         DWORD put = 0;
         if (!WriteFile(handle_.Get(), static_cast<const char*>(buffer) + done, wanted, &put,
-                       nullptr))
+                       nullptr)) {
+            writeFailure_ = SysErrorMessage(GetLastError());
             break;
+        }
         done += put;
         if (put < wanted) break;
     }

@@ -40,8 +40,12 @@ class TFileStream : public TStream {
 
     const std::string& FileName() const { return fileName_; }
     HANDLE Handle() const { return handle_.Get(); }
+    // Why the last Write put not all its bytes (a full disk), in the system's words; empty
+    // when it put them all or the system gave no reason.
+    const std::string& WriteFailure() const { return writeFailure_; }
 
   private:
     std::string fileName_;
     THandle handle_;
+    std::string writeFailure_;
 };

@@ -206,7 +206,11 @@ void TForm_Download::UpdateInfo() {
                                   FDownloader.FResumeText == TextUnknown);
     // A login inside the URL is not shown.
     Edit_URL->SetText(info.Url ? UrlWithoutPassword(info.Url->FUrl) : "");
-    if (FThinning.Due()) {
+    if (!FDownloader.Running()) {
+        // Failed, or counting down to a retry: a rate or time left would be stale.
+        Label_TimeLeft->SetCaption("");
+        Label_TransferRate->SetCaption("");
+    } else if (FThinning.Due()) {
         Label_TimeLeft->SetCaption(FDownloader.TimeLeft());
         const std::string rate = FDownloader.TransferRate();
         Label_TransferRate->SetCaption(rate == "N/A" ? rate : rate + " kB/sec");

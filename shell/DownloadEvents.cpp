@@ -25,10 +25,11 @@ namespace {
 constexpr uint32_t RetryInterval = 1000;
 
 // A failure that a new connection cannot mend is no failed connection: the status keeps
-// naming it (a changed file, a server that cannot resume where the part files end).
+// naming it (a changed file, a server that cannot resume where the part files end, a file
+// that would not take the bytes).
 bool NamesItsOwnCause(const std::string& Status) {
     return Status == StatusFilesizeMismatch || Status == TextFileChanged ||
-           Status == StatusResumeNotSupported;
+           Status == StatusResumeNotSupported || IsWriteFailureStatus(Status);
 }
 
 } // namespace

@@ -126,7 +126,7 @@ void TDownloadList::SetNodeData(rNode& Data, TLocalDownloadinfo& LDI) {
             Data.CompletedBytes = TDownloadSystem::BytesDownloaded(LDI.TempFileName);
         Data.Completed = BytesToPresentableString(Data.CompletedBytes);
     }
-    if (!downloader || countdown || LDI.State == StateFailed) {
+    if (!downloader || !downloader->Running()) {
         // Nothing runs, or it failed and waits for a retry: a rate or time left would be
         // stale.
         Data.TimeLeft.clear();

@@ -42,8 +42,11 @@ std::string TransferRateText(double Rate) {
 std::vector<TRateSample> RateSamples(const std::vector<TDownloader*>& Downloaders) {
     std::vector<TRateSample> samples;
     samples.reserve(Downloaders.size());
-    for (TDownloader* downloader : Downloaders)
+    for (TDownloader* downloader : Downloaders) {
+        // A failed download or one counting down to its retry has no rate or time left.
+        if (!downloader->Running()) continue;
         samples.push_back({downloader->TransferRate(), downloader->TimeLeft(),
                            downloader->FInfo && downloader->FInfo->Status == StatusDownloading});
+    }
     return samples;
 }

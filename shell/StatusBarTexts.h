@@ -22,4 +22,5 @@ std::string TotalTimeLeft(const std::vector<TRateSample>& Samples);
 // Panel 3: the rate with one decimal in the locale's form, a blank and "kB/s".
 std::string TransferRateText(double Rate);
 
+// The running downloads' samples; failed ones and those counting down to a retry have none.
 std::vector<TRateSample> RateSamples(const std::vector<TDownloader*>& Downloaders);

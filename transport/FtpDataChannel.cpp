@@ -257,6 +257,7 @@ void TFtpDataChannel::DataAvailable() {
         count_ += put;
         if (put < got) {
             writeFailed_ = true;
+            if (stream_ == ownStream_.get()) writeFailure_ = ownStream_->WriteFailure();
             Show("! Error writing local file");
             // Closed at once, so the server stops sending and the transfer ends with its reply.
             return Close();

@@ -5,6 +5,7 @@
 // local file, or the local file sent block by block; progress asked for before every read
 // and every block sent. The FTP client owns one and keeps the protocol; this moves the
 // bytes. GUI thread only.
+#include "runtime/FileStream.h"
 #include "runtime/Streams.h"
 #include "transport/WSocket.h"
 
@@ -62,6 +63,7 @@ class TFtpDataChannel {
     void ClearCount() {
         count_ = 0;
         writeFailed_ = false;
+        writeFailure_.clear();
     }
     // Active mode: listens on a free port; only a connection from ServerAddr (network
     // order) is taken, anything else is closed unread. Returns the port.
@@ -93,6 +95,8 @@ class TFtpDataChannel {
     int64_t Count() const { return count_; }
     // The local file took not all of a block: the connection was closed there.
     bool WriteFailed() const { return writeFailed_; }
+    // Why, in the system's words, when the channel's own file said; empty otherwise.
+    const std::string& WriteFailure() const { return writeFailure_; }
     // "! N bytes received/sent in S seconds (R Bytes/sec)".
     std::string Statistics();
 
@@ -110,13 +114,14 @@ class TFtpDataChannel {
     void Show(const std::string& text);
 
     std::unique_ptr<TWSocket> socket_;
-    std::unique_ptr<TStream> ownStream_; // the local file's, when the channel opened it
-    TStream* stream_ = nullptr;          // the one in use: ownStream_ or the caller's
+    std::unique_ptr<TFileStream> ownStream_; // the local file's, when the channel opened it
+    TStream* stream_ = nullptr;              // the one in use: ownStream_ or the caller's
     std::vector<char> buffer_;
     std::string partLine_; // the start of a line whose end has not come yet
     bool sending_ = false;
     bool eofSent_ = false;
     bool writeFailed_ = false;
+    std::string writeFailure_;
     uint32_t serverAddr_ = 0;
     int sendBufferSize_ = 0;
     int64_t count_ = 0;

@@ -129,6 +129,8 @@ class TCustomFtpCli {
     // The last transfer ended because its local file would not take the data (a full disk);
     // the bytes before stay in the file.
     bool LocalWriteFailed() const { return data_->WriteFailed(); }
+    // Why, in the system's words; empty when the system gave no reason.
+    const std::string& LocalWriteFailure() const { return data_->WriteFailure(); }
     TFtpRequest RequestKind() const { return requestKind_; }
     int64_t RestartOffset = 0;
     int64_t TransferLimit = 0; // 0: none

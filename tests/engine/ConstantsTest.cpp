@@ -116,6 +116,28 @@ TEST_F(ConstantsTest, OtherTextsFailAndSaveEmpty) {
     }
 }
 
+TEST_F(ConstantsTest, AFailedWriteNamesTheSystemsReasonAndIsSavedPaused) {
+    struct Row {
+        const char* Name;
+        const char* Reason;
+        const char* Status;
+    };
+    const Row rows[] = {
+        {"with the system's reason", "There is not enough space on the disk.",
+         "Couldn't write file: There is not enough space on the disk."},
+        {"without one", "", "Couldn't write file"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        EXPECT_EQ(WriteFailureStatus(row.Reason), row.Status);
+        EXPECT_TRUE(IsWriteFailureStatus(row.Status));
+        EXPECT_EQ(StatusTextToState(row.Status), StateFailed);
+        EXPECT_EQ(StatusTextToSavedEnglish(row.Status), "Paused");
+    }
+    for (const char* other : {"Couldn't write filez", "Couldn't write", "Couldn't open file"})
+        EXPECT_FALSE(IsWriteFailureStatus(other)) << other;
+}
+
 TEST_F(ConstantsTest, TranslatedStatusMapsBackToEnglish) {
     TTranslator translator("C:\\Brio\\Translations");
     translator.Translation = std::make_unique<TTranslation>(

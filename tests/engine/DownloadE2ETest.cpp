@@ -15,6 +15,7 @@
 #include "runtime/FileNames.h"
 #include "runtime/FileStream.h"
 #include "runtime/Files.h"
+#include "runtime/OSError.h"
 #include "runtime/Strings.h"
 #include "tests/support/FileTimes.h"
 #include "tests/support/FullStream.h"
@@ -688,7 +689,7 @@ TEST_F(HttpPartE2E, NotFoundKeepsNoneOfTheErrorPage) {
     EXPECT_EQ(FileSize(part->FFileName), 0);
 }
 
-TEST_F(HttpPartE2E, FullDiskFailsThePartAsAFaultOfItsFile) {
+TEST_F(HttpPartE2E, FullDiskFailsThePartAsAFaultOfThisComputerWithTheSystemsReason) {
     WriteTestFile(Root + "fulldisk.bin", MiB, 11);
     THTTPPartDownloader part(Url("127.0.0.1", "fulldisk.bin"), FullDiskFile, 0, 0);
     part.FOnChange = [this](TPartDownloader*, TPartDownloaderState state) {
@@ -697,8 +698,8 @@ TEST_F(HttpPartE2E, FullDiskFailsThePartAsAFaultOfItsFile) {
     part.Get();
     ASSERT_TRUE(PumpUntil([&] { return Ended(); }, 20000));
     EXPECT_EQ(States.back(), pdsError);
-    EXPECT_EQ(part.FError, fmeFilesizeMismatch);
-    EXPECT_EQ(part.FErrorText, "Filesize mismatch");
+    EXPECT_EQ(part.FError, fmeLocalWrite);
+    EXPECT_EQ(part.FErrorText, WriteFailureStatus(SysErrorMessage(ERROR_DISK_FULL)));
     EXPECT_EQ(part.FBytesInFile, 0);
 }
 

@@ -3,6 +3,7 @@
 #include "engine/Constants.h"
 #include "runtime/FileNames.h"
 #include "runtime/Strings.h"
+#include "transport/HttpReplyParser.h"
 
 #include <gtest/gtest.h>
 
@@ -160,6 +161,13 @@ void TFakePartDownloader::End(uint16_t ClientError) {
     Running = false;
     Touch();
     TakeHttpEnd(ClientError);
+}
+
+void TFakePartDownloader::WriteFails(const std::string& Reason) {
+    Running = false;
+    Touch();
+    MarkFailed(fmeLocalWrite, WriteFailureStatus(Reason));
+    TakeHttpEnd(httperrBodyWrite);
 }
 
 void TFakePartDownloader::EndLater(uint16_t ClientError) {

@@ -77,6 +77,9 @@ class TFakePartDownloader : public TPartDownloader {
     void Data(int64_t Bytes);
     // The server closed the connection (ClientError 0) or broke it (6).
     void End(uint16_t ClientError = 0);
+    // The part file took no more (a full disk, said as Reason): the run ends as the HTTP part
+    // downloader ends it.
+    void WriteFails(const std::string& Reason);
 
     int Gets = 0;
     TFileVersion ServerVersion;

@@ -268,6 +268,17 @@ TEST_F(DownloaderTest, AJoinCutOffByACrashIsCutBackAndJoinedAgainAtTheNextStart)
         EXPECT_EQ(Fake(i), nullptr) << "part " << i << " was fetched again";
 }
 
+// A download never split (a server without ranges, a small file) whose join failed, on a
+// full disk say: its next start joins the file without asking the server past its end.
+TEST_F(DownloaderTest, AnUnsplitDownloadWhoseJoinFailedIsJoinedAtTheNextStartWithoutFetching) {
+    Info->FileSize = 1500;
+    Services->Files->Lengths[TMemoryPartFiles::Key(std::string(Base) + ".0")] = 1500;
+    Make(4);
+    Downloader->StartDownload();
+    EXPECT_TRUE(Has("done"));
+    EXPECT_TRUE(LiveFakes().empty()) << "the file was asked for again";
+}
+
 TEST_F(DownloaderTest, AJoinKilledAfterItsRenameIsDoneAtTheNextStartWithoutFetchingAgain) {
     struct Row {
         const char* Name;
@@ -646,6 +657,50 @@ TEST_F(DownloaderTest, MirrorWithAnotherSizeFailsWithSizeMismatch) {
     TFileMirror* other = Downloader->FMirrors.GetMirror("http://127.0.0.2:8080/pub/file.bin");
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(other->FError, fmeFilesizeMismatch);
+    FinishAllParts();
+    EXPECT_TRUE(Has("done"));
+}
+
+// The disk fills up under a download from two mirrors: a part that cannot write waits
+// without moving, both mirrors stay good and no speed goes to the server statistics; once
+// every part waits the download fails with the system's reason, and its retry takes each
+// part up again on its own mirror.
+TEST_F(DownloaderTest, AFullDiskCountsAgainstNoMirrorAndTheRetryTakesThePartsUpAgain) {
+    Store->Write("mirrors.lst", "a,b,grp,http://127.0.0.1:8080/\n"
+                                "a,b,grp,http://127.0.0.2:8080/\n");
+    const std::string reason = "There is not enough space on the disk.";
+    Make(2, true, true);
+    AnswerFirst(1000000);
+    ASSERT_EQ(Downloader->FSlots.NumberOfSlots(), 2);
+    ASSERT_EQ(Slot(1)->FMirror->FUrl.FHost, "127.0.0.2");
+    Fake(0)->Data(1000);
+    Fake(1)->Answer(1000000);
+    Fake(1)->Data(1000);
+    TFakePartDownloader* first = Fake(0);
+    TFakePartDownloader* second = Fake(1);
+
+    second->WriteFails(reason);
+    Services->Loop->Run();
+    EXPECT_FALSE(Has("error"));
+    EXPECT_EQ(Fake(1), second) << "the part moved";
+    EXPECT_EQ(second->FState, pdsIdle);
+    first->WriteFails(reason);
+    Services->Loop->Run();
+    EXPECT_TRUE(Has("error"));
+    EXPECT_EQ(Info->State, StateFailed);
+    EXPECT_EQ(Info->Status, WriteFailureStatus(reason));
+    for (const TFileMirror* mirror : Downloader->FMirrors.FItems)
+        EXPECT_EQ(mirror->FError, fmeNone) << mirror->FUrl.FUrl;
+    for (int i = 0; i < 2; ++i)
+        EXPECT_FALSE(Slot(i)->FMirrorFailed) << "part " << i;
+    EXPECT_TRUE(std::none_of(Events.begin(), Events.end(),
+                             [](const std::string& e) { return e.rfind("speed", 0) == 0; }));
+
+    Downloader->RestartDownload();
+    EXPECT_EQ(first->Gets, 2);
+    EXPECT_EQ(second->Gets, 2);
+    EXPECT_EQ(Slot(1)->FMirror->FUrl.FHost, "127.0.0.2");
+    EXPECT_EQ(second->FBytesInFile, 1000) << "the bytes written stay";
     FinishAllParts();
     EXPECT_TRUE(Has("done"));
 }

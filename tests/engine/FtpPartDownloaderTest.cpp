@@ -2,6 +2,7 @@
 #include "engine/FtpPartDownloader.h"
 #include "engine/Constants.h"
 #include "runtime/Files.h"
+#include "runtime/OSError.h"
 #include "runtime/Strings.h"
 
 #include "tests/support/FullStream.h"
@@ -96,14 +97,14 @@ TEST_F(FtpPartDownloaderTest, PartFilePassingTheLargestOffsetFailsBeforeAnyReque
     EXPECT_EQ(states, std::vector<int>{pdsError});
 }
 
-TEST_F(FtpPartDownloaderTest, FullDiskFailsThePartAsAFaultOfItsFile) {
+TEST_F(FtpPartDownloaderTest, FullDiskFailsThePartAsAFaultOfThisComputerWithTheSystemsReason) {
     TranslateConstants();
     Serve(root_, "fulldisk.bin", FtpPattern(0, 300000));
     TFTPPartDownloader part(VsftpdUrl("/fulldisk.bin"), FullDiskFile, 0, 0);
     const std::vector<int> states = Run(part);
     EXPECT_EQ(part.FState, pdsError);
-    EXPECT_EQ(part.FError, fmeFilesizeMismatch);
-    EXPECT_EQ(part.FErrorText, "Filesize mismatch");
+    EXPECT_EQ(part.FError, fmeLocalWrite);
+    EXPECT_EQ(part.FErrorText, WriteFailureStatus(SysErrorMessage(ERROR_DISK_FULL)));
     EXPECT_EQ(part.FBytesInFile, 0);
     EXPECT_EQ(std::count(states.begin(), states.end(), pdsError), 1);
 }

@@ -18,6 +18,8 @@ namespace {
 // Thrown by the files at the chosen operation: the process ends there, nothing runs after.
 struct TCrash {};
 
+const char* const DiskFull = "There is not enough space on the disk.";
+
 struct TFakeFile {
     std::string Data;
     int64_t Length = 0; // beyond Data when the file is virtual: its bytes are not kept
@@ -51,21 +53,18 @@ class TFakeJoinFiles : public TJoinFiles {
                 names.push_back(file.first.substr(Folder.size() + 1));
         return names;
     }
-    bool Rename(const std::string& OldPath, const std::string& NewPath) override {
+    TMoveResult Rename(const std::string& OldPath, const std::string& NewPath) override {
         if (BeforeRename) BeforeRename(NewPath);
         Step();
-        if (FailRenames || Unwritable(NewPath) || Files.count(NewPath) || !Files.count(OldPath))
-            return false;
-        Files[NewPath] = std::move(Files[OldPath]);
-        Files.erase(OldPath);
-        return true;
+        if (Files.count(NewPath)) return {TMoveResult::NameTaken, ""};
+        if (FailRenames || Unwritable(NewPath) || !Files.count(OldPath)) return Denied();
+        return Move(OldPath, NewPath);
     }
-    bool Replace(const std::string& OldPath, const std::string& NewPath) override {
+    TMoveResult Replace(const std::string& OldPath, const std::string& NewPath) override {
         Step();
-        if (FailReplaces || Unwritable(NewPath) || !Files.count(OldPath)) return false;
-        Files[NewPath] = std::move(Files[OldPath]);
-        Files.erase(OldPath);
-        return true;
+        if (FailReplaces) return {TMoveResult::NameTaken, ""};
+        if (Unwritable(NewPath) || !Files.count(OldPath)) return Denied();
+        return Move(OldPath, NewPath);
     }
     bool Delete(const std::string& Path) override {
         Step();
@@ -84,7 +83,10 @@ class TFakeJoinFiles : public TJoinFiles {
     std::string ReadOnlyFolder;
     // The folder exists, but nothing can be put into it.
     std::string UnwritableFolder;
+    // Room in the partial-downloads folder, and on the target's volume, where a move is a
+    // copy that leaves what it wrote when the room runs out.
     int64_t RoomLeft = INT64_MAX;
+    int64_t TargetRoom = INT64_MAX;
     bool FailRenames = false;
     // A file at the target refuses to be replaced (open in another program).
     bool FailReplaces = false;
@@ -100,6 +102,20 @@ class TFakeJoinFiles : public TJoinFiles {
     int Operations = 0;
 
   private:
+    static TMoveResult Denied() { return {TMoveResult::Failed, "Access is denied."}; }
+    TMoveResult Move(const std::string& OldPath, const std::string& NewPath) {
+        TFakeFile& file = Files[OldPath];
+        if (file.Length > TargetRoom) {
+            Files[NewPath] = TFakeFile{file.Data.substr(0, static_cast<size_t>(TargetRoom)),
+                                       TargetRoom, file.Virtual};
+            TargetRoom = 0;
+            return {TMoveResult::Failed, DiskFull};
+        }
+        TargetRoom -= file.Length;
+        Files[NewPath] = std::move(file);
+        Files.erase(OldPath);
+        return {};
+    }
     bool Unwritable(const std::string& Path) const {
         return !UnwritableFolder.empty() && Path.rfind(UnwritableFolder, 0) == 0;
     }
@@ -145,6 +161,7 @@ class TFakeJoinFiles : public TJoinFiles {
             FFile.Length += n;
             FOwner.Written += n;
             if (crash) throw TCrash{};
+            if (n < Count) throw EWriteError(DiskFull);
             return n;
         }
         int64_t Seek(int64_t, TSeekOrigin) override { return FFile.Length; }
@@ -309,13 +326,19 @@ const TFailureCase FailureCases[] = {
      [](TFakeJoinFiles& f) { f.UnwritableFolder = "D:\\Download"; },
      {100, 100, 100},
      300,
-     TJoinError::CantRename,
+     TJoinError::CantWrite,
      Target},
     {"RenameRefused",
      [](TFakeJoinFiles& f) { f.FailRenames = true; },
      {100, 100},
      200,
-     TJoinError::CantRename,
+     TJoinError::CantWrite,
+     Target},
+    {"TargetVolumeFullWhileMoving",
+     [](TFakeJoinFiles& f) { f.TargetRoom = 150; },
+     {100, 100},
+     200,
+     TJoinError::CantWrite,
      Target},
     {"NoTargetName", [](TFakeJoinFiles&) {}, {100}, 100, TJoinError::NoTarget, ""},
 };
@@ -339,6 +362,54 @@ TEST_P(PartJoinerFailureTest, KeepsEveryPartAndReportsTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(Failures, PartJoinerFailureTest, ::testing::ValuesIn(FailureCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// A disk that fills up during the join: the join fails with the system's reason, leaving no
+// file at the target or beside it and every part with its bytes; a retry while the disk is
+// still full fails the same and leaves nothing either; once there is room, the next join puts
+// the whole file under the name the download chose.
+TEST_F(PartJoinerTest, AFullDiskFailsWithItsReasonAndAfterRoomIsMadeTheChosenNameTakesTheFile) {
+    struct Row {
+        const char* Name;
+        int64_t TFakeJoinFiles::*Room;
+        bool Replace;
+        std::string FileName;
+    };
+    const Row rows[] = {
+        {"the partial folder's, appending to the first part", &TFakeJoinFiles::RoomLeft, false,
+         TPartJoiner::PartFileName(Base, 0)},
+        {"the target's, moving the joined file there", &TFakeJoinFiles::TargetRoom, false, Target},
+        {"the target's, replacing the user's file", &TFakeJoinFiles::TargetRoom, true, Target},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Files = TFakeJoinFiles{};
+        const std::string whole = AddParts({300000, 200000, 100});
+        if (row.Replace) Files.Add(Target, "the user's old file");
+        const std::map<std::string, TFakeFile> parts = [&] {
+            auto only = Files.Files;
+            only.erase(Target);
+            return only;
+        }();
+        Files.*row.Room = 100000;
+        for (const char* attempt : {"first", "retried"}) {
+            SCOPED_TRACE(attempt);
+            const TJoinResult result = Join(500100, Target, row.Replace);
+            EXPECT_EQ(result.Error, TJoinError::CantWrite);
+            EXPECT_EQ(result.FileName, row.FileName);
+            EXPECT_EQ(result.Reason, DiskFull);
+            EXPECT_EQ(Files.Files.size(), parts.size())
+                << "a file was left at or beside the target";
+            for (const auto& [name, file] : parts)
+                EXPECT_TRUE(Files.Files[name].Data == file.Data) << name;
+        }
+        Files.*row.Room = INT64_MAX;
+        const TJoinResult result = Join(500100, Target, row.Replace);
+        ASSERT_EQ(result.Error, TJoinError::None);
+        EXPECT_EQ(result.TargetName, Target);
+        EXPECT_TRUE(Files.Files[Target].Data == whole);
+        EXPECT_EQ(Files.Files.size(), 1u);
+    }
+}
 
 // What a restarted download does before it joins again (the controller's resume): a
 // complete part file longer than its part is cut back.

@@ -1,7 +1,9 @@
 #include "runtime/FileStream.h"
 
 #include "runtime/Files.h"
+#include "runtime/OSError.h"
 #include "tests/runtime/TempFolder.h"
+#include "tests/support/FullStream.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +32,19 @@ TEST(FileStreamTest, CreateWriteReopenAndRead) {
     file.SetPosition(4);
     EXPECT_THROW(file.ReadBuffer(buffer, 3), EReadError);
     EXPECT_EQ(file.FileName(), name);
+}
+
+TEST(FileStreamTest, AWriteToAFullDiskSaysWhyInTheSystemsWords) {
+    TFileStream full(FullDiskFile, fmOpenWrite | fmShareDenyNone);
+    const char block[100] = {};
+    EXPECT_EQ(full.Write(block, sizeof block), 0);
+    EXPECT_EQ(full.WriteFailure(), SysErrorMessage(ERROR_DISK_FULL));
+    EXPECT_FALSE(full.WriteFailure().empty());
+
+    TTempFolder temp("fs-full");
+    TFileStream file(temp / "data.bin", fmCreate);
+    EXPECT_EQ(file.Write(block, sizeof block), 100);
+    EXPECT_EQ(file.WriteFailure(), "");
 }
 
 TEST(FileStreamTest, OpenForWritingKeepsTheContent) {
