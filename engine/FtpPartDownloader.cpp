@@ -10,6 +10,8 @@
 #include "runtime/Strings.h"
 #include "transport/FtpArguments.h"
 
+#include <algorithm>
+
 TFTPPartDownloader::~TFTPPartDownloader() {
     *FAlive = false;
     ReleaseClient();
@@ -105,10 +107,10 @@ void TFTPPartDownloader::Get() {
 }
 
 void TFTPPartDownloader::ApplyTransferLimit() {
-    // One byte past the part, so the part shows full; a part of 2^63 - 1 bytes has no byte
-    // past it.
+    // The part's bytes and none past them: the server sends on to the end of the file, and
+    // a byte past the part is no byte of the download. A limit of 0 would mean none.
     const int64_t left = PartLength() - FBytesAtStart;
-    if (FFtpClient) FFtpClient->TransferLimit = FEndB > 0 ? left + (left < INT64_MAX ? 1 : 0) : 0;
+    if (FFtpClient) FFtpClient->TransferLimit = FEndB > 0 ? std::max<int64_t>(left, 1) : 0;
 }
 
 void TFTPPartDownloader::FtpClientRequestDone(int RqType) {
@@ -227,11 +229,11 @@ void TFTPPartDownloader::OnFtpClientProgress(int64_t Count, bool& Abort) {
         ChangeState(pdsDownloading);
         if (!*alive) return;
     }
-    if (FEndB > 0 && FBytesInFile > PartLength()) {
+    if (FEndB > 0 && FBytesInFile >= PartLength()) {
         // The controller may lengthen the part to take in the next one.
         ChangeState(pdsPartFull);
         if (!*alive) return;
-        if (FEndB > 0 && FBytesInFile > PartLength()) Abort = true;
+        if (FEndB > 0 && FBytesInFile >= PartLength()) Abort = true;
     }
     ApplyTransferLimit();
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The part downloader over FTP: one client per part, driven through login, binary type,
 // change of folder, size, restart offset and retrieval from that offset; the client writes
-// the data into the part file itself, this object watches the count, stops the transfer at
-// the part's end and judges completeness by the part file's length. Owns its client, which
-// it lets go through the client's deferred Release (it may be inside the client's event).
+// the data into the part file itself, up to the part's end and no further; this object
+// watches the count, stops the transfer at the part's end and judges completeness by the
+// part file's length. Owns its client, which it lets go through the client's deferred
+// Release (it may be inside the client's event).
 // Windows only; GUI thread only.
 #include "engine/PartDownloader.h"
 #include "transport/FtpClient.h"
@@ -33,8 +34,7 @@ class TFTPPartDownloader : public TPartDownloader {
     void FtpClientRequestDone(int RqType);
     void FtpClientSessionConnected();
     void FtpClientOnStateChange();
-    // The transfer limit for the part's current end: the client stops once the part file
-    // holds one byte more than the part.
+    // The transfer limit for the part's current end: the client takes no byte past it.
     void ApplyTransferLimit();
     // REST refused: from 0 the whole file is fetched anew, elsewhere the part fails.
     void ResumeRefused();

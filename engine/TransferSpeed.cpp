@@ -1,35 +1,17 @@
 #include "engine/TransferSpeed.h"
 
 #include "engine/IndependentGeneralFunctions.h"
-#include "runtime/DateTime.h"
 #include "runtime/Exception.h"
 #include "runtime/FormatSettings.h"
 
 #include <cmath>
 
-namespace {
-
-constexpr int64_t MillisecondsPerDay = 24 * 60 * 60 * 1000;
-
-int64_t ToMilliseconds(const TTimeStamp& Stamp) {
-    return static_cast<int64_t>(Stamp.Date) * MillisecondsPerDay + Stamp.Time;
-}
-
-} // namespace
-
-TTimeStamp CurrentTimeStamp() {
-    const int64_t milliseconds = std::llround(Now() * MillisecondsPerDay);
-    TTimeStamp stamp;
-    stamp.Date = static_cast<int32_t>(milliseconds / MillisecondsPerDay);
-    stamp.Time = static_cast<int32_t>(milliseconds % MillisecondsPerDay);
-    return stamp;
-}
-
-TTransferSpeed::TTransferSpeed(int32_t NumberOfValuesToMeasureOn, TStampClock Clock)
+TTransferSpeed::TTransferSpeed(int32_t NumberOfValuesToMeasureOn, TTickClock Clock)
     : FNumberOfValues(NumberOfValuesToMeasureOn), FSpeedText("N/A"), FClock(std::move(Clock)) {}
 
 int64_t TTransferSpeed::MillisecondsMeasured() const {
-    return ToMilliseconds(FSamples.back().FTime) - ToMilliseconds(FSamples.front().FTime);
+    // Unsigned difference: right across the wrap of the tick count.
+    return static_cast<uint32_t>(FSamples.back().FTick - FSamples.front().FTick);
 }
 
 void TTransferSpeed::Update(int64_t CurrentTransferCount) {

@@ -1,32 +1,26 @@
 #pragma once
 // Speed and time left of one download from the byte counts its progress tick feeds in: an
-// average between the oldest and newest of the recent samples. Portable; the clock is
-// injected so tests can step time.
+// average between the oldest and newest of the recent samples. The samples are timed on
+// the engine loop's tick count, which never steps back: a wall clock set back (the end of
+// daylight saving time, a correction) would make the speed negative. Portable; the tick
+// is injected so tests can step time.
+#include "engine/EngineLoop.h"
+
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
 
-// A sample time: milliseconds since midnight and a day number.
-struct TTimeStamp {
-    int32_t Time = 0;
-    int32_t Date = 0;
-};
-
-// The wall clock's local time of day and day number.
-TTimeStamp CurrentTimeStamp();
-
 struct TByteCount {
     int64_t FCount = 0;
-    TTimeStamp FTime;
+    uint32_t FTick = 0; // milliseconds, wrapping at 2^32 like GetTickCount
 };
 
 class TTransferSpeed {
   public:
-    using TStampClock = std::function<TTimeStamp()>;
+    using TTickClock = std::function<uint32_t()>;
 
-    explicit TTransferSpeed(int32_t NumberOfValuesToMeasureOn,
-                            TStampClock Clock = CurrentTimeStamp);
+    explicit TTransferSpeed(int32_t NumberOfValuesToMeasureOn, TTickClock Clock = EngineTickCount);
 
     // A count below the last one starts the measure afresh.
     void Update(int64_t CurrentTransferCount);
@@ -38,5 +32,5 @@ class TTransferSpeed {
 
   private:
     int64_t MillisecondsMeasured() const;
-    TStampClock FClock;
+    TTickClock FClock;
 };

@@ -9,6 +9,8 @@ namespace {
 // Images this tall decide the row height under any font, so that the list view's own
 // padding around them shows.
 constexpr int TallerThanAnyFont = 100;
+// Where a grid's fixed cell starts its text.
+constexpr int TitleInset = 2;
 
 } // namespace
 
@@ -89,6 +91,7 @@ void TStringGrid::Rebuild() {
         column.pszText = cells_[0][col].data();
         SendMessageA(handle_, LVM_INSERTCOLUMNA, static_cast<WPARAM>(col),
                      reinterpret_cast<LPARAM>(&column));
+        OwnTitle(col);
     }
     for (int row = 1; row < RowCount(); ++row) {
         LVITEMA item{};
@@ -102,7 +105,40 @@ void TStringGrid::Rebuild() {
     settingWidths_ = false;
 }
 
+void TStringGrid::OwnTitle(int col) {
+    HWND header = reinterpret_cast<HWND>(SendMessageA(handle_, LVM_GETHEADER, 0, 0));
+    HDITEMA item{};
+    item.mask = HDI_FORMAT;
+    if (!SendMessageA(header, HDM_GETITEMA, static_cast<WPARAM>(col),
+                      reinterpret_cast<LPARAM>(&item)))
+        return;
+    item.fmt |= HDF_OWNERDRAW;
+    SendMessageA(header, HDM_SETITEMA, static_cast<WPARAM>(col), reinterpret_cast<LPARAM>(&item));
+}
+
+// The header has drawn the item's face and selected its font.
+void TStringGrid::DrawTitle(const DRAWITEMSTRUCT& Item) {
+    const int col = static_cast<int>(Item.itemID);
+    if (col < 0 || col >= ColCount()) return;
+    RECT text = Item.rcItem;
+    text.left += TitleInset;
+    const int oldMode = SetBkMode(Item.hDC, TRANSPARENT);
+    const COLORREF oldColor = SetTextColor(Item.hDC, GetSysColor(COLOR_BTNTEXT));
+    DrawTextA(Item.hDC, cells_[0][col].c_str(), -1, &text,
+              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
+    SetTextColor(Item.hDC, oldColor);
+    SetBkMode(Item.hDC, oldMode);
+}
+
 void TStringGrid::WndProc(TMessage& message) {
+    if (message.Msg == WM_DRAWITEM && HandleAllocated()) {
+        const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(message.LParam);
+        if (item.CtlType == ODT_HEADER) {
+            DrawTitle(item);
+            message.Result = TRUE;
+            return;
+        }
+    }
     TWinControl::WndProc(message);
     if (message.Msg != WM_NOTIFY || !HandleAllocated()) return;
     const auto* header = reinterpret_cast<const NMHEADERA*>(message.LParam);
@@ -142,6 +178,8 @@ void TStringGrid::SetCells(int col, int row, const std::string& value) {
         column.pszText = cells_[0][col].data();
         SendMessageA(handle_, LVM_SETCOLUMNA, static_cast<WPARAM>(col),
                      reinterpret_cast<LPARAM>(&column));
+        // A new text gives the header item a string format again.
+        OwnTitle(col);
         return;
     }
     LVITEMA item{};

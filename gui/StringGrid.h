@@ -1,6 +1,7 @@
 #pragma once
 // A grid of texts shown as a list view in report mode: row 0 holds the column titles, the
-// other rows the cells. Cells(col, row) reads and writes; the window follows at once.
+// other rows the cells. Cells(col, row) reads and writes; the window follows at once. A
+// title shows as a grid's fixed cell does: 2 pixels in, cut only at its column's edge.
 #include "gui/ImageList.h"
 #include "gui/WinControl.h"
 
@@ -36,6 +37,10 @@ class TStringGrid : public TWinControl {
 
   private:
     void Rebuild();
+    // The list view's header keeps wide margins and shortens a title that does not fit
+    // between them with "...": the grid draws the column's title instead (HDF_OWNERDRAW).
+    void OwnTitle(int col);
+    void DrawTitle(const DRAWITEMSTRUCT& Item);
     void ApplyRowHeight();
     // The height of the list's rows with a small-image list of images this tall.
     int RowHeightWithImages(int imageHeight);

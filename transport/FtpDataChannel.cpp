@@ -4,6 +4,7 @@
 #include "runtime/Strings.h"
 #include "transport/Winsock.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -233,11 +234,13 @@ void TFtpDataChannel::DataAvailable() {
     }
     bool abort = false;
     if (OnProgress) OnProgress(count_, abort);
-    if (abort) {
+    if (abort || (Limit > 0 && count_ >= Limit)) {
         Show("! Abort requested");
         return Close();
     }
-    const int got = socket_->Receive(buffer_.data(), FtpDataBlock);
+    const int64_t room = Limit > 0 ? Limit - count_ : FtpDataBlock;
+    const int got =
+        socket_->Receive(buffer_.data(), static_cast<int>(std::min<int64_t>(room, FtpDataBlock)));
     if (got == 0) return;
     if (got < 0) {
         if (socket_->State() == wsConnected && socket_->LastError() != WouldBlock) {

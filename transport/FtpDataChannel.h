@@ -55,6 +55,9 @@ class TFtpDataChannel {
     TFtpSocks Socks;
     // The transfer sends the local file; data arriving on its connection is dropped.
     bool Upload = false;
+    // A download takes no byte past this count (0: no limit): the read that reaches it stops
+    // there, so the local file never holds bytes the caller did not ask for.
+    int64_t Limit = 0;
 
     // Closes the connection without OnClosed; the count stays readable until the next
     // transfer clears it.

@@ -183,6 +183,7 @@ void TCustomFtpCli::TriggerProgress(bool& abort) {
     abort = false;
     if (OnProgress) OnProgress(this, data_->Count(), abort);
     if (TransferLimit != 0 && TransferLimit <= data_->Count()) abort = true;
+    data_->Limit = TransferLimit;
 }
 
 void TCustomFtpCli::DataClosed(uint16_t error) {

@@ -167,12 +167,14 @@ void TBaseVirtualTree::EndUpdate() {
         // The sort below queues the cache itself; queueing it first would only make the
         // sort take the tree back from the worker.
         if (!autoSort) ValidateCache();
+        // Drawing first: a scroll bar shown while WM_SETREDRAW is off changes the frame
+        // unseen, and turning redraw on again paints neither the frame nor the bar.
+        SetUpdateState(false);
         if (Window()) UpdateScrollBars(true);
         if (Has(tsStructureChangePending))
             DoStructureChange(lastStructureChangeNode_, lastStructureChangeReason_);
         if (Has(tsChangePending)) DoChange(lastChangedNode_);
         if (autoSort) SortTree(header_->SortColumn(), header_->SortDirection(), true);
-        SetUpdateState(false);
         Invalidate();
     }
     DoUpdating(updateCount_ == 0 ? TVTUpdateState::usEnd : TVTUpdateState::usUpdate);

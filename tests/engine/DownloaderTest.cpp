@@ -887,13 +887,11 @@ INSTANTIATE_TEST_SUITE_P(Held, HeldPartFileTable, ::testing::ValuesIn(HeldPartCa
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(DownloaderTest, StartOverStartsTheRateAndTheTimeLeftAfresh) {
-    int64_t ms = 0;
-    const TClock old = SetClock([&] { return static_cast<double>(ms) / MSecsPerDay; });
     KeepThreePartsOfTheKeptVersion();
     Make(4);
     Downloader->StartDownload();
     Services->Loop->FireTimers();
-    ms += 1000;
+    Services->Loop->Tick += 1000;
     Services->Loop->FireTimers();
     EXPECT_EQ(Downloader->TransferRate(), "0.0");
     Fake(0)->ServerVersion = Replaced;
@@ -921,13 +919,49 @@ TEST_F(DownloaderTest, StartOverStartsTheRateAndTheTimeLeftAfresh) {
             }
             Fake(0)->Data(step.Bytes);
         }
-        ms += 1000;
+        Services->Loop->Tick += 1000;
         Services->Loop->FireTimers();
         EXPECT_EQ(Downloader->TransferRate(), step.Rate);
         EXPECT_EQ(Downloader->TimeLeft(), step.TimeLeft);
     }
+}
+
+struct WallClockStepCase {
+    const char* Name;
+    int64_t StepMs; // the wall clock's jump between two progress ticks a second apart
+};
+
+class WallClockStepTable : public DownloaderTest,
+                           public ::testing::WithParamInterface<WallClockStepCase> {};
+
+// 100 kB a second, measured while the wall clock is set back or on: the rate and the time
+// left follow the time that passed, not the clock's reading.
+TEST_P(WallClockStepTable, RateAndTimeLeftFollowTheTimeThatPassed) {
+    int64_t wallMs = 46000LL * MSecsPerDay + 2 * 3600 * 1000; // 02:00, as the clock changes
+    const TClock old = SetClock([&] { return static_cast<double>(wallMs) / MSecsPerDay; });
+    Make(1);
+    Downloader->StartDownload();
+    AnswerFirst(1000000, false);
+    Services->Loop->FireTimers();
+    for (const int64_t step : {int64_t{0}, GetParam().StepMs}) {
+        Fake(0)->Data(102400);
+        Services->Loop->Tick += 1000;
+        wallMs += 1000 + step;
+        Services->Loop->FireTimers();
+    }
+    EXPECT_EQ(Downloader->TransferRate(), "100.0");
+    EXPECT_EQ(Downloader->TimeLeft(), "00:00:08"); // 795200 bytes left
     SetClock(old);
 }
+
+const WallClockStepCase WallClockStepCases[] = {
+    {"SetBackAnHourAsDaylightSavingTimeEnds", -3600 * 1000},
+    {"SetOnAnHourAsDaylightSavingTimeStarts", 3600 * 1000},
+    {"SetBackBeforeMidnight", -3 * 3600 * 1000},
+};
+
+INSTANTIATE_TEST_SUITE_P(WallClock, WallClockStepTable, ::testing::ValuesIn(WallClockStepCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(DownloaderTest, FinishedPartReportsItsMirrorSpeed) {
     int64_t now = 0;

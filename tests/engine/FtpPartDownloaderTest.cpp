@@ -73,11 +73,9 @@ TEST_P(FtpPartRangeTest, PartFileHoldsTheRangeFromTheServer) {
     EXPECT_EQ(part.FRemoteSize, size);
     EXPECT_EQ(part.FResume, ResumeYes);
     const int64_t length = c.End > 0 ? c.End - c.Start + 1 : size - c.Start;
-    const std::string got = ReadWholeFile(partFile);
-    ASSERT_GE(int64_t(got.size()), length);
-    // Up to one read block past the part's end may be there; the slot cuts it off.
-    EXPECT_LT(int64_t(got.size()), length + FtpDataBlock + 2);
-    EXPECT_TRUE(got == FtpPattern(c.Start, int64_t(got.size())));
+    // No byte past the part's end, though the server sends on to the end of the file.
+    EXPECT_TRUE(ReadWholeFile(partFile) == FtpPattern(c.Start, length));
+    EXPECT_EQ(part.FBytesInFile, length);
     EXPECT_EQ(states.front(), pdsConnecting);
     EXPECT_NE(std::find(states.begin(), states.end(), pdsSizeKnown), states.end());
     EXPECT_NE(std::find(states.begin(), states.end(), pdsDownloading), states.end());

@@ -1,33 +1,18 @@
 #include "engine/TransferSpeed.h"
-#include "runtime/DateTime.h"
 #include "runtime/FormatSettings.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// A clock the test moves by hand.
+// A tick count the test moves by hand.
 struct FakeClock {
-    TTimeStamp now{12 * 3600 * 1000, 46000};
-    void Advance(int32_t milliseconds) {
-        now.Time += milliseconds;
-        while (now.Time >= 86400000) {
-            now.Time -= 86400000;
-            ++now.Date;
-        }
-    }
-    TTransferSpeed::TStampClock Clock() {
+    uint32_t now = 5000;
+    void Advance(uint32_t milliseconds) { now += milliseconds; }
+    TTransferSpeed::TTickClock Clock() {
         return [this] { return now; };
     }
 };
-
-TEST(TransferSpeedTest, WallClockStampIsDayAndTimeOfDay) {
-    const TClock previous = SetClock([] { return EncodeDate(2026, 12, 12) + 0.75; });
-    const TTimeStamp stamp = CurrentTimeStamp();
-    EXPECT_EQ(stamp.Date, static_cast<int32_t>(EncodeDate(2026, 12, 12)));
-    EXPECT_EQ(stamp.Time, 18 * 3600 * 1000);
-    SetClock(previous);
-}
 
 TEST(TransferSpeedTest, OneSampleIsNotASpeed) {
     FakeClock clock;
@@ -91,13 +76,13 @@ TEST(TransferSpeedTest, NoTimePassedKeepsTheText) {
     EXPECT_EQ(still.TimeLeft(100), "N/A");
 }
 
-TEST(TransferSpeedTest, AcrossMidnight) {
+TEST(TransferSpeedTest, AcrossTheWrapOfTheTickCount) {
     FakeClock clock;
-    clock.now = {86400000 - 500, 46000};
+    clock.now = UINT32_MAX - 499;
     TTransferSpeed speed(200, clock.Clock());
     speed.Update(0);
     clock.Advance(1000);
-    EXPECT_EQ(clock.now.Date, 46001);
+    EXPECT_EQ(clock.now, 500u);
     speed.Update(2048);
     EXPECT_EQ(speed.FSpeedText, "2.0");
 }

@@ -214,18 +214,60 @@ TEST(Controls, AGridHearsOfAColumnTheUserResizedButNotOfItsOwnWidths) {
     EXPECT_EQ(grid->ColWidths(2), 90);
 }
 
-// Whether a rectangle of a window, printed, holds a pixel of text (darker than its grey).
-bool ShowsText(HWND window, const RECT& rect) {
+// The pixels of text (darker than its grey) in a rectangle of a window, printed.
+int InkIn(HWND window, const RECT& rect) {
     RECT client{};
     GetClientRect(window, &client);
     TBitmap shot;
     shot.SetSize(client.right, client.bottom);
     SendMessageA(window, WM_PRINT, reinterpret_cast<WPARAM>(shot.Canvas().Handle()),
                  PRF_CLIENT | PRF_ERASEBKGND);
+    int ink = 0;
     for (int y = std::max<LONG>(rect.top, 0); y < std::min(rect.bottom, client.bottom); ++y)
         for (int x = std::max<LONG>(rect.left, 0); x < std::min(rect.right, client.right); ++x)
-            if ((shot.ScanLine(y)[x] & 0xFF) < 0x60) return true;
-    return false;
+            if ((shot.ScanLine(y)[x] & 0xFF) < 0x60) ++ink;
+    return ink;
+}
+
+bool ShowsText(HWND window, const RECT& rect) {
+    return InkIn(window, rect) > 0;
+}
+
+// The ink of the first column's title of a grid whose first column is Width wide.
+int FirstTitleInk(const std::string& Title, int Width) {
+    TScene scene;
+    auto* grid = new TStringGrid(&scene.form);
+    grid->SetParent(&scene.form);
+    grid->SetColCount(2);
+    grid->SetRowCount(2);
+    grid->SetColWidths(0, Width);
+    grid->SetCells(0, 0, Title);
+    grid->SetCells(1, 0, "Size");
+    HWND header = reinterpret_cast<HWND>(SendMessageA(grid->Handle(), LVM_GETHEADER, 0, 0));
+    RECT title{};
+    SendMessageA(header, HDM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&title));
+    HoldForScreenshot();
+    return InkIn(header, title);
+}
+
+// A grid's title shows as a grid's fixed cell does, even in a column just wide enough for
+// it: a row number's column of 15 pixels titled "#".
+TEST(Controls, AGridsTitleShowsWholeInANarrowColumn) {
+    struct Case {
+        const char* name;
+        const char* title;
+        int width;
+    };
+    const Case cases[] = {
+        {"a row number's column", "#", 15},
+        {"a title narrower than the header's own margins allow", "Size", 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int whole = FirstTitleInk(c.title, 200);
+        ASSERT_GT(whole, 0);
+        EXPECT_EQ(FirstTitleInk(c.title, c.width), whole);
+    }
 }
 
 TEST(Controls, AGridsRowsTakeItsDefaultRowHeightAndStillShowTheirTexts) {

@@ -372,6 +372,86 @@ TEST_F(MainWindowTest, ViewsTreeChoosesTheListsView) {
     EXPECT_FALSE(form.EditCategory1->Enabled());
 }
 
+// What the screen shows of a window, frame included.
+void ShotOfWindow(HWND Window, TBitmap& Shot) {
+    RECT frame{};
+    GetWindowRect(Window, &frame);
+    Shot.SetSize(frame.right - frame.left, frame.bottom - frame.top);
+    HDC screen = GetWindowDC(Window);
+    BitBlt(Shot.Canvas().Handle(), 0, 0, Shot.Width(), Shot.Height(), screen, 0, 0, SRCCOPY);
+    ReleaseDC(Window, screen);
+}
+
+// Whether the screen shows the window's vertical bar as the window paints it afresh, frame
+// and all: a bar that was set but never painted shows what was there before.
+bool VerticalBarOnScreen(HWND Window) {
+    SCROLLBARINFO bar{};
+    bar.cbSize = sizeof(bar);
+    if (!GetScrollBarInfo(Window, OBJID_VSCROLL, &bar)) return false;
+    RECT frame{};
+    GetWindowRect(Window, &frame);
+    OffsetRect(&bar.rcScrollBar, -frame.left, -frame.top);
+    TBitmap shown, painted;
+    ShotOfWindow(Window, shown);
+    RedrawWindow(Window, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    ShotOfWindow(Window, painted);
+    for (int y = bar.rcScrollBar.top; y < bar.rcScrollBar.bottom; ++y)
+        for (int x = bar.rcScrollBar.left; x < bar.rcScrollBar.right; ++x)
+            if (shown.ScanLine(y)[x] != painted.ScanLine(y)[x]) return false;
+    return true;
+}
+
+// The vertical bar follows every refill of the list at once: hidden while the rows fit, and
+// over all of them, taking its room beside the rows and painted, when they do not. The list
+// of the last view stays on the screen for a screenshot when asked (BDM_GUI_HOLD_MS).
+TEST_F(MainWindowTest, EveryViewChangeShowsTheVerticalBarItsRowsNeed) {
+    for (int i = 0; i < 50; ++i)
+        StoreRecord("done" + std::to_string(i) + ".zip", StatusDone);
+    for (int i = 0; i < 5; ++i)
+        StoreRecord("paused" + std::to_string(i) + ".bin", StatusPaused);
+    StartDownloads(false);
+    TVirtualDrawTree& list = *Form->VDT_Downloads;
+    TTreeNodes& items = Form->TreeView_Categories->Items();
+    const HWND window = list.Handle();
+    const auto clientRect = [&] {
+        RECT client{};
+        GetClientRect(window, &client);
+        return client;
+    };
+    Form->TreeView_Categories->SetSelected(items.Item(4)); // Status > Paused
+    PumpFor(50);
+    const int widthWithoutBar = clientRect().right;
+    struct Step {
+        const char* Name;
+        int View; // item of the views tree
+        uint32_t Rows;
+        bool Bar;
+    };
+    const Step steps[] = {
+        {"AllAfterPaused", 0, 55, true},         {"PausedAfterAll", 4, 5, false},
+        {"HistoryAfterPaused", 7, 50, true},     {"PausedAfterHistory", 4, 5, false},
+        {"AllAfterPausedOnceMore", 0, 55, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.Name);
+        Form->TreeView_Categories->SetSelected(items.Item(step.View));
+        ASSERT_EQ(list.RootNodeCount(), step.Rows);
+        const RECT client = clientRect();
+        EXPECT_EQ((GetWindowLongA(window, GWL_STYLE) & WS_VSCROLL) != 0, step.Bar);
+        EXPECT_EQ(client.right, widthWithoutBar - (step.Bar ? GetSystemMetrics(SM_CXVSCROLL) : 0));
+        if (!step.Bar) continue;
+        SCROLLINFO info{sizeof(info), SIF_ALL, 0, 0, 0, 0, 0};
+        ASSERT_TRUE(GetScrollInfo(window, SB_VERT, &info));
+        EXPECT_EQ(info.nMin, 0);
+        EXPECT_EQ(info.nMax, static_cast<int>(step.Rows * list.DefaultNodeHeight()));
+        EXPECT_EQ(static_cast<int>(info.nPage), client.bottom + 1);
+        EXPECT_EQ(info.nPos, 0);
+        PumpFor(50);
+        EXPECT_TRUE(VerticalBarOnScreen(window));
+    }
+    HoldForScreenshot();
+}
+
 // Five rows, one of them a download in four parts drawn as bars; kept on the screen for a
 // screenshot when asked (BDM_GUI_HOLD_MS).
 TEST_F(MainWindowTest, FiveRowsOneDrawingItsParts) {

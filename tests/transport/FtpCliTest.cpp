@@ -104,7 +104,8 @@ TEST_F(FtpCliTest, PasswordNeverReachesTheDisplay) {
     EXPECT_EQ(shown.find(r.Client.PassWord), std::string::npos);
 }
 
-TEST_F(FtpCliTest, TransferLimitCutsAtTheFirstDataEventAfterIt) {
+// The server sends on to the end of the file; the local file takes the limit's bytes only.
+TEST_F(FtpCliTest, TransferLimitTakesNoBytePastIt) {
     const int64_t size = 8 << 20, limit = 100000;
     Serve(root_, "big.bin", FtpPattern(0, size));
     const std::string part = FtpTempFile("limit.part");
@@ -116,11 +117,8 @@ TEST_F(FtpCliTest, TransferLimitCutsAtTheFirstDataEventAfterIt) {
     int64_t lastCount = -1;
     r.Client.OnProgress = [&](TCustomFtpCli*, int64_t count, bool&) { lastCount = count; };
     r.Run([&] { r.Client.Retrieve(); });
-    const std::string got = ReadWholeFile(part);
-    EXPECT_GE(int64_t(got.size()), limit);
-    EXPECT_LT(int64_t(got.size()), limit + FtpDataBlock);
-    EXPECT_EQ(lastCount, int64_t(got.size()));
-    EXPECT_TRUE(got == FtpPattern(0, int64_t(got.size())));
+    EXPECT_EQ(lastCount, limit);
+    EXPECT_TRUE(ReadWholeFile(part) == FtpPattern(0, limit));
 }
 
 TEST_F(FtpCliTest, SizeAndRestBeyond4GiB) {
