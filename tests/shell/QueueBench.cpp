@@ -5,7 +5,7 @@
 // corner of the window is made to repaint every few milliseconds, and the time the loop
 // held it back (what opening a menu waits for) is added up. Then the queue drains: with
 // retries off each refused download fails for good and the next queued one starts, watched
-// the same way. The private memory is printed before, at its peak and after each step.
+// the same way for a minute. The private memory is printed before, at its peak and after each step.
 // Usage: queue_bench <records> <folder>
 #include "engine/OptionsKeys.h"
 #include "engine/Registry.h"
@@ -31,7 +31,7 @@ constexpr DWORD ProbeGapMs = 20;
 constexpr DWORD PaintPollMs = 2;
 constexpr DWORD AnswerTimeoutMs = 300000;
 constexpr DWORD CommandTimeoutMs = 1200000;
-constexpr DWORD DrainTimeoutMs = 600000;
+constexpr DWORD DrainWatchMs = 60000;
 constexpr DWORD AfterMs = 3000;
 constexpr DWORD CountGapMs = 500;
 constexpr DWORD SampleGapMs = 25;
@@ -179,6 +179,8 @@ int main(int argc, char** argv) {
     WriteBool(OptionsSection, "MinimizeToTray", false);
     WriteBool(OptionsSection, "RemoveUnexistingFilesFromList", false);
     WriteInteger(OptionsSection, "MaxSimultaneousDownloads", Limit);
+    // Refused downloads count down to their retries: the queue stays until it drains.
+    WriteInteger(OptionsSection, "RetryTimes", 10);
     WriteString(OptionsSection, "PartialDownloadsDirectory", ExcludeTrailingBackslash(folder));
     const auto restore = [] {
         DeleteOptions({"ShowSaveDialog", "CheckForUpdates", "StartMinimized", "MinimizeToTray",
@@ -210,17 +212,16 @@ int main(int argc, char** argv) {
     PrintMemory(memory.TakePeak(), PrivateMiB(window));
 
     // Without retries a refused download fails for good at once and the next queued one
-    // starts: the queue drains.
+    // starts: the queue drains, watched for a while.
     WriteInteger(OptionsSection, "RetryTimes", 0);
-    bool filled = false;
-    watch = Command(window, 'R', DrainTimeoutMs, [&] {
-        const int waiting = queued();
-        filled = filled || waiting > 0;
-        return filled && waiting == 0;
-    });
+    PressShortcut(window, 'R');
+    watch = Watch(window, DrainWatchMs, nullptr);
     PrintCommand("draining the queue:", watch,
-                 "Resume All, then every queued record started in turn");
+                 "Resume All, then " + std::to_string(paused - Limit - queued()) +
+                     " queued records started in turn and failed");
     PrintMemory(memory.TakePeak(), PrivateMiB(window));
+    PressShortcut(window, 'P');
+    Watch(window, AfterMs, nullptr);
 
     PostMessageA(window, WM_CLOSE, 0, 0);
     if (program.WaitForExit(30000) == STILL_ACTIVE) program.Kill();
