@@ -57,12 +57,35 @@ bool AwaitsPaint(HWND Window) {
     return waiting;
 }
 
-void DeleteOptions(std::initializer_list<const char*> Names) {
+namespace {
+
+const char* const BenchOptions[] = {"ShowSaveDialog",
+                                    "CheckForUpdates",
+                                    "StartMinimized",
+                                    "MinimizeToTray",
+                                    "RemoveUnexistingFilesFromList",
+                                    "PartialDownloadsDirectory"};
+
+} // namespace
+
+void WriteBenchOptions(const std::string& Folder) {
+    WriteBool(OptionsSection, "ShowSaveDialog", false);
+    WriteBool(OptionsSection, "CheckForUpdates", false);
+    WriteBool(OptionsSection, "StartMinimized", false);
+    WriteBool(OptionsSection, "MinimizeToTray", false);
+    // The records' targets are not on disk; such "Done" records would be dropped at start.
+    WriteBool(OptionsSection, "RemoveUnexistingFilesFromList", false);
+    WriteString(OptionsSection, "PartialDownloadsDirectory", Folder);
+}
+
+void DeleteBenchOptions(std::initializer_list<const char*> Others) {
     HKEY key = nullptr;
     const std::string path = std::string(SettingsKey + 1) + OptionsSection;
     if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
         return;
-    for (const char* name : Names)
+    for (const char* name : BenchOptions)
+        RegDeleteValueA(key, name);
+    for (const char* name : Others)
         RegDeleteValueA(key, name);
     RegCloseKey(key);
 }

@@ -17,6 +17,10 @@ void WriteBenchRecords(const std::string& Folder, int Count,
 double PrivateMiB(HWND Window);
 // Whether the window or a window inside it still waits for its paint.
 bool AwaitsPaint(HWND Window);
-// The prefix is shared with scripts/run.sh: the settings of "Options" a benchmark changed
-// go back to their defaults, so the program does not find its records again.
-void DeleteOptions(std::initializer_list<const char*> Names);
+// The settings of a benchmark's program: the records of the folder (a path without its
+// trailing backslash) listed whether their targets exist or not, and nothing shown at start
+// but the main window.
+void WriteBenchOptions(const std::string& Folder);
+// The prefix is shared with scripts/run.sh: those settings and the others named go back to
+// their defaults, so the program does not find its records again.
+void DeleteBenchOptions(std::initializer_list<const char*> Others = {});

@@ -173,20 +173,11 @@ int main(int argc, char** argv) {
         "records");
     ForceDirectories(folder);
     WriteBenchRecords(folder, count, {"Paused", "Done"});
-    WriteBool(OptionsSection, "ShowSaveDialog", false);
-    WriteBool(OptionsSection, "CheckForUpdates", false);
-    WriteBool(OptionsSection, "StartMinimized", false);
-    WriteBool(OptionsSection, "MinimizeToTray", false);
-    WriteBool(OptionsSection, "RemoveUnexistingFilesFromList", false);
+    WriteBenchOptions(ExcludeTrailingBackslash(folder));
     WriteInteger(OptionsSection, "MaxSimultaneousDownloads", Limit);
     // Refused downloads count down to their retries: the queue stays until it drains.
     WriteInteger(OptionsSection, "RetryTimes", 10);
-    WriteString(OptionsSection, "PartialDownloadsDirectory", ExcludeTrailingBackslash(folder));
-    const auto restore = [] {
-        DeleteOptions({"ShowSaveDialog", "CheckForUpdates", "StartMinimized", "MinimizeToTray",
-                       "RemoveUnexistingFilesFromList", "MaxSimultaneousDownloads",
-                       "PartialDownloadsDirectory", "RetryTimes"});
-    };
+    const auto restore = [] { DeleteBenchOptions({"MaxSimultaneousDownloads", "RetryTimes"}); };
     const auto queued = [&] { return CountStatus(folder, count, "Queued"); };
 
     TProgramRun program("");

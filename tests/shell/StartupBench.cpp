@@ -60,21 +60,13 @@ int main(int argc, char** argv) {
     ForceDirectories(full);
     // A mix of statuses, sizes and ages.
     WriteBenchRecords(full, count, {"Done", "Paused", "Done", "Scheduled", "Done"});
-    WriteBool(OptionsSection, "ShowSaveDialog", false);
-    WriteBool(OptionsSection, "CheckForUpdates", false);
-    WriteBool(OptionsSection, "StartMinimized", false);
-    WriteBool(OptionsSection, "MinimizeToTray", false);
-    // The records' targets are not on disk; such "Done" records would be dropped at start.
-    WriteBool(OptionsSection, "RemoveUnexistingFilesFromList", false);
-
-    WriteString(OptionsSection, "PartialDownloadsDirectory", ExcludeTrailingBackslash(empty));
+    WriteBenchOptions(ExcludeTrailingBackslash(empty));
     const TStartFigures none = StartOnce();
     WriteString(OptionsSection, "PartialDownloadsDirectory", ExcludeTrailingBackslash(full));
     // The first start reads every record file; later ones find what they held in its cache.
     const TStartFigures cold = StartOnce();
     const TStartFigures some = StartOnce();
-    DeleteOptions({"ShowSaveDialog", "CheckForUpdates", "StartMinimized", "MinimizeToTray",
-                   "RemoveUnexistingFilesFromList", "PartialDownloadsDirectory"});
+    DeleteBenchOptions();
     if (none.Seconds < 0 || cold.Seconds < 0 || some.Seconds < 0) {
         printf("the program did not show its window\n");
         return 1;
