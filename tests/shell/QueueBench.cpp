@@ -87,13 +87,26 @@ class TMemoryWatch {
     std::thread FThread;
 };
 
+// The innermost window at the main window's top left corner: the toolbar, which nothing
+// but a repaint asked for paints.
+HWND CornerWindow(HWND Window) {
+    POINT corner{1, 1};
+    for (;;) {
+        const HWND child = ChildWindowFromPointEx(Window, corner, CWP_SKIPINVISIBLE);
+        if (!child || child == Window) return Window;
+        MapWindowPoints(Window, child, &corner, 1);
+        Window = child;
+    }
+}
+
 // How long a small part of the window waits for its repaint, in seconds. Painting comes
 // after every other message and input: this is how long a menu or a click would wait.
 double RepaintTime(HWND Window) {
-    const RECT corner{0, 0, 8, 8};
+    const HWND corner = CornerWindow(Window);
+    const RECT small{0, 0, 8, 8};
     const ULONGLONG start = GetTickCount64();
-    RedrawWindow(Window, &corner, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
-    while (AwaitsPaint(Window) && GetTickCount64() - start < AnswerTimeoutMs)
+    RedrawWindow(corner, &small, nullptr, RDW_INVALIDATE);
+    while (GetUpdateRect(corner, nullptr, FALSE) && GetTickCount64() - start < AnswerTimeoutMs)
         Sleep(PaintPollMs);
     return double(GetTickCount64() - start) / 1000.0;
 }
