@@ -235,6 +235,15 @@ void TDownloadList::RemoveRow(TLocalDownloadinfo& Info) {
     if (PVirtualNode node = AssociatedRow(Info)) FTree.DeleteNode(node);
 }
 
+TDownloadList::TOneListing::TOneListing(TDownloadList& List, TPartListing Listing)
+    : FList(List), FListing(std::move(Listing)), FEarlier(List.FPartListing) {
+    FList.FPartListing = &FListing;
+}
+
+TDownloadList::TOneListing::~TOneListing() {
+    FList.FPartListing = FEarlier;
+}
+
 void TDownloadList::PopulateGrid(const TLDIList& LDIList) {
     Guarded("procedure TDownloadSystem.PopulateGrid(LDIList: TLDIList)", [&] {
         FTree.BeginUpdate();
@@ -249,11 +258,7 @@ void TDownloadList::PopulateGrid(const TLDIList& LDIList) {
             std::optional<TPartListing> listing =
                 FSystem ? FSystem->TakeLoadListing() : std::nullopt;
             if (!listing || !listing->Lists(folder)) listing.emplace(folder);
-            FPartListing = &*listing;
-            struct TForget {
-                const TPartListing*& Listing;
-                ~TForget() { Listing = nullptr; }
-            } forget{FPartListing};
+            const TOneListing one(*this, std::move(*listing));
             for (PVirtualNode node = FTree.GetFirstNoInit(); node; node = FTree.GetNextNoInit(node))
                 Row(node);
         }

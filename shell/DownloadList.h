@@ -9,6 +9,7 @@
 #include "engine/LocalDownloadInfo.h"
 #include "runtime/DateTime.h"
 #include "shell/DownloadWindows.h"
+#include "shell/PartListing.h"
 #include "vtree/VirtualTrees.h"
 
 #include <cstdint>
@@ -18,7 +19,6 @@
 #include <utility>
 
 class TDownloadSystem;
-class TPartListing;
 
 // Whether the name ends in the text, letter case ignored (".exe", ".zip").
 bool FileNameEndsWith(const std::string& FileName, std::string_view Ending);
@@ -119,6 +119,22 @@ class TDownloadList : public TDownloadRows {
     bool InView(const TDownloadView& View, const TLocalDownloadinfo& Info) const;
     // Rows for exactly the records of the list, in the header's sort order.
     void PopulateGrid(const TLDIList& LDIList);
+
+    // While it lives, the rows filled for records without a running download count their
+    // part files in this one listing of their folder, not in a listing each: a command on
+    // thousands of records refreshes thousands of rows.
+    class TOneListing {
+      public:
+        TOneListing(TDownloadList& List, TPartListing Listing);
+        ~TOneListing();
+        TOneListing(const TOneListing&) = delete;
+        TOneListing& operator=(const TOneListing&) = delete;
+
+      private:
+        TDownloadList& FList;
+        const TPartListing FListing;
+        const TPartListing* const FEarlier;
+    };
 
     const TDownloadView& View() const { return FView; }
     // Chooses the view and fills the list with its records, in the coordinator's order

@@ -182,9 +182,16 @@ void TDownloadSystem::AddDownload(TLocalDownloadinfo& Info) {
             if (AssociatedDownloader(Info)) return;
             AllowFree(*forms);
         }
-        FLoadListing.reset();
         // A countdown of an earlier downloader would take this one's failures for its own.
         Info.RetryTimer.reset();
+        // A record with its target that would only wait for its turn gets no downloader: one
+        // made to be paused at once would ask its server, open its part files and start its
+        // pings for nothing. The queue starts it with a new one when its turn comes.
+        if (!Info.LocalFileName.empty() && NumberOfDownloading() >= MaxSimultaneousDownloads()) {
+            Enqueue(Info);
+            return;
+        }
+        FLoadListing.reset();
         Info.SaveToDatFile();
         const int splitParts = ReadInteger(OptionsSection, "SplitParts", 4);
         const bool tryLocalMirrorlist = ReadBool(OptionsSection, "TryLocalMirrorlist", true);
@@ -257,18 +264,14 @@ bool TDownloadSystem::TryToStartDownload(TDownloader* Downloader) {
     Guarded("function TDownloadSystem.TryToStartDownload(Downloader: TDownloader): Boolean", [&] {
         TLocalDownloadinfo& info = *Downloader->FInfo;
         info.SaveToDatFile();
-        const auto& listed = Downloads.FItems;
-        if (std::find(listed.begin(), listed.end(), &info) == listed.end()) Downloads.Add(&info);
+        List(info);
         if (MaxSimultaneousDownloads() < NumberOfDownloading()) {
             RemoveFromDownloaders(Downloader);
             Downloader->OnPause = nullptr;
             Downloader->Pause();
             // It waits for its turn, not for a retry of this downloader.
             info.RetryTimer.reset();
-            info.SetStatus(StatusQueued);
-            info.State = StateQueuedByLimit;
-            info.SaveToDatFile();
-            UpdateRow(info);
+            Enqueue(info);
             // The record starts again with a new downloader; this one is done.
             if (TDownloadForms* forms = LiveForms(Downloader)) AllowFree(*forms);
             return;
@@ -277,6 +280,19 @@ bool TDownloadSystem::TryToStartDownload(TDownloader* Downloader) {
         started = true;
     });
     return started;
+}
+
+void TDownloadSystem::List(TLocalDownloadinfo& Info) {
+    const auto& listed = Downloads.FItems;
+    if (std::find(listed.begin(), listed.end(), &Info) == listed.end()) Downloads.Add(&Info);
+}
+
+void TDownloadSystem::Enqueue(TLocalDownloadinfo& Info) {
+    List(Info);
+    Info.SetStatus(StatusQueued);
+    Info.State = StateQueuedByLimit;
+    Info.SaveToDatFile();
+    UpdateRow(Info);
 }
 
 void TDownloadSystem::DownloadNextInQueue() {
@@ -496,8 +512,7 @@ void TDownloadSystem::FileInfoSchedule(TDownloadId Id) {
         else
             downloader->Pause();
         info.SaveToDatFile();
-        const auto& listed = Downloads.FItems;
-        if (std::find(listed.begin(), listed.end(), &info) == listed.end()) Downloads.Add(&info);
+        List(info);
         UpdateRow(info);
     });
 }

@@ -124,6 +124,10 @@ class TDownloadSystem {
     void UpdateGridInfo();
     void ChooseTarget(TLocalDownloadinfo& Info);
     void ConnectEvents(TDownloader& Downloader);
+    // Appends the record to the list when it is not in it yet.
+    void List(TLocalDownloadinfo& Info);
+    // The record waits for its turn: "Queued", state 14, saved and its row refreshed.
+    void Enqueue(TLocalDownloadinfo& Info);
 
     void OnFileSizeRequestDone(TDownloader* Downloader);
     void OnAuthenticationRequired(TDownloader* Downloader, TPartDownloadSlot* Slot);

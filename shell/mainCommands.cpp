@@ -215,6 +215,8 @@ void TMainForm::RedownloadSelected() {
 
 void TMainForm::PauseAll() {
     if (!DownloadSystem) return;
+    const TDownloadList::TOneListing listing(
+        *DownloadList, TPartListing(TDownloadSystem::PartialDownloadsFolder()));
     for (TLocalDownloadinfo* info : std::vector(DownloadSystem->Downloads.FItems))
         if (info->Status == StatusScheduled || info->Status == StatusQueued)
             DownloadSystem->PauseDownload(*info, StatusPaused, StateStopped);
@@ -224,6 +226,10 @@ void TMainForm::PauseAll() {
 
 void TMainForm::ResumeAll() {
     if (!DownloadSystem) return;
+    // Records past the limit are queued without a downloader; their rows show their bytes
+    // on disk.
+    const TDownloadList::TOneListing listing(
+        *DownloadList, TPartListing(TDownloadSystem::PartialDownloadsFolder()));
     for (TLocalDownloadinfo* info : std::vector(DownloadSystem->Downloads.FItems))
         if (info->Status == StatusPaused) DownloadSystem->AddDownload(*info);
 }

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -263,6 +264,87 @@ TEST_F(MainCommandsTest, ResumeAllStartsEveryPausedDownloadOnly) {
     EXPECT_NE(Running("d.bin"), nullptr);
     EXPECT_EQ(Running("c.bin"), nullptr) << "scheduled";
     EXPECT_EQ(Running("a.zip"), nullptr) << "done";
+}
+
+// Many paused records between done ones: Resume All starts as many as the limit allows in
+// list order and queues the rest, asking nothing of their servers; the queue drains in list
+// order as running downloads are paused or fail for good; Pause All stops every one.
+TEST_F(MainCommandsTest, ResumeAllQueuesInListOrderAndTheQueueDrainsInIt) {
+    constexpr int PausedCount = 40;
+    constexpr int Limit = 3;
+    WriteInteger(OptionsSection, "MaxSimultaneousDownloads", Limit);
+    WriteInteger(OptionsSection, "RetryTimes", 0);
+    for (int i = 0; i < PausedCount; ++i) {
+        StoreRecord("p" + std::to_string(i) + ".bin", StatusPaused);
+        StoreRecord("d" + std::to_string(i) + ".zip", StatusDone);
+    }
+    StartDownloads(false);
+    std::vector<TLocalDownloadinfo*> paused;
+    for (TLocalDownloadinfo* info : System->Downloads.FItems)
+        if (info->Status == StatusPaused) paused.push_back(info);
+    ASSERT_EQ(paused.size(), static_cast<size_t>(PausedCount));
+    const auto name = [](const TLocalDownloadinfo* Info) {
+        return ExtractFileName(Info->LocalFileName);
+    };
+    // The records before First have stopped; the next Limit run, the rest wait in the queue.
+    const auto expectQueue = [&](size_t First) {
+        for (size_t i = First; i < paused.size(); ++i) {
+            TLocalDownloadinfo& info = *paused[i];
+            SCOPED_TRACE(name(&info));
+            if (i < First + Limit) {
+                EXPECT_NE(System->AssociatedDownloader(info), nullptr) << "its turn";
+                continue;
+            }
+            EXPECT_EQ(System->AssociatedDownloader(info), nullptr);
+            EXPECT_EQ(info.Status, StatusQueued);
+            EXPECT_EQ(info.State, StateQueuedByLimit);
+            EXPECT_EQ(Form->DownloadList->Row(RowOf(name(&info)))->Status, StatusQueued);
+            EXPECT_EQ(TLocalDownloadinfo(nullptr, info.TempFileName).Status, StatusQueued)
+                << "saved";
+        }
+    };
+    const auto running = [&](size_t Index) {
+        TDownloader* downloader = System->AssociatedDownloader(*paused[Index]);
+        TPartDownloadSlot* slot = downloader ? downloader->FSlots.GetSlot(0) : nullptr;
+        return slot ? dynamic_cast<TFakePartDownloader*>(slot->FPartDownloader.get()) : nullptr;
+    };
+
+    Form->ResumeAll1->Click();
+    expectQueue(0);
+    const auto firstTurn = [&](const std::string& Url) {
+        return std::any_of(paused.begin(), paused.begin() + Limit,
+                           [&](const TLocalDownloadinfo* Info) { return Info->Url->FUrl == Url; });
+    };
+    for (const TFakePartDownloader* part : LiveFakes())
+        for (const std::string& url : part->Urls)
+            EXPECT_TRUE(firstTurn(url)) << url << ": a queued record asked its server";
+    Services->Loop->Run();
+    ASSERT_NE(running(Limit - 1), nullptr);
+    EXPECT_GT(running(Limit - 1)->Gets, 0) << "a record started from the queue asks its server";
+
+    Select({name(paused[0])});
+    Form->Pause1->Click();
+    Services->Loop->Run();
+    EXPECT_EQ(paused[0]->Status, StatusPaused);
+    expectQueue(1);
+    ASSERT_NE(running(Limit), nullptr) << "started when its turn came";
+    EXPECT_GT(running(Limit)->Gets, 0);
+
+    running(1)->End(2);
+    Services->Loop->Run();
+    EXPECT_EQ(paused[1]->State, StateFailed);
+    expectQueue(2);
+
+    Form->PauseAll1->Click();
+    Services->Loop->Run();
+    for (TLocalDownloadinfo* info : paused) {
+        if (info == paused[1]) continue;
+        SCOPED_TRACE(name(info));
+        EXPECT_EQ(info->Status, StatusPaused);
+        EXPECT_EQ(info->State, StateStopped);
+        EXPECT_EQ(System->AssociatedDownloader(*info), nullptr);
+        EXPECT_EQ(TLocalDownloadinfo(nullptr, info->TempFileName).Status, StatusPaused) << "saved";
+    }
 }
 
 TEST_F(MainCommandsTest, DeleteAllDeletesTheRowsOfTheViewShown) {

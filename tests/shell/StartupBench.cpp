@@ -10,57 +10,16 @@
 #include "runtime/FileNames.h"
 #include "runtime/Files.h"
 #include "runtime/WinApi.h"
+#include "tests/shell/ProgramBench.h"
 #include "tests/shell/ProgramRun.h"
-
-#include <psapi.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <initializer_list>
 #include <string>
 
 namespace {
 
 constexpr DWORD PaintPollMs = 5;
-
-// Records as the program writes them: a mix of statuses, sizes and ages. The records of an
-// earlier run with more of them go first.
-void WriteRecords(const std::string& Folder, int Count) {
-    for (TFileSearch search(Folder + "*"); search.Found(); search.Next())
-        if (!search.Current().IsDirectory()) DeleteFile(Folder + search.Current().Name);
-    static const char* const statuses[] = {"Done", "Paused", "Done", "Scheduled", "Done"};
-    for (int i = 0; i < Count; ++i) {
-        char base[16];
-        snprintf(base, sizeof(base), "B%07d", i);
-        std::ofstream dat(Folder + base + ".dat", std::ios::binary | std::ios::trunc);
-        dat << "[Options]\r\n"
-            << "URL=http://127.0.0.1:9/files/bench-" << i << ".zip\r\n"
-            << "LocalFileName=C:\\Download\\bench-" << i << ".zip\r\n"
-            << "Status=" << statuses[i % 5] << "\r\n"
-            << "FileSize=" << (int64_t(i) * 7919 % 5000000000LL) << "\r\n"
-            << "NumOfParts=4\r\n"
-            << "Category=\r\n"
-            << "LastActivity=12/" << (1 + i % 28) << "/2026 10:00:00 AM\r\n"
-            << "Created=11/" << (1 + i % 28) << "/2026 9:00:00 AM\r\n"
-            << "Description=\r\n";
-    }
-}
-
-// Whether the window or a window inside it still waits for its paint.
-bool AwaitsPaint(HWND Window) {
-    if (GetUpdateRect(Window, nullptr, FALSE)) return true;
-    bool waiting = false;
-    EnumChildWindows(
-        Window,
-        [](HWND Child, LPARAM LParam) -> BOOL {
-            if (!IsWindowVisible(Child) || !GetUpdateRect(Child, nullptr, FALSE)) return TRUE;
-            *reinterpret_cast<bool*>(LParam) = true;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&waiting));
-    return waiting;
-}
 
 struct TStartFigures {
     double Seconds = -1;     // to the first painted list
@@ -83,32 +42,10 @@ TStartFigures StartOnce() {
         Sleep(PaintPollMs);
     figures.Seconds = double(GetTickCount64() - start) / 1000.0;
     figures.IdleSeconds = double(idle - start) / 1000.0;
-    DWORD processId = 0;
-    GetWindowThreadProcessId(window, &processId);
-    if (HANDLE process =
-            OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId)) {
-        // The committed private bytes (Wine leaves PrivateUsage at 0).
-        PROCESS_MEMORY_COUNTERS counters{};
-        counters.cb = sizeof(counters);
-        if (GetProcessMemoryInfo(process, &counters, sizeof(counters)))
-            figures.PrivateMiB = double(counters.PagefileUsage) / (1024.0 * 1024.0);
-        CloseHandle(process);
-    }
+    figures.PrivateMiB = PrivateMiB(window);
     PostMessageA(window, WM_CLOSE, 0, 0);
     if (program.WaitForExit(30000) == STILL_ACTIVE) program.Kill();
     return figures;
-}
-
-// The prefix is shared with scripts/run.sh: the settings the benchmark changed go back to
-// their defaults, so the program does not find its records again.
-void DeleteSettings(std::initializer_list<const char*> Names) {
-    HKEY key = nullptr;
-    const std::string path = std::string(SettingsKey + 1) + OptionsSection;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
-        return;
-    for (const char* name : Names)
-        RegDeleteValueA(key, name);
-    RegCloseKey(key);
 }
 
 } // namespace
@@ -121,22 +58,15 @@ int main(int argc, char** argv) {
     const std::string full = folder + "records\\";
     ForceDirectories(empty);
     ForceDirectories(full);
-    WriteRecords(full, count);
-    WriteBool(OptionsSection, "ShowSaveDialog", false);
-    WriteBool(OptionsSection, "CheckForUpdates", false);
-    WriteBool(OptionsSection, "StartMinimized", false);
-    WriteBool(OptionsSection, "MinimizeToTray", false);
-    // The records' targets are not on disk; such "Done" records would be dropped at start.
-    WriteBool(OptionsSection, "RemoveUnexistingFilesFromList", false);
-
-    WriteString(OptionsSection, "PartialDownloadsDirectory", ExcludeTrailingBackslash(empty));
+    // A mix of statuses, sizes and ages.
+    WriteBenchRecords(full, count, {"Done", "Paused", "Done", "Scheduled", "Done"});
+    WriteBenchOptions(ExcludeTrailingBackslash(empty));
     const TStartFigures none = StartOnce();
     WriteString(OptionsSection, "PartialDownloadsDirectory", ExcludeTrailingBackslash(full));
     // The first start reads every record file; later ones find what they held in its cache.
     const TStartFigures cold = StartOnce();
     const TStartFigures some = StartOnce();
-    DeleteSettings({"ShowSaveDialog", "CheckForUpdates", "StartMinimized", "MinimizeToTray",
-                    "RemoveUnexistingFilesFromList", "PartialDownloadsDirectory"});
+    DeleteBenchOptions();
     if (none.Seconds < 0 || cold.Seconds < 0 || some.Seconds < 0) {
         printf("the program did not show its window\n");
         return 1;
