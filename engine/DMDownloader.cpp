@@ -198,16 +198,23 @@ void TDownloader::Pause() {
 
 void TDownloader::StartDownload() {
     Guarded("procedure TDownloader.StartDownload", [&] {
-        if (AllPartsDone() && !FInfo->LocalFileName.empty()) {
-            FInfo->State = StateDone;
-            if (OnAllPartsDone) OnAllPartsDone(this);
-            return;
-        }
+        if (JoinIfAllPartsDone()) return;
         const std::string url = FInfo->Url ? FInfo->Url->FUrl : "";
         if (!FMirrors.GetMirror(url)) FMirrors.Add(new TFileMirror(url));
         if (FUpdateTimer) FUpdateTimer->Start(ProgressInterval);
         if (OnStartDownload) OnStartDownload(this);
     });
+}
+
+bool TDownloader::JoinIfAllPartsDone() {
+    if (!AllPartsDone() || FInfo->LocalFileName.empty()) return false;
+    // Found whole on disk, its part was never fetched: what its files hold is what it has.
+    if (FSlots.NumberOfSlots() == 1)
+        FSlots.GetSlot(0)->FBytesDone =
+            PartChainLength([this](int64_t Start) { return PartFileSize(Start); });
+    FInfo->State = StateDone;
+    if (OnAllPartsDone) OnAllPartsDone(this);
+    return true;
 }
 
 void TDownloader::RestartDownload() {
@@ -228,11 +235,7 @@ void TDownloader::RestartDownload() {
 
 void TDownloader::CreateParts() {
     Guarded("procedure TDownloader.CreateParts", [&] {
-        if (AllPartsDone() && !FInfo->LocalFileName.empty()) {
-            FInfo->State = StateDone;
-            if (OnAllPartsDone) OnAllPartsDone(this);
-            return;
-        }
+        if (JoinIfAllPartsDone()) return;
         TPartFileSystem* files = PartFiles();
         const std::string folder = ExtractFilePath(FInfo->TempFileName);
         std::vector<std::string> names;

@@ -116,6 +116,8 @@ class TDownloader {
 
   private:
     TPartDownloadSlot* NewRoutedSlot();
+    // Every part already on disk: the join starts at once. False when a part is missing.
+    bool JoinIfAllPartsDone();
     // Starts the slot on Mirror (its own when null), with what its answers must match.
     void StartSlot(TPartDownloadSlot* Slot, TFileMirror* Mirror);
     bool IsOwnUrl(const TFileMirror* Mirror) const;

@@ -359,6 +359,39 @@ TEST_F(DownloadListTest, RecordThatFinishesGetsARowInTheHistoryView) {
     EXPECT_TRUE(row->kbps.empty()) << "nothing runs any more";
 }
 
+// Started with every byte already in its part files, a download goes straight to its join.
+TEST_F(DownloadListTest, ADownloadBeingJoinedShowsItsSizeAsCompleted) {
+    struct Case {
+        const char* Name;
+        int NumOfParts;
+        std::vector<int64_t> PartStarts;
+    };
+    const std::vector<Case> cases = {{"unsplit.bin", -1, {0}}, {"split.bin", 2, {0, 600}}};
+    for (const Case& c : cases) {
+        const std::string base = StoreRecord(c.Name, StatusPaused, nullptr, 1);
+        for (size_t k = 0; k < c.PartStarts.size(); ++k) {
+            const int64_t end = k + 1 < c.PartStarts.size() ? c.PartStarts[k + 1] : 1000;
+            Services->Files->Append(base + "." + std::to_string(c.PartStarts[k]),
+                                    end - c.PartStarts[k]);
+        }
+    }
+    Start();
+    for (const Case& c : cases) {
+        Record(c.Name)->NumOfParts = c.NumOfParts;
+        System->AddDownload(*Record(c.Name));
+    }
+    Services->Loop->Run();
+    ASSERT_EQ(Links.Combining.size(), cases.size());
+    List->ShowAll();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const PrNode row = List->Row(List->AssociatedRow(*Record(c.Name)));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->CompletedBytes, 1000);
+        EXPECT_EQ(row->Completed, row->Total);
+    }
+}
+
 TEST_F(DownloadListTest, ComparatorPerColumn) {
     TLocalDownloadinfo small(nullptr, ""), big(nullptr, "");
     small.FileSize = -1;
