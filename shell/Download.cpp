@@ -199,7 +199,7 @@ void TForm_Download::UpdateInfo() {
     }
     const TLocalDownloadinfo& info = *FDownloader.FInfo;
     Edit_SavePath->SetText(info.LocalFileName);
-    if (!StatusLabelHolds(Label_Status->Caption(), info.Status))
+    if (!StatusLabelHolds(FStatusText, info.Status))
         SetStatusText(info.Status, GetStatusColor(info.State));
     Label_Resume->SetCaption(FDownloader.FResumeText);
     SpeedButton_Pause->SetEnabled(FDownloader.FResumeText == TextYes ||
@@ -224,8 +224,15 @@ void TForm_Download::UpdateInfo() {
 }
 
 void TForm_Download::SetStatusText(const std::string& Text, uint32_t Color) {
+    FStatusText = Text;
     Label_Status->Font().SetColor(static_cast<TColor>(Color));
-    Label_Status->SetCaption(Text);
+    // A failure's status may carry the system's reason, too long for the label: it is cut
+    // before a retry's countdown so that stays in sight.
+    const size_t countdown = CountdownStart(Text);
+    if (countdown == std::string::npos)
+        FitCaption(*Label_Status, Text, 0);
+    else
+        FitCaption(*Label_Status, Text.substr(0, countdown), 0, Text.substr(countdown));
     Label_Status->Invalidate();
 }
 

@@ -71,6 +71,7 @@ class TForm_Download : public TForm {
     // Refreshes read it; it lives in the same entry as this window and goes after it.
     TDownloader& FDownloader;
     TRefreshThinning FThinning;
+    std::string FStatusText; // the status label's text before it was fitted
     // The part of each data row (row 1 first); compared, never followed.
     std::vector<const TPartDownloadSlot*> FRowSlots;
     std::function<void(TLocalDownloadinfo& Info)> FShowProperties;

@@ -12,6 +12,8 @@ std::string DownloadSizeText(int64_t Done, int64_t Size);
 // The status label is set to the status unless it already holds it (a countdown "Paused
 // (12)" holds "Paused").
 bool StatusLabelHolds(const std::string& Caption, const std::string& Status);
+// Where a retry's countdown (" (12)") ends Text, else npos.
+size_t CountdownStart(const std::string& Text);
 // The progress bar's position in a range of ProgressRange, so sizes past 2 GiB fit.
 constexpr int ProgressRange = 10000;
 int ProgressPosition(int64_t Done, int64_t Size);

@@ -12,8 +12,10 @@ std::string MakeTextFit(TCanvas& Canvas, const std::string& Text, int Width) {
     return fitted.size() < Text.size() ? fitted + "..." : Text;
 }
 
-void FitCaption(TControl& Control, const std::string& Text, int Room) {
+void FitCaption(TControl& Control, const std::string& Text, int Room, const std::string& Tail) {
     TBitmap measure;
-    measure.Canvas().Font().Assign(Control.Font());
-    Control.SetCaption(MakeTextFit(measure.Canvas(), Text, Control.Width() - Room));
+    TCanvas& canvas = measure.Canvas();
+    canvas.Font().Assign(Control.Font());
+    const int tail = Tail.empty() ? 0 : canvas.TextWidth(Tail);
+    Control.SetCaption(MakeTextFit(canvas, Text, Control.Width() - Room - tail) + Tail);
 }

@@ -2,6 +2,8 @@
 // and its real download window over a scripted part downloader: while the retry counts down
 // the window says why, and neither it nor the status bar shows a rate or a time left.
 #include "engine/LocalDownloadInfo.h"
+#include "gui/Bitmap.h"
+#include "gui/Canvas.h"
 #include "shell/DownloadDialogs.h"
 #include "shell/DownloadWindowLinks.h"
 #include "shell/StatusBarTexts.h"
@@ -52,7 +54,13 @@ TEST_F(WriteFailureTest, TheCountdownSaysWhyAndShowsNoRateOrTimeLeft) {
     part->WriteFails(DiskFull);
     Services->Loop->Run();
     Tick();
-    EXPECT_EQ(form->Label_Status->Caption(), WriteFailureStatus(DiskFull) + " (29)");
+    // The system's reason is cut so the countdown stays in sight.
+    const std::string status = form->Label_Status->Caption();
+    EXPECT_TRUE(status.starts_with(WriteFailureStatus("There is"))) << status;
+    EXPECT_TRUE(status.ends_with("... (29)")) << status;
+    TBitmap measure;
+    measure.Canvas().Font().Assign(form->Label_Status->Font());
+    EXPECT_LE(measure.Canvas().TextWidth(status), form->Label_Status->Width());
     EXPECT_EQ(form->Label_TransferRate->Caption(), "");
     EXPECT_EQ(form->Label_TimeLeft->Caption(), "");
     const std::vector<TRateSample> samples = RateSamples(System->Downloaders);

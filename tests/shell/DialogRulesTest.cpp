@@ -303,6 +303,23 @@ TEST(DownloadWindowTexts, CaptionSizeAndProgress) {
     EXPECT_FALSE(StatusLabelHolds("Contacting host", "Downloading"));
 }
 
+TEST(DownloadWindowTexts, CountdownAtTheEndOfAStatus) {
+    const struct {
+        const char* Text;
+        size_t Start;
+    } rows[] = {
+        {"Paused (12)", 6},
+        {"Couldn't write file: Disk full. (7)", 31},
+        {"Combining files (35%)", std::string::npos},
+        {"Paused ()", std::string::npos},
+        {"Paused (12) now", std::string::npos},
+        {"Paused", std::string::npos},
+        {"(3)", std::string::npos},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(CountdownStart(row.Text), row.Start) << row.Text;
+}
+
 TEST(DownloadWindowTexts, TimeLeftAndRateChangeOnEveryNinthRefresh) {
     TRefreshThinning thinning;
     std::vector<int> due;
