@@ -297,10 +297,14 @@ void TDownloadSystem::Enqueue(TLocalDownloadinfo& Info) {
 
 void TDownloadSystem::DownloadNextInQueue() {
     Guarded("procedure TDownloadSystem.DownloadNextInQueue", [&] {
+        // The limit is read once and the walk ends when it is reached: a read of the settings
+        // for every queued record held the loop for a long queue at each download's end.
+        const int limit = MaxSimultaneousDownloads();
         const std::vector<TLocalDownloadinfo*> records = Downloads.FItems;
-        for (TLocalDownloadinfo* info : records)
-            if (info->Status == StatusQueued && NumberOfDownloading() < MaxSimultaneousDownloads())
-                AddDownload(*info);
+        for (TLocalDownloadinfo* info : records) {
+            if (NumberOfDownloading() >= limit) return;
+            if (info->Status == StatusQueued) AddDownload(*info);
+        }
     });
 }
 
