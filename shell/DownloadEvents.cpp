@@ -95,8 +95,8 @@ void TDownloadSystem::OnDownloadError(TDownloader* Downloader) {
         }
         CloseDownloadForm(*forms);
         AllowFree(*forms);
-        DownloadNextInQueue();
-        if (NoDownloadRuns()) OnAllDownloadsComplete();
+        DownloadNextInQueueSoon();
+        if (NothingToDownload()) OnAllDownloadsComplete();
     });
 }
 
@@ -156,7 +156,7 @@ void TDownloadSystem::OnAllPartsDone(TDownloader* Downloader) {
         }
         info.SaveToDatFile();
         UpdateRow(info);
-        DownloadNextInQueue();
+        DownloadNextInQueueSoon();
     });
 }
 
@@ -199,7 +199,7 @@ void TDownloadSystem::OnFilesCombined(TDownloadId Id, bool Combined) {
             else
                 info.SaveToDatFile();
         }
-        if (NoDownloadRuns()) OnAllDownloadsComplete();
+        if (NothingToDownload()) OnAllDownloadsComplete();
     });
 }
 
@@ -247,7 +247,7 @@ void TDownloadSystem::StopDownload(TDownloader* Downloader, bool Aborted) {
         }
         UpdateRow(info);
     }
-    DownloadNextInQueue();
+    DownloadNextInQueueSoon();
 }
 
 void TDownloadSystem::OnResume(TDownloader* Downloader) {

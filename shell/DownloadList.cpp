@@ -235,12 +235,14 @@ void TDownloadList::RemoveRow(TLocalDownloadinfo& Info) {
     if (PVirtualNode node = AssociatedRow(Info)) FTree.DeleteNode(node);
 }
 
-TDownloadList::TOneListing::TOneListing(TDownloadList& List, TPartListing Listing)
+TDownloadList::TBatch::TBatch(TDownloadList& List, TPartListing Listing)
     : FList(List), FListing(std::move(Listing)), FEarlier(List.FPartListing) {
     FList.FPartListing = &FListing;
+    FList.FTree.BeginUpdate();
 }
 
-TDownloadList::TOneListing::~TOneListing() {
+TDownloadList::TBatch::~TBatch() {
+    FList.FTree.EndUpdate();
     FList.FPartListing = FEarlier;
 }
 
@@ -258,7 +260,7 @@ void TDownloadList::PopulateGrid(const TLDIList& LDIList) {
             std::optional<TPartListing> listing =
                 FSystem ? FSystem->TakeLoadListing() : std::nullopt;
             if (!listing || !listing->Lists(folder)) listing.emplace(folder);
-            const TOneListing one(*this, std::move(*listing));
+            const TBatch one(*this, std::move(*listing));
             for (PVirtualNode node = FTree.GetFirstNoInit(); node; node = FTree.GetNextNoInit(node))
                 Row(node);
         }

@@ -121,14 +121,15 @@ class TDownloadList : public TDownloadRows {
     void PopulateGrid(const TLDIList& LDIList);
 
     // While it lives, the rows filled for records without a running download count their
-    // part files in this one listing of their folder, not in a listing each: a command on
-    // thousands of records refreshes thousands of rows.
-    class TOneListing {
+    // part files in this one listing of their folder, not in a listing each, and the list
+    // is repainted once at its end, not row by row: a command on thousands of records
+    // refreshes thousands of rows.
+    class TBatch {
       public:
-        TOneListing(TDownloadList& List, TPartListing Listing);
-        ~TOneListing();
-        TOneListing(const TOneListing&) = delete;
-        TOneListing& operator=(const TOneListing&) = delete;
+        TBatch(TDownloadList& List, TPartListing Listing);
+        ~TBatch();
+        TBatch(const TBatch&) = delete;
+        TBatch& operator=(const TBatch&) = delete;
 
       private:
         TDownloadList& FList;

@@ -19,6 +19,7 @@
 #include "shell/StoredRecords.h"
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -29,17 +30,25 @@ bool ShutdownAfterDownloads = false;
 namespace {
 
 constexpr uint32_t FreeInterval = 100;
+// Records stored later are stored in slices this long, this far apart: the loop stays free
+// for painting and input in between.
+constexpr auto SaveSlice = std::chrono::milliseconds(10);
+constexpr uint32_t SaveInterval = 20;
+// How long after a download's end the next queued one starts. A start at once kept the loop
+// from painting while a queue of failing downloads drained: each start's failure was posted
+// before the loop ever went idle.
+constexpr uint32_t QueueInterval = 50;
+
+// The statuses the load turns into "Paused".
+bool LoadsAsPaused(const std::string& Status) {
+    return Status == StatusPaused || Status == StatusQueued;
+}
 
 // A URL naming no file (a folder, a site) is saved under the name a server gives its index.
 constexpr const char* IndexFileName = "index.html";
 
 // A limit below one would queue every download for ever.
 constexpr int MinSimultaneousDownloads = 1;
-
-int MaxSimultaneousDownloads() {
-    return std::max(MinSimultaneousDownloads,
-                    ReadInteger(OptionsSection, "MaxSimultaneousDownloads", 3));
-}
 
 std::string DefaultDownloadDirectory() {
     return ReadString(OptionsSection, "DefaultDownloadDirectory", "C:\\Download");
@@ -79,6 +88,11 @@ TDownloadSystem::TDownloadSystem(TDownloadSystemLinks Links) : FLinks(std::move(
         if (TEngineLoop* loop = EngineLoop()) {
             FFreeTimer = loop->CreateTimer([this] { FreeReleasedForms(); });
             FFreeTimer->Start(FreeInterval);
+            FSaveTimer = loop->CreateTimer([this] { SaveSome(); });
+            FQueueTimer = loop->CreateTimer([this] {
+                FQueueTimer->Stop();
+                DownloadNextInQueue();
+            });
         }
         UpdateGridInfo();
     });
@@ -87,6 +101,9 @@ TDownloadSystem::TDownloadSystem(TDownloadSystemLinks Links) : FLinks(std::move(
 TDownloadSystem::~TDownloadSystem() {
     FileInUseCheck = nullptr;
     FFreeTimer.reset();
+    FSaveTimer.reset();
+    FQueueTimer.reset();
+    SaveAll();
     // A running join would report into the records and handlers about to go; it keeps
     // every part file, so the next start joins again.
     if (FLinks.Combiner)
@@ -289,23 +306,79 @@ void TDownloadSystem::List(TLocalDownloadinfo& Info) {
 
 void TDownloadSystem::Enqueue(TLocalDownloadinfo& Info) {
     List(Info);
+    const std::string before = Info.Status;
     Info.SetStatus(StatusQueued);
     Info.State = StateQueuedByLimit;
-    Info.SaveToDatFile();
+    SaveRecord(Info, before);
     UpdateRow(Info);
+}
+
+void TDownloadSystem::SaveRecord(TLocalDownloadinfo& Info, const std::string& Before) {
+    // Resume All and Pause All turn a thousand records from one to the other, and a save
+    // each held the loop for seconds; until the save the file tells the same.
+    if (!FSaveTimer || !LoadsAsPaused(Before) || !LoadsAsPaused(Info.Status)) {
+        Info.SaveToDatFile();
+        return;
+    }
+    if (std::find(FUnsaved.begin(), FUnsaved.end(), &Info) != FUnsaved.end()) return;
+    FUnsaved.push_back(&Info);
+    if (!FSaveTimer->Running()) FSaveTimer->Start(SaveInterval);
+}
+
+void TDownloadSystem::SaveSome() {
+    Guarded("procedure TDownloadSystem.SaveSome", [&] {
+        const auto until = std::chrono::steady_clock::now() + SaveSlice;
+        auto saved = FUnsaved.begin();
+        while (saved != FUnsaved.end() &&
+               (saved == FUnsaved.begin() || std::chrono::steady_clock::now() < until))
+            (*saved++)->SaveToDatFile();
+        FUnsaved.erase(FUnsaved.begin(), saved);
+        if (FUnsaved.empty()) FSaveTimer->Stop();
+    });
+}
+
+void TDownloadSystem::SaveAll() {
+    for (TLocalDownloadinfo* info : std::exchange(FUnsaved, {}))
+        info->SaveToDatFile();
 }
 
 void TDownloadSystem::DownloadNextInQueue() {
     Guarded("procedure TDownloadSystem.DownloadNextInQueue", [&] {
-        // The limit is read once and the walk ends when it is reached: a read of the settings
-        // for every queued record held the loop for a long queue at each download's end.
-        const int limit = MaxSimultaneousDownloads();
+        // The walk ends when the limit is reached: a long queue held the loop at each
+        // download's end.
+        const TOneLimit once(*this);
         const std::vector<TLocalDownloadinfo*> records = Downloads.FItems;
         for (TLocalDownloadinfo* info : records) {
-            if (NumberOfDownloading() >= limit) return;
+            if (NumberOfDownloading() >= MaxSimultaneousDownloads()) return;
             if (info->Status == StatusQueued) AddDownload(*info);
         }
     });
+}
+
+void TDownloadSystem::DownloadNextInQueueSoon() {
+    if (!FQueueTimer) return DownloadNextInQueue();
+    if (!FQueueTimer->Running()) FQueueTimer->Start(QueueInterval);
+}
+
+bool TDownloadSystem::NothingToDownload() const {
+    return Downloaders.empty() &&
+           std::none_of(Downloads.FItems.begin(), Downloads.FItems.end(),
+                        [](const TLocalDownloadinfo* info) { return info->Status == StatusQueued; });
+}
+
+int TDownloadSystem::MaxSimultaneousDownloads() const {
+    return FLimit ? *FLimit
+                  : std::max(MinSimultaneousDownloads,
+                             ReadInteger(OptionsSection, "MaxSimultaneousDownloads", 3));
+}
+
+TDownloadSystem::TOneLimit::TOneLimit(TDownloadSystem& System)
+    : FSystem(System), FEarlier(System.FLimit) {
+    FSystem.FLimit = FSystem.MaxSimultaneousDownloads();
+}
+
+TDownloadSystem::TOneLimit::~TOneLimit() {
+    FSystem.FLimit = FEarlier;
 }
 
 int TDownloadSystem::NumberOfDownloading() const {
@@ -395,6 +468,7 @@ void TDownloadSystem::FreeRecord(TLocalDownloadinfo* Info) {
     const auto owned = std::find_if(FRecords.begin(), FRecords.end(),
                                     [&](const auto& record) { return record.get() == Info; });
     if (owned == FRecords.end()) return;
+    std::erase(FUnsaved, Info);
     // A download that paused itself while its save-as dialog waits goes with its record;
     // the record waits for every downloader that still refers to it.
     for (const auto& forms : DownloadForms)
@@ -435,9 +509,10 @@ bool TDownloadSystem::PauseDownload(TLocalDownloadinfo& Info, const std::string&
     Guarded("procedure TDownloadSystem.PauseDownload", [&] {
         if (TDownloader* downloader = AssociatedDownloader(Info)) downloader->Pause();
         if (Info.Status == StatusDone) return;
+        const std::string before = Info.Status;
         Info.SetStatus(Status);
         Info.State = State;
-        Info.SaveToDatFile();
+        SaveRecord(Info, before);
         UpdateRow(Info);
     });
     return true;

@@ -120,7 +120,22 @@ class TDownloadSystem {
     TDownloadForms* GetDownloadForms(const TDownloader* Downloader) const;
     TDownloadForms* FindDownloadForms(TDownloadId Id) const;
 
+    // While it lives, the limit of simultaneous downloads is the one read when it began: a
+    // command on thousands of records reads the setting once, not once for each.
+    class TOneLimit {
+      public:
+        explicit TOneLimit(TDownloadSystem& System);
+        ~TOneLimit();
+        TOneLimit(const TOneLimit&) = delete;
+        TOneLimit& operator=(const TOneLimit&) = delete;
+
+      private:
+        TDownloadSystem& FSystem;
+        const std::optional<int> FEarlier;
+    };
+
   private:
+    int MaxSimultaneousDownloads() const;
     void UpdateGridInfo();
     void ChooseTarget(TLocalDownloadinfo& Info);
     void ConnectEvents(TDownloader& Downloader);
@@ -128,6 +143,16 @@ class TDownloadSystem {
     void List(TLocalDownloadinfo& Info);
     // The record waits for its turn: "Queued", state 14, saved and its row refreshed.
     void Enqueue(TLocalDownloadinfo& Info);
+    // The queue goes on from a timer, once the loop has painted and taken input.
+    void DownloadNextInQueueSoon();
+    // No download runs and none waits for its turn.
+    bool NothingToDownload() const;
+    // Stores the record whose status was Before: soon when that status and its own are both
+    // ones the load reads as "Paused", else at once.
+    void SaveRecord(TLocalDownloadinfo& Info, const std::string& Before);
+    // Stores a few of the records waiting for it, for a slice of the loop's time.
+    void SaveSome();
+    void SaveAll();
 
     void OnFileSizeRequestDone(TDownloader* Downloader);
     void OnAuthenticationRequired(TDownloader* Downloader, TPartDownloadSlot* Slot);
@@ -162,16 +187,20 @@ class TDownloadSystem {
     // Whether any record, finished or not, has this target (letter case ignored): a new
     // download's unique name avoids them all.
     bool RecordUsesFile(const std::string& FileName) const;
-    bool NoDownloadRuns() const { return Downloaders.empty(); }
 
     TDownloadSystemLinks FLinks;
     std::unique_ptr<TEngineTimer> FFreeTimer;
+    // Records whose file still tells a status the load reads the same as their own.
+    std::vector<TLocalDownloadinfo*> FUnsaved;
+    std::unique_ptr<TEngineTimer> FSaveTimer;
+    std::unique_ptr<TEngineTimer> FQueueTimer;
     TDownloadId FNextId = 1;
     // Every record the coordinator holds, listed or not; a deleted record whose downloader
     // still exists waits in FDeleted until that downloader is freed.
     std::vector<std::unique_ptr<TLocalDownloadinfo>> FRecords;
     std::vector<std::unique_ptr<TLocalDownloadinfo>> FDeleted;
     std::optional<TPartListing> FLoadListing;
+    std::optional<int> FLimit;
 };
 
 // The coordinator of the process, made by the main window; null before.

@@ -215,7 +215,7 @@ void TMainForm::RedownloadSelected() {
 
 void TMainForm::PauseAll() {
     if (!DownloadSystem) return;
-    const TDownloadList::TOneListing listing(
+    const TDownloadList::TBatch batch(
         *DownloadList, TPartListing(TDownloadSystem::PartialDownloadsFolder()));
     for (TLocalDownloadinfo* info : std::vector(DownloadSystem->Downloads.FItems))
         if (info->Status == StatusScheduled || info->Status == StatusQueued)
@@ -228,8 +228,9 @@ void TMainForm::ResumeAll() {
     if (!DownloadSystem) return;
     // Records past the limit are queued without a downloader; their rows show their bytes
     // on disk.
-    const TDownloadList::TOneListing listing(
+    const TDownloadList::TBatch batch(
         *DownloadList, TPartListing(TDownloadSystem::PartialDownloadsFolder()));
+    const TDownloadSystem::TOneLimit limit(*DownloadSystem);
     for (TLocalDownloadinfo* info : std::vector(DownloadSystem->Downloads.FItems))
         if (info->Status == StatusPaused) DownloadSystem->AddDownload(*info);
 }

@@ -285,7 +285,9 @@ void TBaseVirtualTree::InvalidateToBottom(PVirtualNode Node) {
 
 void TBaseVirtualTree::RepaintNode(PVirtualNode Node) {
     TVTWindow* w = Window();
-    if (!Node || Node == root_ || !w) return;
+    // An update's end repaints the whole tree: a thousand rows changed in one would each be
+    // painted on their own.
+    if (!Node || Node == root_ || !w || updateCount_ != 0) return;
     TVTRect r = GetDisplayRect(Node, NoColumn, false, true);
     w->InvalidateRect(r, false);
     w->UpdateWindow();

@@ -113,11 +113,46 @@ TEST_F(DownloadsTest, LimitQueuesTheRestAndReleasesTheirDownloaders) {
         ASSERT_TRUE(System->PauseDownload(*records[0], StatusPaused, StateStopped));
         EXPECT_EQ(records[0]->Status, StatusPaused);
         EXPECT_EQ(records[0]->State, StateStopped);
+        EXPECT_EQ(Forms(queued), nullptr) << "the queue goes on from its timer";
+        Tick();
         EXPECT_NE(Forms(queued), nullptr) << "the pause lets the queued record start";
         EXPECT_NE(queued->Status, StatusQueued);
         EXPECT_EQ(System->NumberOfDownloading(), limit);
         System.reset();
     }
+}
+
+// Between "Queued" and "Paused" a record is stored from the loop's timer, as the load reads
+// both as "Paused"; never once deleted, and at the latest when the coordinator goes.
+TEST_F(DownloadsTest, ARecordTurnedBetweenQueuedAndPausedIsStoredLaterButNeverLost) {
+    WriteInteger("Options", "MaxSimultaneousDownloads", 1);
+    StartSystem();
+    Add("running.bin");
+    std::vector<TLocalDownloadinfo*> waiting = {Add("a.bin"), Add("b.bin"), Add("c.bin")};
+    const auto stored = [&](const std::string& Base) {
+        return TLocalDownloadinfo(nullptr, Base).Status;
+    };
+    for (TLocalDownloadinfo* info : waiting) {
+        ASSERT_EQ(stored(info->TempFileName), StatusQueued) << "a new record is stored at once";
+        ASSERT_TRUE(System->PauseDownload(*info, StatusPaused, StateStopped));
+        EXPECT_EQ(stored(info->TempFileName), StatusQueued) << "stored later";
+    }
+    Tick();
+    for (TLocalDownloadinfo* info : waiting)
+        EXPECT_EQ(stored(info->TempFileName), StatusPaused);
+
+    for (TLocalDownloadinfo* info : waiting)
+        System->AddDownload(*info);
+    const std::string deleted = waiting[0]->DatFileName();
+    System->DeleteItems({waiting[0]});
+    Tick();
+    EXPECT_FALSE(Store->Exists(deleted)) << "a deleted record stays deleted";
+    EXPECT_EQ(stored(waiting[1]->TempFileName), StatusQueued);
+
+    ASSERT_TRUE(System->PauseDownload(*waiting[1], StatusPaused, StateStopped));
+    const std::string last = waiting[1]->TempFileName;
+    System.reset();
+    EXPECT_EQ(stored(last), StatusPaused) << "stored before the coordinator goes";
 }
 
 TEST_F(DownloadsTest, JoiningDownloadDoesNotCountAndCannotBeStopped) {
@@ -127,6 +162,7 @@ TEST_F(DownloadsTest, JoiningDownloadDoesNotCountAndCannotBeStopped) {
     TLocalDownloadinfo* second = Add("second.bin");
     EXPECT_EQ(second->Status, StatusQueued);
     Receive(first);
+    Tick();
     ASSERT_EQ(Links.Combining.size(), 1u);
     EXPECT_EQ(first->Status, StatusCombiningFiles);
     EXPECT_EQ(System->NumberOfDownloading(), 1) << "only the second one counts";
@@ -261,7 +297,7 @@ TEST_F(DownloadsTest, SaveDialogAtTheLimitStaysOpenUntilAnswered) {
     Services->Loop->Run();
     EXPECT_EQ(info->Status, StatusQueued);
     ASSERT_TRUE(System->PauseDownload(*running, StatusPaused, StateStopped));
-    Services->Loop->Run();
+    Tick();
     ASSERT_NE(Forms(info), nullptr);
     EXPECT_NE(info->Status, StatusQueued);
     Receive(info);
@@ -495,6 +531,8 @@ TEST_F(DownloadsTest, RetriesCountDownThenGiveUpAndTheEndActionsRunInOrder) {
     EXPECT_FALSE(failing->RetryTimer);
     EXPECT_EQ(Forms(failing), nullptr) << "released after the last retry";
     EXPECT_EQ(Links.Count("window 1 close"), 1);
+    EXPECT_EQ(Links.Count("hangup"), 0) << "a download still waits for its turn";
+    Tick();
     EXPECT_NE(Forms(next), nullptr) << "the next queued download starts";
     EXPECT_EQ(Links.Count("hangup"), 0);
     EXPECT_TRUE(Actions->Calls.empty());
@@ -531,6 +569,7 @@ TEST_F(DownloadsTest, AFailureStartedAtTheLimitIsRetriedWhenItsTurnComes) {
     ASSERT_EQ(next->Status, StatusQueued);
 
     Receive(running);
+    Tick();
     ASSERT_NE(Forms(failing), nullptr) << "its turn";
     for (int restart = 1; restart <= 3; ++restart) {
         SCOPED_TRACE(restart);
@@ -546,6 +585,7 @@ TEST_F(DownloadsTest, AFailureStartedAtTheLimitIsRetriedWhenItsTurnComes) {
     EXPECT_EQ(failing->Status, StatusCouldntConnect);
     EXPECT_EQ(failing->State, StateFailed);
     EXPECT_EQ(ReadDatFields(*Store->Read(failing->DatFileName())).Status, "Paused");
+    Tick();
     EXPECT_NE(Forms(next), nullptr) << "the next queued download starts";
     EXPECT_NE(next->Status, StatusQueued);
 }
@@ -662,12 +702,14 @@ TEST_F(DownloadsTest, EventsArrivingTwiceAreHandledOnce) {
     TDownloader* downloader = Forms(first)->Downloader.get();
     downloader->OnPause(downloader);
     downloader->OnPause(downloader);
+    Tick();
     EXPECT_NE(Forms(second), nullptr);
     EXPECT_EQ(third->Status, StatusQueued) << "one pause starts one queued download";
 
     TDownloader* failing = Forms(second)->Downloader.get();
     failing->OnDownloadError(failing);
     failing->OnDownloadError(failing);
+    Tick();
     EXPECT_NE(Forms(third), nullptr);
     Refuse(third);
     EXPECT_EQ(Links.Count("close"), 1);

@@ -267,8 +267,9 @@ TEST_F(MainCommandsTest, ResumeAllStartsEveryPausedDownloadOnly) {
 }
 
 // Many paused records between done ones: Resume All starts as many as the limit allows in
-// list order and queues the rest, asking nothing of their servers; the queue drains in list
-// order as running downloads are paused or fail for good; Pause All stops every one.
+// list order and queues the rest, asking nothing of their servers and storing them from the
+// loop's timer; the queue drains in list order, from the timer, as running downloads are
+// paused or fail for good; Pause All stops every one.
 TEST_F(MainCommandsTest, ResumeAllQueuesInListOrderAndTheQueueDrainsInIt) {
     constexpr int PausedCount = 40;
     constexpr int Limit = 3;
@@ -286,6 +287,9 @@ TEST_F(MainCommandsTest, ResumeAllQueuesInListOrderAndTheQueueDrainsInIt) {
     const auto name = [](const TLocalDownloadinfo* Info) {
         return ExtractFileName(Info->LocalFileName);
     };
+    const auto stored = [](const TLocalDownloadinfo* Info) {
+        return TLocalDownloadinfo(nullptr, Info->TempFileName).Status;
+    };
     // The records before First have stopped; the next Limit run, the rest wait in the queue.
     const auto expectQueue = [&](size_t First) {
         for (size_t i = First; i < paused.size(); ++i) {
@@ -299,8 +303,14 @@ TEST_F(MainCommandsTest, ResumeAllQueuesInListOrderAndTheQueueDrainsInIt) {
             EXPECT_EQ(info.Status, StatusQueued);
             EXPECT_EQ(info.State, StateQueuedByLimit);
             EXPECT_EQ(Form->DownloadList->Row(RowOf(name(&info)))->Status, StatusQueued);
-            EXPECT_EQ(TLocalDownloadinfo(nullptr, info.TempFileName).Status, StatusQueued)
-                << "saved";
+            EXPECT_EQ(stored(&info), StatusQueued) << "saved";
+        }
+    };
+    // The timers' turns: the queue goes on, records waiting to be stored are stored.
+    const auto settle = [&] {
+        for (size_t i = 0; i < paused.size(); ++i) {
+            Services->Loop->FireTimers();
+            Services->Loop->Run();
         }
     };
     const auto running = [&](size_t Index) {
@@ -310,6 +320,9 @@ TEST_F(MainCommandsTest, ResumeAllQueuesInListOrderAndTheQueueDrainsInIt) {
     };
 
     Form->ResumeAll1->Click();
+    for (size_t i = Limit; i < paused.size(); ++i)
+        EXPECT_EQ(stored(paused[i]), StatusPaused) << "stored later, read the same till then";
+    settle();
     expectQueue(0);
     const auto firstTurn = [&](const std::string& Url) {
         return std::any_of(paused.begin(), paused.begin() + Limit,
@@ -324,26 +337,26 @@ TEST_F(MainCommandsTest, ResumeAllQueuesInListOrderAndTheQueueDrainsInIt) {
 
     Select({name(paused[0])});
     Form->Pause1->Click();
-    Services->Loop->Run();
+    settle();
     EXPECT_EQ(paused[0]->Status, StatusPaused);
     expectQueue(1);
     ASSERT_NE(running(Limit), nullptr) << "started when its turn came";
     EXPECT_GT(running(Limit)->Gets, 0);
 
     running(1)->End(2);
-    Services->Loop->Run();
+    settle();
     EXPECT_EQ(paused[1]->State, StateFailed);
     expectQueue(2);
 
     Form->PauseAll1->Click();
-    Services->Loop->Run();
+    settle();
     for (TLocalDownloadinfo* info : paused) {
         if (info == paused[1]) continue;
         SCOPED_TRACE(name(info));
         EXPECT_EQ(info->Status, StatusPaused);
         EXPECT_EQ(info->State, StateStopped);
         EXPECT_EQ(System->AssociatedDownloader(*info), nullptr);
-        EXPECT_EQ(TLocalDownloadinfo(nullptr, info->TempFileName).Status, StatusPaused) << "saved";
+        EXPECT_EQ(stored(info), StatusPaused) << "saved";
     }
 }
 

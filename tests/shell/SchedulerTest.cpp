@@ -219,7 +219,7 @@ TEST_F(ScheduledDownloadsTest, TheWindowStartsScheduledRecordsAndPausesThemAtIts
     EXPECT_EQ(third->Status, StatusQueued) << "over the limit it waits in the queue";
 
     TickAt(At(Monday + 1, 2, 1));
-    Services->Loop->Run();
+    Tick();
     for (TLocalDownloadinfo* paused : {first, second}) {
         EXPECT_EQ(paused->Status, StatusScheduled);
         EXPECT_EQ(paused->State, StateScheduled);
