@@ -33,10 +33,7 @@ std::string SectionKey(const std::string& Section) {
 // The value of a section, or nothing when the key or the value is missing; a read never
 // creates the key.
 std::optional<TRegValue> ReadSetting(const std::string& Section, const std::string& Keyname) {
-    TRegistryBackend& backend = Backend();
-    const std::string key = SectionKey(Section);
-    if (!backend.KeyExists(key)) return std::nullopt;
-    return backend.ReadValue(key, Keyname);
+    return Backend().ReadValue(SectionKey(Section), Keyname);
 }
 
 void WriteSetting(const std::string& Section, const std::string& Keyname, const TRegValue& v) {

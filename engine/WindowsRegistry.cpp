@@ -6,20 +6,19 @@
 
 namespace {
 
-TRegDataType TypeOf(TRegistry::TRegDataType type) {
+TRegDataType TypeOf(DWORD type) {
     switch (type) {
-    case TRegistry::TRegDataType::rdString:
+    case REG_SZ:
         return TRegDataType::String;
-    case TRegistry::TRegDataType::rdExpandString:
+    case REG_EXPAND_SZ:
         return TRegDataType::ExpandString;
-    case TRegistry::TRegDataType::rdInteger:
+    case REG_DWORD:
         return TRegDataType::DWord;
-    case TRegistry::TRegDataType::rdBinary:
+    case REG_BINARY:
         return TRegDataType::Binary;
-    case TRegistry::TRegDataType::rdUnknown:
-        break;
+    default:
+        return TRegDataType::Other;
     }
-    return TRegDataType::Other;
 }
 
 // A key path starting at the root, as TRegistry expects it.
@@ -36,33 +35,20 @@ class TWindowsRegistry : public TRegistryBackend {
 
     std::optional<TRegValue> ReadValue(const std::string& key, const std::string& name) override {
         TRegistry registry(KEY_READ);
-        if (!registry.OpenKeyReadOnly(Rooted(key)) || !registry.ValueExists(name))
-            return std::nullopt;
+        TRegValue value;
+        DWORD type = REG_NONE;
         try {
-            TRegValue value;
-            value.Type = TypeOf(registry.GetDataType(name));
-            switch (value.Type) {
-            case TRegDataType::String:
-            case TRegDataType::ExpandString:
-                value.Data = registry.ReadString(name);
-                break;
-            case TRegDataType::DWord:
-                value = TRegValue::DWord(static_cast<uint32_t>(registry.ReadInteger(name)));
-                break;
-            case TRegDataType::Binary:
-            case TRegDataType::Other: {
-                const int64_t size = registry.GetDataSize(name);
-                if (size < 0) return std::nullopt;
-                value.Data.resize(static_cast<size_t>(size));
-                if (value.Type == TRegDataType::Binary && size > 0)
-                    registry.ReadBinaryData(name, value.Data.data(), size);
-                break;
-            }
-            }
-            return value;
+            if (!registry.OpenKeyReadOnly(Rooted(key)) || !registry.ReadData(name, type, value.Data))
+                return std::nullopt;
         } catch (const ERegistryException&) {
             return std::nullopt;
         }
+        value.Type = TypeOf(type);
+        // The stored terminator (or several, written by other programs) is not part of a text.
+        if (value.Type == TRegDataType::String || value.Type == TRegDataType::ExpandString)
+            while (!value.Data.empty() && value.Data.back() == '\0')
+                value.Data.pop_back();
+        return value;
     }
 
     bool WriteValue(const std::string& key, const std::string& name,

@@ -55,6 +55,9 @@ std::string QueryData(HKEY key, const std::string& name, DWORD& type) {
     throw ERegistryException("Failed to get data for '" + name + "'");
 }
 
+// Most values fit this: read in one query.
+constexpr DWORD SmallValueBytes = 512;
+
 // Value and key names are at most 16383 characters long.
 constexpr DWORD MaxNameLength = 16384;
 
@@ -167,6 +170,20 @@ int64_t TRegistry::GetDataSize(const std::string& name) const {
         ERROR_SUCCESS)
         return -1;
     return size;
+}
+
+bool TRegistry::ReadData(const std::string& name, DWORD& type, std::string& data) const {
+    char small[SmallValueBytes];
+    DWORD size = sizeof small;
+    const LONG result = RegQueryValueExA(currentKey_, name.c_str(), nullptr, &type,
+                                         reinterpret_cast<BYTE*>(small), &size);
+    if (result == ERROR_SUCCESS) {
+        data.assign(small, size);
+        return true;
+    }
+    if (result != ERROR_MORE_DATA) return false;
+    data = QueryData(currentKey_, name, type);
+    return true;
 }
 
 std::vector<std::string> TRegistry::GetValueNames() const {

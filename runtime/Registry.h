@@ -49,6 +49,9 @@ class TRegistry {
     TRegDataType GetDataType(const std::string& name) const;
     // Bytes of the value's data, -1 when it is missing.
     int64_t GetDataSize(const std::string& name) const;
+    // The value's type and data, false when it is missing: a single query for most values,
+    // where the typed reads ask for the type and size first.
+    bool ReadData(const std::string& name, DWORD& type, std::string& data) const;
     std::vector<std::string> GetValueNames() const;
     std::vector<std::string> GetKeyNames() const;
 

@@ -142,6 +142,41 @@ TEST_F(RegistryTest, EveryTypeRoundTrips) {
     EXPECT_EQ(registry_.GetDataSize("Missing"), -1);
 }
 
+// The one-query read gives each value's type and whole data, also past the size most values
+// have, and says when a value is missing.
+TEST_F(RegistryTest, ReadDataGivesTheTypeAndTheWholeData) {
+    WriteEveryType(registry_);
+    const std::string big(5000, 'x');
+    for (const size_t size : {size_t(511), size_t(512), size_t(513), big.size()})
+        registry_.WriteBinaryData("Big" + std::to_string(size), big.data(),
+                                  static_cast<int64_t>(size));
+    const struct {
+        std::string Name;
+        DWORD Type;
+        std::string Data;
+    } rows[] = {
+        {"Text", REG_SZ, std::string("C:\\Program Files\\Brio Downloader\\") + '\0'},
+        {"Expand", REG_EXPAND_SZ, std::string("%TEMP%\\bdm") + '\0'},
+        {"Number", REG_DWORD, std::string("\xfb\xff\xff\xff", 4)},
+        {"Blob", REG_BINARY, std::string(reinterpret_cast<const char*>(Blob), sizeof Blob)},
+        {"Big511", REG_BINARY, big.substr(0, 511)},
+        {"Big512", REG_BINARY, big.substr(0, 512)},
+        {"Big513", REG_BINARY, big.substr(0, 513)},
+        {"Big5000", REG_BINARY, big},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        DWORD type = REG_NONE;
+        std::string data;
+        ASSERT_TRUE(registry_.ReadData(row.Name, type, data));
+        EXPECT_EQ(type, row.Type);
+        EXPECT_EQ(data, row.Data);
+    }
+    DWORD type = REG_NONE;
+    std::string data;
+    EXPECT_FALSE(registry_.ReadData("Missing", type, data));
+}
+
 // What another program sees: the system's own reg.exe reads the same types and data.
 TEST_F(RegistryTest, RegExeReadsWhatWasWritten) {
     WriteEveryType(registry_);
