@@ -23,6 +23,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -129,11 +130,20 @@ struct TWatch {
     double Seconds = 0;       // until done
     double SlowestAnswer = 0; // the latest repaint, in seconds
     double Held = 0;          // seconds spent waiting for repaints later than a frame
+    std::vector<double> Answers;
     bool Done = false;
 
     void Add(const TWatch& Other) {
         SlowestAnswer = std::max(SlowestAnswer, Other.SlowestAnswer);
         Held += Other.Held;
+        Answers.insert(Answers.end(), Other.Answers.begin(), Other.Answers.end());
+    }
+    // The repaint time that half of the repaints took at most: what a click usually waits.
+    double MedianAnswer() const {
+        if (Answers.empty()) return 0;
+        std::vector<double> sorted = Answers;
+        std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+        return sorted[sorted.size() / 2];
     }
 };
 
@@ -145,6 +155,7 @@ TWatch Watch(HWND Window, DWORD Ms, const std::function<bool()>& Done) {
     while (GetTickCount64() - start < Ms) {
         const double answer = RepaintTime(Window);
         watch.SlowestAnswer = std::max(watch.SlowestAnswer, answer);
+        watch.Answers.push_back(answer);
         if (answer > Frame) watch.Held += answer;
         if (Done && GetTickCount64() - checked >= CountGapMs) {
             checked = GetTickCount64();
@@ -166,9 +177,10 @@ TWatch Command(HWND Window, WORD Key, DWORD TimeoutMs, const std::function<bool(
 }
 
 void PrintCommand(const char* Name, const TWatch& Watch, const std::string& Result) {
-    printf("%-20s %s in %.1f s%s; the loop held %.2f s in all, the latest repaint %.3f s\n", Name,
-           Result.c_str(), Watch.Seconds, Watch.Done ? "" : " (not finished)", Watch.Held,
-           Watch.SlowestAnswer);
+    printf("%-20s %s in %.1f s%s; the loop held %.2f s in all, the latest repaint %.3f s, the "
+           "median %.3f s\n",
+           Name, Result.c_str(), Watch.Seconds, Watch.Done ? "" : " (not finished)", Watch.Held,
+           Watch.SlowestAnswer, Watch.MedianAnswer());
     fflush(stdout);
 }
 
