@@ -34,10 +34,10 @@ constexpr uint32_t FreeInterval = 100;
 // for painting and input in between.
 constexpr auto SaveSlice = std::chrono::milliseconds(10);
 constexpr uint32_t SaveInterval = 20;
-// How long after a download's end the next queued one starts. A start at once kept the loop
-// from painting while a queue of failing downloads drained: each start's failure was posted
-// before the loop ever went idle.
-constexpr uint32_t QueueInterval = 50;
+// How long after a download's end the next queued one starts, and the next after it. Started
+// at once, all in one go, a queue of failing downloads kept the loop from painting while it
+// drained: each start opens a window, and its failure was posted before the loop went idle.
+constexpr uint32_t QueueInterval = 200;
 
 // The statuses the load turns into "Paused".
 bool LoadsAsPaused(const std::string& Status) {
@@ -89,10 +89,7 @@ TDownloadSystem::TDownloadSystem(TDownloadSystemLinks Links) : FLinks(std::move(
             FFreeTimer = loop->CreateTimer([this] { FreeReleasedForms(); });
             FFreeTimer->Start(FreeInterval);
             FSaveTimer = loop->CreateTimer([this] { SaveSome(); });
-            FQueueTimer = loop->CreateTimer([this] {
-                FQueueTimer->Stop();
-                DownloadNextInQueue();
-            });
+            FQueueTimer = loop->CreateTimer([this] { StartNextQueued(); });
         }
         UpdateGridInfo();
     });
@@ -358,6 +355,23 @@ void TDownloadSystem::DownloadNextInQueue() {
 void TDownloadSystem::DownloadNextInQueueSoon() {
     if (!FQueueTimer) return DownloadNextInQueue();
     if (!FQueueTimer->Running()) FQueueTimer->Start(QueueInterval);
+}
+
+void TDownloadSystem::StartNextQueued() {
+    Guarded("procedure TDownloadSystem.StartNextQueued", [&] {
+        const auto& records = Downloads.FItems;
+        const auto next = std::find_if(records.begin(), records.end(), [](const auto* Info) {
+            return Info->Status == StatusQueued;
+        });
+        if (next == records.end() || NumberOfDownloading() >= MaxSimultaneousDownloads()) {
+            FQueueTimer->Stop();
+            return;
+        }
+        TLocalDownloadinfo& info = **next;
+        AddDownload(info);
+        // Still waiting, it would be tried again at every tick.
+        if (info.Status == StatusQueued) FQueueTimer->Stop();
+    });
 }
 
 bool TDownloadSystem::NothingToDownload() const {

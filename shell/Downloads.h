@@ -143,8 +143,10 @@ class TDownloadSystem {
     void List(TLocalDownloadinfo& Info);
     // The record waits for its turn: "Queued", state 14, saved and its row refreshed.
     void Enqueue(TLocalDownloadinfo& Info);
-    // The queue goes on from a timer, once the loop has painted and taken input.
+    // The queue goes on from a timer, one download a tick, the loop painting and taking input
+    // in between.
     void DownloadNextInQueueSoon();
+    void StartNextQueued();
     // No download runs and none waits for its turn.
     bool NothingToDownload() const;
     // Stores the record whose status was Before: soon when that status and its own are both
