@@ -50,6 +50,16 @@ void TForm::DoCreate() {
     if (OnCreate) OnCreate(this);
 }
 
+RECT TForm::ClientRect() {
+    if (HandleAllocated()) return TCustomControl::ClientRect();
+    TCreateParams params;
+    CreateParams(params);
+    RECT frame{};
+    AdjustWindowRectEx(&frame, params.Style, menu_ != nullptr, params.ExStyle);
+    return {0, 0, std::max(0, Width() - static_cast<int>(frame.right - frame.left)),
+            std::max(0, Height() - static_cast<int>(frame.bottom - frame.top))};
+}
+
 void TForm::CreateParams(TCreateParams& params) {
     TCustomControl::CreateParams(params);
     params.Style = WS_CLIPCHILDREN | WS_CLIPSIBLINGS;

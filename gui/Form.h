@@ -107,6 +107,9 @@ class TForm : public TCustomControl {
     // Forgets control and what it holds as the focused and active control, without OnExit.
     void DefocusControl(TWinControl* control);
     bool IsShortCut(WORD key, TShiftState shift);
+    // Before the window exists: its size less the frame its style will give it, so that a
+    // layout made then still holds when the window comes.
+    RECT ClientRect() override;
 
   protected:
     // A freed main menu leaves the window's bar.

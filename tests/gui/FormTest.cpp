@@ -521,3 +521,48 @@ TEST(Form, AFreedMenuLeavesTheFormsBar) {
     EXPECT_FALSE(scene.form->IsShortCut('F', ssAlt)) << "no freed menu is asked";
     delete scene.form;
 }
+
+namespace {
+
+// A form of each frame, with a menu bar or without, asked for its client size before its
+// window exists: a layout made then must hold once it exists.
+struct ClientBeforeWindowCase {
+    const char* Name;
+    TFormBorderStyle Border;
+    bool Menu;
+};
+
+class FormClientBeforeWindow : public ::testing::TestWithParam<ClientBeforeWindowCase> {};
+
+TEST_P(FormClientBeforeWindow, IsTheClientTheWindowWillHave) {
+    TForm form(nullptr);
+    form.SetBorderStyle(GetParam().Border);
+    form.SetBounds(50, 50, 344, 353);
+    if (GetParam().Menu) {
+        auto* menu = new TMainMenu(&form);
+        auto* item = new TMenuItem(menu);
+        item->SetCaption("File");
+        menu->Items()->Add(item);
+        form.SetMenu(menu);
+    }
+    ASSERT_FALSE(form.HandleAllocated());
+    const int width = form.ClientWidth();
+    const int height = form.ClientHeight();
+    form.HandleNeeded();
+    RECT client{};
+    GetClientRect(form.Handle(), &client);
+    EXPECT_EQ(width, client.right);
+    EXPECT_EQ(height, client.bottom);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, FormClientBeforeWindow,
+    ::testing::Values(ClientBeforeWindowCase{"Sizeable", TFormBorderStyle::bsSizeable, false},
+                      ClientBeforeWindowCase{"SizeableWithMenu", TFormBorderStyle::bsSizeable, true},
+                      ClientBeforeWindowCase{"Single", TFormBorderStyle::bsSingle, false},
+                      ClientBeforeWindowCase{"Dialog", TFormBorderStyle::bsDialog, false},
+                      ClientBeforeWindowCase{"ToolWindow", TFormBorderStyle::bsToolWindow, false},
+                      ClientBeforeWindowCase{"None", TFormBorderStyle::bsNone, false}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+} // namespace
