@@ -37,7 +37,8 @@ constexpr uint32_t SaveInterval = 20;
 // How long after a download's end the next queued one starts, and the next after it. Started
 // at once, all in one go, a queue of failing downloads kept the loop from painting while it
 // drained: each start opens a window, and its failure was posted before the loop went idle.
-constexpr uint32_t QueueInterval = 200;
+// A start holds the loop for about a tenth of a second: this leaves it free most of the time.
+constexpr uint32_t QueueInterval = 400;
 
 // The statuses the load turns into "Paused".
 bool LoadsAsPaused(const std::string& Status) {
