@@ -90,10 +90,19 @@ void TTrayInfoForm::PaintInfo() {
         canvas.Brush().SetStyle(TBrushStyle::bsClear);
         canvas.Font().SetColor(clBlack);
         canvas.Font().SetStyle(0);
-        FittedText(canvas, TextLeft, 90, right,
-                   Translate("Transfer Rate:") + " " + downloader->TransferRate() + " " +
-                       Translate("kB/s"));
-        FittedText(canvas, TextLeft, 110, right,
-                   Translate("Time Left:") + " " + downloader->TimeLeft());
+        FittedText(canvas, TextLeft, 90, right, RateLine(*downloader));
+        FittedText(canvas, TextLeft, 110, right, TimeLeftLine(*downloader));
     });
+}
+
+std::string TTrayInfoForm::RateLine(TDownloader& Downloader) {
+    const std::string title = Translate("Transfer Rate:");
+    return Downloader.Running()
+               ? title + " " + Downloader.TransferRate() + " " + Translate("kB/s")
+               : title;
+}
+
+std::string TTrayInfoForm::TimeLeftLine(TDownloader& Downloader) {
+    const std::string title = Translate("Time Left:");
+    return Downloader.Running() ? title + " " + Downloader.TimeLeft() : title;
 }

@@ -29,6 +29,10 @@ class TTrayInfoForm : public TForm {
     void OnInfoFormTimer();
     // Stops the timer and forgets both functions: the window's owner is going.
     void Detach();
+    // The rate and time-left lines: only their titles while the download is not running (it
+    // failed, or counts down to a retry), when its values would be stale.
+    static std::string RateLine(TDownloader& Downloader);
+    static std::string TimeLeftLine(TDownloader& Downloader);
 
   protected:
     void CreateParams(TCreateParams& params) override;

@@ -1,6 +1,7 @@
 // The tray progress icons under Wine over the coordinator with scripted downloads: the
 // shell's calls are recorded instead of made, the timers step by hand.
 #include "shell/SystemTrayProgress.h"
+#include "engine/Translator.h"
 #include "gui/ImageList.h"
 #include "gui/Menus.h"
 #include "runtime/Timer.h"
@@ -158,6 +159,36 @@ TEST_F(SystemTrayProgressTest, TheInfoWindowShowsWhileTheButtonIsHeldAndOutlives
     ASSERT_TRUE(System->DownloadForms.empty());
     EXPECT_TRUE(Tray->Items().empty()) << "the item went with its info window";
     PumpFor(250);
+}
+
+// The info window of a download that failed and counts down to its retry shows no rate and
+// no time left: they would be those of the connection that ended.
+TEST_F(SystemTrayProgressTest, TheInfoWindowShowsNoRateWhileARetryCountsDown) {
+    TLocalDownloadinfo* info = Add("retry.bin");
+    Tray = std::make_unique<TSystemTrayProgress>(*System);
+    Tick();
+    ASSERT_EQ(Tray->Items().size(), 1u);
+    TTrayIconListItem& item = *Tray->Items()[0];
+    const HWND icon = item.Icon().Handle();
+    SendMessageA(icon, TTrayIcon::WM_TRAYNOTIFY, 0, WM_LBUTTONDOWN);
+    ASSERT_NE(item.InfoForm(), nullptr);
+    TDownloader& downloader = *System->AssociatedDownloader(*info);
+    TFakePartDownloader* part = Part(info);
+    ASSERT_NE(part, nullptr);
+    part->Connect();
+    part->Answer(1 << 20);
+    part->Data(64 * 1024);
+    Services->Loop->Tick += 1000;
+    Tick();
+    EXPECT_NE(item.InfoForm()->RateLine(downloader), Translate("Transfer Rate:"));
+    EXPECT_NE(item.InfoForm()->TimeLeftLine(downloader), Translate("Time Left:"));
+
+    part->End(6);
+    Services->Loop->Run();
+    ASSERT_TRUE(info->RetryTimer) << "counting down";
+    EXPECT_EQ(item.InfoForm()->RateLine(downloader), Translate("Transfer Rate:"));
+    EXPECT_EQ(item.InfoForm()->TimeLeftLine(downloader), Translate("Time Left:"));
+    SendMessageA(icon, TTrayIcon::WM_TRAYNOTIFY, 0, WM_LBUTTONUP);
 }
 
 TEST_F(SystemTrayProgressTest, TheMenusPauseScheduleAndAbortShowTheirPictures) {
