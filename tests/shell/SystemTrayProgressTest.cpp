@@ -165,13 +165,6 @@ TEST_F(SystemTrayProgressTest, TheInfoWindowShowsWhileTheButtonIsHeldAndOutlives
 // no time left: they would be those of the connection that ended.
 TEST_F(SystemTrayProgressTest, TheInfoWindowShowsNoRateWhileARetryCountsDown) {
     TLocalDownloadinfo* info = Add("retry.bin");
-    Tray = std::make_unique<TSystemTrayProgress>(*System);
-    Tick();
-    ASSERT_EQ(Tray->Items().size(), 1u);
-    TTrayIconListItem& item = *Tray->Items()[0];
-    const HWND icon = item.Icon().Handle();
-    SendMessageA(icon, TTrayIcon::WM_TRAYNOTIFY, 0, WM_LBUTTONDOWN);
-    ASSERT_NE(item.InfoForm(), nullptr);
     TDownloader& downloader = *System->AssociatedDownloader(*info);
     TFakePartDownloader* part = Part(info);
     ASSERT_NE(part, nullptr);
@@ -180,15 +173,14 @@ TEST_F(SystemTrayProgressTest, TheInfoWindowShowsNoRateWhileARetryCountsDown) {
     part->Data(64 * 1024);
     Services->Loop->Tick += 1000;
     Tick();
-    EXPECT_NE(item.InfoForm()->RateLine(downloader), Translate("Transfer Rate:"));
-    EXPECT_NE(item.InfoForm()->TimeLeftLine(downloader), Translate("Time Left:"));
+    EXPECT_NE(TTrayInfoForm::RateLine(downloader), Translate("Transfer Rate:"));
+    EXPECT_NE(TTrayInfoForm::TimeLeftLine(downloader), Translate("Time Left:"));
 
     part->End(6);
     Services->Loop->Run();
     ASSERT_TRUE(info->RetryTimer) << "counting down";
-    EXPECT_EQ(item.InfoForm()->RateLine(downloader), Translate("Transfer Rate:"));
-    EXPECT_EQ(item.InfoForm()->TimeLeftLine(downloader), Translate("Time Left:"));
-    SendMessageA(icon, TTrayIcon::WM_TRAYNOTIFY, 0, WM_LBUTTONUP);
+    EXPECT_EQ(TTrayInfoForm::RateLine(downloader), Translate("Transfer Rate:"));
+    EXPECT_EQ(TTrayInfoForm::TimeLeftLine(downloader), Translate("Time Left:"));
 }
 
 TEST_F(SystemTrayProgressTest, TheMenusPauseScheduleAndAbortShowTheirPictures) {
