@@ -145,6 +145,7 @@ void THTTPPartDownloader::HeaderEnd() {
     answer.Reason = client.ReplyReason();
     answer.ContentLength = client.ReplyLength();
     answer.RangeBegin = StrToIntDef(client.ContentRangeBegin(), -1);
+    answer.RangeEnd = StrToIntDef(client.ContentRangeEnd(), -1);
     answer.RangeTotal = client.ContentRangeTotal();
     answer.AcceptRanges = client.AcceptRanges();
     if (client.AuthChallenges().Count() > 0) answer.FirstChallenge = client.AuthChallenges()[0];
@@ -154,7 +155,7 @@ void THTTPPartDownloader::HeaderEnd() {
         header.push_back(lines[i]);
     answer.Version = VersionOfHeader(header);
     // Nothing of an error page or a refused answer is wanted.
-    if (TakeHttpHeader(answer, FRequestPos, !FIfRange.empty(), FAlive) && FHttpCli)
+    if (TakeHttpHeader(answer, FRequestPos, FRequestEnd, !FIfRange.empty(), FAlive) && FHttpCli)
         FHttpCli->Abort();
 }
 

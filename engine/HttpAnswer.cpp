@@ -22,10 +22,22 @@ bool OtherVersionAnswered(const THttpAnswer& Answer, const THttpPartView& Part) 
            !SameVersion(Answer.Version, Part.Version);
 }
 
-// A range from the first byte is unsatisfiable only for a file of no bytes (RFC 7233
-// section 2.1): such a 416 says the file is there and empty.
-bool EmptyFileAnswered(const THttpAnswer& Answer, const THttpPartView& Part) {
-    return Answer.Status == 416 && Part.Pos == 0;
+// The file's length by a refusal of the range asked for (416): the one it names ("bytes
+// */N"), else 0 for a range from the first byte, which only a file of no bytes cannot
+// satisfy (RFC 7233 section 2.1); -1 when it tells none.
+int64_t UnsatisfiedLength(const THttpAnswer& Answer, int64_t Pos) {
+    if (Answer.RangeTotal >= 0) return Answer.RangeTotal;
+    return Pos == 0 ? 0 : -1;
+}
+
+// A range that names no size of the file places its bytes only within what the part asked
+// for and within a known size. Without an end or a length, the part stops at its own end.
+bool UntoldRangeFits(const THttpAnswer& Answer, const THttpPartView& Part, int64_t Expected) {
+    int64_t last = Answer.RangeEnd;
+    if (Answer.ContentLength > 0) last = std::max(last, Part.Pos + Answer.ContentLength - 1);
+    if (last < 0) return true;
+    if (Part.End > 0 && last > Part.End) return false;
+    return Expected <= 0 || last < Expected;
 }
 
 } // namespace
@@ -42,13 +54,9 @@ std::string ExtractRealm(const std::string& Text) {
 }
 
 int64_t AnnouncedFileSize(const THttpAnswer& Answer) {
-    if (Answer.Status == 206) {
-        if (Answer.RangeTotal >= 0) return Answer.RangeTotal;
-        if (Answer.RangeBegin >= 0 && Answer.ContentLength >= 0 &&
-            PartFitsInRange(Answer.RangeBegin, Answer.ContentLength))
-            return Answer.RangeBegin + Answer.ContentLength;
-        return -1;
-    }
+    // A range tells the file's size in its total only (RFC 7233 section 4.2): its length
+    // ends the file only when it runs to the end, which "*" or no total leaves open.
+    if (Answer.Status == 206) return Answer.RangeTotal;
     return Answer.ContentLength;
 }
 
@@ -65,8 +73,14 @@ THttpHeaderVerdict JudgeHttpHeader(const THttpAnswer& Answer, const THttpPartVie
         verdict.Realm = ExtractRealm(Answer.FirstChallenge);
         return verdict;
     }
-    const bool empty = EmptyFileAnswered(Answer, Part);
-    if (Answer.Status != 200 && Answer.Status != 206 && !empty)
+    const int64_t expected = Part.KnownSize > 0 ? Part.KnownSize : Part.RemoteSize;
+    // A refused range is an answer of the file when the length it gives ends the file where
+    // the part stands (nothing more to fetch; an empty file for a range from byte 0), or
+    // differs from a known size (another version).
+    const int64_t unsatisfied = Answer.Status == 416 ? UnsatisfiedLength(Answer, Part.Pos) : -1;
+    const bool refused =
+        unsatisfied >= 0 && (unsatisfied == Part.Pos || (expected > 0 && unsatisfied != expected));
+    if (Answer.Status != 200 && Answer.Status != 206 && !refused)
         return fail(fmeFileNotFound, Answer.Status == 404 ? StatusFileNotFound : Answer.Reason);
     // Offsets past 2^63 - 1 cannot be counted: such an answer is no file this part can take.
     if (PassesLargestOffset(Answer, Part.Pos))
@@ -77,7 +91,7 @@ THttpHeaderVerdict JudgeHttpHeader(const THttpAnswer& Answer, const THttpPartVie
         return fail(fmeFileChanged, TextFileChanged);
 
     const bool ranges =
-        Answer.Status == 206 || empty ||
+        Answer.Status == 206 || refused ||
         (Part.Pos == 0 && LowerCase(Answer.AcceptRanges).find("bytes") != std::string::npos);
     verdict.Resume = ranges ? ResumeYes : ResumeNo;
     // A server that would resend from the start cannot continue this part.
@@ -89,14 +103,20 @@ THttpHeaderVerdict JudgeHttpHeader(const THttpAnswer& Answer, const THttpPartVie
         return fail(fmeResumeNotSupported, StatusResumeNotSupported);
     }
 
-    verdict.AnnouncedSize = empty ? 0 : AnnouncedFileSize(Answer);
-    verdict.WithoutBody = empty;
-    const int64_t expected = Part.KnownSize > 0 ? Part.KnownSize : Part.RemoteSize;
-    // A part of a file whose size is known is taken only when the answer says it is that
-    // file's: a range that tells no size (no total that can be read, no Content-Length)
-    // cannot.
-    if (expected > 0 && Answer.Status == 206 && verdict.AnnouncedSize <= 0)
+    verdict.AnnouncedSize = refused ? unsatisfied : AnnouncedFileSize(Answer);
+    verdict.WithoutBody = refused;
+    // No bytes for a file known to hold some tell no new version apart from a fault of the
+    // server, and taking them would end the download with an empty file: refused as FTP's
+    // SIZE 0 is, the part files kept for a later try.
+    if (expected > 0 && verdict.AnnouncedSize == 0)
         return fail(fmeFilesizeMismatch, StatusFilesizeMismatch);
+    // A range without a total tells no size, so it is no other version; its bytes are
+    // taken where they fit.
+    if (Answer.Status == 206 && Answer.RangeTotal < 0) {
+        if (!UntoldRangeFits(Answer, Part, expected))
+            return fail(fmeFilesizeMismatch, StatusFilesizeMismatch);
+        if (expected > 0) verdict.AnnouncedSize = expected;
+    }
     // Another size means another version of the file: its bytes must not be spliced in.
     if (expected > 0 && verdict.AnnouncedSize > 0 && verdict.AnnouncedSize != expected)
         return fail(Part.OwnUrl ? fmeFileChanged : fmeFilesizeMismatch, StatusFilesizeMismatch);
@@ -143,11 +163,20 @@ THttpEndVerdict JudgeHttpEnd(const THttpEndView& End) {
         complete = End.BytesInFile >= End.PartLength;
     else if (state == pdsSizeKnown || state == pdsResumeKnown || receiving)
         // An open end is complete only at the announced end of the file (at once for an
-        // empty one); without one, the server's normal close is the only end there is.
+        // empty one); without one, the server's normal close ends a whole file.
         complete = End.RemoteSize == -1 || reached >= End.RemoteSize;
     else
         complete = false;
 
+    // A file whose size no answer told ends only where the server says no more bytes follow
+    // (a refused range at the part's end, a range of none): a range may stop anywhere short
+    // of the file's end, so its normal end asks for the rest.
+    if (state == pdsDownloading && End.ClientError == 0 && End.PartLength == 0 &&
+        End.RemoteSize == -1 && End.RangeFrom >= 0 && reached > End.RangeFrom) {
+        verdict.State = pdsDownloading;
+        verdict.AskRest = true;
+        return verdict;
+    }
     if (receiving && !complete) return fail(fmeLostConnection, StatusLostConnection);
     if (state != pdsLoginRequired && complete) {
         verdict.State = pdsComplete;

@@ -15,6 +15,7 @@ struct THttpAnswer {
     std::string Reason;
     int64_t ContentLength = -1; // -1: no Content-Length
     int64_t RangeBegin = -1;    // of Content-Range; -1: none or unreadable
+    int64_t RangeEnd = -1;      // of Content-Range; -1: none or unreadable
     int64_t RangeTotal = -1;    // of Content-Range; -1: none, "*" or unreadable
     std::string AcceptRanges;
     std::string FirstChallenge; // the first WWW-Authenticate value
@@ -32,6 +33,7 @@ struct THttpPartView {
     bool OwnUrl = false;
     TFileVersion Version; // kept from the download's first answer; unknown before it
     bool IfRange = false; // the request asked with If-Range
+    int64_t End = 0;      // the last byte asked for; 0 for the end of the file
 };
 
 struct THttpHeaderVerdict {
@@ -40,18 +42,21 @@ struct THttpHeaderVerdict {
     TFileMirrorError Error = fmeNone; // Fail
     std::string ErrorText;            // Fail
     uint8_t Resume = ResumeUnknown;   // judged before a failure of ranges or size
-    int64_t AnnouncedSize = -1;       // the whole file's size by this answer; -1 unknown
-    bool SizeFirstKnown = false;      // RemoteSize was 0: report pdsSizeKnown
-    bool WithoutBody = false;         // Take: the body is an error page, none of the file
+    // The whole file's size by this answer; -1 unknown. A range that names no size but fits a
+    // known one is taken as of that size.
+    int64_t AnnouncedSize = -1;
+    bool SizeFirstKnown = false; // RemoteSize was 0: report pdsSizeKnown
+    // Take: the body is an error page, none of the file (the file ends where the part
+    // stands).
+    bool WithoutBody = false;
 };
 
 // The realm of a challenge: what follows the first "=" and its opening quote, up to the
 // next '"'.
 std::string ExtractRealm(const std::string& Text);
 
-// The size of the whole file that an answer announces: the Content-Range total, else the
-// range's begin plus the Content-Length for 206, else the Content-Length; -1 when none or
-// past 2^63 - 1.
+// The size of the whole file that an answer announces: the Content-Range total for 206,
+// else the Content-Length; -1 when none.
 int64_t AnnouncedFileSize(const THttpAnswer& Answer);
 
 THttpHeaderVerdict JudgeHttpHeader(const THttpAnswer& Answer, const THttpPartView& Part);
@@ -67,6 +72,8 @@ struct THttpEndView {
     int64_t BytesInFile = 0;
     int64_t RemoteSize = 0;
     bool CredentialsGiven = false;
+    // Where the range answer this run took began; -1 when it took none.
+    int64_t RangeFrom = -1;
 };
 
 struct THttpEndVerdict {
@@ -74,6 +81,9 @@ struct THttpEndVerdict {
     TFileMirrorError Error = fmeNone; // set only for a new failure
     std::string ErrorText;
     bool DeleteFile = false;
+    // The run ended normally short of an end it knows: the part asks for the rest from
+    // where it stands (State stays pdsDownloading, nothing to report).
+    bool AskRest = false;
 };
 
 THttpEndVerdict JudgeHttpEnd(const THttpEndView& End);

@@ -104,10 +104,12 @@ void TPartDownloader::BodyReceived(int64_t Len) {
     if (FState != pdsDownloading) ChangeState(pdsDownloading);
 }
 
-bool TPartDownloader::TakeHttpHeader(const THttpAnswer& Answer, int64_t RequestPos, bool IfRange,
+bool TPartDownloader::TakeHttpHeader(const THttpAnswer& Answer, int64_t RequestPos,
+                                     int64_t RequestEnd, bool IfRange,
                                      std::shared_ptr<bool> Alive) {
-    const THttpHeaderVerdict verdict =
-        JudgeHttpHeader(Answer, {RequestPos, FRemoteSize, FKnownSize, FOwnUrl, FVersion, IfRange});
+    const THttpHeaderVerdict verdict = JudgeHttpHeader(
+        Answer, {RequestPos, FRemoteSize, FKnownSize, FOwnUrl, FVersion, IfRange, RequestEnd});
+    FRangeFrom = -1;
     if (verdict.Resume != ResumeUnknown) {
         FResume = verdict.Resume;
         FResumeText = FResume == ResumeYes ? TextYes : TextNo;
@@ -128,6 +130,7 @@ bool TPartDownloader::TakeHttpHeader(const THttpAnswer& Answer, int64_t RequestP
         break;
     case THttpHeaderVerdict::Take:
         FAnswerVersion = Answer.Version;
+        if (Answer.Status == 206) FRangeFrom = RequestPos;
         ChangeState(pdsResumeKnown);
         if (!*Alive) return false;
         if (verdict.SizeFirstKnown) {
@@ -151,7 +154,9 @@ void TPartDownloader::TakeHttpEnd(uint16_t ClientError) {
     end.BytesInFile = FBytesInFile;
     end.RemoteSize = FRemoteSize;
     end.CredentialsGiven = FCredentialsGiven;
+    end.RangeFrom = std::exchange(FRangeFrom, -1);
     const THttpEndVerdict verdict = JudgeHttpEnd(end);
+    if (verdict.AskRest) return Get();
     if (verdict.DeleteFile)
         if (TPartFileSystem* files = PartFiles()) files->Remove(FFileName);
     if (verdict.Error != fmeNone) {

@@ -120,18 +120,23 @@ class TPartDownloader {
     // pass offset 2^63 - 1 are not counted: the part fails with fmeFilesizeMismatch, left
     // for the end of the request to report.
     void BodyReceived(int64_t Len);
-    // Takes the header of an answer to a request from RequestPos (asked with If-Range when
-    // IfRange) as JudgeHttpHeader judges it: the range support, then a login request or a
-    // failure (both left for the end of the request to report), else its validators,
-    // pdsResumeKnown and, with the first size, pdsSizeKnown.
+    // Takes the header of an answer to a request from RequestPos to RequestEnd (0: the end of
+    // the file; asked with If-Range when IfRange) as JudgeHttpHeader judges it: the range
+    // support, then a login request or a failure (both left for the end of the request to
+    // report), else its validators, pdsResumeKnown and, with the first size, pdsSizeKnown.
     // Alive is the caller's token for this run, a copy so that a Detach inside a report
     // is seen. True when the request must be stopped by the caller: the answer was refused,
     // or its body is none of the file.
-    bool TakeHttpHeader(const THttpAnswer& Answer, int64_t RequestPos, bool IfRange,
-                        std::shared_ptr<bool> Alive);
+    bool TakeHttpHeader(const THttpAnswer& Answer, int64_t RequestPos, int64_t RequestEnd,
+                        bool IfRange, std::shared_ptr<bool> Alive);
     // Ends a request as JudgeHttpEnd judges it (the part file deleted through PartFiles
-    // when the verdict says so) and reports the state it ends in.
+    // when the verdict says so) and reports the state it ends in, or asks for the rest with
+    // Get when the verdict says so.
     void TakeHttpEnd(uint16_t ClientError);
+
+  private:
+    // Where the range answer of this run began; -1 when the run took none.
+    int64_t FRangeFrom = -1;
 };
 
 // Stands in for a scheme no part downloader speaks: Get fails, from the loop, with

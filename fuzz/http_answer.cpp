@@ -1,7 +1,8 @@
 // How an HTTP part downloader judges an answer: any header and any state of the part give a
 // verdict without failing, a verdict never announces a size below -1, no offset it counts
 // with passes 2^63 - 1 (parts start anywhere up to 2^63 - 1, byte counts are any), and a
-// partial answer for a file of known size is taken only when it announces that size.
+// partial answer for a file of known size is taken only as of that size, and one that names
+// no size only within what the part asked for.
 #include "engine/HttpAnswer.h"
 #include "engine/ResumePlan.h"
 #include "fuzz/FuzzSupport.h"
@@ -56,6 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     part.OwnUrl = input.Bool();
     part.IfRange = input.Bool();
     part.Version = Version(input);
+    answer.RangeEnd = number();
+    part.End = offset();
+    end.RangeFrom = number();
 
     const THttpHeaderVerdict verdict = JudgeHttpHeader(answer, part);
     FUZZ_CHECK(verdict.AnnouncedSize >= -1);
@@ -71,6 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int64_t expected = part.KnownSize > 0 ? part.KnownSize : part.RemoteSize;
     if (verdict.Kind == THttpHeaderVerdict::Take && answer.Status == 206 && expected > 0)
         FUZZ_CHECK(verdict.AnnouncedSize == expected);
+    if (verdict.Kind == THttpHeaderVerdict::Take && answer.Status == 206 && answer.RangeTotal < 0 &&
+        part.End > 0 && answer.ContentLength > 0)
+        FUZZ_CHECK(answer.ContentLength - 1 <= part.End - part.Pos);
     // The version the download started on never takes a whole file of another one.
     if (verdict.Kind == THttpHeaderVerdict::Take && part.OwnUrl)
         FUZZ_CHECK(!OtherVersion(answer.Version, part.Version));
@@ -79,6 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const THttpEndVerdict ended = JudgeHttpEnd(end);
     // Bytes past the largest offset end no part, whatever they would wrap to.
     FUZZ_CHECK(PartFitsInRange(end.StartB, end.BytesInFile) || ended.State != pdsComplete);
+    // Only a run that brought bytes asks for more.
+    if (ended.AskRest)
+        FUZZ_CHECK(end.RangeFrom >= 0 && end.StartB + end.BytesInFile > end.RangeFrom);
     IfRangeValue(part.Version);
     return 0;
 }

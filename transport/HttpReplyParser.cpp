@@ -140,6 +140,15 @@ void THttpReplyParser::ReadContentRange(std::string_view value) {
     if (value.size() <= unit.size() || LowerCase(value.substr(0, unit.size())) != unit) return;
     if (value[unit.size()] != ' ' && value[unit.size()] != '=') return;
     value.remove_prefix(unit.size() + 1);
+    // "bytes */T" answers a range that cannot be satisfied (RFC 7233 section 4.4): it places
+    // no bytes, and names the file's length.
+    const std::string unsatisfied = Trim(value);
+    if (!unsatisfied.empty() && unsatisfied[0] == '*') {
+        const size_t slash = unsatisfied.find('/');
+        if (slash != std::string::npos && Trim(unsatisfied.substr(1, slash - 1)).empty())
+            fields_.RangeTotal = ParseHttpNumber(Trim(unsatisfied.substr(slash + 1)));
+        return;
+    }
     const size_t dash = value.find('-');
     if (dash == std::string_view::npos) return;
     const std::string begin = Trim(value.substr(0, dash));

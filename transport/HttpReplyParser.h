@@ -31,7 +31,7 @@ struct THttpReplyFields {
     // "Content-Range: bytes B-E/T" (or "bytes=B-E/T"): the texts of B and E, and T (-1 for
     // "*" or a total that cannot be read). E stays empty where it cannot be read (left out,
     // before B, at or past T). All empty and -1 when there is none, its B cannot be read, or
-    // its T is not past B.
+    // its T is not past B. "bytes */T" gives T alone.
     std::string RangeBegin, RangeEnd;
     int64_t RangeTotal = -1;
 };

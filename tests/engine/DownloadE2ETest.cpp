@@ -21,6 +21,7 @@
 #include "tests/support/FullStream.h"
 #include "tests/support/NginxTestEnv.h"
 #include "tests/support/ServerEnv.h"
+#include "tests/support/TestBytes.h"
 #include "tests/transport/NetTestSupport.h"
 #include "transport/HttpRequest.h"
 
@@ -107,6 +108,20 @@ std::vector<LogLine> LogFor(const std::string& path) {
 std::string PartialReply(const std::string& headers, size_t length) {
     return "HTTP/1.1 206 Partial Content\r\n" + headers +
            "Content-Length: " + std::to_string(length) + "\r\n\r\n" + std::string(length, 'x');
+}
+
+// The first byte and the last one (-1: to the end of the file) of a request's
+// "Range: bytes=B-E"; -1 and -1 without one.
+std::pair<int64_t, int64_t> RangeAsked(const std::string& request) {
+    const std::string marker = "\r\nRange: bytes=";
+    const size_t at = request.find(marker);
+    if (at == std::string::npos) return {-1, -1};
+    const size_t begin = at + marker.size();
+    const size_t dash = request.find('-', begin);
+    const size_t end = request.find("\r\n", dash);
+    const std::string last = request.substr(dash + 1, end - dash - 1);
+    return {StrToIntDef(request.substr(begin, dash - begin), -1),
+            last.empty() ? -1 : StrToIntDef(last, -1)};
 }
 
 // The requests a fake server's threads received, in order.
@@ -472,6 +487,131 @@ TEST_F(DownloadE2E, FirstPartIsTakenWithItsRangeAsServersWriteIt) {
         PumpFor(50);
         EXPECT_TRUE(ReadText(Info->TempFileName + ".0") == std::string(1000, 'x'));
         Info->DeletePartFiles();
+        Info->DeleteDatFile();
+    }
+}
+
+// How a server writes the Content-Range of a range without naming the file's size.
+struct TUntoldRangeForm {
+    const char* Name;
+    const char* Total; // after "bytes B-E"
+};
+
+const TUntoldRangeForm UntoldRangeForms[] = {
+    {"star total", "/*"},
+    {"no total", ""},
+    {"unreadable total", "/abc"},
+};
+
+// A download split in four, paused at half of each part, resumes against a server that
+// answers every range with the right bytes but names no size: each part goes on where its
+// file stands and the joined file is the server's, with no part file cut.
+TEST_F(DownloadE2E, SplitDownloadResumedAgainstRangesNamingNoSizeEndsIdenticalWithoutStartingOver) {
+    const int64_t size = MiB;
+    const std::string bytes = TestBytes(static_cast<size_t>(size), 21);
+    const int64_t parts[] = {0, size / 4, size / 2, 3 * size / 4};
+    for (const TUntoldRangeForm& form : UntoldRangeForms) {
+        SCOPED_TRACE(form.Name);
+        TReceivedRequests received;
+        TFakeServer server([&](SOCKET connection, int) {
+            const auto [first, asked] = RangeAsked(received.Receive(connection));
+            const int64_t last = asked < 0 ? size - 1 : std::min(asked, size - 1);
+            if (first < 0 || first > last) return;
+            SendAll(connection,
+                    "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " +
+                        std::to_string(first) + "-" + std::to_string(last) + form.Total +
+                        "\r\nContent-Length: " + std::to_string(last - first + 1) + "\r\n\r\n" +
+                        bytes.substr(static_cast<size_t>(first),
+                                     static_cast<size_t>(last - first + 1)));
+        });
+        Record("http://127.0.0.1:" + server.Port() + "/untold.bin");
+        Info->FileSize = size;
+        Info->NumOfParts = 4;
+        std::vector<int64_t> resumedFrom;
+        for (const int64_t start : parts) {
+            const int64_t half = size / 8;
+            TFileStream file(Info->TempFileName + "." + std::to_string(start),
+                             fmCreate | fmShareDenyWrite);
+            file.WriteBuffer(bytes.data() + start, half);
+            resumedFrom.push_back(start + half);
+        }
+        Done = Failed = false;
+        Start(4);
+        ASSERT_TRUE(RunUntil([&] { return Done || Failed; }, 30000));
+        ASSERT_TRUE(Done) << Info->Status;
+        EXPECT_EQ(Info->FileSize, size);
+        EXPECT_EQ(Info->NumOfParts, 4);
+        Downloader.reset();
+        PumpFor(50);
+        std::vector<int64_t> asked;
+        for (const std::string& request : received.All())
+            asked.push_back(RangeAsked(request).first);
+        std::sort(asked.begin(), asked.end());
+        EXPECT_EQ(asked, resumedFrom) << "a part started over";
+        JoinParts();
+        EXPECT_TRUE(ReadText(Info->LocalFileName) == bytes);
+        DeleteFile(Info->LocalFileName);
+        Info->DeleteDatFile();
+    }
+}
+
+// How a server says that no bytes follow where the download stands.
+struct TNoMoreForm {
+    const char* Name;
+    std::function<std::string(int64_t held)> Answer;
+};
+
+const TNoMoreForm NoMoreForms[] = {
+    {"416 naming the length held",
+     [](int64_t held) {
+         return "HTTP/1.1 416 Requested Range Not Satisfiable\r\nContent-Range: bytes */" +
+                std::to_string(held) + "\r\nContent-Length: 0\r\n\r\n";
+     }},
+    {"range of no bytes",
+     [](int64_t held) {
+         return "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(held) +
+                "-/*\r\nContent-Length: 0\r\n\r\n";
+     }},
+};
+
+// A server that names no size answers the first request with its first 1000 bytes only,
+// and later ones with at most 256 KiB: the download asks for the rest from where it stands
+// until the server says there is no more, and ends "Done" only with the whole file.
+TEST_F(DownloadE2E, FirstRangeNamingNoSizeEndsDoneOnlyWithTheWholeFile) {
+    const int64_t size = 2 * MiB + 77;
+    const std::string bytes = TestBytes(static_cast<size_t>(size), 22);
+    for (const TNoMoreForm& form : NoMoreForms) {
+        SCOPED_TRACE(form.Name);
+        TReceivedRequests received;
+        TFakeServer server([&](SOCKET connection, int) {
+            const int64_t first = RangeAsked(received.Receive(connection)).first;
+            if (first < 0) return;
+            if (first >= size) return SendAll(connection, form.Answer(size));
+            const int64_t length = std::min<int64_t>(first == 0 ? 1000 : 256 * 1024, size - first);
+            SendAll(connection,
+                    "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " +
+                        std::to_string(first) + "-" + std::to_string(first + length - 1) +
+                        "/*\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n" +
+                        bytes.substr(static_cast<size_t>(first), static_cast<size_t>(length)));
+        });
+        Record("http://127.0.0.1:" + server.Port() + "/cut.bin");
+        Done = Failed = false;
+        int64_t heldAtDone = -1;
+        Start(4);
+        Downloader->OnAllPartsDone = [&](TDownloader*) {
+            Done = true;
+            heldAtDone = FileSize(Info->TempFileName + ".0");
+        };
+        ASSERT_TRUE(RunUntil([&] { return Done || Failed; }, 30000));
+        ASSERT_TRUE(Done) << Info->Status;
+        EXPECT_EQ(heldAtDone, size);
+        EXPECT_EQ(Info->FileSize, -1);
+        Downloader.reset();
+        PumpFor(50);
+        EXPECT_EQ(received.All().size(), 10u) << "the first 1000 bytes, eight ranges, then none";
+        JoinParts();
+        EXPECT_TRUE(ReadText(Info->LocalFileName) == bytes);
+        DeleteFile(Info->LocalFileName);
         Info->DeleteDatFile();
     }
 }

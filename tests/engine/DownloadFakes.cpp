@@ -148,7 +148,7 @@ void TFakePartDownloader::Answer(int64_t FileSize, bool Ranges, int Status) {
         answer.ContentLength = FileSize;
     }
     Touch();
-    if (TakeHttpHeader(answer, FRequestPos, !IfRange.empty(), FAlive)) Stop();
+    if (TakeHttpHeader(answer, FRequestPos, FEndB, !IfRange.empty(), FAlive)) Stop();
 }
 
 void TFakePartDownloader::Data(int64_t Bytes) {

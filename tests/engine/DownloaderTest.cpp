@@ -357,6 +357,11 @@ TEST_P(LargestOffsetTable, PartPassingItFailsTheDownloadInsteadOfWrapping) {
     last->Answer(-1);
     last->Data(GetParam().Bytes);
     if (last->Running) last->End();
+    // A range that named no size asks for the rest; the server has none.
+    if (last->Running) {
+        last->Answer(-1);
+        last->End();
+    }
     Services->Loop->Run();
     EXPECT_EQ(Has("error"), GetParam().Fails);
     EXPECT_EQ(Slot(1)->FStatus, GetParam().Fails ? StatusFilesizeMismatch : StatusDone);

@@ -53,7 +53,9 @@ THttpAnswer Ranged(const std::string& contentRange, int64_t length) {
     while (parser.Next() == THttpParseEvent::Line) {
     }
     const THttpReplyFields& fields = parser.Fields();
-    return Partial(StrToIntDef(fields.RangeBegin, -1), length, fields.RangeTotal);
+    THttpAnswer a = Partial(StrToIntDef(fields.RangeBegin, -1), length, fields.RangeTotal);
+    a.RangeEnd = StrToIntDef(fields.RangeEnd, -1);
+    return a;
 }
 
 THttpPartView View(int64_t pos, int64_t remoteSize, int64_t knownSize) {
@@ -62,6 +64,23 @@ THttpPartView View(int64_t pos, int64_t remoteSize, int64_t knownSize) {
     v.RemoteSize = remoteSize;
     v.KnownSize = knownSize;
     return v;
+}
+
+// A part that asked for the bytes from pos to end (0: to the end of the file) of a file of
+// the known size (0: not known).
+THttpPartView Asked(int64_t pos, int64_t end, int64_t knownSize) {
+    THttpPartView v = View(pos, 0, knownSize);
+    v.End = end;
+    return v;
+}
+
+// A 416 whose Content-Range is "bytes */length".
+THttpAnswer Unsatisfied(int64_t length) {
+    THttpAnswer a;
+    a.Status = 416;
+    a.Reason = "Requested Range Not Satisfiable";
+    a.RangeTotal = length;
+    return a;
 }
 
 const TFileVersion Kept{"Mon, 14 Dec 2026 01:00:00 GMT", "\"5f3a-1400000\""};
@@ -101,8 +120,8 @@ const HeaderCase HeaderCases[] = {
      fmeResumeNotSupported, "Resume is not supported", ResumeNo, -1, false},
     {"PartialAnnouncesTheRangeTotalNotItsLength", Partial(500, 500, 1000), View(500, 0, 0), K::Take,
      fmeNone, "", ResumeYes, 1000, true},
-    {"PartialWithoutTotalAnnouncesBeginPlusLength", Partial(500, 500, -1), View(500, 0, 0), K::Take,
-     fmeNone, "", ResumeYes, 1000, true},
+    {"PartialWithoutTotalTellsNoSize", Partial(500, 500, -1), View(500, 0, 0), K::Take, fmeNone, "",
+     ResumeYes, -1, true},
     {"PartialFromALaterStartOfAHealthyMirrorIsTaken", Partial(700, 300, 1000),
      View(700, 1000, 1000), K::Take, fmeNone, "", ResumeYes, 1000, false},
     {"PartialFromAnotherByteThanAskedFails", Partial(0, 1000, 1000), View(700, 0, 1000), K::Fail,
@@ -121,14 +140,40 @@ const HeaderCase HeaderCases[] = {
      K::Take, fmeNone, "", ResumeYes, 1000, true},
     {"LaterPartWithBlanksAroundItsNumbersIsTaken", Ranged("bytes 500 - 999 / 1000", 500),
      View(500, 0, 1000), K::Take, fmeNone, "", ResumeYes, 1000, true},
-    {"UnreadableTotalLeavesTheSizeToStartPlusLength", Ranged("bytes 500-999/1O", 500),
+    {"UnreadableTotalFittingTheKnownSizeIsTakenAsOfIt", Ranged("bytes 500-999/1O", 500),
      View(500, 0, 1000), K::Take, fmeNone, "", ResumeYes, 1000, true},
-    {"UnreadableTotalAndAnotherStartPlusLengthIsAMismatch", Ranged("bytes 500-899/1O", 400),
-     View(500, 0, 1000), K::Fail, fmeFilesizeMismatch, "Filesize mismatch", ResumeYes, 900, false},
-    {"RangeTellingNoSizeFailsAgainstAKnownSize", Ranged("bytes 500-999/*", -1), View(500, 0, 1000),
-     K::Fail, fmeFilesizeMismatch, "Filesize mismatch", ResumeYes, -1, false},
-    {"OwnUrlRangeTellingNoSizeIsAMismatchNotAChange", Of(Ranged("bytes=500-", -1), Kept),
-     OwnUrl(500, 1000), K::Fail, fmeFilesizeMismatch, "Filesize mismatch", ResumeYes, -1, false},
+    {"UnreadableTotalOfARangeShortOfTheEndIsTaken", Ranged("bytes 500-899/1O", 400),
+     View(500, 0, 1000), K::Take, fmeNone, "", ResumeYes, 1000, true},
+    {"RangeTellingNoSizeWithinAKnownSizeIsTaken", Ranged("bytes 500-999/*", -1), View(500, 0, 1000),
+     K::Take, fmeNone, "", ResumeYes, 1000, true},
+    {"OwnUrlRangeTellingNoSizeIsTakenNotAChange", Of(Ranged("bytes=500-", -1), Kept),
+     OwnUrl(500, 1000), K::Take, fmeNone, "", ResumeYes, 1000, true},
+    // A file of 3000 bytes in four parts; the server names no size in any form.
+    {"MiddlePartRangeWithAStarTotalIsTaken", Ranged("bytes 1500-2249/*", 750),
+     Asked(1500, 2249, 3000), K::Take, fmeNone, "", ResumeYes, 3000, true},
+    {"MiddlePartRangeWithoutATotalIsTaken", Ranged("bytes 1500-2249", 750), Asked(1500, 2249, 3000),
+     K::Take, fmeNone, "", ResumeYes, 3000, true},
+    {"MiddlePartRangeWithAnUnreadableTotalIsTaken", Ranged("bytes 1500-2249/abc", 750),
+     Asked(1500, 2249, 3000), K::Take, fmeNone, "", ResumeYes, 3000, true},
+    {"LastPartRangeWithAStarTotalIsTaken", Ranged("bytes 2250-2999/*", 750),
+     Asked(2250, 2999, 3000), K::Take, fmeNone, "", ResumeYes, 3000, true},
+    {"LastPartRangeWithoutATotalIsTaken", Ranged("bytes 2250-2999", 750), Asked(2250, 2999, 3000),
+     K::Take, fmeNone, "", ResumeYes, 3000, true},
+    {"LastPartRangeWithAnUnreadableTotalIsTaken", Ranged("bytes 2250-2999/abc", 750),
+     Asked(2250, 2999, 3000), K::Take, fmeNone, "", ResumeYes, 3000, true},
+    {"FirstRequestRangeWithAStarTotalTellsNoSize", Ranged("bytes 0-999/*", 1000), Asked(0, 0, 0),
+     K::Take, fmeNone, "", ResumeYes, -1, true},
+    {"FirstRequestRangeWithoutATotalTellsNoSize", Ranged("bytes 0-999", 1000), Asked(0, 0, 0),
+     K::Take, fmeNone, "", ResumeYes, -1, true},
+    {"FirstRequestRangeWithAnUnreadableTotalTellsNoSize", Ranged("bytes 0-999/abc", 1000),
+     Asked(0, 0, 0), K::Take, fmeNone, "", ResumeYes, -1, true},
+    {"RangeTellingNoSizeLongerThanAskedIsAMismatch", Ranged("bytes 1500-2999/*", 1500),
+     Asked(1500, 2249, 3000), K::Fail, fmeFilesizeMismatch, "Filesize mismatch", ResumeYes, -1,
+     false},
+    {"RangeTellingNoSizeEndingPastTheKnownSizeIsAMismatch", Ranged("bytes 2250-3249/*", -1),
+     Asked(2250, 0, 3000), K::Fail, fmeFilesizeMismatch, "Filesize mismatch", ResumeYes, -1, false},
+    {"OwnUrlLengthPastTheKnownSizeIsAMismatchNotAChange", Of(Ranged("bytes 2250-", 1000), Kept),
+     OwnUrl(2250, 3000), K::Fail, fmeFilesizeMismatch, "Filesize mismatch", ResumeYes, -1, false},
     {"RangeTellingNoSizeOfAFileOfUnknownSizeIsTaken", Ranged("bytes 0-/*", -1), View(0, 0, 0),
      K::Take, fmeNone, "", ResumeYes, -1, true},
     {"TotalNotPastItsStartPlacesNothing", Ranged("bytes 500-999/500", 500), View(500, 0, 1000),
@@ -177,16 +222,55 @@ const HeaderCase HeaderCases[] = {
     {"PartialWithoutRangeBeginPastTheLargestOffsetFails", Partial(-1, INT64_MAX, -1), View(1, 0, 0),
      K::Fail, fmeFilesizeMismatch, "Filesize mismatch", ResumeUnknown, -1, false},
     {"PartialEndingAtTheLargestOffsetIsTaken", Partial(INT64_MAX - 7, 7, -1),
-     View(INT64_MAX - 7, 0, 0), K::Take, fmeNone, "", ResumeYes, INT64_MAX, true},
+     View(INT64_MAX - 7, 0, 0), K::Take, fmeNone, "", ResumeYes, -1, true},
     {"UnauthorizedAsksForALogin", Status(401, "Unauthorized", "Basic realm=\"Files\""),
      View(0, 0, 0), K::Login, fmeNone, "", ResumeUnknown, -1, false},
-    {"EmptyFileAnsweredWithLengthZeroIsTaken", Ok(0, "bytes"), View(0, 0, 0), K::Take, fmeNone,
-     "", ResumeYes, 0, true},
+    {"EmptyFileAnsweredWithLengthZeroIsTaken", Ok(0, "bytes"), View(0, 0, 0), K::Take, fmeNone, "",
+     ResumeYes, 0, true},
     {"RangeFromZeroUnsatisfiedIsAnEmptyFile", Status(416, "Requested Range Not Satisfiable"),
      View(0, 0, 0), K::Take, fmeNone, "", ResumeYes, 0, true},
     {"RangeFromALaterByteUnsatisfiedFails", Status(416, "Requested Range Not Satisfiable"),
-     View(500, 0, 1000), K::Fail, fmeFileNotFound, "Requested Range Not Satisfiable",
-     ResumeUnknown, -1, false},
+     View(500, 0, 1000), K::Fail, fmeFileNotFound, "Requested Range Not Satisfiable", ResumeUnknown,
+     -1, false},
+    {"RangeFromZeroUnsatisfiedWithLengthZeroIsAnEmptyFile", Unsatisfied(0), View(0, 0, 0), K::Take,
+     fmeNone, "", ResumeYes, 0, true},
+    // A file known to hold 1000 bytes, answered with none.
+    {"KnownSizeAnsweredUnsatisfiedWithoutARangeIsAMismatch",
+     Status(416, "Requested Range Not Satisfiable"), View(0, 0, 1000), K::Fail, fmeFilesizeMismatch,
+     "Filesize mismatch", ResumeYes, 0, false},
+    {"KnownSizeAnsweredUnsatisfiedWithLengthZeroIsAMismatch", Unsatisfied(0), View(0, 0, 1000),
+     K::Fail, fmeFilesizeMismatch, "Filesize mismatch", ResumeYes, 0, false},
+    {"KnownSizeAnsweredWithContentLengthZeroIsAMismatch", Ok(0, "bytes"), View(0, 0, 1000), K::Fail,
+     fmeFilesizeMismatch, "Filesize mismatch", ResumeYes, 0, false},
+    {"FirstAnswersSizeAnsweredUnsatisfiedOnRestartIsAMismatch",
+     Status(416, "Requested Range Not Satisfiable"), View(0, 1000, 0), K::Fail, fmeFilesizeMismatch,
+     "Filesize mismatch", ResumeYes, 0, false},
+    {"FirstAnswersSizeAnsweredWithContentLengthZeroOnRestartIsAMismatch", Ok(0), View(0, 1000, 0),
+     K::Fail, fmeFilesizeMismatch, "Filesize mismatch", ResumeNo, 0, false},
+    {"OwnUrlKnownSizeAnsweredWithNothingIsAMismatch", Of(Unsatisfied(0), Kept), OwnUrl(0, 1000),
+     K::Fail, fmeFilesizeMismatch, "Filesize mismatch", ResumeYes, 0, false},
+    {"OwnUrlKnownSizeAnsweredWithContentLengthZeroIsAMismatch", Of(Ok(0, "bytes"), Kept),
+     OwnUrl(0, 1000, false), K::Fail, fmeFilesizeMismatch, "Filesize mismatch", ResumeYes, 0,
+     false},
+    {"NewDownloadRefusedWithALengthAboveZeroFails", Unsatisfied(5000), View(0, 0, 0), K::Fail,
+     fmeFileNotFound, "Requested Range Not Satisfiable", ResumeUnknown, -1, false},
+    {"KnownSizeRefusedWithAnotherLengthIsAMismatch", Unsatisfied(5000), View(0, 0, 1000), K::Fail,
+     fmeFilesizeMismatch, "Filesize mismatch", ResumeYes, 5000, false},
+    {"OwnUrlKnownSizeRefusedWithAnotherLengthIsAChange", Of(Unsatisfied(5000), Kept),
+     OwnUrl(0, 1000), K::Fail, fmeFileChanged, "Filesize mismatch", ResumeYes, 5000, false},
+    {"KnownSizeRefusedWithItsOwnLengthFromZeroFails", Unsatisfied(1000), View(0, 0, 1000), K::Fail,
+     fmeFileNotFound, "Requested Range Not Satisfiable", ResumeUnknown, -1, false},
+    // The server says no more bytes follow where the part stands.
+    {"RefusalNamingTheLengthHeldEndsThePart", Unsatisfied(20971520), View(20971520, 0, 0), K::Take,
+     fmeNone, "", ResumeYes, 20971520, true},
+    {"RefusalNamingTheLengthHeldAfterARangeTellingNoSizeEndsThePart", Unsatisfied(20971520),
+     View(20971520, -1, 0), K::Take, fmeNone, "", ResumeYes, 20971520, false},
+    {"RefusalNamingTheKnownSizeAtItsEndEndsThePart", Unsatisfied(1000), View(1000, 0, 1000),
+     K::Take, fmeNone, "", ResumeYes, 1000, true},
+    {"RefusalNamingAnotherLengthThanHeldFails", Unsatisfied(5000), View(20971520, -1, 0), K::Fail,
+     fmeFileNotFound, "Requested Range Not Satisfiable", ResumeUnknown, -1, false},
+    {"RefusalNamingNoLengthPastTheFirstByteFails", Unsatisfied(-1), View(20971520, -1, 0), K::Fail,
+     fmeFileNotFound, "Requested Range Not Satisfiable", ResumeUnknown, -1, false},
 };
 
 class HeaderTable : public ::testing::TestWithParam<HeaderCase> {};
@@ -208,9 +292,12 @@ TEST_P(HeaderTable, Judges) {
 INSTANTIATE_TEST_SUITE_P(Header, HeaderTable, ::testing::ValuesIn(HeaderCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-TEST(AnnouncedFileSize, BeginPlusLengthPastTheLargestOffsetIsUnknown) {
-    EXPECT_EQ(AnnouncedFileSize(Partial(INT64_MAX - 7, 8, -1)), -1);
-    EXPECT_EQ(AnnouncedFileSize(Partial(INT64_MAX - 7, 7, -1)), INT64_MAX);
+TEST(AnnouncedFileSize, ARangeTellsTheSizeInItsTotalOnly) {
+    EXPECT_EQ(AnnouncedFileSize(Partial(500, 500, 1000)), 1000);
+    EXPECT_EQ(AnnouncedFileSize(Partial(500, 500, -1)), -1);
+    EXPECT_EQ(AnnouncedFileSize(Partial(INT64_MAX - 7, 7, -1)), -1);
+    EXPECT_EQ(AnnouncedFileSize(Ok(700)), 700);
+    EXPECT_EQ(AnnouncedFileSize(Ok(-1)), -1);
 }
 
 TEST(ExtractRealm, QuotedAndUnquoted) {
@@ -275,6 +362,7 @@ struct EndCase {
     TPartDownloaderState State;
     TFileMirrorError Error;
     bool Delete;
+    bool AskRest = false;
 };
 
 THttpEndView Ended(TPartDownloaderState state, int64_t partLength, int64_t bytes,
@@ -291,6 +379,12 @@ THttpEndView Ended(TPartDownloaderState state, int64_t partLength, int64_t bytes
 
 THttpEndView From(int64_t start, THttpEndView e) {
     e.StartB = start;
+    return e;
+}
+
+// The run took a range answer from the byte given.
+THttpEndView RangeFrom(int64_t from, THttpEndView e) {
+    e.RangeFrom = from;
     return e;
 }
 
@@ -341,6 +435,19 @@ const EndCase EndCases[] = {
      From(INT64_MAX - 7, Ended(pdsDownloading, 0, 7, -1)), pdsComplete, fmeNone, false},
     {"PauseKeepsThePartFile", With(Ended(pdsDownloading, 250, 100, 1000, 3), false, true, false),
      pdsPaused, fmeNone, false},
+    // A file whose size no answer told.
+    {"RangeTellingNoSizeThatBroughtBytesAsksForTheRest",
+     RangeFrom(0, Ended(pdsDownloading, 0, 1000, -1)), pdsDownloading, fmeNone, false, true},
+    {"LaterRangeTellingNoSizeThatBroughtBytesAsksForTheRest",
+     RangeFrom(1000, Ended(pdsDownloading, 0, 66536, -1)), pdsDownloading, fmeNone, false, true},
+    {"RangeOfNoBytesEndsThePart", RangeFrom(1000, Ended(pdsResumeKnown, 0, 1000, -1)), pdsComplete,
+     fmeNone, false},
+    {"RefusalAtTheEndEndsThePart", Ended(pdsResumeKnown, 0, 1000, -1, 3), pdsComplete, fmeNone,
+     false},
+    {"RangeTellingNoSizeCutShortLostItsConnection",
+     RangeFrom(0, Ended(pdsDownloading, 0, 700, -1, 6)), pdsError, fmeLostConnection, false},
+    {"RangeOfAKnownSizeCutShortLostItsConnection",
+     RangeFrom(0, Ended(pdsDownloading, 0, 700, 1000)), pdsError, fmeLostConnection, false},
 };
 
 class EndTable : public ::testing::TestWithParam<EndCase> {};
@@ -351,6 +458,7 @@ TEST_P(EndTable, Judges) {
     EXPECT_EQ(v.State, c.State);
     EXPECT_EQ(v.Error, c.Error);
     EXPECT_EQ(v.DeleteFile, c.Delete);
+    EXPECT_EQ(v.AskRest, c.AskRest);
 }
 
 INSTANTIATE_TEST_SUITE_P(End, EndTable, ::testing::ValuesIn(EndCases),

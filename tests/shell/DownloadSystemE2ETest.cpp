@@ -457,6 +457,89 @@ TEST_F(DownloadSystemE2E, AnEmptyFileEndsDoneAtItsFirstRequestWhateverTheServerA
     EXPECT_TRUE(System->DownloadForms.empty());
 }
 
+// A file the download knows to hold 1000 bytes, answered with none: no new version can be
+// told apart from a fault of the server, so each run fails naming the size, the retry asks
+// again, and the download ends failed with its part file and size kept, never "Done" and
+// never a row left with nothing running. A new download told "bytes */5000" for its first
+// range has no empty file either.
+TEST_F(DownloadSystemE2E, AnAnswerOfNothingForAFileOfKnownSizeFailsWithTheRetryAndIsNeverDone) {
+    WriteInteger(OptionsSection, "RetryTimes", 1);
+    WriteInteger(OptionsSection, "RetryDelay", 1);
+    const std::string unsatisfied = "HTTP/1.1 416 Requested Range Not Satisfiable\r\n";
+    const std::string page = "<html><body>416</body></html>";
+    const std::string pageHeaders =
+        "Content-Type: text/html\r\nContent-Length: " + std::to_string(page.size()) + "\r\n\r\n" +
+        page;
+    const struct {
+        const char* Name;
+        bool Resumed;             // from a paused record of 1000 bytes with an empty part file
+        std::string First, Later; // the answers to the first request and to the others
+        std::string Status;
+    } cases[] = {
+        {"416 with bytes */0", true, "", unsatisfied + "Content-Range: bytes */0\r\n" + pageHeaders,
+         StatusFilesizeMismatch},
+        {"416 without Content-Range", true, "", unsatisfied + pageHeaders, StatusFilesizeMismatch},
+        {"200 with Content-Length 0", true, "",
+         "HTTP/1.1 200 OK\r\nAccept-Ranges: bytes\r\nContent-Length: 0\r\n\r\n",
+         StatusFilesizeMismatch},
+        {"size from a first answer cut before its bytes, then 416", false,
+         "HTTP/1.1 200 OK\r\nAccept-Ranges: bytes\r\nContent-Length: 1000\r\n\r\n",
+         unsatisfied + pageHeaders, StatusFilesizeMismatch},
+        {"new download told bytes */5000", false, "",
+         unsatisfied + "Content-Range: bytes */5000\r\n" + pageHeaders,
+         "Requested Range Not Satisfiable"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        System.reset();
+        PumpFor(200);
+        TNginxTestEnv::EmptyFolder(PartialFolder);
+        TNginxTestEnv::EmptyFolder(TargetFolder);
+        std::atomic<int> asked = 0;
+        TFakeServer server([&](SOCKET connection, int index) {
+            ReceiveRequest(connection);
+            ++asked;
+            SendAll(connection, index == 0 && !c.First.empty() ? c.First : c.Later);
+        });
+        const std::string url = "http://127.0.0.1:" + server.Port() + "/known.bin";
+        const std::string base = PartialFolder + "KNOWN001";
+        if (c.Resumed) {
+            TLocalDownloadinfo record(std::make_unique<TUrl>(url), base);
+            record.LocalFileName = TargetFolder + "known.bin";
+            record.SetStatus(StatusPaused);
+            record.FileSize = 1000;
+            record.NumOfParts = 1;
+            record.SaveToDatFile();
+            ASSERT_TRUE(Files().Write(base + ".0", ""));
+        }
+        Start();
+        if (c.Resumed)
+            System->AddDownload(*System->Downloads.Get(0));
+        else
+            Add(url);
+        ASSERT_EQ(System->DownloadForms.size(), 1u);
+        TLocalDownloadinfo& info = *System->DownloadForms.front()->Downloader->FInfo;
+        bool done = false;
+        bool countedDown = false;
+        ASSERT_TRUE(RunUntil([&] { return System->DownloadForms.empty(); }, 20000,
+                             [&] {
+                                 done |= info.Status == StatusDone || info.State == StateDone;
+                                 countedDown |= static_cast<bool>(info.RetryTimer);
+                             }))
+            << Statuses() << LogText();
+        EXPECT_FALSE(done) << LogText();
+        EXPECT_TRUE(countedDown);
+        EXPECT_EQ(asked.load(), 2) << "the first run and its retry";
+        EXPECT_EQ(info.Status, c.Status) << LogText();
+        EXPECT_EQ(info.State, StateFailed);
+        EXPECT_FALSE(Files().Read(info.LocalFileName)) << "no file under the chosen name";
+        if (c.Resumed) {
+            EXPECT_EQ(ReadDatFields(Files().Read(info.DatFileName()).value_or("")).FileSize, 1000);
+            EXPECT_EQ(Files().Read(base + ".0"), std::optional<std::string>(""));
+        }
+    }
+}
+
 // Logins of nginx's /auth/ (the harness's ODD_LOGINS): each holds a character that a URL's
 // user information cannot hold as it is.
 const std::pair<const char*, const char*> OddLogins[] = {
