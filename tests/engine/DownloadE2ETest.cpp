@@ -616,6 +616,44 @@ TEST_F(DownloadE2E, FirstRangeNamingNoSizeEndsDoneOnlyWithTheWholeFile) {
     }
 }
 
+// A download of unknown size whose part already holds the whole file asks from its end; the
+// server's 416 naming that length says there is no more, and it ends "Done" with its bytes
+// as they were.
+TEST_F(DownloadE2E, UnknownSizeHeldWholeIsDoneWhenARefusalNamesTheLengthItHolds) {
+    const int64_t size = 300000;
+    const std::string bytes = TestBytes(static_cast<size_t>(size), 23);
+    for (const int parts : {-1, 1}) {
+        SCOPED_TRACE(parts);
+        TReceivedRequests received;
+        TFakeServer server([&](SOCKET connection, int) {
+            received.Receive(connection);
+            SendAll(connection,
+                    "HTTP/1.1 416 Requested Range Not Satisfiable\r\nContent-Range: bytes */" +
+                        std::to_string(size) + "\r\nContent-Length: 0\r\n\r\n");
+        });
+        Record("http://127.0.0.1:" + server.Port() + "/held.bin");
+        Info->FileSize = -1;
+        Info->NumOfParts = parts;
+        {
+            TFileStream part(Info->TempFileName + ".0", fmCreate | fmShareDenyWrite);
+            part.WriteBuffer(bytes.data(), size);
+        }
+        Done = Failed = false;
+        Start(4);
+        ASSERT_TRUE(RunUntil([&] { return Done || Failed; }, 20000));
+        ASSERT_TRUE(Done) << Info->Status;
+        Downloader.reset();
+        PumpFor(50);
+        const std::vector<std::string> requests = received.All();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(RangeAsked(requests[0]).first, size);
+        JoinParts();
+        EXPECT_TRUE(ReadText(Info->LocalFileName) == bytes);
+        DeleteFile(Info->LocalFileName);
+        Info->DeleteDatFile();
+    }
+}
+
 TEST_F(DownloadE2E, PausedAndStartedAgainAtOnceOpensItsPartsAndKeepsItsMirror) {
     WriteTestFile(Root3 + "again64.bin", 64 * MiB, 11);
     Record(Url("127.0.0.3", "again64.bin"));
