@@ -1,7 +1,8 @@
 // The HTTP reply parser: every reply gives the same lines, fields, end and body bytes whether
 // it arrives whole or cut into chunks, as long as no cut falls right behind an empty line (there
 // the bytes received so far decide whether a "Content-Range:" line follows, by design). A
-// Content-Range is read only with a start, and its end and total only where they agree with it.
+// Content-Range is read only with a start, and its end and total only where they agree with it;
+// without a start only a total is read ("bytes */T").
 #include "fuzz/FuzzSupport.h"
 #include "transport/HttpReplyParser.h"
 
@@ -78,7 +79,7 @@ WithoutCutsAfterEmptyLines(std::string_view reply, const std::vector<std::string
 
 void CheckRange(const THttpReplyFields& f) {
     if (f.RangeBegin.empty()) {
-        FUZZ_CHECK(f.RangeEnd.empty() && f.RangeTotal == -1);
+        FUZZ_CHECK(f.RangeEnd.empty() && f.RangeTotal >= -1);
         return;
     }
     const int64_t begin = ParseHttpNumber(f.RangeBegin);
