@@ -343,6 +343,58 @@ TEST_F(DownloadSystemE2E, FreedWhileJoiningKeepsThePartsAndReportsNothingMore) {
     EXPECT_EQ(Files().FileNames(TargetFolder).size(), 0u);
 }
 
+// A file served without its length (200, no Content-Length, the end told by the close)
+// arrives whole, but its join fails: a file stands where the downloads folder would be made.
+// Once that is out of the way, after a restart, Resume joins the part file it has without a
+// request, byte for byte, and the record keeps the file's size.
+TEST_F(DownloadSystemE2E, AFileOfUnknownLengthWhoseJoinFailedIsJoinedAfterARestartWithoutARequest) {
+    const std::string bytes = TestBytes(3 * 1024 * KiB, 13);
+    std::atomic<int> asked = 0;
+    TFakeServer noLength([&](SOCKET connection, int) {
+        ReceiveRequest(connection);
+        ++asked;
+        SendAll(connection,
+                "HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\n\r\n" + bytes);
+    });
+    const std::string blocked = TargetFolder + "Blocked";
+    // The folder the join made in an earlier run.
+    const auto removeJoined = [&] {
+        DeleteFile(blocked + "\\nolength.bin");
+        RemoveDir(blocked);
+    };
+    removeJoined();
+    ASSERT_TRUE(Files().Write(blocked, ""));
+    WriteString(OptionsSection, "DefaultDownloadDirectory", blocked);
+    Start();
+    Add("http://127.0.0.1:" + noLength.Port() + "/nolength.bin");
+    ASSERT_TRUE(RunUntil([&] { return System->DownloadForms.empty(); }, 30000, [] {}))
+        << Statuses() << LogText();
+    const TLocalDownloadinfo& failed = *System->Downloads.Get(0);
+    ASSERT_EQ(failed.State, StateFailed) << Statuses();
+    const std::string base = failed.TempFileName;
+    const std::string target = failed.LocalFileName;
+    EXPECT_EQ(target, blocked + "\\nolength.bin");
+    EXPECT_EQ(FileSize(base + ".0"), static_cast<int64_t>(bytes.size()));
+    EXPECT_EQ(asked, 1);
+
+    ASSERT_TRUE(DeleteFile(blocked));
+    System.reset();
+    PumpFor(200);
+    Start();
+    ASSERT_EQ(System->Downloads.Count(), 1);
+    System->AddDownload(*System->Downloads.Get(0));
+    ASSERT_TRUE(RunUntil(
+        [&] { return AllRecordsHave(StatusDone) && System->DownloadForms.empty(); }, 30000, [] {}))
+        << Statuses() << LogText();
+    EXPECT_TRUE(Files().Read(target) == bytes);
+    EXPECT_EQ(asked, 1) << "the server was asked again";
+    const TDatFields dat = ReadDatFields(Files().Read(base + ".dat").value_or(""));
+    EXPECT_EQ(dat.Status, "Done");
+    EXPECT_EQ(dat.FileSize, static_cast<int64_t>(bytes.size()));
+    EXPECT_FALSE(FileExists(base + ".0"));
+    removeJoined();
+}
+
 TEST_F(DownloadSystemE2E, APausedDownloadMovedWithItsFolderResumesWhereItStopped) {
     const std::string bytes = TestBytes(2048 * KiB, 11);
     const size_t kept = 700 * KiB;
