@@ -12,6 +12,7 @@
 #include "engine/SiteManager.h"
 #include "runtime/FileNames.h"
 #include "runtime/Files.h"
+#include "runtime/Streams.h"
 #include "runtime/WinApi.h"
 #include "shell/Downloads.h"
 #include "shell/LoginAnswer.h"
@@ -343,10 +344,60 @@ TEST_F(DownloadSystemE2E, FreedWhileJoiningKeepsThePartsAndReportsNothingMore) {
     EXPECT_EQ(Files().FileNames(TargetFolder).size(), 0u);
 }
 
+// The real files, but a disk that takes no more while Full is set: moving the joined file to
+// its target fails there as MoveFileEx's copy to a full volume does.
+class TFullDiskJoinFiles : public TJoinFiles {
+  public:
+    explicit TFullDiskJoinFiles(const std::atomic<bool>& Full) : FFull(Full) {}
+    bool FileExists(const std::string& Path) override { return FFiles->FileExists(Path); }
+    int64_t FileSize(const std::string& Path) override { return FFiles->FileSize(Path); }
+    bool ForceDirectories(const std::string& Folder) override {
+        return FFiles->ForceDirectories(Folder);
+    }
+    std::unique_ptr<TStream> OpenRead(const std::string& Path) override {
+        return FFiles->OpenRead(Path);
+    }
+    std::unique_ptr<TStream> OpenAppend(const std::string& Path) override {
+        return FFiles->OpenAppend(Path);
+    }
+    std::vector<std::string> Names(const std::string& Folder) override {
+        return FFiles->Names(Folder);
+    }
+    TMoveResult Rename(const std::string& OldPath, const std::string& NewPath) override {
+        if (FFull) return {TMoveResult::Failed, DiskFull};
+        return FFiles->Rename(OldPath, NewPath);
+    }
+    TMoveResult Replace(const std::string& OldPath, const std::string& NewPath) override {
+        if (FFull) return {TMoveResult::Failed, DiskFull};
+        return FFiles->Replace(OldPath, NewPath);
+    }
+    bool Delete(const std::string& Path) override { return FFiles->Delete(Path); }
+
+    static constexpr const char* DiskFull = "There is not enough space on the disk.";
+
+  private:
+    const std::atomic<bool>& FFull;
+    std::unique_ptr<TJoinFiles> FFiles = CreateWindowsJoinFiles();
+};
+
+// Joins on combining threads over TFullDiskJoinFiles; the test waits for every join's end.
+class TFullDiskCombiner : public TPartsCombiner {
+  public:
+    void Combine(TDownloader* Downloader, TLocalDownloadinfo& Info,
+                 TCombineEvents Events) override {
+        // The thread frees itself when its end has been reported.
+        new TCombineParts(Downloader, Info, std::move(Events),
+                          std::make_unique<TFullDiskJoinFiles>(Full));
+    }
+    void Stop(const TDownloader*) override {}
+
+    std::atomic<bool> Full = true;
+};
+
 // A file served without its length (200, no Content-Length, the end told by the close)
-// arrives whole, but its join fails: a file stands where the downloads folder would be made.
-// Once that is out of the way, after a restart, Resume joins the part file it has without a
-// request, byte for byte, and the record keeps the file's size.
+// arrives whole, but its join finds the disk full. Once room is made, after a restart, Resume
+// joins the part file it has without a request, byte for byte, and the record keeps the
+// file's size.
 TEST_F(DownloadSystemE2E, AFileOfUnknownLengthWhoseJoinFailedIsJoinedAfterARestartWithoutARequest) {
     const std::string bytes = TestBytes(3 * 1024 * KiB, 13);
     std::atomic<int> asked = 0;
@@ -356,28 +407,23 @@ TEST_F(DownloadSystemE2E, AFileOfUnknownLengthWhoseJoinFailedIsJoinedAfterAResta
         SendAll(connection,
                 "HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\n\r\n" + bytes);
     });
-    const std::string blocked = TargetFolder + "Blocked";
-    // The folder the join made in an earlier run.
-    const auto removeJoined = [&] {
-        DeleteFile(blocked + "\\nolength.bin");
-        RemoveDir(blocked);
-    };
-    removeJoined();
-    ASSERT_TRUE(Files().Write(blocked, ""));
-    WriteString(OptionsSection, "DefaultDownloadDirectory", blocked);
+    auto combiner = std::make_unique<TFullDiskCombiner>();
+    std::atomic<bool>& full = combiner->Full;
+    Combiner = std::move(combiner);
     Start();
     Add("http://127.0.0.1:" + noLength.Port() + "/nolength.bin");
     ASSERT_TRUE(RunUntil([&] { return System->DownloadForms.empty(); }, 30000, [] {}))
         << Statuses() << LogText();
     const TLocalDownloadinfo& failed = *System->Downloads.Get(0);
-    ASSERT_EQ(failed.State, StateFailed) << Statuses();
+    EXPECT_EQ(failed.Status, WriteFailureStatus(TFullDiskJoinFiles::DiskFull));
+    EXPECT_EQ(failed.State, StateFailed);
     const std::string base = failed.TempFileName;
     const std::string target = failed.LocalFileName;
-    EXPECT_EQ(target, blocked + "\\nolength.bin");
+    EXPECT_EQ(target, TargetFolder + "nolength.bin");
     EXPECT_EQ(FileSize(base + ".0"), static_cast<int64_t>(bytes.size()));
     EXPECT_EQ(asked, 1);
 
-    ASSERT_TRUE(DeleteFile(blocked));
+    full = false;
     System.reset();
     PumpFor(200);
     Start();
@@ -392,7 +438,6 @@ TEST_F(DownloadSystemE2E, AFileOfUnknownLengthWhoseJoinFailedIsJoinedAfterAResta
     EXPECT_EQ(dat.Status, "Done");
     EXPECT_EQ(dat.FileSize, static_cast<int64_t>(bytes.size()));
     EXPECT_FALSE(FileExists(base + ".0"));
-    removeJoined();
 }
 
 TEST_F(DownloadSystemE2E, APausedDownloadMovedWithItsFolderResumesWhereItStopped) {

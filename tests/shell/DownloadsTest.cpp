@@ -691,8 +691,8 @@ TEST_F(DownloadsTest, FailedJoinKeepsTheRecordAndItsParts) {
     EXPECT_TRUE(Listed(info));
 }
 
-// A file served without its length arrives whole and its join fails (a full disk). After a
-// restart, Resume joins what its part file holds without asking the server again.
+// A file served without its length arrives whole and its join fails. After a restart, Resume
+// joins what its part file holds without asking the server again.
 TEST_F(DownloadsTest, AFileOfUnknownLengthWhoseJoinFailedIsJoinedAfterARestartWithoutARequest) {
     StartSystem();
     TLocalDownloadinfo* info = Add("nolength.bin");
