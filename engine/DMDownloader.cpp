@@ -395,9 +395,22 @@ void TDownloader::SaveNumberOfParts() {
 
 void TDownloader::FinishIfAllPartsDone() {
     // A part running past its end would be cut back under the join.
-    if (FSlots.AnyTransferring() || !AllPartsDone() || FInfo->LocalFileName.empty()) return;
+    if (FSlots.AnyTransferring() || !AllPartsDone()) return;
+    KeepWholeFileLength();
+    if (FInfo->LocalFileName.empty()) return;
     FInfo->State = StateDone;
     if (OnAllPartsDone) OnAllPartsDone(this);
+}
+
+void TDownloader::KeepWholeFileLength() {
+    // Only this run saw the file of no announced length end normally; a later start (after
+    // a failed join) knows it whole by its length alone, and asking a server that gave no
+    // length for the bytes past its end could only fail.
+    if (FInfo->FileSize > 0 || !FWholeFileEnded) return;
+    const int64_t length = PartChainLength([this](int64_t Start) { return PartFileSize(Start); });
+    if (length <= 0) return;
+    FInfo->FileSize = length;
+    FInfo->SaveToDatFile();
 }
 
 void TDownloader::FailDownload(TPartDownloadSlot* Slot) {

@@ -139,6 +139,8 @@ class TDownloader {
     void StartFirstPartIfWaiting();
     void SaveNumberOfParts();
     void FinishIfAllPartsDone();
+    // The whole file of unknown length arrived: the record keeps its length as its size.
+    void KeepWholeFileLength();
     void FailDownload(TPartDownloadSlot* Slot);
     // Moves a failed part to another mirror, or lets it wait idle; false when the
     // download failed.

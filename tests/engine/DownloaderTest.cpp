@@ -571,6 +571,32 @@ TEST_F(DownloaderTest, UnknownLengthIsDoneWhenTheServerClosesNormally) {
     EXPECT_TRUE(Has("done"));
 }
 
+// The join of a file served without its length failed (a full disk): the record loaded at
+// the next start knows the file whole by its length, and its new controller joins it without
+// asking the server for the bytes past its end.
+TEST_F(DownloaderTest, UnknownLengthThatEndedIsJoinedFromItsRecordAtTheNextStartWithoutFetching) {
+    Info->SaveToDatFile();
+    Make(4);
+    AnswerFirst(-1, false);
+    Fake(0)->Data(5000);
+    Fake(0)->End();
+    Services->Loop->Run();
+    ASSERT_TRUE(Has("done"));
+    EXPECT_EQ(ReadDatFields(Store->Read(Info->DatFileName()).value_or("")).FileSize, 5000);
+
+    Downloader.reset();
+    Services->Loop->Run();
+    Events.clear();
+    Info = std::make_unique<TLocalDownloadinfo>(nullptr, Base);
+    Make(4);
+    EXPECT_TRUE(LiveFakes().empty()) << "the server was asked again";
+    Downloader->StartDownload();
+    EXPECT_TRUE(Has("done"));
+    EXPECT_TRUE(LiveFakes().empty()) << "the server was asked again";
+    EXPECT_EQ(Info->FileSize, 5000);
+    EXPECT_EQ(Downloader->TransferCount(), 5000);
+}
+
 TEST_F(DownloaderTest, StartNotAllowedPausesOnceTheSizeIsKnownWithoutASlotChange) {
     Make(4, false);
     Downloader->FSlots.GetSlot(0)->Start(Downloader->FMirrors.Get(0));

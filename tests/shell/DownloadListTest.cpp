@@ -392,6 +392,38 @@ TEST_F(DownloadListTest, ADownloadBeingJoinedShowsItsSizeAsCompleted) {
     }
 }
 
+// A file served without its length arrived whole and its join failed: its row shows the
+// size it arrived with, all of it completed, and so does the join Resume starts.
+TEST_F(DownloadListTest, AFileOfUnknownLengthWhoseJoinFailedShowsItsSizeAsCompleted) {
+    Start();
+    TLocalDownloadinfo* info = Add("nolength.bin");
+    TDownloadForms* forms = System->GetDownloadForms(System->AssociatedDownloader(*info));
+    ASSERT_NE(forms, nullptr);
+    auto* part = dynamic_cast<TFakePartDownloader*>(
+        forms->Downloader->FSlots.GetSlot(0)->FPartDownloader.get());
+    ASSERT_NE(part, nullptr);
+    part->Connect();
+    part->Answer(-1, false);
+    part->Data(1500);
+    part->End();
+    Services->Loop->Run();
+    Links.EndCombining(false);
+    Tick();
+    List->ShowAll();
+    for (const bool resumed : {false, true}) {
+        SCOPED_TRACE(resumed ? "joined again" : "join failed");
+        if (resumed) {
+            System->AddDownload(*info);
+            Services->Loop->Run();
+            ASSERT_EQ(Links.Combining.size(), 1u);
+        }
+        const PrNode row = List->Row(List->AssociatedRow(*info));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->CompletedBytes, 1500);
+        EXPECT_EQ(row->Completed, row->Total);
+    }
+}
+
 TEST_F(DownloadListTest, ComparatorPerColumn) {
     TLocalDownloadinfo small(nullptr, ""), big(nullptr, "");
     small.FileSize = -1;

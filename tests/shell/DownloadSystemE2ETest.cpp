@@ -12,6 +12,7 @@
 #include "engine/SiteManager.h"
 #include "runtime/FileNames.h"
 #include "runtime/Files.h"
+#include "runtime/Streams.h"
 #include "runtime/WinApi.h"
 #include "shell/Downloads.h"
 #include "shell/LoginAnswer.h"
@@ -341,6 +342,102 @@ TEST_F(DownloadSystemE2E, FreedWhileJoiningKeepsThePartsAndReportsNothingMore) {
     EXPECT_EQ(Recording.Log.size(), logged) << LogText();
     EXPECT_TRUE(Files().Read(base + ".0") == bytes);
     EXPECT_EQ(Files().FileNames(TargetFolder).size(), 0u);
+}
+
+// The real files, but a disk that takes no more while Full is set: moving the joined file to
+// its target fails there as MoveFileEx's copy to a full volume does.
+class TFullDiskJoinFiles : public TJoinFiles {
+  public:
+    explicit TFullDiskJoinFiles(const std::atomic<bool>& Full) : FFull(Full) {}
+    bool FileExists(const std::string& Path) override { return FFiles->FileExists(Path); }
+    int64_t FileSize(const std::string& Path) override { return FFiles->FileSize(Path); }
+    bool ForceDirectories(const std::string& Folder) override {
+        return FFiles->ForceDirectories(Folder);
+    }
+    std::unique_ptr<TStream> OpenRead(const std::string& Path) override {
+        return FFiles->OpenRead(Path);
+    }
+    std::unique_ptr<TStream> OpenAppend(const std::string& Path) override {
+        return FFiles->OpenAppend(Path);
+    }
+    std::vector<std::string> Names(const std::string& Folder) override {
+        return FFiles->Names(Folder);
+    }
+    TMoveResult Rename(const std::string& OldPath, const std::string& NewPath) override {
+        if (FFull) return {TMoveResult::Failed, DiskFull};
+        return FFiles->Rename(OldPath, NewPath);
+    }
+    TMoveResult Replace(const std::string& OldPath, const std::string& NewPath) override {
+        if (FFull) return {TMoveResult::Failed, DiskFull};
+        return FFiles->Replace(OldPath, NewPath);
+    }
+    bool Delete(const std::string& Path) override { return FFiles->Delete(Path); }
+
+    static constexpr const char* DiskFull = "There is not enough space on the disk.";
+
+  private:
+    const std::atomic<bool>& FFull;
+    std::unique_ptr<TJoinFiles> FFiles = CreateWindowsJoinFiles();
+};
+
+// Joins on combining threads over TFullDiskJoinFiles; the test waits for every join's end.
+class TFullDiskCombiner : public TPartsCombiner {
+  public:
+    void Combine(TDownloader* Downloader, TLocalDownloadinfo& Info,
+                 TCombineEvents Events) override {
+        // The thread frees itself when its end has been reported.
+        new TCombineParts(Downloader, Info, std::move(Events),
+                          std::make_unique<TFullDiskJoinFiles>(Full));
+    }
+    void Stop(const TDownloader*) override {}
+
+    std::atomic<bool> Full = true;
+};
+
+// A file served without its length (200, no Content-Length, the end told by the close)
+// arrives whole, but its join finds the disk full. Once room is made, after a restart, Resume
+// joins the part file it has without a request, byte for byte, and the record keeps the
+// file's size.
+TEST_F(DownloadSystemE2E, AFileOfUnknownLengthWhoseJoinFailedIsJoinedAfterARestartWithoutARequest) {
+    const std::string bytes = TestBytes(3 * 1024 * KiB, 13);
+    std::atomic<int> asked = 0;
+    TFakeServer noLength([&](SOCKET connection, int) {
+        ReceiveRequest(connection);
+        ++asked;
+        SendAll(connection,
+                "HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\n\r\n" + bytes);
+    });
+    auto combiner = std::make_unique<TFullDiskCombiner>();
+    std::atomic<bool>& full = combiner->Full;
+    Combiner = std::move(combiner);
+    Start();
+    Add("http://127.0.0.1:" + noLength.Port() + "/nolength.bin");
+    ASSERT_TRUE(RunUntil([&] { return System->DownloadForms.empty(); }, 30000, [] {}))
+        << Statuses() << LogText();
+    const TLocalDownloadinfo& failed = *System->Downloads.Get(0);
+    EXPECT_EQ(failed.Status, WriteFailureStatus(TFullDiskJoinFiles::DiskFull));
+    EXPECT_EQ(failed.State, StateFailed);
+    const std::string base = failed.TempFileName;
+    const std::string target = failed.LocalFileName;
+    EXPECT_EQ(target, TargetFolder + "nolength.bin");
+    EXPECT_EQ(FileSize(base + ".0"), static_cast<int64_t>(bytes.size()));
+    EXPECT_EQ(asked, 1);
+
+    full = false;
+    System.reset();
+    PumpFor(200);
+    Start();
+    ASSERT_EQ(System->Downloads.Count(), 1);
+    System->AddDownload(*System->Downloads.Get(0));
+    ASSERT_TRUE(RunUntil(
+        [&] { return AllRecordsHave(StatusDone) && System->DownloadForms.empty(); }, 30000, [] {}))
+        << Statuses() << LogText();
+    EXPECT_TRUE(Files().Read(target) == bytes);
+    EXPECT_EQ(asked, 1) << "the server was asked again";
+    const TDatFields dat = ReadDatFields(Files().Read(base + ".dat").value_or(""));
+    EXPECT_EQ(dat.Status, "Done");
+    EXPECT_EQ(dat.FileSize, static_cast<int64_t>(bytes.size()));
+    EXPECT_FALSE(FileExists(base + ".0"));
 }
 
 TEST_F(DownloadSystemE2E, APausedDownloadMovedWithItsFolderResumesWhereItStopped) {

@@ -691,6 +691,37 @@ TEST_F(DownloadsTest, FailedJoinKeepsTheRecordAndItsParts) {
     EXPECT_TRUE(Listed(info));
 }
 
+// A file served without its length arrives whole and its join fails. After a restart, Resume
+// joins what its part file holds without asking the server again.
+TEST_F(DownloadsTest, AFileOfUnknownLengthWhoseJoinFailedIsJoinedAfterARestartWithoutARequest) {
+    StartSystem();
+    TLocalDownloadinfo* info = Add("nolength.bin");
+    TFakePartDownloader* part = Part(info);
+    ASSERT_NE(part, nullptr);
+    part->Connect();
+    part->Answer(-1, false);
+    part->Data(Size);
+    part->End();
+    Services->Loop->Run();
+    Links.EndCombining(false);
+    Tick();
+    const std::string base = info->TempFileName;
+
+    System.reset();
+    StartSystem();
+    TLocalDownloadinfo* loaded = nullptr;
+    for (TLocalDownloadinfo* record : System->Downloads.FItems)
+        if (record->TempFileName == base) loaded = record;
+    ASSERT_NE(loaded, nullptr);
+    System->AddDownload(*loaded);
+    Services->Loop->Run();
+    EXPECT_TRUE(LiveFakes().empty()) << "the server was asked again";
+    ASSERT_EQ(Links.Combining.size(), 1u);
+    Links.EndCombining(true);
+    EXPECT_EQ(loaded->Status, StatusDone);
+    EXPECT_EQ(loaded->FileSize, Size);
+}
+
 TEST_F(DownloadsTest, EventsArrivingTwiceAreHandledOnce) {
     WriteInteger("Options", "MaxSimultaneousDownloads", 1);
     WriteInteger("Options", "RetryTimes", 0);
