@@ -418,16 +418,14 @@ void THttpCli::SetRedirectTarget(const std::string& location) {
 void THttpCli::HeaderEnded() {
     const TAlive alive = alive_;
     const uint64_t request = requestId_;
-    if (replyLength_ == 0 || redirectSeen_) {
+    if (redirectSeen_ || replyLength_ == 0) {
         inHeader_ = false;
         if (OnHeaderEnd) OnHeaderEnd(this);
         if (Stopped(alive, request)) return;
         CloseSocketQuietly();
-        // Nothing more is read: the request ends here, or moves on to the redirect target.
-        if (replyLength_ == 0) {
-            redirectSeen_ = false;
-            return EndRequest(0);
-        }
+        // Nothing more is read: the request moves on to the redirect target, whatever body
+        // the redirect has (none at all, as many servers send it), or ends here.
+        if (!redirectSeen_) return EndRequest(0);
         if (redirectError_) return Fail(redirectError_, replyStatus_, redirectReason_);
         if (++redirectCount_ > HttpMaxRedirects)
             return Fail(httperrTooManyRedirects, replyStatus_, "Too many redirects");

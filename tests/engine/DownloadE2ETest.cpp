@@ -578,6 +578,26 @@ TEST_F(DownloadE2E, SilentServerTimesOut) {
     PumpFor(100);
 }
 
+// A redirect without a body ("Content-Length: 0", as many servers send one) leads the
+// download to its target like one with a body.
+TEST_F(DownloadE2E, RedirectWithoutABodyIsFollowedAndJoinsIdentical) {
+    WriteTestFile(Root + "empty-redir.bin", 8 * MiB, 12);
+    Record(Url("127.0.0.1", "r/empty/empty-redir.bin"));
+    Start(4);
+    ASSERT_TRUE(RunUntil([&] { return Done || Failed; }, 60000));
+    ASSERT_TRUE(Done) << Info->Status;
+    EXPECT_EQ(Info->FileSize, 8 * MiB);
+    Downloader.reset();
+    JoinParts();
+    EXPECT_TRUE(SameFiles(Root + "empty-redir.bin", Info->LocalFileName));
+    const std::vector<LogLine> redirects = LogFor("/r/empty/empty-redir.bin");
+    ASSERT_FALSE(redirects.empty());
+    for (const LogLine& line : redirects) {
+        EXPECT_EQ(line.Status, 302);
+        EXPECT_EQ(line.Bytes, 0);
+    }
+}
+
 TEST_F(DownloadE2E, SparseFileOf3GiBIsSplitWithPartsAbove2To31) {
     const int64_t size = 3221225472LL;
     {
