@@ -195,6 +195,74 @@ TEST(HttpCliFakeServerTest, BrokenRepliesEndWithAnError) {
     }
 }
 
+// A chunked body reaches the caller without its framing, and ends at its last chunk even
+// when the server keeps the connection; a body cut short or framed wrongly is no document.
+TEST(HttpCliFakeServerTest, ChunkedBodiesAreDecoded) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> sends; // each sent on its own, a pause between them
+        bool leftOpen;
+        int error;
+        std::string body;
+    };
+    const std::string header = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const Row rows[] = {
+        {"chunks in pieces, connection left open",
+         {header + "5\r\nhel", "lo\r\n1", "0;ext=1\r\n", std::string(16, 'x') + "\r\n",
+          "0\r\nX-Trailer: 1\r\n", "\r\n"},
+         true,
+         0,
+         "hello" + std::string(16, 'x')},
+        {"with the header, connection left open",
+         {header + "3\r\nabc\r\n0\r\n\r\n"},
+         true,
+         0,
+         "abc"},
+        {"Content-Length of the framed bytes too",
+         {"HTTP/1.1 200 OK\r\nContent-Length: 15\r\nTransfer-Encoding: chunked\r\n\r\n",
+          "5\r\nhello\r\n0\r\n\r\n"},
+         false,
+         0,
+         "hello"},
+        {"closed behind the last chunk", {header + "3\r\nabc\r\n0\r\n"}, false, 0, "abc"},
+        {"closed inside a chunk", {header + "a\r\nabc"}, false, httperrReplyCutShort, "abc"},
+        {"closed before the last chunk",
+         {header + "3\r\nabc\r\n"},
+         false,
+         httperrReplyCutShort,
+         "abc"},
+        {"chunk longer than its size",
+         {header + "3\r\nabcdef\r\n0\r\n\r\n"},
+         true,
+         httperrBadChunk,
+         "abc"},
+        {"another transfer coding",
+         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\n\r\nzzz"},
+         false,
+         httperrBadHeader,
+         ""},
+    };
+    for (const Row& row : rows) {
+        TFakeServer server([&row](SOCKET s, int) {
+            ReceiveRequest(s);
+            for (const std::string& send : row.sends) {
+                SendAll(s, send);
+                Sleep(30);
+            }
+            if (row.leftOpen) ReceiveAll(s);
+        });
+        THttpCli client;
+        TMemoryStream stream;
+        client.BodyStream = &stream;
+        const TOutcome outcome = Get(client, Url(server));
+        EXPECT_EQ(outcome.error, row.error) << row.name;
+        EXPECT_EQ(outcome.body, row.body) << row.name;
+        EXPECT_EQ(stream.Size(), static_cast<int64_t>(row.body.size())) << row.name;
+        EXPECT_EQ(client.BodyCount(), static_cast<int64_t>(row.body.size())) << row.name;
+        EXPECT_EQ(client.ReplyLength(), -1) << row.name;
+    }
+}
+
 TEST(HttpCliFakeServerTest, UnsupportedSchemeOfTheUrlItself) {
     THttpCli client;
     const TOutcome outcome = Get(client, "ftp://127.0.0.1/file");
