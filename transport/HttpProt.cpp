@@ -140,6 +140,8 @@ void THttpCli::BeginRequest(THttpRequest Request) {
     redirectError_ = redirectCount_ = 0;
     effectiveUrl_ = URL;
     parser_.Reset();
+    chunked_ = false;
+    chunks_ = {};
     // The range asked for goes with every request of this one's redirects, and only with them.
     requestRangeBegin_ = rangeRequested_ ? contentRangeBegin_ : "";
     requestRangeEnd_ = rangeRequested_ ? contentRangeEnd_ : "";
@@ -331,7 +333,7 @@ void THttpCli::SocketDataAvailable() {
         parser_.Append(std::string_view(receiveBuffer_.data(), static_cast<size_t>(got)));
         ProcessHeader();
     } else if (state_ == hsAwaitBody) {
-        DeliverBody(receiveBuffer_.data(), got);
+        ReceiveBody(receiveBuffer_.data(), got);
     }
 }
 
@@ -418,16 +420,14 @@ void THttpCli::SetRedirectTarget(const std::string& location) {
 void THttpCli::HeaderEnded() {
     const TAlive alive = alive_;
     const uint64_t request = requestId_;
-    if (replyLength_ == 0 || redirectSeen_) {
+    if (redirectSeen_ || replyLength_ == 0) {
         inHeader_ = false;
         if (OnHeaderEnd) OnHeaderEnd(this);
         if (Stopped(alive, request)) return;
         CloseSocketQuietly();
-        // Nothing more is read: the request ends here, or moves on to the redirect target.
-        if (replyLength_ == 0) {
-            redirectSeen_ = false;
-            return EndRequest(0);
-        }
+        // Nothing more is read: the request moves on to the redirect target, whatever body
+        // the redirect has (none at all, as many servers send it), or ends here.
+        if (!redirectSeen_) return EndRequest(0);
         if (redirectError_) return Fail(redirectError_, replyStatus_, redirectReason_);
         if (++redirectCount_ > HttpMaxRedirects)
             return Fail(httperrTooManyRedirects, replyStatus_, "Too many redirects");
@@ -435,13 +435,14 @@ void THttpCli::HeaderEnded() {
     }
     if (replyType_ == "text/html" && LowerCase(documentName_).ends_with(".exe"))
         documentName_ = documentName_.substr(0, documentName_.size() - 3) + "htm";
+    chunked_ = parser_.Fields().Chunked && BodyExpected();
     SetState(hsAwaitBody);
     if (Stopped(alive, request)) return;
     inHeader_ = false;
     if (OnHeaderEnd) OnHeaderEnd(this);
     if (Stopped(alive, request) || state_ != hsAwaitBody) return;
     const std::string rest = parser_.TakeRest();
-    DeliverBody(rest.data(), static_cast<int64_t>(rest.size()));
+    ReceiveBody(rest.data(), static_cast<int64_t>(rest.size()));
     if (Stopped(alive, request)) return;
     // Of an error page only what came with the header is read.
     if (replyStatus_ >= 400) {
@@ -472,7 +473,39 @@ void THttpCli::FollowRedirect() {
     replyType_.clear();
     bodyBlocks_ = bodyCount_ = 0;
     parser_.Reset();
+    chunked_ = false;
+    chunks_ = {};
     window_->Post(WM_HTTP_LOGIN, static_cast<WPARAM>(requestId_));
+}
+
+bool THttpCli::BodyExpected() const {
+    return requestKind_ != rqHead && replyStatus_ >= 200 && replyStatus_ != 204 &&
+           replyStatus_ != 304;
+}
+
+void THttpCli::ReceiveBody(const char* data, int64_t len) {
+    if (!chunked_) return DeliverBody(data, len);
+    const TAlive alive = alive_;
+    const uint64_t request = requestId_;
+    std::string_view input(data, static_cast<size_t>(len));
+    while (!input.empty()) {
+        const THttpChunkStep step = chunks_.Next(input);
+        input.remove_prefix(step.Consumed);
+        switch (step.Event) {
+        case THttpChunkEvent::NeedMore:
+            return;
+        case THttpChunkEvent::Data:
+            DeliverBody(step.Data.data(), static_cast<int64_t>(step.Data.size()));
+            if (Stopped(alive, request)) return;
+            break;
+        case THttpChunkEvent::Error:
+            return Fail(httperrBadChunk, replyStatus_, chunks_.ErrorText());
+        case THttpChunkEvent::End:
+            // What follows the last chunk is no part of this reply.
+            CloseSocketQuietly();
+            return EndRequest(0);
+        }
+    }
 }
 
 void THttpCli::DeliverBody(const char* data, int64_t len) {
@@ -521,11 +554,10 @@ void THttpCli::SocketSessionClosed() {
         if (Stopped(alive, request) || redirecting_ || state_ == hsIdle) return;
     }
     int error = 0;
-    const bool bodyExpected =
-        requestKind_ != rqHead && replyStatus_ >= 200 && replyStatus_ != 204 && replyStatus_ != 304;
     if (state_ == hsAwaitHeader && headerLines_ > 0)
         error = httperrReplyCutShort;
-    else if (state_ == hsAwaitBody && bodyExpected && bodyCount_ < replyLength_)
+    else if (state_ == hsAwaitBody && BodyExpected() &&
+             (bodyCount_ < replyLength_ || (chunked_ && !chunks_.DataComplete())))
         error = httperrReplyCutShort;
     EndRequest(error);
 }

@@ -10,6 +10,7 @@
 #include "runtime/MessageWindow.h"
 #include "runtime/Streams.h"
 #include "runtime/StringList.h"
+#include "transport/HttpChunkDecoder.h"
 #include "transport/HttpReplyParser.h"
 #include "transport/WSocket.h"
 
@@ -172,6 +173,10 @@ class THttpCli {
     void FollowRedirect();
     void SetRedirectTarget(const std::string& location);
     std::string AbsoluteUrl() const;
+    // A request with this reply's status has a body to read.
+    bool BodyExpected() const;
+    // Bytes received behind the header: the body itself, or the chunks it comes framed in.
+    void ReceiveBody(const char* data, int64_t len);
     void DeliverBody(const char* data, int64_t len);
     // The bytes of the block that BodyStream took.
     int64_t WriteBody(const char* data, int64_t len);
@@ -196,6 +201,8 @@ class THttpCli {
     THttpRequest requestKind_ = httpNoRequest;
     std::vector<char> receiveBuffer_;
     THttpReplyParser parser_;
+    bool chunked_ = false; // the reply's body comes in chunks
+    THttpChunkDecoder chunks_;
     int headerLines_ = 0;
     int64_t bodyBlocks_ = 0;
     bool sending_ = false;

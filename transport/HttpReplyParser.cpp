@@ -2,6 +2,8 @@
 
 #include "runtime/Strings.h"
 
+#include <algorithm>
+
 namespace {
 
 // Some servers put an empty line before Content-Range; it does not end their header.
@@ -115,15 +117,33 @@ THttpParseEvent THttpReplyParser::TakeLine(size_t lf) {
 
 bool THttpReplyParser::InterpretField() {
     if (name_ == "content-length") {
-        fields_.Length = ParseHttpNumber(Trim(value_));
-        return fields_.Length >= 0;
+        const int64_t length = ParseHttpNumber(Trim(value_));
+        // The chunks tell a chunked body's length, whatever it says (RFC 9112 section 6.3).
+        if (!fields_.Chunked) fields_.Length = length;
+        return length >= 0;
     }
+    if (name_ == "transfer-encoding") return ReadTransferCodings(value_);
     if (name_ == "content-range") {
         ReadContentRange(Trim(value_));
         return true;
     }
     if (name_ == "accept-ranges") fields_.AcceptRanges = value_;
     if (name_ == "content-type") fields_.Type = LowerCase(value_);
+    return true;
+}
+
+bool THttpReplyParser::ReadTransferCodings(std::string_view value) {
+    // Of the codings only chunked, applied last, can be taken off (RFC 9112 section 6.1);
+    // under any other the body is no file's bytes.
+    for (size_t start = 0; start <= value.size();) {
+        const size_t comma = std::min(value.find(',', start), value.size());
+        const std::string coding = LowerCase(Trim(value.substr(start, comma - start)));
+        start = comma + 1;
+        if (coding.empty() || coding == "identity") continue;
+        if (coding != "chunked" || fields_.Chunked) return false;
+        fields_.Chunked = true;
+        fields_.Length = -1;
+    }
     return true;
 }
 

@@ -20,13 +20,15 @@ enum THttpError : int {
     httperrUnsupportedScheme = 8,
     httperrStepFailed = 9, // an exception ended a step of the request
     httperrBodyWrite = 10, // BodyStream took not all of a block (a full disk)
+    httperrBadChunk = 11,  // a chunked body whose framing cannot be read
 };
 
 struct THttpReplyFields {
     int Status = 0;
     std::string Reason;
-    int64_t Length = -1; // Content-Length; -1 when the reply gave none
-    std::string Type;    // lower case
+    int64_t Length = -1;  // Content-Length; -1 when the reply gave none or is chunked
+    bool Chunked = false; // "Transfer-Encoding: chunked": the body comes framed in chunks
+    std::string Type;     // lower case
     std::string AcceptRanges;
     // "Content-Range: bytes B-E/T" (or "bytes=B-E/T"): the texts of B and E, and T (-1 for
     // "*" or a total that cannot be read). E stays empty where it cannot be read (left out,
@@ -71,6 +73,7 @@ class THttpReplyParser {
     THttpParseEvent Fail(int code, std::string text);
     THttpParseEvent TakeLine(size_t lineEnd);
     bool InterpretField();
+    bool ReadTransferCodings(std::string_view value);
     void ReadContentRange(std::string_view value);
 
     std::string buffer_;

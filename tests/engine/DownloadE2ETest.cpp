@@ -756,6 +756,88 @@ TEST_F(DownloadE2E, SilentServerTimesOut) {
     PumpFor(100);
 }
 
+// A redirect without a body ("Content-Length: 0", as many servers send one) leads the
+// download to its target like one with a body.
+TEST_F(DownloadE2E, RedirectWithoutABodyIsFollowedAndJoinsIdentical) {
+    WriteTestFile(Root + "empty-redir.bin", 8 * MiB, 12);
+    Record(Url("127.0.0.1", "r/empty/empty-redir.bin"));
+    Start(4);
+    ASSERT_TRUE(RunUntil([&] { return Done || Failed; }, 60000));
+    ASSERT_TRUE(Done) << Info->Status;
+    EXPECT_EQ(Info->FileSize, 8 * MiB);
+    Downloader.reset();
+    JoinParts();
+    EXPECT_TRUE(SameFiles(Root + "empty-redir.bin", Info->LocalFileName));
+    const std::vector<LogLine> redirects = LogFor("/r/empty/empty-redir.bin");
+    ASSERT_FALSE(redirects.empty());
+    for (const LogLine& line : redirects) {
+        EXPECT_EQ(line.Status, 302);
+        EXPECT_EQ(line.Bytes, 0);
+    }
+}
+
+// The answer of a server that sends content chunked to an HTTP/1.0 request: chunks of 32 KiB
+// with an extension on the first and a trailer behind the last. With ranges, the Range asked
+// for is answered 206 with its bytes and their Content-Range.
+std::string ChunkedReply(const std::string& request, const std::string& content, bool ranges) {
+    const int64_t size = static_cast<int64_t>(content.size());
+    int64_t begin = 0, end = size - 1;
+    std::string header = "HTTP/1.1 200 OK\r\n";
+    const std::string asked = "Range: bytes=";
+    const size_t range = request.find(asked);
+    if (ranges && range != std::string::npos) {
+        const size_t from = range + asked.size();
+        const size_t dash = request.find('-', from);
+        const size_t lineEnd = request.find("\r\n", dash);
+        begin = StrToIntDef(request.substr(from, dash - from), 0);
+        end = std::min(end, StrToIntDef(request.substr(dash + 1, lineEnd - dash - 1), end));
+        header = "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(begin) +
+                 "-" + std::to_string(end) + "/" + std::to_string(size) + "\r\n";
+    }
+    std::string body;
+    for (int64_t at = begin; at <= end; at += 0x8000) {
+        const int64_t length = std::min<int64_t>(0x8000, end + 1 - at);
+        char hex[20];
+        snprintf(hex, sizeof hex, "%llx", static_cast<unsigned long long>(length));
+        body += std::string(hex) + (at == begin ? ";first" : "") + "\r\n" +
+                content.substr(static_cast<size_t>(at), static_cast<size_t>(length)) + "\r\n";
+    }
+    return header + "Transfer-Encoding: chunked\r\n\r\n" + body + "0\r\nX-Sum: none\r\n\r\n";
+}
+
+// Chunk framing never lands in the file: a chunked answer ends at its last chunk, even with
+// the connection left open, and a split download of chunked 206 answers joins identical.
+TEST_F(DownloadE2E, ChunkedAnswersAreDecodedAndJoinIdentical) {
+    WriteTestFile(Folder + "source.bin", 3 * MiB + 12345, 13);
+    const std::string content = ReadText(Folder + "source.bin");
+    for (const bool ranges : {false, true}) {
+        SCOPED_TRACE(ranges ? "206 for each range" : "200 without ranges");
+        TNginxTestEnv::EmptyFolder(Folder);
+        TReceivedRequests requests;
+        TFakeServer server([&](SOCKET connection, int) {
+            const std::string reply = ChunkedReply(requests.Receive(connection), content, ranges);
+            // Paced, so the download splits before its first answer has ended.
+            for (size_t at = 0; at < reply.size(); at += 256 * 1024) {
+                SendAll(connection, reply.substr(at, 256 * 1024));
+                Sleep(20);
+            }
+            ReceiveAll(connection);
+        });
+        Done = Failed = false;
+        Record("http://127.0.0.1:" + server.Port() + "/chunked.bin");
+        Start(4);
+        const bool ended = RunUntil([&] { return Done || Failed; }, 60000);
+        // The server's connections end with the controller, before the server.
+        Downloader.reset();
+        ASSERT_TRUE(ended && Done) << Info->Status;
+        EXPECT_EQ(Info->FileSize, ranges ? static_cast<int64_t>(content.size()) : -1);
+        EXPECT_EQ(requests.All().size() > 1, ranges) << "split only with ranges";
+        JoinParts();
+        EXPECT_TRUE(ReadText(Info->LocalFileName) == content)
+            << FileSize(Info->LocalFileName) << " bytes for " << content.size();
+    }
+}
+
 TEST_F(DownloadE2E, SparseFileOf3GiBIsSplitWithPartsAbove2To31) {
     const int64_t size = 3221225472LL;
     {

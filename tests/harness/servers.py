@@ -118,6 +118,13 @@ http {{
         location = /r/loop2 {{ absolute_redirect off; return 302 /r/loop; }}
         location = /r/self {{ absolute_redirect off; return 302 /r/self; }}
         location = /r/tohost2 {{ return 302 http://{host2}:{port}/redir-target.bin; }}
+        # A redirect without a body, "Content-Length: 0", as other servers send one: the
+        # error page of the 302 is an empty answer that keeps the 302's status and Location.
+        location ~ ^/r/empty/(.*)$ {{
+            error_page 302 /r/nobody;
+            return 302 http://{host}:{port}/$1;
+        }}
+        location = /r/nobody {{ internal; return 200 ""; }}
     }}
     server {{
         listen {host2}:{port};
@@ -145,8 +152,9 @@ class Nginx(Server):
     connection; the access log names the Range,
     Authorization and Host of each request. /r/relative, /r/absolute (with the port) and
     /r/tohost2 (to the same port on LOOPBACK2, which serves the same root) redirect with 302
-    to /redir-target.bin; /r/loop and /r/loop2 redirect to each other, /r/self to itself. LOOPBACK3 on the same port serves a
-    root of its own, BDM_NGINX_ROOT3, with a 64 KiB send buffer (the bytes logged for an
+    to /redir-target.bin; /r/empty/NAME redirects to /NAME, absolute, with no body
+    ("Content-Length: 0"); /r/loop and /r/loop2 redirect to each other, /r/self to itself.
+    LOOPBACK3 on the same port serves a root of its own, BDM_NGINX_ROOT3, with a 64 KiB send buffer (the bytes logged for an
     aborted request stay near what the client received)."""
 
     name = "nginx"

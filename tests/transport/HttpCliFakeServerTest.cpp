@@ -72,7 +72,7 @@ TEST(HttpCliFakeServerTest, EmptyReplyThenSecondRequestOnTheSameObject) {
     TFakeServer server([&](SOCKET s, int index) {
         requests[static_cast<size_t>(index)] = ReceiveRequest(s);
         if (index == 0) {
-            SendAll(s, "HTTP/1.0 302 Found\r\nLocation: /moved\r\nContent-Length: 0\r\n\r\n");
+            SendAll(s, "HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n");
             // The connection stays open until the client closes it.
             firstClosedByClient = ReceiveAll(s).empty();
         } else {
@@ -108,17 +108,42 @@ TEST(HttpCliFakeServerTest, EmptyReplyThenSecondRequestOnTheSameObject) {
     EXPECT_TRUE(firstClosedByClient);
 }
 
-TEST(HttpCliFakeServerTest, EmptyRedirectEndsAtItsHeaderWithTheTarget) {
-    TFakeServer server([](SOCKET s, int) {
-        ReceiveRequest(s);
-        SendAll(s, "HTTP/1.0 302 Found\r\nLocation: /moved\r\nContent-Length: 0\r\n\r\n");
-        ReceiveAll(s);
-    });
-    THttpCli client;
-    const TOutcome outcome = Get(client, Url(server));
-    EXPECT_EQ(outcome.error, 0);
-    EXPECT_EQ(client.ReplyStatus(), 302);
-    EXPECT_EQ(client.EffectiveUrl(), Url(server, "/moved"));
+// A redirect is followed whatever its body: none at all (the connection left open, or
+// closed), or one with or without a length.
+TEST(HttpCliFakeServerTest, RedirectIsFollowedWhateverItsBody) {
+    struct Row {
+        const char* name;
+        std::string reply;
+        bool leftOpen;
+    };
+    const Row rows[] = {
+        {"Content-Length 0, connection left open",
+         "HTTP/1.1 302 Found\r\nLocation: /moved\r\nContent-Length: 0\r\n\r\n", true},
+        {"Content-Length 0, connection closed",
+         "HTTP/1.0 302 Found\r\nContent-Length: 0\r\nLocation: /moved\r\n\r\n", false},
+        {"no body and no length", "HTTP/1.0 301 Moved\r\nLocation: moved\r\n\r\n", false},
+        {"a body with its length",
+         "HTTP/1.0 302 Found\r\nLocation: /moved\r\nContent-Length: 5\r\n\r\nmoved", true},
+        {"a body without a length", "HTTP/1.0 303 See Other\r\nLocation: /moved\r\n\r\nmoved",
+         false},
+    };
+    for (const Row& row : rows) {
+        std::vector<std::string> requests(2);
+        TFakeServer server([&](SOCKET s, int index) {
+            if (index > 1) return;
+            requests[static_cast<size_t>(index)] = ReceiveRequest(s);
+            if (index == 1) return SendAll(s, "HTTP/1.0 200 OK\r\n\r\nthe file");
+            SendAll(s, row.reply);
+            if (row.leftOpen) ReceiveAll(s);
+        });
+        THttpCli client;
+        const TOutcome outcome = Get(client, Url(server));
+        EXPECT_EQ(outcome.error, 0) << row.name;
+        EXPECT_EQ(client.ReplyStatus(), 200) << row.name;
+        EXPECT_EQ(outcome.body, "the file") << row.name;
+        EXPECT_EQ(client.EffectiveUrl(), Url(server, "/moved")) << row.name;
+        EXPECT_EQ(requests[1].rfind("GET /moved HTTP/1.0\r\n", 0), 0u) << row.name;
+    }
 }
 
 // Header lines of bytes in all, each a few hundred bytes long.
@@ -167,6 +192,74 @@ TEST(HttpCliFakeServerTest, BrokenRepliesEndWithAnError) {
         const TOutcome outcome = Get(client, Url(server));
         EXPECT_EQ(outcome.error, row.error) << row.name;
         EXPECT_EQ(client.State(), hsIdle) << row.name;
+    }
+}
+
+// A chunked body reaches the caller without its framing, and ends at its last chunk even
+// when the server keeps the connection; a body cut short or framed wrongly is no document.
+TEST(HttpCliFakeServerTest, ChunkedBodiesAreDecoded) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> sends; // each sent on its own, a pause between them
+        bool leftOpen;
+        int error;
+        std::string body;
+    };
+    const std::string header = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const Row rows[] = {
+        {"chunks in pieces, connection left open",
+         {header + "5\r\nhel", "lo\r\n1", "0;ext=1\r\n", std::string(16, 'x') + "\r\n",
+          "0\r\nX-Trailer: 1\r\n", "\r\n"},
+         true,
+         0,
+         "hello" + std::string(16, 'x')},
+        {"with the header, connection left open",
+         {header + "3\r\nabc\r\n0\r\n\r\n"},
+         true,
+         0,
+         "abc"},
+        {"Content-Length of the framed bytes too",
+         {"HTTP/1.1 200 OK\r\nContent-Length: 15\r\nTransfer-Encoding: chunked\r\n\r\n",
+          "5\r\nhello\r\n0\r\n\r\n"},
+         false,
+         0,
+         "hello"},
+        {"closed behind the last chunk", {header + "3\r\nabc\r\n0\r\n"}, false, 0, "abc"},
+        {"closed inside a chunk", {header + "a\r\nabc"}, false, httperrReplyCutShort, "abc"},
+        {"closed before the last chunk",
+         {header + "3\r\nabc\r\n"},
+         false,
+         httperrReplyCutShort,
+         "abc"},
+        {"chunk longer than its size",
+         {header + "3\r\nabcdef\r\n0\r\n\r\n"},
+         true,
+         httperrBadChunk,
+         "abc"},
+        {"another transfer coding",
+         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\n\r\nzzz"},
+         false,
+         httperrBadHeader,
+         ""},
+    };
+    for (const Row& row : rows) {
+        TFakeServer server([&row](SOCKET s, int) {
+            ReceiveRequest(s);
+            for (const std::string& send : row.sends) {
+                SendAll(s, send);
+                Sleep(30);
+            }
+            if (row.leftOpen) ReceiveAll(s);
+        });
+        THttpCli client;
+        TMemoryStream stream;
+        client.BodyStream = &stream;
+        const TOutcome outcome = Get(client, Url(server));
+        EXPECT_EQ(outcome.error, row.error) << row.name;
+        EXPECT_EQ(outcome.body, row.body) << row.name;
+        EXPECT_EQ(stream.Size(), static_cast<int64_t>(row.body.size())) << row.name;
+        EXPECT_EQ(client.BodyCount(), static_cast<int64_t>(row.body.size())) << row.name;
+        EXPECT_EQ(client.ReplyLength(), -1) << row.name;
     }
 }
 

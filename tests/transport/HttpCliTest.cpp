@@ -231,15 +231,22 @@ TEST_F(HttpCliTest, RedirectsEndAtTheTarget) {
     struct Row {
         const char* name;
         std::string path;
+        bool bodyless; // the 302 says "Content-Length: 0"
     };
-    const Row rows[] = {{"relative Location", "/r/relative"},
-                        {"absolute Location with the port", "/r/absolute"}};
+    const Row rows[] = {{"relative Location", "/r/relative", false},
+                        {"absolute Location with the port", "/r/absolute", false},
+                        {"Location without a body", "/r/empty/redir-target.bin", true}};
     for (const Row& row : rows) {
         THttpCli client;
         TMemoryStream body;
         client.BodyStream = &body;
         int locationChanges = 0;
-        client.OnLocationChange = [&](THttpCli*) { ++locationChanges; };
+        bool bodyless = false;
+        client.OnLocationChange = [&](THttpCli* sender) {
+            ++locationChanges;
+            for (int i = 0; i < sender->ReplyHeaderLines().Count(); ++i)
+                bodyless = bodyless || sender->ReplyHeaderLines()[i] == "Content-Length: 0";
+        };
         int done = 0;
         EXPECT_EQ(Run(client, Url(row.path), &done), 0) << row.name;
         EXPECT_EQ(done, 1) << row.name;
@@ -247,6 +254,7 @@ TEST_F(HttpCliTest, RedirectsEndAtTheTarget) {
         EXPECT_EQ(client.ReplyStatus(), 200) << row.name;
         EXPECT_EQ(body.DataString(), "TARGET") << row.name << ": no byte of the 302 page";
         EXPECT_EQ(client.EffectiveUrl(), Url("/redir-target.bin")) << row.name;
+        EXPECT_EQ(bodyless, row.bodyless) << row.name;
     }
 }
 

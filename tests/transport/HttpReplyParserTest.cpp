@@ -260,6 +260,45 @@ TEST(HttpReplyParserTest, ByteByByte) {
     }
 }
 
+// Transfer-Encoding: a chunked body's length is its chunks', whatever Content-Length says;
+// a coding that cannot be taken off refuses the reply.
+TEST(HttpReplyParserTest, TransferCodings) {
+    struct Row {
+        const char* name;
+        std::string fields;
+        bool chunked;
+        int64_t length;
+        bool refused;
+    };
+    const Row rows[] = {
+        {"chunked", "Transfer-Encoding: chunked\r\n", true, -1, false},
+        {"any case, blanks", "transfer-encoding:  Chunked \r\n", true, -1, false},
+        {"after a Content-Length", "Content-Length: 9\r\nTransfer-Encoding: chunked\r\n", true, -1,
+         false},
+        {"before a Content-Length", "Transfer-Encoding: chunked\r\nContent-Length: 9\r\n", true, -1,
+         false},
+        {"identity", "Transfer-Encoding: identity\r\nContent-Length: 9\r\n", false, 9, false},
+        {"identity, then chunked", "Transfer-Encoding: identity, chunked\r\n", true, -1, false},
+        {"gzip", "Transfer-Encoding: gzip\r\n", false, -1, true},
+        {"gzip, then chunked", "Transfer-Encoding: gzip, chunked\r\n", false, -1, true},
+        {"chunked, then gzip", "Transfer-Encoding: chunked\r\nTransfer-Encoding: gzip\r\n", true,
+         -1, true},
+        {"chunked twice", "Transfer-Encoding: chunked, chunked\r\n", true, -1, true},
+    };
+    for (const Row& row : rows) {
+        THttpReplyParser parser;
+        parser.Append("HTTP/1.1 200 OK\r\n" + row.fields + "\r\n5\r\nhello\r\n0\r\n\r\n");
+        THttpParseEvent event;
+        while ((event = parser.Next()) == THttpParseEvent::Line) {
+        }
+        EXPECT_EQ(event, row.refused ? THttpParseEvent::Error : THttpParseEvent::HeaderEnd)
+            << row.name;
+        EXPECT_EQ(parser.Fields().Chunked, row.chunked) << row.name;
+        EXPECT_EQ(parser.Fields().Length, row.length) << row.name;
+        EXPECT_EQ(parser.ErrorText(), row.refused ? "Bad Transfer-Encoding" : "") << row.name;
+    }
+}
+
 // A status line and filler lines of total bytes, line ends included, then the header's end
 // and a body.
 std::string HeaderOf(size_t total) {
