@@ -605,7 +605,7 @@ TEST_F(DownloadE2E, FirstRangeNamingNoSizeEndsDoneOnlyWithTheWholeFile) {
         ASSERT_TRUE(RunUntil([&] { return Done || Failed; }, 30000));
         ASSERT_TRUE(Done) << Info->Status;
         EXPECT_EQ(heldAtDone, size);
-        EXPECT_EQ(Info->FileSize, -1);
+        EXPECT_EQ(Info->FileSize, size) << "the length it ended with, told by no answer";
         Downloader.reset();
         PumpFor(50);
         EXPECT_EQ(received.All().size(), 10u) << "the first 1000 bytes, eight ranges, then none";
@@ -830,7 +830,8 @@ TEST_F(DownloadE2E, ChunkedAnswersAreDecodedAndJoinIdentical) {
         // The server's connections end with the controller, before the server.
         Downloader.reset();
         ASSERT_TRUE(ended && Done) << Info->Status;
-        EXPECT_EQ(Info->FileSize, ranges ? static_cast<int64_t>(content.size()) : -1);
+        // Without ranges the size is the length the whole file ended with.
+        EXPECT_EQ(Info->FileSize, static_cast<int64_t>(content.size()));
         EXPECT_EQ(requests.All().size() > 1, ranges) << "split only with ranges";
         JoinParts();
         EXPECT_TRUE(ReadText(Info->LocalFileName) == content)
