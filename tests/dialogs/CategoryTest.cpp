@@ -1,7 +1,7 @@
 // The add-category window: hints in the edits for what is missing, a relative folder made
 // under the default folder when the user agrees, the new extensions merged into the
-// monitored ones, names another category has refused for new and edited categories, and
-// the save-as window's "New..." button.
+// monitored ones, names of blanks and names another category has refused for new and
+// edited categories, and the save-as window's "New..." button.
 #include "engine/Categories.h"
 #include "engine/EngineLoop.h"
 #include "gui/Screen.h"
@@ -37,6 +37,24 @@ class CategoryTest : public DialogsFixture {
             Work(*Dialogs.CategoryWindow());
         });
         return Call();
+    }
+    // "cat.dat" of these lines (name, extensions, auto-save, folder under the target folder,
+    // indented by its tabs), each folder made, and the list read from it again.
+    std::string
+    WriteCategories(const std::vector<std::pair<std::string, std::string>>& NamesAndExtensions) {
+        std::string text;
+        for (const auto& [indentedName, extensions] : NamesAndExtensions) {
+            const std::string name = Trim(indentedName);
+            ForceDirectories(TargetFolder + name);
+            text +=
+                indentedName + "\t" + extensions + "\tNo\t" + TargetFolder + name + "\\\tYes\r\n";
+        }
+        const std::string catDat = Env.Folder + "cat.dat";
+        EXPECT_TRUE(Files().Write(catDat, text));
+        CategoryList = nullptr;
+        List = std::make_unique<TCategoryList>(catDat);
+        CategoryList = List.get();
+        return text;
     }
     void Fill(TForm_AddCategory& Form, const std::string& Name, const std::string& Extensions,
               const std::string& Folder) {
@@ -316,6 +334,77 @@ TEST_F(CategoryTest, ASaveAsWindowThatOpensMeanwhileCannotOpenTheWindowAgain) {
     EXPECT_EQ(again, nullptr);
     EXPECT_TRUE(IsWindowEnabled(saveAs->Handle()));
     EXPECT_EQ(Changes, 0);
+}
+
+struct BlankNameCase {
+    const char* name;
+    bool edit; // Edit Category on Music, else Add Category
+    const char* typed;
+};
+
+const BlankNameCase blankNameCases[] = {
+    {"three blanks for a new category", false, "   "},
+    {"a tab for a new category", false, "\t"},
+    {"three blanks for an edited category", true, "   "},
+    {"blanks and a tab for an edited category", true, " \t "},
+};
+
+// Stored trimmed, a name of blanks would make a node without a caption: its downloads would
+// lose their category and "cat.dat" its sub-categories.
+TEST_F(CategoryTest, ANameOfBlanksIsRefusedWithAMessageForANewAndAnEditedCategory) {
+    for (const BlankNameCase& row : blankNameCases) {
+        SCOPED_TRACE(row.name);
+        const std::string original = WriteCategories({{"Music", "mp3"}, {"\tRock", "ogg"}});
+        TCategory* music = List->GetByName("Music");
+        ASSERT_NE(music, nullptr);
+        Answers.Asked.clear();
+        Answers.Answers = {IDOK};
+        const auto typeAndOk = [&](TForm_AddCategory& form) {
+            form.Edit_Name->SetText(row.typed);
+            form.Edit_Folder->SetText(TargetFolder + "Music");
+            form.SpeedButton_OK->Click();
+            EXPECT_TRUE(form.Visible());
+            EXPECT_EQ(form.Edit_Name->Text(), row.typed) << "no hint over what was typed";
+            HoldForScreenshot();
+            form.SpeedButton_Cancel->Click();
+        };
+        const bool accepted =
+            row.edit
+                ? WithWindow([&] { return Dialogs.EditCategory(*music); }, typeAndOk)
+                : WithWindow([&] { return Dialogs.NewCategory(nullptr); }, typeAndOk) != nullptr;
+        EXPECT_FALSE(accepted);
+        ASSERT_EQ(Answers.Asked.size(), 1u);
+        EXPECT_EQ(Answers.Asked[0].Text, "A category name cannot be made of blanks only.");
+        EXPECT_EQ(Answers.Asked[0].Flags, UINT(MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL));
+        EXPECT_EQ(music->Name, "Music");
+        EXPECT_EQ(List->Count(), 2);
+        ASSERT_NE(List->FindNode("Rock"), nullptr);
+        EXPECT_EQ(List->FindNode("Rock")->Parent, List->FindNode("Music"));
+        EXPECT_EQ(Files().Read(Env.Folder + "cat.dat").value_or(""), original);
+        EXPECT_EQ(Changes, 0);
+    }
+}
+
+TEST_F(CategoryTest, ANameBetweenBlanksIsStoredWithoutThemInTheTreeAndTheFile) {
+    WriteCategories({{"Music", "mp3"}});
+    TCategory* music = List->GetByName("Music");
+    ASSERT_NE(music, nullptr);
+    const bool edited = WithWindow([&] { return Dialogs.EditCategory(*music); },
+                                   [&](TForm_AddCategory& form) {
+                                       form.Edit_Name->SetText("  Tunes ");
+                                       form.SpeedButton_OK->Click();
+                                   });
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(music->Name, "Tunes");
+    ASSERT_NE(List->FindNode(music), nullptr);
+    EXPECT_EQ(List->FindNode(music)->Caption, "Tunes");
+    const std::string saved = Files().Read(Env.Folder + "cat.dat").value_or("");
+    EXPECT_EQ(saved.substr(0, saved.find('\t')), "Tunes");
+    // Read again, the records' category is found by that name.
+    CategoryList = nullptr;
+    List = std::make_unique<TCategoryList>(Env.Folder + "cat.dat");
+    CategoryList = List.get();
+    EXPECT_NE(List->GetByName("Tunes"), nullptr);
 }
 
 } // namespace
