@@ -173,6 +173,10 @@ void TForm_DownloadFileInfo::FillCategories(const TCategory* Selected) {
     ComboBox_Category->SetItemIndex(index);
 }
 
+void TForm_DownloadFileInfo::CategoriesChanged() {
+    FillCategories(SelectedCategory());
+}
+
 TCategory* TForm_DownloadFileInfo::SelectedCategory() {
     const int index = ComboBox_Category->ItemIndex();
     if (index <= 0) return nullptr;

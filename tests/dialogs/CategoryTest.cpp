@@ -1,7 +1,8 @@
 // The add-category window: hints in the edits for what is missing, a relative folder made
 // under the default folder when the user agrees, the new extensions merged into the
 // monitored ones, names of blanks and names another category has refused for new and
-// edited categories, and the save-as window's "New..." button.
+// edited categories, the save-as window's "New..." button, and a save-as window left open
+// while the main window deletes or renames categories.
 #include "engine/Categories.h"
 #include "engine/EngineLoop.h"
 #include "gui/Screen.h"
@@ -9,8 +10,10 @@
 #include "runtime/Strings.h"
 #include "shell/AddCategory.h"
 #include "shell/components/FolderDialog.h"
+#include "shell/main.h"
 #include "tests/dialogs/DialogsFixture.h"
 #include "tests/dialogs/PostedKeys.h"
+#include "tests/shell/MainWindowList.h"
 
 namespace {
 
@@ -25,16 +28,22 @@ class CategoryTest : public DialogsFixture {
         RemoveDir(TargetFolder + "Music");
     }
     void TearDown() override {
+        Main.reset();
         CategoryList = nullptr;
         DialogsFixture::TearDown();
     }
     // Work runs from the modal loop of the window the call opens.
     template <class TCall>
     auto WithWindow(TCall Call, std::function<void(TForm_AddCategory&)> Work) {
-        EngineLoop()->Post([this, Work] {
-            PumpUntil(
-                [this] { return Dialogs.CategoryWindow() && Dialogs.CategoryWindow()->Visible(); });
-            Work(*Dialogs.CategoryWindow());
+        return WithWindowOf(Dialogs, Call, Work);
+    }
+    // The same with the category window of these dialogs (the main window's own).
+    template <class TCall>
+    auto WithWindowOf(TDownloadDialogs& Of, TCall Call,
+                      std::function<void(TForm_AddCategory&)> Work) {
+        EngineLoop()->Post([&Of, Work] {
+            PumpUntil([&Of] { return Of.CategoryWindow() && Of.CategoryWindow()->Visible(); });
+            Work(*Of.CategoryWindow());
         });
         return Call();
     }
@@ -52,6 +61,7 @@ class CategoryTest : public DialogsFixture {
         const std::string catDat = Env.Folder + "cat.dat";
         EXPECT_TRUE(Files().Write(catDat, text));
         CategoryList = nullptr;
+        Earlier.push_back(std::move(List));
         List = std::make_unique<TCategoryList>(catDat);
         CategoryList = List.get();
         return text;
@@ -64,7 +74,10 @@ class CategoryTest : public DialogsFixture {
     }
 
     std::unique_ptr<TCategoryList> List;
+    // Records made before the list was read again still refer to their categories.
+    std::vector<std::unique_ptr<TCategoryList>> Earlier;
     int Changes = 0;
+    std::unique_ptr<TMainForm> Main;
 };
 
 TEST_F(CategoryTest, MissingEntriesShowHintsInTheirEditsWithoutAMessage) {
@@ -405,6 +418,95 @@ TEST_F(CategoryTest, ANameBetweenBlanksIsStoredWithoutThemInTheTreeAndTheFile) {
     List = std::make_unique<TCategoryList>(Env.Folder + "cat.dat");
     CategoryList = List.get();
     EXPECT_NE(List->GetByName("Tunes"), nullptr);
+}
+
+// A new download's save-as window waits while the main window deletes or renames categories.
+struct OpenSaveAsCase {
+    const char* name;
+    const char* file;                 // served; its extension files it under a category
+    const char* category;             // the category node deleted or renamed
+    const char* newName;              // null: deleted
+    bool schedule;                    // answered with Schedule, else with Start
+    std::vector<std::string> offered; // the window's categories afterwards
+    const char* chosen;               // its choice afterwards, and the category its record stores
+};
+
+const OpenSaveAsCase openSaveAsCases[] = {
+    {"its category deleted, then Start", "a.mp3", "Music", nullptr, false, {"", "Video"}, ""},
+    {"its parent deleted, then Schedule", "b.ogg", "Music", nullptr, true, {"", "Video"}, ""},
+    {"itself deleted, then Schedule", "c.ogg", "Rock", nullptr, true, {"", "Music", "Video"}, ""},
+    {"another deleted, then Start",
+     "d.mp3",
+     "Video",
+     nullptr,
+     false,
+     {"", "Music", "Rock"},
+     "Music"},
+    {"its category renamed, then Start",
+     "e.mp3",
+     "Music",
+     "Tunes",
+     false,
+     {"", "Tunes", "Rock", "Video"},
+     "Tunes"},
+    {"its category renamed, then Schedule",
+     "f.ogg",
+     "Rock",
+     "Punk",
+     true,
+     {"", "Music", "Punk", "Video"},
+     "Punk"},
+};
+
+TEST_F(CategoryTest, ASaveAsWindowLeftOpenOffersTheCategoriesAsTheMainWindowLeavesThem) {
+    Start();
+    Main = std::make_unique<TMainForm>(nullptr);
+    Main->SetBounds(10, 10, 623, 432);
+    Main->Show();
+    TDownloadId id = 0;
+    for (const OpenSaveAsCase& row : openSaveAsCases) {
+        SCOPED_TRACE(row.name);
+        WriteCategories({{"Music", "mp3"}, {"\tRock", "ogg"}, {"Video", "avi"}});
+        Main->PopulateTreeView();
+        ShowInMainWindow(*Main, *System);
+        TLocalDownloadinfo* info = Add(Serve(row.file, "x"));
+        TForm_DownloadFileInfo* saveAs = SaveAs(++id);
+        ASSERT_NE(saveAs, nullptr);
+        TTreeNode* node = nullptr;
+        TTreeNodes& nodes = Main->TreeView_Categories->Items();
+        for (int i = 0; i < nodes.Count() && !node; ++i)
+            if (nodes.Item(i)->Text() == row.category) node = nodes.Item(i);
+        ASSERT_NE(node, nullptr);
+        Main->TreeView_Categories->SetSelected(node);
+        if (row.newName) {
+            WithWindowOf(
+                *Main->DownloadDialogs,
+                [&] {
+                    Main->EditCategory1->Click();
+                    return true;
+                },
+                [&](TForm_AddCategory& form) {
+                    form.Edit_Name->SetText(row.newName);
+                    form.SpeedButton_OK->Click();
+                });
+        } else {
+            Answers.Answers = {IDYES};
+            Main->DeleteCategory1->Click();
+        }
+        std::vector<std::string> offered;
+        for (int i = 0; i < saveAs->ComboBox_Category->Count(); ++i)
+            offered.push_back(saveAs->ComboBox_Category->Strings(i));
+        EXPECT_EQ(offered, row.offered);
+        ASSERT_GE(saveAs->ComboBox_Category->ItemIndex(), 0);
+        EXPECT_EQ(saveAs->ComboBox_Category->Strings(saveAs->ComboBox_Category->ItemIndex()),
+                  row.chosen);
+        // The window goes with its entry once answered.
+        (row.schedule ? saveAs->Button_Schedule : saveAs->Button_Start)->Click();
+        EXPECT_EQ(info->Category ? info->Category->Name : "", row.chosen);
+        EXPECT_EQ(ReadDatFields(Files().Read(info->DatFileName()).value_or("")).Category,
+                  row.chosen)
+            << "stored";
+    }
 }
 
 } // namespace
