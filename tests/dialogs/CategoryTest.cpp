@@ -15,6 +15,8 @@
 #include "tests/dialogs/PostedKeys.h"
 #include "tests/shell/MainWindowList.h"
 
+#include <utility>
+
 namespace {
 
 class CategoryTest : public DialogsFixture {
@@ -65,6 +67,25 @@ class CategoryTest : public DialogsFixture {
         List = std::make_unique<TCategoryList>(catDat);
         CategoryList = List.get();
         return text;
+    }
+    // The main window over the coordinator, shown.
+    void ShowMain() {
+        Main = std::make_unique<TMainForm>(nullptr);
+        Main->SetBounds(10, 10, 623, 432);
+        Main->Show();
+    }
+    // The main window's categories tree made again from the list, and its node of the name
+    // selected, as a click does.
+    void SelectInMain(const std::string& Name) {
+        Main->PopulateTreeView();
+        ShowInMainWindow(*Main, *System);
+        TTreeNodes& nodes = Main->TreeView_Categories->Items();
+        for (int i = 0; i < nodes.Count(); ++i)
+            if (nodes.Item(i)->Text() == Name) {
+                Main->TreeView_Categories->SetSelected(nodes.Item(i));
+                return;
+            }
+        ADD_FAILURE() << "no node " << Name;
     }
     void Fill(TForm_AddCategory& Form, const std::string& Name, const std::string& Extensions,
               const std::string& Folder) {
@@ -460,24 +481,15 @@ const OpenSaveAsCase openSaveAsCases[] = {
 
 TEST_F(CategoryTest, ASaveAsWindowLeftOpenOffersTheCategoriesAsTheMainWindowLeavesThem) {
     Start();
-    Main = std::make_unique<TMainForm>(nullptr);
-    Main->SetBounds(10, 10, 623, 432);
-    Main->Show();
+    ShowMain();
     TDownloadId id = 0;
     for (const OpenSaveAsCase& row : openSaveAsCases) {
         SCOPED_TRACE(row.name);
         WriteCategories({{"Music", "mp3"}, {"\tRock", "ogg"}, {"Video", "avi"}});
-        Main->PopulateTreeView();
-        ShowInMainWindow(*Main, *System);
         TLocalDownloadinfo* info = Add(Serve(row.file, "x"));
         TForm_DownloadFileInfo* saveAs = SaveAs(++id);
         ASSERT_NE(saveAs, nullptr);
-        TTreeNode* node = nullptr;
-        TTreeNodes& nodes = Main->TreeView_Categories->Items();
-        for (int i = 0; i < nodes.Count() && !node; ++i)
-            if (nodes.Item(i)->Text() == row.category) node = nodes.Item(i);
-        ASSERT_NE(node, nullptr);
-        Main->TreeView_Categories->SetSelected(node);
+        SelectInMain(row.category);
         if (row.newName) {
             WithWindowOf(
                 *Main->DownloadDialogs,
@@ -507,6 +519,35 @@ TEST_F(CategoryTest, ASaveAsWindowLeftOpenOffersTheCategoriesAsTheMainWindowLeav
                   row.chosen)
             << "stored";
     }
+}
+
+// Start's questions run a message loop in which the main window is at hand.
+TEST_F(CategoryTest, ACategoryDeletedWhileStartAsksToOverwriteIsNotStored) {
+    WriteCategories({{"Music", "mp3"}});
+    const std::string existing = TargetFolder + "Music\\old.mp3";
+    ASSERT_TRUE(Files().Write(existing, "old"));
+    Start();
+    ShowMain();
+    TLocalDownloadinfo* info = Add(Serve("old.mp3", "x"));
+    TForm_DownloadFileInfo* saveAs = SaveAs(1);
+    ASSERT_NE(saveAs, nullptr);
+    EXPECT_EQ(saveAs->ComboBox_Category->Strings(saveAs->ComboBox_Category->ItemIndex()), "Music");
+    saveAs->Edit_SaveAs->SetText(existing);
+    SelectInMain("Music");
+    bool deleted = false;
+    Answers.Meanwhile = [&] {
+        if (std::exchange(deleted, true)) return;
+        Main->DeleteCategory1->Click();
+    };
+    // The delete's question is answered first, inside the overwrite question.
+    Answers.Answers = {IDYES, IDYES};
+    saveAs->Button_Start->Click();
+    Answers.Meanwhile = nullptr;
+    ASSERT_TRUE(deleted);
+    EXPECT_EQ(List->GetByName("Music"), nullptr);
+    EXPECT_EQ(info->LocalFileName, existing);
+    EXPECT_EQ(info->Category, nullptr);
+    EXPECT_EQ(ReadDatFields(Files().Read(info->DatFileName()).value_or("")).Category, "");
 }
 
 } // namespace
