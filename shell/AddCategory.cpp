@@ -185,6 +185,11 @@ void TForm_AddCategory::SpeedButton_OKClick() {
     if (Edit_Name->Text().empty()) {
         Edit_Name->SetText(Translate("Please type a category name."));
         verdict = false;
+    } else if (name.empty()) {
+        // Stored trimmed, it would be a node without a caption, which "cat.dat" cannot hold.
+        Prompt().MessageBox(Translate("A category name cannot be made of blanks only."),
+                            ProductName, MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
+        verdict = false;
     } else if (NameTaken(name)) {
         Prompt().MessageBox(Translate("A category named") + " " + name + " " +
                                 Translate("already exists."),

@@ -1,7 +1,8 @@
 #pragma once
 // The add-category window: a category's name, extensions, folder, and whether its files skip
 // the save-as window or show the completion window. OK checks the entries (a missing name
-// or folder is pointed out inside its own edit; a missing folder is made when the user
+// or folder is pointed out inside its own edit; a name of blanks alone, or one another
+// category has, is refused with a message; a missing folder is made when the user
 // agrees) and adds the category's new extensions to the monitored ones; the caller then
 // makes or updates the category. Modal. GUI thread only.
 #include "gui/Buttons.h"

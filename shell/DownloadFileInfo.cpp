@@ -173,6 +173,10 @@ void TForm_DownloadFileInfo::FillCategories(const TCategory* Selected) {
     ComboBox_Category->SetItemIndex(index);
 }
 
+void TForm_DownloadFileInfo::CategoriesChanged() {
+    FillCategories(SelectedCategory());
+}
+
 TCategory* TForm_DownloadFileInfo::SelectedCategory() {
     const int index = ComboBox_Category->ItemIndex();
     if (index <= 0) return nullptr;
@@ -241,15 +245,14 @@ void TForm_DownloadFileInfo::Button_NewCategoryClick() {
 }
 
 void TForm_DownloadFileInfo::Button_StartClick() {
-    TCategory* category = SelectedCategory();
-    const bool chosen = ComboBox_Category->ItemIndex() >= 0;
     if (!SubmitedInfoCorrect()) return;
-    // The questions ran a message loop: the download may have ended meanwhile.
+    // The questions ran a message loop: the download may have ended meanwhile, and the
+    // category chosen may have been deleted (the combo was refilled then).
     TLocalDownloadinfo* info = LiveRecord();
     if (!info) return Finish();
     info->LocalFileName = Edit_SaveAs->Text();
     info->OverwriteTarget = FOverwrite;
-    if (chosen) info->Category = category;
+    if (ComboBox_Category->ItemIndex() >= 0) info->Category = SelectedCategory();
     info->Description = Edit_Description->Text();
     FButtonUsed = true;
     DownloadSystem->FileInfoStart(FId);

@@ -51,6 +51,9 @@ class TForm_DownloadFileInfo : public TForm {
     // Refills the combo from the category tree and selects the category (the empty item
     // for none).
     void FillCategories(const TCategory* Selected);
+    // The combo refilled, the chosen category kept while it is in the tree; one deleted
+    // meanwhile leaves no category chosen and the path where it is.
+    void CategoriesChanged();
 
     // The checks' file system: the real one unless a test sets another.
     void SetTargetFiles(std::unique_ptr<TTargetFileSystem> Files);

@@ -19,6 +19,7 @@ class TFileInfoWindowLink : public TFileInfoWindow {
     void ShowError(const std::string& Text, uint32_t Color) override {
         FForm->ShowError(Text, Color);
     }
+    void CategoriesChanged() override { FForm->CategoriesChanged(); }
     TForm_DownloadFileInfo& Form() { return *FForm; }
 
   private:

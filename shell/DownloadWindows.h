@@ -42,6 +42,9 @@ class TFileInfoWindow {
     virtual void SetSizeText(const std::string& Text) = 0;
     // The size label shows the error in the colour; the Start button is disabled.
     virtual void ShowError(const std::string& Text, uint32_t Color) = 0;
+    // Categories were made, renamed, moved or deleted: the window offers them as they are
+    // now, and a deleted one no more.
+    virtual void CategoriesChanged() = 0;
 };
 
 // The progress window of one download.

@@ -557,15 +557,26 @@ void TDownloadSystem::DeleteItems(std::vector<TLocalDownloadinfo*> Records) {
 
 void TDownloadSystem::RefileCategories(const std::vector<TCategory*>& From, TCategory* To) {
     Guarded("procedure TDownloadSystem.RefileCategories", [&] {
-        for (TLocalDownloadinfo* info : Downloads.FItems) {
-            if (!info->Category ||
-                std::find(From.begin(), From.end(), info->Category) == From.end())
-                continue;
-            info->Category = To;
-            info->SaveToDatFile();
-            UpdateRow(*info);
-        }
+        const auto refile = [&](TLocalDownloadinfo& Info) {
+            if (!Info.Category || std::find(From.begin(), From.end(), Info.Category) == From.end())
+                return false;
+            Info.Category = To;
+            Info.SaveToDatFile();
+            return true;
+        };
+        for (TLocalDownloadinfo* info : Downloads.FItems)
+            if (refile(*info)) UpdateRow(*info);
+        // A new record is listed only once its save-as window is answered, and Schedule
+        // keeps the category it was filed under when the window opened.
+        for (const auto& forms : DownloadForms)
+            if (!forms->Released && !forms->FileInfoAnswered) refile(*forms->Downloader->FInfo);
     });
+}
+
+void TDownloadSystem::CategoriesChanged() {
+    for (const auto& forms : DownloadForms)
+        if (forms->FileInfoForm && !forms->Released && !forms->FileInfoAnswered)
+            forms->FileInfoForm->CategoriesChanged();
 }
 
 void TDownloadSystem::RemoveFromStringGrid(TLocalDownloadinfo& Info) {

@@ -85,6 +85,9 @@ class TDownloadSystem {
     // none), stored and their rows refreshed. Records store their category by name, so a
     // renamed category's records are refiled under it again.
     void RefileCategories(const std::vector<TCategory*>& From, TCategory* To);
+    // Categories were made, renamed, moved or deleted: the save-as windows still waiting for
+    // their answer offer them as they are now.
+    void CategoriesChanged();
 
     // The save-as dialog's Start: its target is set in the record.
     void FileInfoStart(TDownloadId Id);

@@ -262,4 +262,5 @@ void TMainForm::DeleteCategory() {
     if (removed.empty()) CategoryList->SaveToFile();
     for (TCategory* gone : removed)
         CategoryList->RemoveCategory(gone);
+    if (DownloadSystem) DownloadSystem->CategoriesChanged();
 }

@@ -118,4 +118,5 @@ void TMainForm::CategoriesChanged() {
         if (nodePath == path) found = node;
     }
     TreeView_Categories->SetSelected(found ? found : items.GetFirstNode());
+    if (DownloadSystem) DownloadSystem->CategoriesChanged();
 }

@@ -1,7 +1,8 @@
 // The add-category window: hints in the edits for what is missing, a relative folder made
 // under the default folder when the user agrees, the new extensions merged into the
-// monitored ones, names another category has refused for new and edited categories, and
-// the save-as window's "New..." button.
+// monitored ones, names of blanks and names another category has refused for new and
+// edited categories, the save-as window's "New..." button, and a save-as window left open
+// while the main window deletes or renames categories.
 #include "engine/Categories.h"
 #include "engine/EngineLoop.h"
 #include "gui/Screen.h"
@@ -9,8 +10,12 @@
 #include "runtime/Strings.h"
 #include "shell/AddCategory.h"
 #include "shell/components/FolderDialog.h"
+#include "shell/main.h"
 #include "tests/dialogs/DialogsFixture.h"
 #include "tests/dialogs/PostedKeys.h"
+#include "tests/shell/MainWindowList.h"
+
+#include <utility>
 
 namespace {
 
@@ -25,18 +30,62 @@ class CategoryTest : public DialogsFixture {
         RemoveDir(TargetFolder + "Music");
     }
     void TearDown() override {
+        Main.reset();
         CategoryList = nullptr;
         DialogsFixture::TearDown();
     }
     // Work runs from the modal loop of the window the call opens.
     template <class TCall>
     auto WithWindow(TCall Call, std::function<void(TForm_AddCategory&)> Work) {
-        EngineLoop()->Post([this, Work] {
-            PumpUntil(
-                [this] { return Dialogs.CategoryWindow() && Dialogs.CategoryWindow()->Visible(); });
-            Work(*Dialogs.CategoryWindow());
+        return WithWindowOf(Dialogs, Call, Work);
+    }
+    // The same with the category window of these dialogs (the main window's own).
+    template <class TCall>
+    auto WithWindowOf(TDownloadDialogs& Of, TCall Call,
+                      std::function<void(TForm_AddCategory&)> Work) {
+        EngineLoop()->Post([&Of, Work] {
+            PumpUntil([&Of] { return Of.CategoryWindow() && Of.CategoryWindow()->Visible(); });
+            Work(*Of.CategoryWindow());
         });
         return Call();
+    }
+    // "cat.dat" of these lines (name, extensions, auto-save, folder under the target folder,
+    // indented by its tabs), each folder made, and the list read from it again.
+    std::string
+    WriteCategories(const std::vector<std::pair<std::string, std::string>>& NamesAndExtensions) {
+        std::string text;
+        for (const auto& [indentedName, extensions] : NamesAndExtensions) {
+            const std::string name = Trim(indentedName);
+            ForceDirectories(TargetFolder + name);
+            text +=
+                indentedName + "\t" + extensions + "\tNo\t" + TargetFolder + name + "\\\tYes\r\n";
+        }
+        const std::string catDat = Env.Folder + "cat.dat";
+        EXPECT_TRUE(Files().Write(catDat, text));
+        CategoryList = nullptr;
+        Earlier.push_back(std::move(List));
+        List = std::make_unique<TCategoryList>(catDat);
+        CategoryList = List.get();
+        return text;
+    }
+    // The main window over the coordinator, shown.
+    void ShowMain() {
+        Main = std::make_unique<TMainForm>(nullptr);
+        Main->SetBounds(10, 10, 623, 432);
+        Main->Show();
+    }
+    // The main window's categories tree made again from the list, and its node of the name
+    // selected, as a click does.
+    void SelectInMain(const std::string& Name) {
+        Main->PopulateTreeView();
+        ShowInMainWindow(*Main, *System);
+        TTreeNodes& nodes = Main->TreeView_Categories->Items();
+        for (int i = 0; i < nodes.Count(); ++i)
+            if (nodes.Item(i)->Text() == Name) {
+                Main->TreeView_Categories->SetSelected(nodes.Item(i));
+                return;
+            }
+        ADD_FAILURE() << "no node " << Name;
     }
     void Fill(TForm_AddCategory& Form, const std::string& Name, const std::string& Extensions,
               const std::string& Folder) {
@@ -46,7 +95,10 @@ class CategoryTest : public DialogsFixture {
     }
 
     std::unique_ptr<TCategoryList> List;
+    // Records made before the list was read again still refer to their categories.
+    std::vector<std::unique_ptr<TCategoryList>> Earlier;
     int Changes = 0;
+    std::unique_ptr<TMainForm> Main;
 };
 
 TEST_F(CategoryTest, MissingEntriesShowHintsInTheirEditsWithoutAMessage) {
@@ -316,6 +368,186 @@ TEST_F(CategoryTest, ASaveAsWindowThatOpensMeanwhileCannotOpenTheWindowAgain) {
     EXPECT_EQ(again, nullptr);
     EXPECT_TRUE(IsWindowEnabled(saveAs->Handle()));
     EXPECT_EQ(Changes, 0);
+}
+
+struct BlankNameCase {
+    const char* name;
+    bool edit; // Edit Category on Music, else Add Category
+    const char* typed;
+};
+
+const BlankNameCase blankNameCases[] = {
+    {"three blanks for a new category", false, "   "},
+    {"a tab for a new category", false, "\t"},
+    {"three blanks for an edited category", true, "   "},
+    {"blanks and a tab for an edited category", true, " \t "},
+};
+
+// Stored trimmed, a name of blanks would make a node without a caption: its downloads would
+// lose their category and "cat.dat" its sub-categories.
+TEST_F(CategoryTest, ANameOfBlanksIsRefusedWithAMessageForANewAndAnEditedCategory) {
+    for (const BlankNameCase& row : blankNameCases) {
+        SCOPED_TRACE(row.name);
+        const std::string original = WriteCategories({{"Music", "mp3"}, {"\tRock", "ogg"}});
+        TCategory* music = List->GetByName("Music");
+        ASSERT_NE(music, nullptr);
+        Answers.Asked.clear();
+        Answers.Answers = {IDOK};
+        const auto typeAndOk = [&](TForm_AddCategory& form) {
+            form.Edit_Name->SetText(row.typed);
+            form.Edit_Folder->SetText(TargetFolder + "Music");
+            form.SpeedButton_OK->Click();
+            EXPECT_TRUE(form.Visible());
+            EXPECT_EQ(form.Edit_Name->Text(), row.typed) << "no hint over what was typed";
+            HoldForScreenshot();
+            form.SpeedButton_Cancel->Click();
+        };
+        const bool accepted =
+            row.edit
+                ? WithWindow([&] { return Dialogs.EditCategory(*music); }, typeAndOk)
+                : WithWindow([&] { return Dialogs.NewCategory(nullptr); }, typeAndOk) != nullptr;
+        EXPECT_FALSE(accepted);
+        ASSERT_EQ(Answers.Asked.size(), 1u);
+        EXPECT_EQ(Answers.Asked[0].Text, "A category name cannot be made of blanks only.");
+        EXPECT_EQ(Answers.Asked[0].Flags, UINT(MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL));
+        EXPECT_EQ(music->Name, "Music");
+        EXPECT_EQ(List->Count(), 2);
+        ASSERT_NE(List->FindNode("Rock"), nullptr);
+        EXPECT_EQ(List->FindNode("Rock")->Parent, List->FindNode("Music"));
+        EXPECT_EQ(Files().Read(Env.Folder + "cat.dat").value_or(""), original);
+        EXPECT_EQ(Changes, 0);
+    }
+}
+
+TEST_F(CategoryTest, ANameBetweenBlanksIsStoredWithoutThemInTheTreeAndTheFile) {
+    WriteCategories({{"Music", "mp3"}});
+    TCategory* music = List->GetByName("Music");
+    ASSERT_NE(music, nullptr);
+    const bool edited = WithWindow([&] { return Dialogs.EditCategory(*music); },
+                                   [&](TForm_AddCategory& form) {
+                                       form.Edit_Name->SetText("  Tunes ");
+                                       form.SpeedButton_OK->Click();
+                                   });
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(music->Name, "Tunes");
+    ASSERT_NE(List->FindNode(music), nullptr);
+    EXPECT_EQ(List->FindNode(music)->Caption, "Tunes");
+    const std::string saved = Files().Read(Env.Folder + "cat.dat").value_or("");
+    EXPECT_EQ(saved.substr(0, saved.find('\t')), "Tunes");
+    // Read again, the records' category is found by that name.
+    CategoryList = nullptr;
+    List = std::make_unique<TCategoryList>(Env.Folder + "cat.dat");
+    CategoryList = List.get();
+    EXPECT_NE(List->GetByName("Tunes"), nullptr);
+}
+
+// A new download's save-as window waits while the main window deletes or renames categories.
+struct OpenSaveAsCase {
+    const char* name;
+    const char* file;                 // served; its extension files it under a category
+    const char* category;             // the category node deleted or renamed
+    const char* newName;              // null: deleted
+    bool schedule;                    // answered with Schedule, else with Start
+    std::vector<std::string> offered; // the window's categories afterwards
+    const char* chosen;               // its choice afterwards, and the category its record stores
+};
+
+const OpenSaveAsCase openSaveAsCases[] = {
+    {"its category deleted, then Start", "a.mp3", "Music", nullptr, false, {"", "Video"}, ""},
+    {"its parent deleted, then Schedule", "b.ogg", "Music", nullptr, true, {"", "Video"}, ""},
+    {"itself deleted, then Schedule", "c.ogg", "Rock", nullptr, true, {"", "Music", "Video"}, ""},
+    {"another deleted, then Start",
+     "d.mp3",
+     "Video",
+     nullptr,
+     false,
+     {"", "Music", "Rock"},
+     "Music"},
+    {"its category renamed, then Start",
+     "e.mp3",
+     "Music",
+     "Tunes",
+     false,
+     {"", "Tunes", "Rock", "Video"},
+     "Tunes"},
+    {"its category renamed, then Schedule",
+     "f.ogg",
+     "Rock",
+     "Punk",
+     true,
+     {"", "Music", "Punk", "Video"},
+     "Punk"},
+};
+
+TEST_F(CategoryTest, ASaveAsWindowLeftOpenOffersTheCategoriesAsTheMainWindowLeavesThem) {
+    Start();
+    ShowMain();
+    TDownloadId id = 0;
+    for (const OpenSaveAsCase& row : openSaveAsCases) {
+        SCOPED_TRACE(row.name);
+        WriteCategories({{"Music", "mp3"}, {"\tRock", "ogg"}, {"Video", "avi"}});
+        TLocalDownloadinfo* info = Add(Serve(row.file, "x"));
+        TForm_DownloadFileInfo* saveAs = SaveAs(++id);
+        ASSERT_NE(saveAs, nullptr);
+        SelectInMain(row.category);
+        if (row.newName) {
+            WithWindowOf(
+                *Main->DownloadDialogs,
+                [&] {
+                    Main->EditCategory1->Click();
+                    return true;
+                },
+                [&](TForm_AddCategory& form) {
+                    form.Edit_Name->SetText(row.newName);
+                    form.SpeedButton_OK->Click();
+                });
+        } else {
+            Answers.Answers = {IDYES};
+            Main->DeleteCategory1->Click();
+        }
+        std::vector<std::string> offered;
+        for (int i = 0; i < saveAs->ComboBox_Category->Count(); ++i)
+            offered.push_back(saveAs->ComboBox_Category->Strings(i));
+        EXPECT_EQ(offered, row.offered);
+        ASSERT_GE(saveAs->ComboBox_Category->ItemIndex(), 0);
+        EXPECT_EQ(saveAs->ComboBox_Category->Strings(saveAs->ComboBox_Category->ItemIndex()),
+                  row.chosen);
+        // The window goes with its entry once answered.
+        (row.schedule ? saveAs->Button_Schedule : saveAs->Button_Start)->Click();
+        EXPECT_EQ(info->Category ? info->Category->Name : "", row.chosen);
+        EXPECT_EQ(ReadDatFields(Files().Read(info->DatFileName()).value_or("")).Category,
+                  row.chosen)
+            << "stored";
+    }
+}
+
+// Start's questions run a message loop in which the main window is at hand.
+TEST_F(CategoryTest, ACategoryDeletedWhileStartAsksToOverwriteIsNotStored) {
+    WriteCategories({{"Music", "mp3"}});
+    const std::string existing = TargetFolder + "Music\\old.mp3";
+    ASSERT_TRUE(Files().Write(existing, "old"));
+    Start();
+    ShowMain();
+    TLocalDownloadinfo* info = Add(Serve("old.mp3", "x"));
+    TForm_DownloadFileInfo* saveAs = SaveAs(1);
+    ASSERT_NE(saveAs, nullptr);
+    EXPECT_EQ(saveAs->ComboBox_Category->Strings(saveAs->ComboBox_Category->ItemIndex()), "Music");
+    saveAs->Edit_SaveAs->SetText(existing);
+    SelectInMain("Music");
+    bool deleted = false;
+    Answers.Meanwhile = [&] {
+        if (std::exchange(deleted, true)) return;
+        Main->DeleteCategory1->Click();
+    };
+    // The delete's question is answered first, inside the overwrite question.
+    Answers.Answers = {IDYES, IDYES};
+    saveAs->Button_Start->Click();
+    Answers.Meanwhile = nullptr;
+    ASSERT_TRUE(deleted);
+    EXPECT_EQ(List->GetByName("Music"), nullptr);
+    EXPECT_EQ(info->LocalFileName, existing);
+    EXPECT_EQ(info->Category, nullptr);
+    EXPECT_EQ(ReadDatFields(Files().Read(info->DatFileName()).value_or("")).Category, "");
 }
 
 } // namespace

@@ -42,6 +42,7 @@ class TFakeFileInfoWindow : public TFileInfoWindow, TLoggedWindow {
     bool Visible() const override { return FVisible; }
     void SetSizeText(const std::string& Text) override { Say("size " + Text); }
     void ShowError(const std::string& Text, uint32_t) override { Say("error " + Text); }
+    void CategoriesChanged() override { Say("categories"); }
 };
 
 class TFakeDownloadWindow : public TDownloadWindow, TLoggedWindow {
