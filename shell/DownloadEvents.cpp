@@ -56,7 +56,8 @@ void TDownloadSystem::OnStartDownload(TDownloader* Downloader) {
     Guarded("procedure TDownloadSystem.OnStartDownload(Sender: TDownloader)", [&] {
         if (!LiveForms(Downloader)) return;
         Downloader->FInfo->SaveToDatFile();
-        if (ReadBool(OptionsSection, "ShowDownloadWindow", true)) ShowDownloadForm(Downloader);
+        if (ReadBool(OptionsSection, "ShowDownloadWindow", true))
+            ShowDownloadForm(Downloader, false);
     });
 }
 

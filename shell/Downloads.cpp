@@ -669,13 +669,13 @@ void TDownloadSystem::CompleteWindowClosed(TDownloadId Id) {
     if (TDownloadForms* forms = FindDownloadForms(Id)) AllowFree(*forms);
 }
 
-void TDownloadSystem::ShowDownloadForm(TDownloader* Downloader) {
+void TDownloadSystem::ShowDownloadForm(TDownloader* Downloader, bool Activate) {
     Guarded("procedure TDownloadSystem.ShowDownloadForm(Downloader: TDownloader)", [&] {
         TDownloadForms* forms = GetDownloadForms(Downloader);
         if (!forms || !FLinks.Windows) return;
         if (!forms->DownloadForm)
             forms->DownloadForm = FLinks.Windows->CreateDownloadWindow(forms->Id, *Downloader);
-        if (forms->DownloadForm) forms->DownloadForm->Show();
+        if (forms->DownloadForm) forms->DownloadForm->Show(Activate);
     });
 }
 

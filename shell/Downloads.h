@@ -101,7 +101,9 @@ class TDownloadSystem {
     // The record's download counting down to a retry retries now, or waits for its turn in
     // the queue when no place is free.
     void RetryNow(TLocalDownloadinfo& Info);
-    void ShowDownloadForm(TDownloader* Downloader);
+    // Activate: the user asked for the window; the windows a download opens by itself show
+    // without taking the focus from the window the user types in.
+    void ShowDownloadForm(TDownloader* Downloader, bool Activate = true);
     void HideDownloadForm(TDownloader* Downloader);
     // The main window's 1 s timer: parts silent for too long fail.
     void CheckTimeOuts();
