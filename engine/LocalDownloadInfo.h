@@ -57,6 +57,9 @@ class TLocalDownloadinfo {
     std::string LocalFileName;
     std::unique_ptr<TEngineTimer> RetryTimer; // the pending retry's countdown, ticking each second
     int RetryCountdown = 0;
+    // The retries made when a due retry found no free place: while the record waits in the
+    // queue, its next downloader goes on counting from there.
+    int QueuedRetryCount = 0;
     int64_t FileSize = 0;          // 0 while unknown, -1 when the server gave no length
     int NumOfParts = -1;           // -1 while never split
     std::string TempFileName;      // the base name: folder, backslash, eight characters

@@ -252,6 +252,19 @@ void TForm::Show() {
     if (handle_) SetForegroundWindow(handle_);
 }
 
+void TForm::ShowNoActivate() {
+    showingNoActivate_ = true;
+    try {
+        SetVisible(true);
+    } catch (...) {
+        showingNoActivate_ = false;
+        throw;
+    }
+    showingNoActivate_ = false;
+    if (ShowsBehindModalWindow(*this) || !handle_) return;
+    SetWindowPos(handle_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 void TForm::Hide() {
     SetVisible(false);
 }
@@ -262,8 +275,12 @@ void TForm::VisibleChanged() {
         PlaceOnFirstShow();
         static const int commands[] = {SW_SHOWNORMAL, SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED};
         const int command = commands[static_cast<int>(windowState_)];
-        if (ShowsBehindModalWindow(*this)) {
-            ShowBehindModalWindow(handle_, command);
+        const bool behindModal = ShowsBehindModalWindow(*this);
+        if (behindModal || showingNoActivate_) {
+            if (behindModal)
+                ShowBehindModalWindow(handle_, command);
+            else
+                ShowWindow(handle_, WithoutActivation(command));
             // Focused when the user activates it.
             if (!activeControl_) activeControl_ = FindNextControl(nullptr, true);
             return;

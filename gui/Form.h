@@ -75,6 +75,9 @@ class TForm : public TCustomControl {
     void SetActiveControl(TWinControl* value);
 
     void Show();
+    // Shows the form in front of the others, leaving the activation and the focus with the
+    // window the user types in; its controls take the focus once the user activates it.
+    void ShowNoActivate();
     void Hide();
     // Disables the program's other windows, shows the form owned by the active form and runs
     // the message loop until ModalResult is set; returns it. Everything is restored on the
@@ -141,6 +144,7 @@ class TForm : public TCustomControl {
     TWinControl* activeControl_ = nullptr;
     TWinControl* focused_ = nullptr; // the control OnEnter was last raised for
     bool modal_ = false;
+    bool showingNoActivate_ = false; // within ShowNoActivate
     TModalResult modalResult_ = mrNone;
     bool placed_ = false;
     bool released_ = false;

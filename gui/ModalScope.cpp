@@ -9,6 +9,8 @@ std::vector<TModalScope*>& Scopes() {
     return scopes;
 }
 
+} // namespace
+
 // ShowWindow's commands that activate, and the ones that show the same way without.
 int WithoutActivation(int ShowCommand) {
     switch (ShowCommand) {
@@ -26,8 +28,6 @@ int WithoutActivation(int ShowCommand) {
         return ShowCommand;
     }
 }
-
-} // namespace
 
 TModalScope::TModalScope(HWND Window) : FWindow(Window) {
     Scopes().push_back(this);

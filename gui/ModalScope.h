@@ -25,6 +25,8 @@ class TModalScope {
     std::vector<HWND> FDisabledLater; // held by the outermost scope
 };
 
+// ShowWindow's command that shows a window as Command does, without activating it.
+int WithoutActivation(int ShowCommand);
 // Whether a modal window is up.
 bool ModalWindowUp();
 // The innermost scope, null when none is open.

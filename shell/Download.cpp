@@ -49,8 +49,9 @@ TForm_Download::TForm_Download(TComponent* AOwner, TDownloadId Id, TDownloader& 
     OnResize = [this](TComponent*) { FormResize(); };
     OnShow = [this](TComponent*) {
         PlaceClearOfOthers(*this);
-        if (StringGrid_SimultaneousDownloads->CanFocus())
-            StringGrid_SimultaneousDownloads->SetFocus();
+        // Not visible yet in WM_SHOWWINDOW: the grid takes the focus as the window is
+        // activated, and a window shown without activation leaves the focus where it is.
+        SetActiveControl(StringGrid_SimultaneousDownloads);
     };
     OnKeyPress = [this](TComponent*, char& Key) {
         if (Key != VK_ESCAPE) return;

@@ -196,7 +196,7 @@ void TForm_DownloadComplete::Show() {
         } else {
             SetPosition(TPosition::poScreenCenter);
         }
-        TForm::Show();
+        ShowNoActivate();
     });
 }
 

@@ -38,10 +38,13 @@ void TFileInfoWindowLink::BringToFront() {
 TDownloadWindowLink::TDownloadWindowLink(std::unique_ptr<TForm_Download> Form)
     : FForm(std::move(Form)) {}
 
-void TDownloadWindowLink::Show() {
+void TDownloadWindowLink::Show(bool Activate) {
     if (!std::exchange(FPlaced, true)) MakeSureFormIsOnScreen(*FForm);
     FForm->UpdateInfo();
-    FForm->Show();
+    if (Activate)
+        FForm->Show();
+    else
+        FForm->ShowNoActivate();
 }
 
 TDownloadDialogs::TDownloadDialogs() = default;

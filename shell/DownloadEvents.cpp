@@ -56,7 +56,8 @@ void TDownloadSystem::OnStartDownload(TDownloader* Downloader) {
     Guarded("procedure TDownloadSystem.OnStartDownload(Sender: TDownloader)", [&] {
         if (!LiveForms(Downloader)) return;
         Downloader->FInfo->SaveToDatFile();
-        if (ReadBool(OptionsSection, "ShowDownloadWindow", true)) ShowDownloadForm(Downloader);
+        if (ReadBool(OptionsSection, "ShowDownloadWindow", true))
+            ShowDownloadForm(Downloader, false);
     });
 }
 
@@ -91,6 +92,8 @@ void TDownloadSystem::OnDownloadError(TDownloader* Downloader) {
             info.RetryCountdown = ReadInteger(OptionsSection, "RetryDelay", 30);
             info.RetryTimer->Start(RetryInterval);
             UpdateRow(info);
+            // Its place goes to the next queued download until the retry is due.
+            DownloadNextInQueueSoon();
             return;
         }
         CloseDownloadForm(*forms);
@@ -108,12 +111,7 @@ void TDownloadSystem::OnRetryTimer(TDownloadId Id) {
         TLocalDownloadinfo& info = *downloader->FInfo;
         --info.RetryCountdown;
         if (info.RetryCountdown <= 0) {
-            // The timer may go inside its own tick.
-            info.RetryTimer.reset();
-            downloader->RestartDownload();
-            if (forms->DownloadForm)
-                forms->DownloadForm->SetStatusText(StatusContactingHost,
-                                                   GetStatusColor(info.State));
+            Retry(*forms);
         } else if (forms->DownloadForm) {
             forms->DownloadForm->SetStatusText(info.Status + " (" + IntToStr(info.RetryCountdown) +
                                                    ")",
@@ -121,6 +119,35 @@ void TDownloadSystem::OnRetryTimer(TDownloadId Id) {
         }
         UpdateRow(info);
     });
+}
+
+void TDownloadSystem::RetryNow(TLocalDownloadinfo& Info) {
+    Guarded("procedure TDownloadSystem.RetryNow", [&] {
+        TDownloadForms* forms = LiveForms(AssociatedDownloader(Info));
+        if (forms && Info.RetryTimer) Retry(*forms);
+    });
+}
+
+void TDownloadSystem::Retry(TDownloadForms& Forms) {
+    TDownloader* downloader = Forms.Downloader.get();
+    TLocalDownloadinfo& info = *downloader->FInfo;
+    // It lent its place while it counted down: it takes a free one again, or waits for its
+    // turn as any start does. Uncounted yet, as its countdown still runs.
+    const bool waits = Forms.FileInfoAnswered &&
+                       (NumberOfDownloading() >= MaxSimultaneousDownloads() || QueuedBefore(info));
+    // The timer may go inside its own tick.
+    info.RetryTimer.reset();
+    if (waits) {
+        // The queue starts it with a new downloader, which counts this retry as made.
+        info.QueuedRetryCount = downloader->FRetryCount + 1;
+        CloseDownloadForm(Forms);
+        AllowFree(Forms);
+        Enqueue(info);
+        return;
+    }
+    downloader->RestartDownload();
+    if (Forms.DownloadForm)
+        Forms.DownloadForm->SetStatusText(StatusContactingHost, GetStatusColor(info.State));
 }
 
 void TDownloadSystem::OnUpdate(TDownloader* Downloader) {

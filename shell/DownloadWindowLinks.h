@@ -29,7 +29,7 @@ class TFileInfoWindowLink : public TFileInfoWindow {
 class TDownloadWindowLink : public TDownloadWindow {
   public:
     explicit TDownloadWindowLink(std::unique_ptr<TForm_Download> Form);
-    void Show() override;
+    void Show(bool Activate) override;
     void Hide() override { FForm->Hide(); }
     void Close() override { FForm->Close(); }
     bool Visible() const override { return FForm->Visible(); }

@@ -52,8 +52,8 @@ class TDownloadWindow {
   public:
     virtual ~TDownloadWindow() = default;
     // Places it on the screen (the first time), refreshes it, shows it and brings it to the
-    // front.
-    virtual void Show() = 0;
+    // front; without Activate it leaves the activation and the focus where they are.
+    virtual void Show(bool Activate) = 0;
     virtual void Hide() = 0;
     virtual void Close() = 0;
     virtual bool Visible() const = 0;
@@ -69,7 +69,8 @@ class TDownloadWindow {
 class TCompleteWindow {
   public:
     virtual ~TCompleteWindow() = default;
-    // Places it on the screen and shows it.
+    // Places it on the screen and shows it in front, leaving the activation and the focus
+    // where they are: it comes up by itself while the user types elsewhere.
     virtual void Show() = 0;
 };
 

@@ -199,11 +199,17 @@ void TDownloadSystem::AddDownload(TLocalDownloadinfo& Info) {
         }
         // A countdown of an earlier downloader would take this one's failures for its own.
         Info.RetryTimer.reset();
+        // A retry that waited for its turn counts on; any other start counts afresh.
+        const int retries = Info.Status == StatusQueued ? Info.QueuedRetryCount : 0;
+        Info.QueuedRetryCount = 0;
         // A record with its target that would only wait for its turn gets no downloader: one
         // made to be paused at once would ask its server, open its part files and start its
         // pings for nothing. The queue starts it with a new one when its turn comes.
-        if (!Info.LocalFileName.empty() && NumberOfDownloading() >= MaxSimultaneousDownloads()) {
+        const bool full = NumberOfDownloading() >= MaxSimultaneousDownloads();
+        if (!Info.LocalFileName.empty() && (full || QueuedBefore(Info))) {
+            Info.QueuedRetryCount = retries;
             Enqueue(Info);
+            if (!full) DownloadNextInQueueSoon();
             return;
         }
         FLoadListing.reset();
@@ -211,9 +217,10 @@ void TDownloadSystem::AddDownload(TLocalDownloadinfo& Info) {
         const int splitParts = ReadInteger(OptionsSection, "SplitParts", 4);
         const bool tryLocalMirrorlist = ReadBool(OptionsSection, "TryLocalMirrorlist", true);
         const bool searchMirrors = ReadBool(OptionsSection, "SearchMirrors", true);
-        const bool startAllowed = NumberOfDownloading() < MaxSimultaneousDownloads();
+        const bool startAllowed = !full && !QueuedBefore(Info);
         auto downloader = std::make_unique<TDownloader>(&Info, splitParts, tryLocalMirrorlist,
                                                         searchMirrors, startAllowed, true);
+        downloader->FRetryCount = retries;
         TDownloader* dl = downloader.get();
         Downloaders.push_back(dl);
         ConnectEvents(*dl);
@@ -280,15 +287,21 @@ bool TDownloadSystem::TryToStartDownload(TDownloader* Downloader) {
         TLocalDownloadinfo& info = *Downloader->FInfo;
         info.SaveToDatFile();
         List(info);
-        if (MaxSimultaneousDownloads() < NumberOfDownloading()) {
+        const bool counted =
+            CountsAgainstLimit(*Downloader) &&
+            std::find(Downloaders.begin(), Downloaders.end(), Downloader) != Downloaders.end();
+        const bool full = NumberOfDownloading() - (counted ? 1 : 0) >= MaxSimultaneousDownloads();
+        if (full || QueuedBefore(info)) {
             RemoveFromDownloaders(Downloader);
             Downloader->OnPause = nullptr;
             Downloader->Pause();
             // It waits for its turn, not for a retry of this downloader.
             info.RetryTimer.reset();
+            info.QueuedRetryCount = Downloader->FRetryCount;
             Enqueue(info);
             // The record starts again with a new downloader; this one is done.
             if (TDownloadForms* forms = LiveForms(Downloader)) AllowFree(*forms);
+            if (!full) DownloadNextInQueueSoon();
             return;
         }
         Downloader->StartDownload();
@@ -396,11 +409,25 @@ TDownloadSystem::TOneLimit::~TOneLimit() {
     FSystem.FLimit = FEarlier;
 }
 
+bool TDownloadSystem::CountsAgainstLimit(const TDownloader& Downloader) {
+    // A download counting down to a retry lends its place to the queue meanwhile.
+    const TLocalDownloadinfo* info = Downloader.FInfo;
+    return info && !info->RetryTimer &&
+           info->Status.find(StatusCombiningFiles) == std::string::npos;
+}
+
 int TDownloadSystem::NumberOfDownloading() const {
     return static_cast<int>(
-        std::count_if(Downloaders.begin(), Downloaders.end(), [](TDownloader* d) {
-            return d->FInfo && d->FInfo->Status.find(StatusCombiningFiles) == std::string::npos;
-        }));
+        std::count_if(Downloaders.begin(), Downloaders.end(),
+                      [](const TDownloader* d) { return CountsAgainstLimit(*d); }));
+}
+
+bool TDownloadSystem::QueuedBefore(const TLocalDownloadinfo& Info) const {
+    for (const TLocalDownloadinfo* info : Downloads.FItems) {
+        if (info == &Info) return false;
+        if (info->Status == StatusQueued) return true;
+    }
+    return false;
 }
 
 TDownloader* TDownloadSystem::AssociatedDownloader(const TLocalDownloadinfo& Info) const {
@@ -653,13 +680,13 @@ void TDownloadSystem::CompleteWindowClosed(TDownloadId Id) {
     if (TDownloadForms* forms = FindDownloadForms(Id)) AllowFree(*forms);
 }
 
-void TDownloadSystem::ShowDownloadForm(TDownloader* Downloader) {
+void TDownloadSystem::ShowDownloadForm(TDownloader* Downloader, bool Activate) {
     Guarded("procedure TDownloadSystem.ShowDownloadForm(Downloader: TDownloader)", [&] {
         TDownloadForms* forms = GetDownloadForms(Downloader);
         if (!forms || !FLinks.Windows) return;
         if (!forms->DownloadForm)
             forms->DownloadForm = FLinks.Windows->CreateDownloadWindow(forms->Id, *Downloader);
-        if (forms->DownloadForm) forms->DownloadForm->Show();
+        if (forms->DownloadForm) forms->DownloadForm->Show(Activate);
     });
 }
 

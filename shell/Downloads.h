@@ -61,10 +61,11 @@ class TDownloadSystem {
     void AddDownload(std::unique_ptr<TLocalDownloadinfo> Info);
     // Starts a record the coordinator already holds (a stored, paused or queued one).
     void AddDownload(TLocalDownloadinfo& Info);
-    // Starts the download, or queues it when the limit is reached.
+    // Starts the download, or queues it when the limit is reached or records before it wait.
     bool TryToStartDownload(TDownloader* Downloader);
     void DownloadNextInQueue();
-    // The running downloads that count against the limit (not those joining their parts).
+    // The running downloads that count against the limit (not those joining their parts, nor
+    // those counting down to a retry).
     int NumberOfDownloading() const;
     // The running downloader of the record, or null.
     TDownloader* AssociatedDownloader(const TLocalDownloadinfo& Info) const;
@@ -100,7 +101,12 @@ class TDownloadSystem {
     void SlotAuthenticated(TDownloadId Id, TPartDownloadSlot* Slot);
     void AbortSlotAuthenticated(TDownloadId Id, TPartDownloadSlot* Slot);
     void CompleteWindowClosed(TDownloadId Id);
-    void ShowDownloadForm(TDownloader* Downloader);
+    // The record's download counting down to a retry retries now, or waits for its turn in
+    // the queue when no place is free.
+    void RetryNow(TLocalDownloadinfo& Info);
+    // Activate: the user asked for the window; the windows a download opens by itself show
+    // without taking the focus from the window the user types in.
+    void ShowDownloadForm(TDownloader* Downloader, bool Activate = true);
     void HideDownloadForm(TDownloader* Downloader);
     // The main window's 1 s timer: parts silent for too long fail.
     void CheckTimeOuts();
@@ -146,6 +152,11 @@ class TDownloadSystem {
     void List(TLocalDownloadinfo& Info);
     // The record waits for its turn: "Queued", state 14, saved and its row refreshed.
     void Enqueue(TLocalDownloadinfo& Info);
+    // Whether a record before it in the queue order waits for its turn (any, for a record
+    // not listed yet): a start then waits behind it, also while a place is free.
+    bool QueuedBefore(const TLocalDownloadinfo& Info) const;
+    // Whether a running download takes one of the places of the limit.
+    static bool CountsAgainstLimit(const TDownloader& Downloader);
     // The queue goes on from a timer, one download a tick, the loop painting and taking input
     // in between.
     void DownloadNextInQueueSoon();
@@ -173,6 +184,8 @@ class TDownloadSystem {
     void OnSlotChange(TDownloader* Downloader, TPartDownloadSlot* Slot);
     void OnSlotDelete(TDownloader* Downloader, TPartDownloadSlot* Slot);
     void OnRetryTimer(TDownloadId Id);
+    // The retry of the entry's download is due.
+    void Retry(TDownloadForms& Forms);
     void OnFilesCombined(TDownloadId Id, bool Combined);
     void OnAllDownloadsComplete();
     void StopDownload(TDownloader* Downloader, bool Aborted);

@@ -190,8 +190,7 @@ void TMainForm::ResumeSelected() {
         if (!downloader) {
             DownloadSystem->AddDownload(*info);
         } else if (info->RetryTimer) {
-            info->RetryTimer.reset();
-            downloader->RestartDownload();
+            DownloadSystem->RetryNow(*info);
         }
     }
 }

@@ -170,8 +170,7 @@ void TMainForm::VDT_DownloadsDblClick() {
         DownloadSystem->ShowDownloadForm(downloader);
     } else if (downloader) {
         // Counting down to a retry: retry now.
-        info->RetryTimer.reset();
-        downloader->RestartDownload();
+        DownloadSystem->RetryNow(*info);
     } else if (info->Status == StatusDone) {
         if (FileNameEndsWith(info->LocalFileName, ".zip")) {
             if (Extract1->Enabled()) Extract1->Click();

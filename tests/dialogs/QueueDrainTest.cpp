@@ -1,5 +1,9 @@
 // A queue of downloads that the server refuses drains while the loop still paints: each one
 // fails at once, and the next starts only after the loop has painted and taken input.
+#include "gui/Edit.h"
+#include "gui/Form.h"
+#include "gui/Screen.h"
+#include "shell/DownloadComplete.h"
 #include "tests/dialogs/DialogsFixture.h"
 
 #include <algorithm>
@@ -44,6 +48,15 @@ class TPaintCounter {
 
 class QueueDrainTest : public DialogsFixture {};
 
+// The completion windows that exist, shown or hidden.
+std::vector<TForm_DownloadComplete*> CompletionWindows() {
+    std::vector<TForm_DownloadComplete*> windows;
+    for (int i = 0; i < Screen.FormCount(); ++i)
+        if (auto* window = dynamic_cast<TForm_DownloadComplete*>(Screen.Forms(i)))
+            windows.push_back(window);
+    return windows;
+}
+
 TEST_F(QueueDrainTest, TheLoopPaintsBetweenTwoStartsOfAQueueOfRefusedDownloads) {
     WriteInteger(OptionsSection, "MaxSimultaneousDownloads", 1);
     WriteInteger(OptionsSection, "RetryTimes", 0);
@@ -70,6 +83,54 @@ TEST_F(QueueDrainTest, TheLoopPaintsBetweenTwoStartsOfAQueueOfRefusedDownloads) 
         << "the queue drains";
     for (const TLocalDownloadinfo* info : records)
         EXPECT_EQ(info->State, StateFailed) << info->LocalFileName;
+}
+
+// The user types into a window of the program while the queue drains: the windows the queue
+// opens (a download's window as it starts, a completion window as it ends) come up without
+// taking the focus, and each completion window closed is freed.
+TEST_F(QueueDrainTest, WindowsTheQueueOpensLeaveTheFocusWhereTheUserTypes) {
+    constexpr int Downloads = 4;
+    WriteInteger(OptionsSection, "MaxSimultaneousDownloads", 1);
+    WriteBool(OptionsSection, "ShowSaveDialog", false);
+    WriteBool(OptionsSection, "ShowDownloadWindow", true);
+    WriteBool(OptionsSection, "ShowCompletedDialog", true);
+    Start();
+    TForm typing(nullptr);
+    typing.SetBounds(0, 0, 300, 120);
+    auto* edit = new TEdit(&typing);
+    edit->SetParent(&typing);
+    typing.SetActiveControl(edit);
+    typing.Show();
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == edit->Handle(); }, 5000));
+
+    std::vector<TLocalDownloadinfo*> records;
+    for (int i = 0; i < Downloads; ++i)
+        records.push_back(
+            Add(Serve("drain" + std::to_string(i) + ".bin", DialogTestBytes(64 * 1024 + i))));
+    int taken = 0;
+    const bool drained = PumpUntil(
+        [&] {
+            if (GetForegroundWindow() != typing.Handle() || GetFocus() != edit->Handle()) {
+                ++taken;
+                SetForegroundWindow(typing.Handle());
+                edit->SetFocus();
+            }
+            return std::all_of(
+                       records.begin(), records.end(),
+                       [](const TLocalDownloadinfo* Info) { return Info->Status == StatusDone; }) &&
+                   CompletionWindows().size() == Downloads;
+        },
+        60000);
+    ASSERT_TRUE(drained);
+    EXPECT_EQ(taken, 0) << "a window the queue opened took the focus";
+    for (TForm_DownloadComplete* window : CompletionWindows())
+        EXPECT_TRUE(window->Visible());
+
+    for (TForm_DownloadComplete* window : CompletionWindows())
+        window->Button_Close->Click();
+    EXPECT_TRUE(PumpUntil([] { return CompletionWindows().empty(); }, 5000))
+        << CompletionWindows().size() << " closed completion windows left";
+    EXPECT_TRUE(System->DownloadForms.empty());
 }
 
 } // namespace

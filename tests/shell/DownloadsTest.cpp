@@ -516,9 +516,16 @@ TEST_F(DownloadsTest, RetriesCountDownThenGiveUpAndTheEndActionsRunInOrder) {
         ASSERT_TRUE(failing->RetryTimer);
         EXPECT_EQ(failing->RetryCountdown, 2);
         Tick();
-        EXPECT_EQ(Links.Log.back(), "row failing.bin " + StatusCouldntConnect);
+        EXPECT_EQ(Links.LinesStarting("row failing.bin").back(),
+                  "row failing.bin " + StatusCouldntConnect);
         EXPECT_EQ(Links.LinesStarting("window 1 status").back(),
                   "window 1 status " + StatusCouldntConnect + " (1)");
+        if (restart == 1) {
+            ASSERT_NE(Forms(next), nullptr) << "the countdown lends its place to the queue";
+            Receive(next);
+            Links.EndCombining(true);
+            EXPECT_EQ(Links.Count("hangup"), 0) << "a download still counts down to a retry";
+        }
         Tick();
         EXPECT_FALSE(failing->RetryTimer);
         EXPECT_EQ(Links.LinesStarting("window 1 status").back(),
@@ -527,18 +534,12 @@ TEST_F(DownloadsTest, RetriesCountDownThenGiveUpAndTheEndActionsRunInOrder) {
         EXPECT_EQ(Part(failing)->Gets, restart + 1) << "the part is asked for again";
     }
     EXPECT_EQ(Links.Count("window 1 status " + StatusContactingHost), 3);
+    EXPECT_EQ(Links.Count("hangup"), 0);
+    EXPECT_TRUE(Actions->Calls.empty());
     Refuse(failing);
     EXPECT_FALSE(failing->RetryTimer);
     EXPECT_EQ(Forms(failing), nullptr) << "released after the last retry";
     EXPECT_EQ(Links.Count("window 1 close"), 1);
-    EXPECT_EQ(Links.Count("hangup"), 0) << "a download still waits for its turn";
-    Tick();
-    EXPECT_NE(Forms(next), nullptr) << "the next queued download starts";
-    EXPECT_EQ(Links.Count("hangup"), 0);
-    EXPECT_TRUE(Actions->Calls.empty());
-
-    Receive(next);
-    Links.EndCombining(true);
     EXPECT_EQ(Links.Count("hangup"), 1);
     EXPECT_EQ(callsAtHangUp, 0u) << "hang up first";
     EXPECT_EQ(Actions->Calls, std::vector<std::string>{"exit 9"});
@@ -576,6 +577,11 @@ TEST_F(DownloadsTest, AFailureStartedAtTheLimitIsRetriedWhenItsTurnComes) {
         Refuse(failing);
         ASSERT_TRUE(failing->RetryTimer);
         Tick();
+        if (restart == 1) {
+            EXPECT_NE(Forms(next), nullptr) << "the next queued download starts meanwhile";
+            EXPECT_NE(next->Status, StatusQueued);
+            Receive(next);
+        }
         Tick();
         EXPECT_EQ(Forms(failing)->Downloader->FRetryCount, restart);
     }
@@ -585,9 +591,98 @@ TEST_F(DownloadsTest, AFailureStartedAtTheLimitIsRetriedWhenItsTurnComes) {
     EXPECT_EQ(failing->Status, StatusCouldntConnect);
     EXPECT_EQ(failing->State, StateFailed);
     EXPECT_EQ(ReadDatFields(*Store->Read(failing->DatFileName())).Status, "Paused");
+}
+
+// A download counting down to a retry lends its place to the next queued one; when the retry
+// is due it takes a free place, or waits for its turn with its retries still counted.
+TEST_F(DownloadsTest, ARetryCountdownLendsItsPlaceAndTheRetryTakesAFreeOneWhenDue) {
+    WriteInteger("Options", "MaxSimultaneousDownloads", 1);
+    WriteInteger("Options", "RetryTimes", 3);
+    WriteInteger("Options", "RetryDelay", 2);
+    WriteBool("Options", "ShowCompletedDialog", false);
+    StartSystem();
+    TLocalDownloadinfo* failing = Add("failing.bin");
+    TLocalDownloadinfo* next = Add("next.bin");
+    ASSERT_EQ(next->Status, StatusQueued);
+
+    Refuse(failing);
+    ASSERT_TRUE(failing->RetryTimer);
     Tick();
-    EXPECT_NE(Forms(next), nullptr) << "the next queued download starts";
+    EXPECT_NE(Forms(next), nullptr) << "the next queued download starts meanwhile";
     EXPECT_NE(next->Status, StatusQueued);
+    EXPECT_EQ(Links.LinesStarting("row failing.bin").back(),
+              "row failing.bin " + StatusCouldntConnect);
+    EXPECT_EQ(Links.LinesStarting("window 1 status").back(),
+              "window 1 status " + StatusCouldntConnect + " (1)")
+        << "its countdown still shows";
+
+    Tick();
+    EXPECT_FALSE(failing->RetryTimer);
+    EXPECT_EQ(failing->Status, StatusQueued) << "due with no free place, it waits for its turn";
+    EXPECT_EQ(failing->State, StateQueuedByLimit);
+    EXPECT_EQ(Forms(failing), nullptr);
+    EXPECT_EQ(System->NumberOfDownloading(), 1);
+
+    Receive(next);
+    Tick();
+    ASSERT_NE(Forms(failing), nullptr) << "its turn";
+    EXPECT_EQ(Forms(failing)->Downloader->FRetryCount, 1) << "the retry it waited for";
+    for (int restart = 2; restart <= 3; ++restart) {
+        SCOPED_TRACE(restart);
+        Refuse(failing);
+        ASSERT_TRUE(failing->RetryTimer);
+        Tick();
+        Tick();
+        ASSERT_NE(Forms(failing), nullptr) << "a free place: it retries at once";
+        EXPECT_EQ(Forms(failing)->Downloader->FRetryCount, restart);
+    }
+    Refuse(failing);
+    EXPECT_FALSE(failing->RetryTimer) << "its retries are used up";
+    EXPECT_EQ(Forms(failing), nullptr);
+    EXPECT_EQ(failing->State, StateFailed);
+}
+
+// A download started while others wait for their turn waits behind them, also when a place
+// has just come free and the queue has not filled it yet.
+TEST_F(DownloadsTest, ANewDownloadQueuesBehindThoseAlreadyQueued) {
+    struct Row {
+        const char* Name;
+        bool SaveDialog;
+    } rows[] = {{"target chosen at once", false}, {"target chosen in the save-as dialog", true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        WriteInteger("Options", "MaxSimultaneousDownloads", 1);
+        WriteBool("Options", "ShowSaveDialog", false);
+        WriteBool("Options", "ShowCompletedDialog", false);
+        StartSystem();
+        TLocalDownloadinfo* running = Add("running.bin");
+        std::vector<TLocalDownloadinfo*> queued = {Add("first.bin"), Add("second.bin")};
+        ASSERT_EQ(queued[1]->Status, StatusQueued);
+        Receive(running);
+        ASSERT_EQ(System->NumberOfDownloading(), 0) << "a place is free";
+
+        WriteBool("Options", "ShowSaveDialog", row.SaveDialog);
+        TLocalDownloadinfo* late = Add("late.bin");
+        if (row.SaveDialog) {
+            late->LocalFileName = Download + "\\late.bin";
+            System->FileInfoStart(System->DownloadForms.back()->Id);
+            Services->Loop->Run();
+        }
+        EXPECT_EQ(late->Status, StatusQueued);
+        EXPECT_EQ(Forms(late), nullptr);
+        Tick();
+        EXPECT_NE(Forms(queued[0]), nullptr) << "the first queued takes the place";
+        EXPECT_EQ(queued[1]->Status, StatusQueued);
+        EXPECT_EQ(late->Status, StatusQueued);
+        Receive(queued[0]);
+        Tick();
+        EXPECT_NE(Forms(queued[1]), nullptr);
+        EXPECT_EQ(late->Status, StatusQueued) << "still behind the second";
+        Receive(queued[1]);
+        Tick();
+        EXPECT_NE(Forms(late), nullptr) << "its turn";
+        System.reset();
+    }
 }
 
 TEST_F(DownloadsTest, PauseDuringTheCountdownStopsIt) {

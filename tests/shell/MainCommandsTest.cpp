@@ -242,8 +242,9 @@ TEST_F(MainCommandsTest, ResumeDuringARetryCountdownRestartsAtOnce) {
 TEST_F(MainCommandsTest, PauseAllStopsScheduledQueuedAndRunningDownloads) {
     StoreRecord("d.bin", StatusPaused);
     StartDownloads();
-    Queue("d.bin");
+    // Started first: a new download waits behind a queued one.
     Download("e.bin");
+    Queue("d.bin");
     ASSERT_NE(Running("e.bin"), nullptr);
     Form->PauseAll1->Click();
     for (const char* name : {"b.bin", "c.bin", "d.bin", "e.bin"}) {

@@ -48,9 +48,10 @@ class TFakeFileInfoWindow : public TFileInfoWindow, TLoggedWindow {
 class TFakeDownloadWindow : public TDownloadWindow, TLoggedWindow {
   public:
     using TLoggedWindow::TLoggedWindow;
-    void Show() override {
+    void Show(bool Activate) override {
         FVisible = true;
         Say("show");
+        if (Activate) Say("front");
     }
     void Hide() override {
         FVisible = false;

@@ -44,7 +44,8 @@ class TRecordingLinks : public TDownloadRows,
     void EndCombining(bool Combined);
 
     // Lines like "row file.bin Paused", "remove file.bin", "fileinfo 3 show", "window 3
-    // status Contacting host", "complete 3 show", "complete 3 freed", "login 3", "hangup".
+    // status Contacting host", "window 3 front" (shown activated), "complete 3 show",
+    // "complete 3 freed", "login 3", "hangup".
     std::vector<std::string> Log;
     std::deque<TCombining> Combining;
     // The slots a login was asked for, oldest first, as the login windows would hold them.
