@@ -303,6 +303,18 @@ TEST_F(MainDesktopTest, TheExitQuestionsAnswerDecidesWhenTheLastDownloadEndsMean
     }
 }
 
+// The program ended while a download's parts were joined (an exit, a kill): after the
+// restart its row says "Paused", so Resume and Resume All take it up and join it again.
+TEST_F(MainDesktopTest, ADownloadWhoseJoinTheProgramsEndCutOffIsListedPausedAfterTheRestart) {
+    StoreTestRecord(*Store, "big600.bin", StatusCombiningFiles);
+    Start();
+    ASSERT_EQ(DownloadSystem->Downloads.FItems.size(), 1u);
+    const TLocalDownloadinfo& info = *DownloadSystem->Downloads.FItems.front();
+    EXPECT_EQ(info.Status, StatusPaused);
+    EXPECT_EQ(info.State, StateStopped);
+    HoldForScreenshot();
+}
+
 TEST_F(MainDesktopTest, MinimisingLeavesOnlyTheTrayIconWhoseClickBringsTheWindowBack) {
     Start();
     ASSERT_FALSE(Tray.empty());
