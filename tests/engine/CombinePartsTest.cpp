@@ -9,6 +9,7 @@
 #include "engine/RunFile.h"
 #include "runtime/FileStream.h"
 #include "runtime/Files.h"
+#include "tests/engine/SlowCopyFiles.h"
 #include "tests/runtime/TempFolder.h"
 #include "tests/transport/NetTestSupport.h"
 
@@ -91,63 +92,6 @@ class CombinePartsTest : public ::testing::Test {
   private:
     std::unique_ptr<TRegistryBackend> OldRegistry;
     std::unique_ptr<TSystemActions> OldActions;
-};
-
-// The real files, but a move that copies in small blocks, slowly, as to another volume: a copy
-// that stops when asked leaves what it wrote (as a system may), one that cannot be stopped
-// runs to its end.
-class TSlowCopyFiles : public TJoinFiles {
-  public:
-    TSlowCopyFiles(bool StopsWhenAsked, std::atomic<bool>& CopyBegan)
-        : FStopsWhenAsked(StopsWhenAsked), FCopyBegan(CopyBegan) {}
-    bool FileExists(const std::string& Path) override { return FFiles->FileExists(Path); }
-    int64_t FileSize(const std::string& Path) override { return FFiles->FileSize(Path); }
-    bool ForceDirectories(const std::string& Folder) override {
-        return FFiles->ForceDirectories(Folder);
-    }
-    std::unique_ptr<TStream> OpenRead(const std::string& Path) override {
-        return FFiles->OpenRead(Path);
-    }
-    std::unique_ptr<TStream> OpenAppend(const std::string& Path) override {
-        return FFiles->OpenAppend(Path);
-    }
-    std::vector<std::string> Names(const std::string& Folder) override {
-        return FFiles->Names(Folder);
-    }
-    TMoveResult Rename(const std::string& OldPath, const std::string& NewPath,
-                       const TStopCheck& Stopped) override {
-        if (FFiles->FileExists(NewPath)) return {TMoveResult::NameTaken, ""};
-        return Copy(OldPath, NewPath, Stopped);
-    }
-    TMoveResult Replace(const std::string& OldPath, const std::string& NewPath,
-                        const TStopCheck& Stopped) override {
-        return Copy(OldPath, NewPath, Stopped);
-    }
-    bool Delete(const std::string& Path) override { return FFiles->Delete(Path); }
-
-  private:
-    TMoveResult Copy(const std::string& OldPath, const std::string& NewPath,
-                     const TStopCheck& Stopped) {
-        {
-            const std::string data = ReadFile(OldPath);
-            TFileStream target(NewPath, fmCreate);
-            constexpr size_t Block = 4096;
-            for (size_t at = 0; at < data.size(); at += Block) {
-                if (FStopsWhenAsked && Stopped && Stopped())
-                    return {TMoveResult::Failed, "The request was aborted."};
-                target.WriteBuffer(data.data() + at,
-                                   static_cast<int64_t>(std::min(Block, data.size() - at)));
-                FCopyBegan = true;
-                Sleep(5);
-            }
-        }
-        FFiles->Delete(OldPath);
-        return {};
-    }
-
-    const bool FStopsWhenAsked;
-    std::atomic<bool>& FCopyBegan;
-    std::unique_ptr<TJoinFiles> FFiles = CreateWindowsJoinFiles();
 };
 
 // The program ends while a join copies its file to another volume: the combiner's end waits

@@ -16,6 +16,7 @@
 #include "shell/Downloads.h"
 #include "shell/LoginAnswer.h"
 #include "shell/PartialFolderMove.h"
+#include "tests/engine/SlowCopyFiles.h"
 #include "tests/shell/ShellFakes.h"
 #include "tests/support/NginxLog.h"
 #include "tests/support/NginxTestEnv.h"
@@ -341,6 +342,37 @@ TEST_F(DownloadSystemE2E, FreedWhileJoiningKeepsThePartsAndReportsNothingMore) {
     EXPECT_EQ(Recording.Log.size(), logged) << LogText();
     EXPECT_TRUE(Files().Read(base + ".0") == bytes);
     EXPECT_EQ(Files().FileNames(TargetFolder).size(), 0u);
+}
+
+// The program ends while a download's joined file is copied to another volume: the
+// coordinator goes, then the combiner, which waits for the join. Nothing is left at the target,
+// the record comes back "Paused", and its resume joins the parts again under the chosen name.
+TEST_F(DownloadSystemE2E, AnEndDuringAJoinsCopyLeavesNoHalfFileAndTheResumeJoinsUnderTheSameName) {
+    const std::string bytes = TestBytes(512 * KiB, 11);
+    const std::string base = PartialFolder + "JOIN0002";
+    SavePausedRecord(base, "copy.bin", bytes.size());
+    ASSERT_TRUE(Files().Write(base + ".0", bytes));
+    std::atomic<bool> copyBegan{false};
+    Combiner =
+        CreateThreadCombiner([&] { return std::make_unique<TSlowCopyFiles>(true, copyBegan); });
+    Start();
+    System->AddDownload(*System->Downloads.Get(0));
+    ASSERT_TRUE(PumpUntil([&] { return copyBegan.load(); }, 30000));
+    System.reset();
+    Combiner.reset();
+    EXPECT_EQ(Files().FileNames(TargetFolder).size(), 0u) << "a half file at the target";
+    EXPECT_TRUE(Files().Read(base + ".0") == bytes);
+
+    Combiner = CreateThreadCombiner();
+    Start();
+    ASSERT_EQ(System->Downloads.Count(), 1);
+    TLocalDownloadinfo& info = *System->Downloads.Get(0);
+    EXPECT_EQ(info.Status, StatusPaused);
+    System->AddDownload(info);
+    ASSERT_TRUE(RunUntil([&] { return AllRecordsHave(StatusDone); }, 30000, [] {})) << Statuses();
+    EXPECT_EQ(info.LocalFileName, TargetFolder + "copy.bin");
+    EXPECT_TRUE(Files().Read(info.LocalFileName) == bytes);
+    EXPECT_EQ(Files().FileNames(TargetFolder).size(), 1u);
 }
 
 TEST_F(DownloadSystemE2E, APausedDownloadMovedWithItsFolderResumesWhereItStopped) {
