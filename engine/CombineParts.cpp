@@ -10,9 +10,11 @@
 #include "runtime/Exception.h"
 #include "runtime/FileStream.h"
 #include "runtime/Files.h"
+#include "runtime/Handle.h"
 #include "runtime/OSError.h"
 #include "runtime/Strings.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 #include <vector>
@@ -42,10 +44,51 @@ TMoveResult MoveEnd(DWORD Error, bool Replacing) {
     return {TMoveResult::Failed, SysErrorMessage(Error)};
 }
 
-TMoveResult Move(const std::string& OldPath, const std::string& NewPath, DWORD Flags) {
-    // To another volume MoveFileEx copies, and a copy that fails leaves what it wrote.
-    if (MoveFileExA(OldPath.c_str(), NewPath.c_str(), Flags | MOVEFILE_COPY_ALLOWED)) return {};
-    return MoveEnd(GetLastError(), (Flags & MOVEFILE_REPLACE_EXISTING) != 0);
+// Copies the file block by block, asking Stopped before each block. Like the system's copy, one
+// that fails leaves at NewPath what it wrote.
+TMoveResult CopyBlocks(const std::string& OldPath, const std::string& NewPath, bool Replacing,
+                       const TStopCheck& Stopped) {
+    const THandle source(CreateFileA(OldPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                     OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!source) return {TMoveResult::Failed, SysErrorMessage(GetLastError())};
+    const THandle target(CreateFileA(NewPath.c_str(), GENERIC_WRITE, 0, nullptr,
+                                     Replacing ? CREATE_ALWAYS : CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                     nullptr));
+    if (!target) return MoveEnd(GetLastError(), Replacing);
+    std::vector<char> block(static_cast<size_t>(JoinBlockSize));
+    for (;;) {
+        if (Stopped && Stopped())
+            return {TMoveResult::Failed, SysErrorMessage(ERROR_REQUEST_ABORTED)};
+        DWORD got = 0;
+        if (!ReadFile(source.Get(), block.data(), static_cast<DWORD>(block.size()), &got, nullptr))
+            return {TMoveResult::Failed, SysErrorMessage(GetLastError())};
+        if (got == 0) return {};
+        DWORD put = 0;
+        if (!WriteFile(target.Get(), block.data(), got, &put, nullptr) || put != got) {
+            const DWORD error = GetLastError();
+            return {TMoveResult::Failed, SysErrorMessage(error ? error : ERROR_DISK_FULL)};
+        }
+    }
+}
+
+// A move to another volume is copied here: the system's copy (MoveFileEx with
+// MOVEFILE_COPY_ALLOWED) cannot be stopped where its progress routine is never called (Wine),
+// and a join must end soon when the program does.
+TMoveResult CopyAcross(const std::string& OldPath, const std::string& NewPath, bool Replacing,
+                       const TStopCheck& Stopped) {
+    const TMoveResult copied = CopyBlocks(OldPath, NewPath, Replacing, Stopped);
+    // A first part left beside its whole copy is taken for an unfinished copy and joined again.
+    if (copied.End == TMoveResult::Moved) DeleteFileA(OldPath.c_str());
+    return copied;
+}
+
+TMoveResult Move(const std::string& OldPath, const std::string& NewPath, DWORD Flags,
+                 const TStopCheck& Stopped) {
+    if (MoveFileExA(OldPath.c_str(), NewPath.c_str(), Flags)) return {};
+    const DWORD error = GetLastError();
+    const bool replacing = (Flags & MOVEFILE_REPLACE_EXISTING) != 0;
+    if (error == ERROR_NOT_SAME_DEVICE) return CopyAcross(OldPath, NewPath, replacing, Stopped);
+    return MoveEnd(error, replacing);
 }
 
 // Every Read and Write is one ReadFile or WriteFile of the joiner's large block.
@@ -65,11 +108,13 @@ class TWindowsJoinFiles : public TJoinFiles {
     std::vector<std::string> Names(const std::string& Folder) override {
         return FFolders->FileNames(Folder);
     }
-    TMoveResult Rename(const std::string& OldPath, const std::string& NewPath) override {
-        return Move(OldPath, NewPath, 0);
+    TMoveResult Rename(const std::string& OldPath, const std::string& NewPath,
+                       const TStopCheck& Stopped) override {
+        return Move(OldPath, NewPath, 0, Stopped);
     }
-    TMoveResult Replace(const std::string& OldPath, const std::string& NewPath) override {
-        return Move(OldPath, NewPath, MOVEFILE_REPLACE_EXISTING);
+    TMoveResult Replace(const std::string& OldPath, const std::string& NewPath,
+                        const TStopCheck& Stopped) override {
+        return Move(OldPath, NewPath, MOVEFILE_REPLACE_EXISTING, Stopped);
     }
     bool Delete(const std::string& Path) override { return DeleteFile(Path); }
 
@@ -96,21 +141,39 @@ class EJoinStopped : public std::exception {
 
 class TThreadCombiner : public TPartsCombiner {
   public:
+    explicit TThreadCombiner(TJoinFilesFactory Files) : FFiles(std::move(Files)) {}
+    TThreadCombiner(const TThreadCombiner&) = delete;
+    TThreadCombiner& operator=(const TThreadCombiner&) = delete;
+
+    // The process may end right after: a join cut off while it copies to another volume
+    // would leave a broken file under the download's name.
+    ~TThreadCombiner() override {
+        for (const auto& join : FJoins)
+            join->Stopped = true;
+        // The ends are reported through Synchronize, which this thread runs meanwhile.
+        while (std::any_of(FJoins.begin(), FJoins.end(),
+                           [](const auto& join) { return !join->Ended; }))
+            if (!CheckSynchronize()) Sleep(StopPollMs);
+    }
+
     void Combine(TDownloader* Downloader, TLocalDownloadinfo& Info,
                  TCombineEvents Events) override {
         std::erase_if(FJoins, [](const auto& join) { return join->Ended; });
         FJoins.push_back(std::make_shared<TJoinControl>(Downloader));
         // The thread frees itself when its end has been reported.
-        new TCombineParts(Downloader, Info, std::move(Events), nullptr, FJoins.back());
+        new TCombineParts(Downloader, Info, std::move(Events), FFiles ? FFiles() : nullptr,
+                          FJoins.back());
     }
 
     void Stop(const TDownloader* Downloader) override {
+        // Kept until it ends, so the combiner's end can wait for it.
         for (const auto& join : FJoins)
             if (join->Downloader == Downloader) join->Stopped = true;
-        std::erase_if(FJoins, [&](const auto& join) { return join->Downloader == Downloader; });
     }
 
   private:
+    static constexpr DWORD StopPollMs = 5;
+    TJoinFilesFactory FFiles;
     std::vector<std::shared_ptr<TJoinControl>> FJoins;
 };
 
@@ -120,8 +183,8 @@ std::unique_ptr<TJoinFiles> CreateWindowsJoinFiles() {
     return std::make_unique<TWindowsJoinFiles>();
 }
 
-std::unique_ptr<TPartsCombiner> CreateThreadCombiner() {
-    return std::make_unique<TThreadCombiner>();
+std::unique_ptr<TPartsCombiner> CreateThreadCombiner(TJoinFilesFactory Files) {
+    return std::make_unique<TThreadCombiner>(std::move(Files));
 }
 
 TCombineParts::TCombineParts(TDownloader* Downloader, TLocalDownloadinfo& Info,
@@ -150,7 +213,8 @@ void TCombineParts::Execute() {
                 const int percent = CombinePercent(BytesCombined, Size);
                 if (percent != FShownPercent) Synchronize([&] { UpdateInfo(percent); });
             },
-            [this](const std::string& Name) { Synchronize([&] { KeepJoinedName(Name); }); });
+            [this](const std::string& Name) { Synchronize([&] { KeepJoinedName(Name); }); },
+            [this] { return FControl->Stopped.load(); });
     } catch (const EJoinStopped&) {
         // Stopped before the joiner made anything.
     }

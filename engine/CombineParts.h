@@ -54,5 +54,9 @@ class TCombineParts : public TThread {
 
 // The real files, through the runtime's file functions.
 std::unique_ptr<TJoinFiles> CreateWindowsJoinFiles();
-// Joins each download on a combining thread of its own.
-std::unique_ptr<TPartsCombiner> CreateThreadCombiner();
+// Makes the files of one join.
+using TJoinFilesFactory = std::function<std::unique_ptr<TJoinFiles>()>;
+// Joins each download on a combining thread of its own (Files null: the real files). Freed, it
+// stops every join still running and returns once each has ended, its copy to another volume
+// removed, so none is cut off half-way by the process's end.
+std::unique_ptr<TPartsCombiner> CreateThreadCombiner(TJoinFilesFactory Files = nullptr);

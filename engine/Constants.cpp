@@ -136,6 +136,9 @@ uint8_t StatusTextToState(const std::string& Text) {
 
 std::string StatusTextToSavedEnglish(const std::string& Text) {
     if (IsWriteFailureStatus(Text)) return "Paused";
+    // A join stores its record while its percentage rides on the status.
+    if (!StatusCombiningFiles.empty() && Text.rfind(StatusCombiningFiles + " (", 0) == 0)
+        return "Combining files";
     std::string result;
     for (const auto& value : statusValues)
         if (Text == *value.global) result = value.saved;

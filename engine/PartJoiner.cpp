@@ -90,12 +90,13 @@ void TPartJoiner::CutBack(const std::string& FirstPart, int64_t Length) {
     }
 }
 
-TJoinResult TPartJoiner::MoveToTarget(const std::string& FirstPart, const TRenaming& Renaming) {
+TJoinResult TPartJoiner::MoveToTarget(const std::string& FirstPart, const TRenaming& Renaming,
+                                      const TStopCheck& Stopped) {
     // A file the user agreed to replace may still refuse (open in another program): the
     // download then goes beside it rather than being lost.
     if (FReplaceTarget) {
         if (Renaming) Renaming(FTargetName);
-        const TMoveResult moved = FFiles.Replace(FirstPart, FTargetName);
+        const TMoveResult moved = FFiles.Replace(FirstPart, FTargetName, Stopped);
         if (moved.End == TMoveResult::Moved) return Joined(FTargetName);
         if (moved.End == TMoveResult::Failed) return MoveFailed(FTargetName, moved.Reason);
     }
@@ -103,7 +104,7 @@ TJoinResult TPartJoiner::MoveToTarget(const std::string& FirstPart, const TRenam
         const std::string candidate = MakeUniqueFileName(
             FTargetName, [this](const std::string& Path) { return FFiles.FileExists(Path); });
         if (Renaming) Renaming(candidate);
-        const TMoveResult moved = FFiles.Rename(FirstPart, candidate);
+        const TMoveResult moved = FFiles.Rename(FirstPart, candidate, Stopped);
         if (moved.End == TMoveResult::Moved) return Joined(candidate);
         // Only a name another file took is worth another name: a write that failed (a full
         // disk) fails under every name, and each try would leave a file behind.
@@ -145,13 +146,25 @@ void TPartJoiner::DeletePartFiles() {
         if (start > 0) FFiles.Delete(PartFileName(FBaseName, start));
 }
 
-TJoinResult TPartJoiner::Join(const TProgress& Progress, const TRenaming& Renaming) {
+void TPartJoiner::DeleteUnfinishedCopy(int64_t FirstPartLength) {
+    // The first part file goes only by the rename, and a rename on one volume leaves nothing
+    // at the new name until it is done: a file at the name handed out, while the first part
+    // is there, is what a copy to another volume wrote before the process ended (over a file
+    // the user agreed to replace, or at a name no file had). Kept, it would push the joined
+    // file to a numbered name and take the room the file needs.
+    if (!FJoinedName.empty() && FirstPartLength >= 0 && FFiles.FileExists(FJoinedName))
+        FFiles.Delete(FJoinedName);
+}
+
+TJoinResult TPartJoiner::Join(const TProgress& Progress, const TRenaming& Renaming,
+                              const TStopCheck& Stopped) {
     FBytesCombined = 0;
     const std::string firstPart = PartFileName(FBaseName, 0);
     const int64_t firstLength = FFiles.FileSize(firstPart);
     if (EarlierJoinEnded(FJoinedName, firstLength,
                          FJoinedName.empty() ? -1 : FFiles.FileSize(FJoinedName), FSize))
         return EndEarlierJoin(Progress);
+    DeleteUnfinishedCopy(firstLength);
     // A download of unknown length is a single part.
     if (FSize == -1) FSize = firstLength;
     if (FSize < 0) return Fail(TJoinError::CantOpenPart, firstPart);
@@ -180,7 +193,7 @@ TJoinResult TPartJoiner::Join(const TProgress& Progress, const TRenaming& Renami
         CutBack(firstPart, firstLength);
         return Fail(TJoinError::SizeMismatch, firstPart);
     }
-    const TJoinResult moved = MoveToTarget(firstPart, Renaming);
+    const TJoinResult moved = MoveToTarget(firstPart, Renaming, Stopped);
     if (moved.Error != TJoinError::None) CutBack(firstPart, firstLength);
     return moved;
 }

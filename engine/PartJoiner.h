@@ -9,7 +9,9 @@
 // before it joins again. The name is handed out before the rename, to be kept with the
 // record: a join cut off after the rename finds its file there the next time (its first part
 // being gone) and ends with it instead of making it again. Portable: the files are reached
-// through TJoinFiles. Any one thread at a time.
+// through TJoinFiles. A join cut off while it copied its file to another volume leaves what it
+// wrote at the name it handed out, its first part still there: the next join takes that
+// name's place. Any one thread at a time.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -32,6 +34,9 @@ struct TMoveResult {
     std::string Reason;
 };
 
+// Asked now and then during a long operation; true ends it soon, as a failure.
+using TStopCheck = std::function<bool()>;
+
 // The file operations of a join, with Windows paths.
 class TJoinFiles {
   public:
@@ -49,11 +54,14 @@ class TJoinFiles {
     // Names (without folder) of the plain files directly in the folder.
     virtual std::vector<std::string> Names(const std::string& Folder) = 0;
     // Moves the file, to another volume too: there it is copied, and a copy that fails
-    // (a full disk) leaves at NewPath what it wrote. NameTaken when NewPath exists.
-    virtual TMoveResult Rename(const std::string& OldPath, const std::string& NewPath) = 0;
+    // (a full disk) leaves at NewPath what it wrote. NameTaken when NewPath exists. A copy
+    // asks Stopped (when set) between its blocks and fails when it answers true.
+    virtual TMoveResult Rename(const std::string& OldPath, const std::string& NewPath,
+                               const TStopCheck& Stopped) = 0;
     // The same, taking the place of a file at NewPath; NameTaken when that file refuses to
     // go (open in another program).
-    virtual TMoveResult Replace(const std::string& OldPath, const std::string& NewPath) = 0;
+    virtual TMoveResult Replace(const std::string& OldPath, const std::string& NewPath,
+                                const TStopCheck& Stopped) = 0;
     virtual bool Delete(const std::string& Path) = 0;
 };
 
@@ -99,7 +107,9 @@ class TPartJoiner {
     TPartJoiner(TJoinFiles& Files, std::string TargetName, std::string BaseName, int64_t Size,
                 bool ReplaceTarget = false, std::string JoinedName = "");
 
-    TJoinResult Join(const TProgress& Progress, const TRenaming& Renaming = nullptr);
+    // Stopped ends a move to the target that copies (to another volume) as a failed write.
+    TJoinResult Join(const TProgress& Progress, const TRenaming& Renaming = nullptr,
+                     const TStopCheck& Stopped = nullptr);
 
     // Whether an earlier join's rename happened: its first part file is gone and the file it
     // named is there, of the size when that is known. The lengths are -1 for a missing file.
@@ -116,7 +126,10 @@ class TPartJoiner {
                     const TProgress& Progress);
     void CutBack(const std::string& FirstPart, int64_t Length);
     // Moves the joined first part to the target, or beside it under a new unique name.
-    TJoinResult MoveToTarget(const std::string& FirstPart, const TRenaming& Renaming);
+    TJoinResult MoveToTarget(const std::string& FirstPart, const TRenaming& Renaming,
+                             const TStopCheck& Stopped);
+    // Removes what an earlier join's copy left at the name it handed out.
+    void DeleteUnfinishedCopy(int64_t FirstPartLength);
     TJoinResult MoveFailed(const std::string& Name, const std::string& Reason);
     TJoinResult EndEarlierJoin(const TProgress& Progress);
     // The parts other than the first deleted, the join's result with the joined file's name.

@@ -165,7 +165,9 @@ void TDownloadSystem::UpdateGridInfo() {
                 info->DeletePartFiles(files);
                 continue;
             }
-            if (info->Status == StatusDownloading || info->Status == StatusQueued) {
+            // A join cut off by the program's end is joined again when the download resumes.
+            if (info->Status == StatusDownloading || info->Status == StatusQueued ||
+                info->Status == StatusCombiningFiles) {
                 info->SetStatus(StatusPaused);
                 info->State = StateStopped;
                 info->SaveToDatFile();

@@ -381,6 +381,9 @@ class TMainForm : public TForm {
     TInstanceManager* FInstance = nullptr; // not owned
     TRecordPrefetch* FPrefetch = nullptr;  // not owned; null once the coordinator exists
     std::unique_ptr<TPartsCombiner> FCombiner;
+    // The coordinator made at start-up (DownloadSystem while it lives); freed before the
+    // combiner and the list it uses.
+    std::unique_ptr<TDownloadSystem> FDownloadSystem;
     int FHookId = 0;
     bool FExiting = false;
     // Set while the exit question is open.

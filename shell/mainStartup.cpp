@@ -126,7 +126,8 @@ void TMainForm::WMMYMSG() {
         links.Prefetch = std::exchange(FPrefetch, nullptr);
         LinkDialogs(links);
         links.HangUp = HangUpDialUp;
-        DownloadSystem = new TDownloadSystem(std::move(links));
+        FDownloadSystem = std::make_unique<TDownloadSystem>(std::move(links));
+        DownloadSystem = FDownloadSystem.get();
         DownloadList->SetSystem(DownloadSystem);
 
         LoadPanelCategories();

@@ -2,6 +2,7 @@
 // splitter, the place of the download list and the status bar.
 #include "gui/Hints.h"
 #include "runtime/Application.h"
+#include "shell/Downloads.h"
 #include "shell/VersionCheck.h"
 #include "shell/main.h"
 
@@ -57,6 +58,11 @@ TMainForm::~TMainForm() {
     ApplicationHints().OnHint = nullptr;
     // A window freed before its shut-down ran leaves the application's hook too.
     if (FHookId) Application().UnhookMainWindow(FHookId);
+    // The coordinator stores the records it has not stored yet and stops the joins; the
+    // combiner then waits for them, so the process ends with no target half-written.
+    if (DownloadSystem == FDownloadSystem.get()) DownloadSystem = nullptr;
+    FDownloadSystem.reset();
+    FCombiner.reset();
     // The rows go before the nodes that hold them.
     DownloadList.reset();
     if (VersionChecker == FVersionChecker.get()) VersionChecker = nullptr;

@@ -9,11 +9,14 @@
 #include "engine/RunFile.h"
 #include "runtime/FileStream.h"
 #include "runtime/Files.h"
+#include "tests/engine/SlowCopyFiles.h"
 #include "tests/runtime/TempFolder.h"
 #include "tests/transport/NetTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -90,6 +93,92 @@ class CombinePartsTest : public ::testing::Test {
     std::unique_ptr<TRegistryBackend> OldRegistry;
     std::unique_ptr<TSystemActions> OldActions;
 };
+
+// The program ends while a join copies its file to another volume: the combiner's end waits
+// for the join, and what stays at the target is nothing or the whole file, never a part of
+// it. The parts of a join stopped so stay whole for the next start.
+TEST_F(CombinePartsTest, ACombinerFreedDuringACopyLeavesNoHalfFileAtTheTarget) {
+    struct Row {
+        const char* Name;
+        bool StopsWhenAsked;
+    };
+    const Row rows[] = {{"a copy that stops when asked", true},
+                        {"a copy that cannot be stopped", false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const std::string whole = WriteParts({200000, 100000, 5000});
+        Info->LocalFileName = Folder / (std::string(row.StopsWhenAsked ? "a" : "b") + ".bin");
+        std::atomic<bool> copyBegan{false};
+        std::unique_ptr<TPartsCombiner> combiner = CreateThreadCombiner(
+            [&] { return std::make_unique<TSlowCopyFiles>(row.StopsWhenAsked, copyBegan); });
+        bool ended = false;
+        TCombineEvents events;
+        events.OnFilesCombined = [&](TDownloader*, bool) { ended = true; };
+        combiner->Combine(nullptr, *Info, events);
+        ASSERT_TRUE(PumpUntil([&] { return copyBegan.load(); }, 60000));
+        combiner.reset();
+        EXPECT_FALSE(ended) << "a stopped join reports nothing";
+        if (row.StopsWhenAsked) {
+            EXPECT_FALSE(FileExists(Info->LocalFileName)) << "a half file at the target";
+            EXPECT_EQ(ReadFile(Info->TempFileName + ".0"), whole.substr(0, 200000));
+            EXPECT_EQ(PartFilesLeft(), 3);
+        } else {
+            EXPECT_EQ(ReadFile(Info->LocalFileName), whole);
+            EXPECT_EQ(PartFilesLeft(), 0);
+        }
+    }
+}
+
+// A folder on another volume than From, or "" when none is found: under Wine, Z: is the
+// machine's root, where /dev/shm is a file system of its own.
+std::string OtherVolume(const std::string& From) {
+    const std::string folder = "Z:\\dev\\shm\\bdm-combine-" + std::to_string(GetCurrentProcessId());
+    if (!ForceDirectories(folder)) return "";
+    const std::string probe = From + "\\probe";
+    WriteFile(probe, "x");
+    const bool across = !MoveFileExA(probe.c_str(), (folder + "\\probe").c_str(), 0) &&
+                        GetLastError() == ERROR_NOT_SAME_DEVICE;
+    DeleteFile(probe);
+    DeleteFile(folder + "\\probe");
+    if (across) return folder;
+    RemoveDir(folder);
+    return "";
+}
+
+// The joined file goes to another volume as a copy: whole when it runs to its end, and
+// nothing there, every part with its bytes, when it is stopped half-way (the program ends).
+TEST_F(CombinePartsTest, AJoinToAnotherVolumeCopiesTheWholeFileOrWhenStoppedLeavesNothingThere) {
+    const std::string other = OtherVolume(Folder.Path());
+    if (other.empty()) GTEST_SKIP() << "no second volume";
+    struct Row {
+        const char* Name;
+        int StopAfter; // blocks; -1: never
+    };
+    const Row rows[] = {{"copied to its end", -1}, {"stopped after two blocks", 2}};
+    const auto firstLength = static_cast<size_t>(5 * JoinBlockSize + 77);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const std::string whole = WriteParts({firstLength, 1000});
+        const std::string target = other + "\\file.bin";
+        const std::unique_ptr<TJoinFiles> files = CreateWindowsJoinFiles();
+        TPartJoiner joiner(*files, target, Info->TempFileName, Info->FileSize);
+        int asked = 0;
+        const TJoinResult result = joiner.Join(
+            nullptr, nullptr, [&] { return row.StopAfter >= 0 && ++asked > row.StopAfter; });
+        if (row.StopAfter < 0) {
+            EXPECT_EQ(result.Error, TJoinError::None);
+            EXPECT_TRUE(FileExists(target) && ReadFile(target) == whole);
+            EXPECT_EQ(PartFilesLeft(), 0);
+        } else {
+            EXPECT_EQ(result.Error, TJoinError::CantWrite);
+            EXPECT_FALSE(FileExists(target)) << "a half file at the target";
+            EXPECT_EQ(PartFilesLeft(), 2);
+            EXPECT_TRUE(ReadFile(Info->TempFileName + ".0") == whole.substr(0, firstLength));
+        }
+        DeleteFile(target);
+    }
+    RemoveDir(other);
+}
 
 TEST_F(CombinePartsTest, ManyPartsJoinByteIdenticalIntoANewFolder) {
     std::vector<size_t> lengths;

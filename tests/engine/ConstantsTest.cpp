@@ -108,12 +108,19 @@ TEST_F(ConstantsTest, StatusTable) {
 }
 
 TEST_F(ConstantsTest, OtherTextsFailAndSaveEmpty) {
-    for (const char* text : {"Combining files (42%)", "Forbidden", "", "paused"}) {
+    for (const char* text : {"Forbidden", "", "paused"}) {
         SCOPED_TRACE(text);
         EXPECT_EQ(StatusTextToEnglish(text), "");
         EXPECT_EQ(StatusTextToState(text), 10);
         EXPECT_EQ(StatusTextToSavedEnglish(text), "");
     }
+}
+
+// A join stores its record while its status shows the percentage: the record keeps the join,
+// which the next start lists as "Paused", never an empty status.
+TEST_F(ConstantsTest, AJoinsProgressIsSavedAsTheJoin) {
+    EXPECT_EQ(StatusTextToSavedEnglish("Combining files (42%)"), "Combining files");
+    EXPECT_EQ(StatusTextToSavedEnglish("Combining files (100%)"), "Combining files");
 }
 
 TEST_F(ConstantsTest, AFailedWriteNamesTheSystemsReasonAndIsSavedPaused) {

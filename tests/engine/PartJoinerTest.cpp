@@ -53,18 +53,20 @@ class TFakeJoinFiles : public TJoinFiles {
                 names.push_back(file.first.substr(Folder.size() + 1));
         return names;
     }
-    TMoveResult Rename(const std::string& OldPath, const std::string& NewPath) override {
+    TMoveResult Rename(const std::string& OldPath, const std::string& NewPath,
+                       const TStopCheck& Stopped) override {
         if (BeforeRename) BeforeRename(NewPath);
         Step();
         if (Files.count(NewPath)) return {TMoveResult::NameTaken, ""};
         if (FailRenames || Unwritable(NewPath) || !Files.count(OldPath)) return Denied();
-        return Move(OldPath, NewPath);
+        return Move(OldPath, NewPath, Stopped);
     }
-    TMoveResult Replace(const std::string& OldPath, const std::string& NewPath) override {
+    TMoveResult Replace(const std::string& OldPath, const std::string& NewPath,
+                        const TStopCheck& Stopped) override {
         Step();
         if (FailReplaces) return {TMoveResult::NameTaken, ""};
         if (Unwritable(NewPath) || !Files.count(OldPath)) return Denied();
-        return Move(OldPath, NewPath);
+        return Move(OldPath, NewPath, Stopped);
     }
     bool Delete(const std::string& Path) override {
         Step();
@@ -93,6 +95,10 @@ class TFakeJoinFiles : public TJoinFiles {
     std::function<void(const std::string& NewPath)> BeforeRename;
     int Reads = 0;
     int64_t Written = 0;
+    // A move to the target is a copy to another volume that ends half-way: the process
+    // ends there (a crash), or the copy is stopped when its stop check says so.
+    bool CrashMidCopy = false;
+    bool StopsMidCopy = false;
     // Written files grow virtual past this length, so huge joins need no memory.
     int64_t KeepBytes = 1 << 20;
     // The changing operation (write, cut, rename, delete) numbered so is a crash; a write
@@ -103,8 +109,17 @@ class TFakeJoinFiles : public TJoinFiles {
 
   private:
     static TMoveResult Denied() { return {TMoveResult::Failed, "Access is denied."}; }
-    TMoveResult Move(const std::string& OldPath, const std::string& NewPath) {
+    TMoveResult Move(const std::string& OldPath, const std::string& NewPath,
+                     const TStopCheck& Stopped) {
         TFakeFile& file = Files[OldPath];
+        const bool stopped = StopsMidCopy && Stopped && Stopped();
+        if (CrashMidCopy || stopped) {
+            // Like a system that leaves what its copy wrote.
+            Files[NewPath] =
+                TFakeFile{file.Data.substr(0, file.Data.size() / 2), file.Length / 2, file.Virtual};
+            if (CrashMidCopy) throw TCrash{};
+            return {TMoveResult::Failed, "The request was aborted."};
+        }
         if (file.Length > TargetRoom) {
             Files[NewPath] = TFakeFile{file.Data.substr(0, static_cast<size_t>(TargetRoom)),
                                        TargetRoom, file.Virtual};
@@ -509,6 +524,67 @@ TEST_F(PartJoinerTest, AJoinKilledAtAnyStepEndsWithOneJoinedFileAtTheNextStart) 
             }
         }
     }
+}
+
+// The process ended while the joined file was copied to another volume: half of it stands
+// at the name the record kept, the first part still there. The download's next start joins
+// again and its file takes that half file's place, under the name it had chosen.
+TEST_F(PartJoinerTest, AJoinCutOffInItsCopyTakesThePlaceOfWhatTheCopyLeftAtTheNextStart) {
+    struct Row {
+        const char* Name;
+        bool FileThere;
+        bool Replace;
+        const char* Joined;
+    };
+    const Row rows[] = {
+        {"nothing at the target", false, false, "D:\\Download\\file.zip"},
+        {"the user's file at the target", true, false, "D:\\Download\\file(1).zip"},
+        {"a file the user agreed to replace", true, true, "D:\\Download\\file.zip"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Files = TFakeJoinFiles{};
+        const std::string whole = AddParts({1000, 300, 777});
+        const auto size = static_cast<int64_t>(whole.size());
+        const std::string usersFile = "the user's own file";
+        if (row.FileThere) Files.Add(Target, usersFile);
+        Files.CrashMidCopy = true;
+        std::string joinedName;
+        TPartJoiner killed(Files, Target, Base, size, row.Replace);
+        EXPECT_THROW(killed.Join(nullptr, [&](const std::string& Name) { joinedName = Name; }),
+                     TCrash);
+        ASSERT_EQ(joinedName, row.Joined);
+        ASSERT_EQ(Files.FileSize(joinedName), size / 2) << "the copy's half";
+        Files.CrashMidCopy = false;
+
+        ResumeAfterCrash(Files, size);
+        TPartJoiner next(Files, Target, Base, size, row.Replace, joinedName);
+        const TJoinResult result = next.Join(nullptr);
+        ASSERT_EQ(result.Error, TJoinError::None);
+        EXPECT_EQ(result.TargetName, row.Joined);
+        EXPECT_TRUE(Files.Files[row.Joined].Data == whole);
+        EXPECT_EQ(PartFilesLeft(), 0u);
+        const bool usersFileStays = row.FileThere && !row.Replace;
+        EXPECT_EQ(Files.Files.size(), usersFileStays ? 2u : 1u) << "a numbered file was made";
+        if (usersFileStays) {
+            EXPECT_EQ(Files.Files[Target].Data, usersFile);
+        }
+    }
+}
+
+// A join stopped while its file is copied to another volume (the program ends) leaves nothing
+// at the target, however the copy ended, and keeps every part for the next start.
+TEST_F(PartJoinerTest, AJoinStoppedInItsCopyLeavesNothingAtTheTargetAndEveryPart) {
+    AddParts({1000, 300, 777});
+    const std::map<std::string, TFakeFile> parts = Files.Files;
+    Files.StopsMidCopy = true;
+    TPartJoiner joiner(Files, Target, Base, 2077);
+    const TJoinResult result = joiner.Join(nullptr, nullptr, [] { return true; });
+    EXPECT_EQ(result.Error, TJoinError::CantWrite);
+    EXPECT_FALSE(Files.FileExists(Target));
+    EXPECT_EQ(Files.Files.size(), parts.size());
+    for (const auto& [name, file] : parts)
+        EXPECT_EQ(Files.Files[name].Data, file.Data) << name;
 }
 
 TEST_F(PartJoinerTest, AFileAtTheTargetIsNeverOverwritten) {

@@ -17,6 +17,7 @@
 #include "shell/Downloads.h"
 #include "shell/LoginAnswer.h"
 #include "shell/PartialFolderMove.h"
+#include "tests/engine/SlowCopyFiles.h"
 #include "tests/shell/ShellFakes.h"
 #include "tests/support/NginxLog.h"
 #include "tests/support/NginxTestEnv.h"
@@ -346,38 +347,24 @@ TEST_F(DownloadSystemE2E, FreedWhileJoiningKeepsThePartsAndReportsNothingMore) {
 
 // The real files, but a disk that takes no more while Full is set: moving the joined file to
 // its target fails there as MoveFileEx's copy to a full volume does.
-class TFullDiskJoinFiles : public TJoinFiles {
+class TFullDiskJoinFiles : public TForwardingJoinFiles {
   public:
     explicit TFullDiskJoinFiles(const std::atomic<bool>& Full) : FFull(Full) {}
-    bool FileExists(const std::string& Path) override { return FFiles->FileExists(Path); }
-    int64_t FileSize(const std::string& Path) override { return FFiles->FileSize(Path); }
-    bool ForceDirectories(const std::string& Folder) override {
-        return FFiles->ForceDirectories(Folder);
-    }
-    std::unique_ptr<TStream> OpenRead(const std::string& Path) override {
-        return FFiles->OpenRead(Path);
-    }
-    std::unique_ptr<TStream> OpenAppend(const std::string& Path) override {
-        return FFiles->OpenAppend(Path);
-    }
-    std::vector<std::string> Names(const std::string& Folder) override {
-        return FFiles->Names(Folder);
-    }
-    TMoveResult Rename(const std::string& OldPath, const std::string& NewPath) override {
+    TMoveResult Rename(const std::string& OldPath, const std::string& NewPath,
+                       const TStopCheck& Stopped) override {
         if (FFull) return {TMoveResult::Failed, DiskFull};
-        return FFiles->Rename(OldPath, NewPath);
+        return TForwardingJoinFiles::Rename(OldPath, NewPath, Stopped);
     }
-    TMoveResult Replace(const std::string& OldPath, const std::string& NewPath) override {
+    TMoveResult Replace(const std::string& OldPath, const std::string& NewPath,
+                        const TStopCheck& Stopped) override {
         if (FFull) return {TMoveResult::Failed, DiskFull};
-        return FFiles->Replace(OldPath, NewPath);
+        return TForwardingJoinFiles::Replace(OldPath, NewPath, Stopped);
     }
-    bool Delete(const std::string& Path) override { return FFiles->Delete(Path); }
 
     static constexpr const char* DiskFull = "There is not enough space on the disk.";
 
   private:
     const std::atomic<bool>& FFull;
-    std::unique_ptr<TJoinFiles> FFiles = CreateWindowsJoinFiles();
 };
 
 // Joins on combining threads over TFullDiskJoinFiles; the test waits for every join's end.
@@ -438,6 +425,37 @@ TEST_F(DownloadSystemE2E, AFileOfUnknownLengthWhoseJoinFailedIsJoinedAfterAResta
     EXPECT_EQ(dat.Status, "Done");
     EXPECT_EQ(dat.FileSize, static_cast<int64_t>(bytes.size()));
     EXPECT_FALSE(FileExists(base + ".0"));
+}
+
+// The program ends while a download's joined file is copied to another volume: the
+// coordinator goes, then the combiner, which waits for the join. Nothing is left at the target,
+// the record comes back "Paused", and its resume joins the parts again under the chosen name.
+TEST_F(DownloadSystemE2E, AnEndDuringAJoinsCopyLeavesNoHalfFileAndTheResumeJoinsUnderTheSameName) {
+    const std::string bytes = TestBytes(512 * KiB, 11);
+    const std::string base = PartialFolder + "JOIN0002";
+    SavePausedRecord(base, "copy.bin", bytes.size());
+    ASSERT_TRUE(Files().Write(base + ".0", bytes));
+    std::atomic<bool> copyBegan{false};
+    Combiner =
+        CreateThreadCombiner([&] { return std::make_unique<TSlowCopyFiles>(true, copyBegan); });
+    Start();
+    System->AddDownload(*System->Downloads.Get(0));
+    ASSERT_TRUE(PumpUntil([&] { return copyBegan.load(); }, 30000));
+    System.reset();
+    Combiner.reset();
+    EXPECT_EQ(Files().FileNames(TargetFolder).size(), 0u) << "a half file at the target";
+    EXPECT_TRUE(Files().Read(base + ".0") == bytes);
+
+    Combiner = CreateThreadCombiner();
+    Start();
+    ASSERT_EQ(System->Downloads.Count(), 1);
+    TLocalDownloadinfo& info = *System->Downloads.Get(0);
+    EXPECT_EQ(info.Status, StatusPaused);
+    System->AddDownload(info);
+    ASSERT_TRUE(RunUntil([&] { return AllRecordsHave(StatusDone); }, 30000, [] {})) << Statuses();
+    EXPECT_EQ(info.LocalFileName, TargetFolder + "copy.bin");
+    EXPECT_TRUE(Files().Read(info.LocalFileName) == bytes);
+    EXPECT_EQ(Files().FileNames(TargetFolder).size(), 1u);
 }
 
 TEST_F(DownloadSystemE2E, APausedDownloadMovedWithItsFolderResumesWhereItStopped) {

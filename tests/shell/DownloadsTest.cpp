@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -187,6 +188,34 @@ TEST_F(DownloadsTest, FreedWhileJoiningStopsTheJoinFirst) {
     System.reset();
     EXPECT_TRUE(Links.Combining.empty());
     EXPECT_EQ(Links.Count("stop join first.bin"), 1);
+}
+
+// The program ends while a download's parts are joined: at the next start the download is
+// listed "Paused", and a resume joins its parts again.
+TEST_F(DownloadsTest, ADownloadJoiningWhenTheProgramEndsIsPausedAtTheNextStart) {
+    StartSystem();
+    TLocalDownloadinfo* info = Add("first.bin");
+    Receive(info);
+    ASSERT_EQ(Links.Combining.size(), 1u);
+    // Stored as the join stores it, its percentage on the status.
+    info->SetStatus(StatusCombiningFiles + " (37%)");
+    info->JoinedFileName = info->LocalFileName;
+    info->SaveToDatFile();
+    const std::string base = info->TempFileName;
+    System.reset();
+
+    StartSystem();
+    const auto& records = System->Downloads.FItems;
+    const auto loaded = std::find_if(records.begin(), records.end(), [&](const auto* record) {
+        return record->TempFileName == base;
+    });
+    ASSERT_NE(loaded, records.end());
+    EXPECT_EQ((*loaded)->Status, StatusPaused);
+    EXPECT_EQ((*loaded)->State, StateStopped);
+    EXPECT_EQ(TLocalDownloadinfo(nullptr, base).Status, StatusPaused);
+    System->AddDownload(**loaded);
+    Services->Loop->Run();
+    EXPECT_EQ(Links.Combining.size(), 1u) << "joined again";
 }
 
 TEST_F(DownloadsTest, TargetChoice) {

@@ -303,6 +303,44 @@ TEST_F(MainDesktopTest, TheExitQuestionsAnswerDecidesWhenTheLastDownloadEndsMean
     }
 }
 
+// File > Exit, Yes, and the program's end after its loop: the coordinator goes with the main
+// window, storing first the records it was to store later.
+TEST_F(MainDesktopTest, TheExitFreesTheCoordinatorWithEveryRecordStored) {
+    WriteInteger(OptionsSection, "MaxSimultaneousDownloads", 1);
+    Start();
+    for (const char* name : {"running.bin", "waiting.bin"})
+        DownloadSystem->AddDownload(std::make_unique<TLocalDownloadinfo>(
+            std::make_unique<TUrl>(std::string("http://127.0.0.1:9/files/") + name), ""));
+    Services->Loop->Run();
+    TLocalDownloadinfo* waiting = DownloadSystem->Downloads.FItems.back();
+    ASSERT_EQ(waiting->Status, StatusQueued);
+    ASSERT_TRUE(DownloadSystem->PauseDownload(*waiting, StatusPaused, StateStopped));
+    const std::string base = waiting->TempFileName;
+    ASSERT_EQ(TLocalDownloadinfo(nullptr, base).Status, StatusQueued) << "to be stored later";
+
+    Answers.Answers = {IDYES};
+    Form->Exit1->Click();
+    MSG quit{};
+    ASSERT_NE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE), 0);
+    Form->FormDestroy();
+    SetMainForm(nullptr);
+    Form.reset();
+    EXPECT_EQ(DownloadSystem, nullptr) << "the coordinator was left";
+    EXPECT_EQ(TLocalDownloadinfo(nullptr, base).Status, StatusPaused);
+}
+
+// The program ended while a download's parts were joined (an exit, a kill): after the
+// restart its row says "Paused", so Resume and Resume All take it up and join it again.
+TEST_F(MainDesktopTest, ADownloadWhoseJoinTheProgramsEndCutOffIsListedPausedAfterTheRestart) {
+    StoreTestRecord(*Store, "big600.bin", StatusCombiningFiles);
+    Start();
+    ASSERT_EQ(DownloadSystem->Downloads.FItems.size(), 1u);
+    const TLocalDownloadinfo& info = *DownloadSystem->Downloads.FItems.front();
+    EXPECT_EQ(info.Status, StatusPaused);
+    EXPECT_EQ(info.State, StateStopped);
+    HoldForScreenshot();
+}
+
 TEST_F(MainDesktopTest, MinimisingLeavesOnlyTheTrayIconWhoseClickBringsTheWindowBack) {
     Start();
     ASSERT_FALSE(Tray.empty());
