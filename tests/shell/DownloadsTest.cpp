@@ -11,6 +11,7 @@
 #include "engine/RunFile.h"
 #include "engine/SiteManager.h"
 #include "engine/Translator.h"
+#include "runtime/DateTime.h"
 #include "runtime/FileNames.h"
 #include "shell/LoginAnswer.h"
 #include "shell/PartialFolderCleanUp.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -485,6 +487,78 @@ TEST_F(DownloadsTest, PartFilesOfARecordSetAsideOutlastTheCleanUp) {
     EXPECT_TRUE(Store->Exists(Partial + "\\ZEROED01.0"));
     EXPECT_TRUE(Store->Exists(Partial + "\\ZEROED01.1048576"));
     EXPECT_FALSE(Store->Exists(Partial + "\\ORPHAN01.0"));
+}
+
+// Whatever bytes a record file holds, one that reads as no record is set aside and named at
+// start-up with its part files kept; never taken for a record without a target and dropped
+// with its parts.
+TEST_F(DownloadsTest, RecordFilesThatReadAsNoRecordAreSetAsideWithTheirParts) {
+    std::string printable;
+    for (int i = 0; i < 300; ++i)
+        printable += static_cast<char>(' ' + (i * 37 + 11) % 95);
+    const struct {
+        const char* Name;
+        std::string Text;
+    } rows[] = {
+        {"printable garbage", printable},
+        {"lines of keys under no section", "URL=http://h/f\r\nStatus=Paused\r\n"},
+        {"a section of another file", "[Settings]\r\nURL=http://h/f\r\n"},
+        {"a record's start followed by garbage",
+         "[Options]\r\nLocalFileName=" + Download + "\\movie.avi\r\n%$#@!garbage\r\n"},
+        {"zeros", std::string(300, '\0')},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Links.Log.clear();
+        const std::string base = Partial + "\\GARBAGE1";
+        Store->Write(base + ".dat", row.Text);
+        for (const char* start : {".0", ".327680", ".655360", ".983040"})
+            Services->Files->Append(base + start, 327680);
+        StartSystem();
+        Services->Loop->Run();
+        EXPECT_EQ(System->Downloads.Count(), 0);
+        EXPECT_FALSE(Store->Exists(base + ".dat"));
+        EXPECT_EQ(Store->Read(base + ".dat.bad"), row.Text);
+        for (const char* start : {".0", ".327680", ".655360", ".983040"})
+            EXPECT_EQ(Services->Files->Size(base + start), 327680) << start;
+        ASSERT_EQ(Links.Log.size(), 1u);
+        EXPECT_NE(Links.Log[0].find("Record kept as: " + base + ".dat.bad"), std::string::npos)
+            << Links.Log[0];
+        System.reset();
+        for (const std::string& name : Store->FileNames(Partial + "\\"))
+            Store->Remove(Partial + "\\" + name);
+        Services->Files->Lengths.clear();
+    }
+}
+
+// Files the program writes itself, sparse as they may be, load as records.
+TEST_F(DownloadsTest, SparseRecordFilesTheProgramWritesStillLoad) {
+    const struct {
+        const char* Name;
+        std::string Text;
+        bool Listed;
+    } rows[] = {
+        {"a new record's file", "[Options]\r\nCreated=" + DateTimeToStr(Now()) + "\r\n", false},
+        {"an empty file", "", false},
+        {"a target only", "[Options]\r\nLocalFileName=" + Download + "\\a.bin\r\n", true},
+        {"a comment and a blank line",
+         "; kept\r\n\r\n[Options]\r\nURL=http://h/f\r\nLocalFileName=" + Download + "\\b.bin\r\n",
+         true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Links.Log.clear();
+        const std::string base = Partial + "\\SPARSE01";
+        Store->Write(base + ".dat", row.Text);
+        StartSystem();
+        Services->Loop->Run();
+        EXPECT_EQ(System->Downloads.Count(), row.Listed ? 1 : 0);
+        EXPECT_FALSE(Store->Exists(base + ".dat.bad"));
+        EXPECT_TRUE(Links.Log.empty());
+        System.reset();
+        for (const std::string& name : Store->FileNames(Partial + "\\"))
+            Store->Remove(Partial + "\\" + name);
+    }
 }
 
 TEST_F(DownloadsTest, RetriesCountDownThenGiveUpAndTheEndActionsRunInOrder) {
