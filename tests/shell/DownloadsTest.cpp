@@ -561,6 +561,88 @@ TEST_F(DownloadsTest, SparseRecordFilesTheProgramWritesStillLoad) {
     }
 }
 
+// Deleted records leave the list and their rows at once, and their files go after the command
+// has returned, from the loop's timer, each record's file before its part files; none comes
+// back: not from a save that waited for it, not when the coordinator goes before the timer is
+// through, not at the next start.
+TEST_F(DownloadsTest, DeletedRecordsGoAtOnceAndTheirFilesAfterwardsForGood) {
+    constexpr int Count = 300;
+    const char* const starts[] = {".0", ".1000", ".2000", ".3000"};
+    const auto store = [&](const std::string& Base) {
+        Store->Write(Partial + "\\" + Base + ".dat", "[Options]\r\nURL=http://h/" + Base +
+                                                         "\r\nLocalFileName=" + Download + "\\" +
+                                                         Base + ".bin\r\nStatus=Paused\r\n");
+        for (const char* start : starts)
+            Services->Files->Append(Partial + "\\" + Base + start, 1000);
+    };
+    std::vector<std::string> doomed;
+    for (int i = 0; i < Count; ++i)
+        doomed.push_back("DEL" + std::to_string(10000 + i));
+    const auto datLeft = [&] {
+        return std::count_if(doomed.begin(), doomed.end(), [&](const std::string& Base) {
+            return Store->Exists(Partial + "\\" + Base + ".dat");
+        });
+    };
+    const auto partsLeft = [&] {
+        int left = 0;
+        for (const std::string& base : doomed)
+            for (const char* start : starts)
+                left += Services->Files->Size(Partial + "\\" + base + start) >= 0;
+        return left;
+    };
+    // A record left on disk is whole: its file and all its part files.
+    const auto expectWhole = [&] {
+        for (const std::string& base : doomed) {
+            if (!Store->Exists(Partial + "\\" + base + ".dat")) continue;
+            for (const char* start : starts)
+                ASSERT_EQ(Services->Files->Size(Partial + "\\" + base + start), 1000)
+                    << base << start;
+        }
+    };
+    for (const bool timerThrough : {true, false}) {
+        SCOPED_TRACE(timerThrough ? "the timer deletes them" : "the coordinator goes first");
+        for (const std::string& base : doomed)
+            store(base);
+        store("KEPT0001");
+        StartSystem();
+        ASSERT_EQ(System->Downloads.Count(), Count + 1);
+        std::vector<TLocalDownloadinfo*> records;
+        for (TLocalDownloadinfo* info : System->Downloads.FItems) {
+            if (ExtractFileName(info->TempFileName) == "KEPT0001") continue;
+            // Stored later: its save waits for the timer.
+            ASSERT_TRUE(System->PauseDownload(*info, StatusPaused, StateStopped));
+            records.push_back(info);
+        }
+        Links.Log.clear();
+        System->DeleteItems(records);
+        ASSERT_EQ(System->Downloads.Count(), 1);
+        EXPECT_EQ(Links.Log.size(), static_cast<size_t>(Count)) << "each row removed";
+        EXPECT_EQ(datLeft(), Count) << "the command returns before the files go";
+        expectWhole();
+        if (timerThrough) {
+            for (int turn = 0; turn < Count && (datLeft() > 0 || partsLeft() > 0); ++turn) {
+                Tick();
+                expectWhole();
+            }
+        } else {
+            System.reset();
+        }
+        EXPECT_EQ(datLeft(), 0);
+        EXPECT_EQ(partsLeft(), 0);
+        for (int turn = 0; turn < 3 && System; ++turn)
+            Tick();
+        System.reset();
+        EXPECT_EQ(datLeft(), 0) << "never stored again";
+        StartSystem();
+        ASSERT_EQ(System->Downloads.Count(), 1);
+        EXPECT_EQ(ExtractFileName(System->Downloads.Get(0)->TempFileName), "KEPT0001");
+        System.reset();
+        for (const std::string& name : Store->FileNames(Partial + "\\"))
+            Store->Remove(Partial + "\\" + name);
+        Services->Files->Lengths.clear();
+    }
+}
+
 TEST_F(DownloadsTest, RetriesCountDownThenGiveUpAndTheEndActionsRunInOrder) {
     WriteInteger("Options", "MaxSimultaneousDownloads", 1);
     WriteInteger("Options", "RetryTimes", 3);
