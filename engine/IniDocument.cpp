@@ -104,3 +104,17 @@ std::string TIniDocument::Text() const {
         text += line.Raw + "\r\n";
     return text;
 }
+
+bool TIniDocument::WellFormed() const {
+    bool inSection = false;
+    for (const TLine& line : FLines) {
+        if (line.IsSection) {
+            inSection = true;
+            continue;
+        }
+        const std::string trimmed = Trim(line.Raw);
+        if (trimmed.empty() || trimmed.front() == ';') continue;
+        if (!inSection || line.Name.empty()) return false;
+    }
+    return true;
+}

@@ -31,6 +31,11 @@ class TIniDocument {
     // The file's text, lines ended by CR LF.
     std::string Text() const;
 
+    // Whether every line is blank, a comment, a section line or a "Key=Value" line under a
+    // section: a text that is no INI file has lines that are none of these.
+    bool WellFormed() const;
+    bool HasSection(const std::string& Section) const { return FindSection(Section).has_value(); }
+
   private:
     struct TLine {
         std::string Raw;

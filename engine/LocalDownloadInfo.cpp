@@ -113,11 +113,17 @@ TDatFields ReadDatFields(std::string_view DatText) {
     return fields;
 }
 
+bool IsRecordText(std::string_view DatText) {
+    if (DatText.find('\0') != std::string_view::npos) return false;
+    if (Trim(DatText).empty()) return true;
+    const TIniDocument dat(DatText);
+    return dat.WellFormed() && dat.HasSection(DatSection);
+}
+
 void TLocalDownloadinfo::LoadFromDatFile(const std::string* text, const TDatFields* Fields) {
-    // A file that exists but cannot be read, or holds the zeros a crash can leave, is no
-    // record to start anew over it.
-    if (text ? text->find('\0') != std::string::npos : Files().Exists(DatFileName()))
-        return KeepAside(text);
+    // A file that exists but cannot be read, or reads as no record, is kept for whoever can
+    // tell what it was.
+    if (text ? !IsRecordText(*text) : Files().Exists(DatFileName())) return KeepAside(text);
     const TDatFields fields = Fields ? *Fields : ReadDatFields(text ? *text : std::string_view());
     if (!fields.Url.empty()) {
         // Records of older versions hold the password inside the URL and have no key.

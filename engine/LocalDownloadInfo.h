@@ -37,6 +37,10 @@ struct TDatFields {
     TFileVersion Version;
 };
 TDatFields ReadDatFields(std::string_view DatText);
+// Whether a record file's text reads as a record: empty, or an INI text with the record's
+// section and no NUL byte. Anything else (the zeros a crash can leave, bytes of another
+// file) is no record to start anew over.
+bool IsRecordText(std::string_view DatText);
 
 class TLocalDownloadinfo {
   public:

@@ -17,11 +17,12 @@
 #include "runtime/Strings.h"
 #include "shell/PartListing.h"
 #include "shell/StoredRecords.h"
+#include "shell/TimeSlice.h"
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <optional>
+#include <set>
 #include <utility>
 
 TDownloadSystem* DownloadSystem = nullptr;
@@ -30,10 +31,6 @@ bool ShutdownAfterDownloads = false;
 namespace {
 
 constexpr uint32_t FreeInterval = 100;
-// Records stored later are stored in slices this long, this far apart: the loop stays free
-// for painting and input in between.
-constexpr auto SaveSlice = std::chrono::milliseconds(10);
-constexpr uint32_t SaveInterval = 20;
 // How long after a download's end the next queued one starts, and the next after it. Started
 // at once, all in one go, a queue of failing downloads kept the loop from painting while it
 // drained: each start opens a window, and its failure was posted before the loop went idle.
@@ -335,17 +332,12 @@ void TDownloadSystem::SaveRecord(TLocalDownloadinfo& Info, const std::string& Be
     }
     if (std::find(FUnsaved.begin(), FUnsaved.end(), &Info) != FUnsaved.end()) return;
     FUnsaved.push_back(&Info);
-    if (!FSaveTimer->Running()) FSaveTimer->Start(SaveInterval);
+    if (!FSaveTimer->Running()) FSaveTimer->Start(SliceInterval);
 }
 
 void TDownloadSystem::SaveSome() {
     Guarded("procedure TDownloadSystem.SaveSome", [&] {
-        const auto until = std::chrono::steady_clock::now() + SaveSlice;
-        auto saved = FUnsaved.begin();
-        while (saved != FUnsaved.end() &&
-               (saved == FUnsaved.begin() || std::chrono::steady_clock::now() < until))
-            (*saved++)->SaveToDatFile();
-        FUnsaved.erase(FUnsaved.begin(), saved);
+        WorkOneSlice(FUnsaved, [](TLocalDownloadinfo* Info) { Info->SaveToDatFile(); });
         if (FUnsaved.empty()) FSaveTimer->Stop();
     });
 }
@@ -563,20 +555,29 @@ bool TDownloadSystem::PauseDownload(TLocalDownloadinfo& Info, const std::string&
 }
 
 void TDownloadSystem::DeleteItems(std::vector<TLocalDownloadinfo*> Records) {
+    DeleteRecords(std::move(Records), true);
+}
+
+void TDownloadSystem::DeleteRecords(std::vector<TLocalDownloadinfo*> Records, bool FilesSoon) {
     Guarded("procedure TForm_Main.DeleteItems", [&] {
         FLoadListing.reset();
+        std::erase_if(Records, [&](const TLocalDownloadinfo* Info) { return IsCombining(*Info); });
+        // Out of the list in one pass: taken out one by one, each moved the rest of a long list.
+        const std::set<const TLocalDownloadinfo*> deleted(Records.begin(), Records.end());
+        std::erase_if(Downloads.FItems,
+                      [&](const TLocalDownloadinfo* Info) { return deleted.count(Info) > 0; });
+        // One listing of the folder names the part files of them all.
+        std::optional<TPartListing> listing;
         std::vector<TDownloader*> running;
         for (TLocalDownloadinfo* info : Records) {
-            if (IsCombining(*info)) continue;
-            Downloads.Remove(info);
             if (FLinks.Rows) FLinks.Rows->RemoveRow(*info);
             if (TDownloader* downloader = AssociatedDownloader(*info)) {
                 // Its abort comes back here once the downloader has stopped.
                 running.push_back(downloader);
                 continue;
             }
-            info->DeleteDatFile();
-            info->DeletePartFiles();
+            if (!listing) listing.emplace(PartialDownloadsFolder());
+            FRemoval.Add(*info, listing->NamesOf(info->TempFileName), FilesSoon);
             FreeRecord(info);
         }
         for (TDownloader* downloader : running)
@@ -609,7 +610,7 @@ void TDownloadSystem::CategoriesChanged() {
 }
 
 void TDownloadSystem::RemoveFromStringGrid(TLocalDownloadinfo& Info) {
-    DeleteItems({&Info});
+    DeleteRecords({&Info}, false);
 }
 
 void TDownloadSystem::FileInfoStart(TDownloadId Id) {

@@ -10,6 +10,7 @@
 #include "engine/LocalDownloadInfo.h"
 #include "shell/DownloadWindows.h"
 #include "shell/PartListing.h"
+#include "shell/RecordRemoval.h"
 
 #include <cstdint>
 #include <memory>
@@ -80,8 +81,11 @@ class TDownloadSystem {
     bool PauseDownload(TLocalDownloadinfo& Info, const std::string& Status, uint8_t State);
     // Deletes the records, their ".dat" and part files and their rows; running ones are
     // aborted first. The downloaded targets stay. Records whose parts are being joined are
-    // kept.
+    // kept. The records and rows go at once, the files of those not running soon after.
     void DeleteItems(std::vector<TLocalDownloadinfo*> Records);
+    // The files of deleted records that still wait to go are deleted now: before the
+    // partial-downloads folder moves.
+    void FinishDeletions() { FRemoval.Finish(); }
     // The records filed under one of the categories are filed under To instead (null: under
     // none), stored and their rows refreshed. Records store their category by name, so a
     // renamed category's records are refiled under it again.
@@ -200,7 +204,11 @@ class TDownloadSystem {
     void RemoveFromDownloaders(const TDownloader* Downloader);
     void CloseDownloadForm(TDownloadForms& Forms);
     void UpdateRow(TLocalDownloadinfo& Info);
+    // A record the coordinator deletes itself (its download aborted, or done and not to be
+    // kept) goes with its files at once.
     void RemoveFromStringGrid(TLocalDownloadinfo& Info);
+    // Files: soon, from the removal's timer, or now.
+    void DeleteRecords(std::vector<TLocalDownloadinfo*> Records, bool FilesSoon);
     bool IsCombining(const TLocalDownloadinfo& Info) const;
     // Whether any record, finished or not, has this target (letter case ignored): a new
     // download's unique name avoids them all.
@@ -212,6 +220,7 @@ class TDownloadSystem {
     std::vector<TLocalDownloadinfo*> FUnsaved;
     std::unique_ptr<TEngineTimer> FSaveTimer;
     std::unique_ptr<TEngineTimer> FQueueTimer;
+    TRecordRemoval FRemoval;
     TDownloadId FNextId = 1;
     // Every record the coordinator holds, listed or not; a deleted record whose downloader
     // still exists waits in FDeleted until that downloader is freed.

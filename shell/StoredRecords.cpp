@@ -100,7 +100,7 @@ TStoredRecords ReadStoredRecords(const std::string& Folder, bool CheckTargets) {
     ReadRecordTexts(Folder, listed, [&](size_t Index, std::optional<std::string> Text) {
         TStoredRecord& record = stored.Records[Index];
         record.Text = std::move(Text);
-        if (!record.Text || record.Text->find('\0') != std::string::npos) return;
+        if (!record.Text || !IsRecordText(*record.Text)) return;
         record.Fields = ReadDatFields(*record.Text);
         // Record files hold the English status.
         if (CheckTargets && record.Fields->Status == "Done")

@@ -20,7 +20,7 @@ struct TStoredRecord {
     std::string DatFile; // the full path
     // Its text; nothing when it could not be read.
     std::optional<std::string> Text;
-    // Its values, read from a text that is a record's (no NUL in it).
+    // Its values, read from a text that is a record's.
     std::optional<TDatFields> Fields;
     // For a stored "Done" record, when asked: whether its target file exists.
     std::optional<bool> TargetFound;

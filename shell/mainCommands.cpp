@@ -166,7 +166,12 @@ void TMainForm::DeleteItems(const TLDIList& Records, bool Warn) {
     if (Warn && unfinished &&
         !Ask(Translate("One or more of the files are not downloaded. Delete anyway?"), false))
         return;
-    DownloadSystem->DeleteItems(Records.FItems);
+    {
+        // The rows go under one update of the list; none is refreshed, so no listing of the
+        // part files is needed.
+        const TDownloadList::TBatch batch(*DownloadList, TPartListing());
+        DownloadSystem->DeleteItems(Records.FItems);
+    }
     Panel_List->Invalidate();
 }
 

@@ -45,9 +45,12 @@ void TMainForm::ShowOptions() {
         dialog.AnyDownloadRunning = [] {
             return DownloadSystem && !DownloadSystem->Downloaders.empty();
         };
+        // Asked right before the records' files move: those of records deleted a moment ago
+        // go first, or they would move along and come back at the next start.
         dialog.Records = []() -> std::vector<TLocalDownloadinfo*> {
-            return DownloadSystem ? DownloadSystem->Downloads.FItems
-                                  : std::vector<TLocalDownloadinfo*>{};
+            if (!DownloadSystem) return {};
+            DownloadSystem->FinishDeletions();
+            return DownloadSystem->Downloads.FItems;
         };
         const std::string language =
             ReadString(OptionsSection, "CurrentLanguage", DefaultLanguageName);

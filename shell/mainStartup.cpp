@@ -274,6 +274,8 @@ void TMainForm::DoBeforeTerminate() {
             WriteInteger(OptionsSection, "ChoosenCategory", selected->AbsoluteIndex());
         WriteBool(OptionsSection, "ShowCategories", TreeView_Categories->Visible());
         StopServices(*this);
+        // Records deleted a moment ago must not come back at the next start.
+        if (DownloadSystem) DownloadSystem->FinishDeletions();
     });
 }
 

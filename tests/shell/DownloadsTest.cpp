@@ -11,6 +11,7 @@
 #include "engine/RunFile.h"
 #include "engine/SiteManager.h"
 #include "engine/Translator.h"
+#include "runtime/DateTime.h"
 #include "runtime/FileNames.h"
 #include "shell/LoginAnswer.h"
 #include "shell/PartialFolderCleanUp.h"
@@ -514,6 +515,160 @@ TEST_F(DownloadsTest, PartFilesOfARecordSetAsideOutlastTheCleanUp) {
     EXPECT_TRUE(Store->Exists(Partial + "\\ZEROED01.0"));
     EXPECT_TRUE(Store->Exists(Partial + "\\ZEROED01.1048576"));
     EXPECT_FALSE(Store->Exists(Partial + "\\ORPHAN01.0"));
+}
+
+// Whatever bytes a record file holds, one that reads as no record is set aside and named at
+// start-up with its part files kept; never taken for a record without a target and dropped
+// with its parts.
+TEST_F(DownloadsTest, RecordFilesThatReadAsNoRecordAreSetAsideWithTheirParts) {
+    std::string printable;
+    for (int i = 0; i < 300; ++i)
+        printable += static_cast<char>(' ' + (i * 37 + 11) % 95);
+    const struct {
+        const char* Name;
+        std::string Text;
+    } rows[] = {
+        {"printable garbage", printable},
+        {"lines of keys under no section", "URL=http://h/f\r\nStatus=Paused\r\n"},
+        {"a section of another file", "[Settings]\r\nURL=http://h/f\r\n"},
+        {"a record's start followed by garbage",
+         "[Options]\r\nLocalFileName=" + Download + "\\movie.avi\r\n%$#@!garbage\r\n"},
+        {"zeros", std::string(300, '\0')},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Links.Log.clear();
+        const std::string base = Partial + "\\GARBAGE1";
+        Store->Write(base + ".dat", row.Text);
+        for (const char* start : {".0", ".327680", ".655360", ".983040"})
+            Services->Files->Append(base + start, 327680);
+        StartSystem();
+        Services->Loop->Run();
+        EXPECT_EQ(System->Downloads.Count(), 0);
+        EXPECT_FALSE(Store->Exists(base + ".dat"));
+        EXPECT_EQ(Store->Read(base + ".dat.bad"), row.Text);
+        for (const char* start : {".0", ".327680", ".655360", ".983040"})
+            EXPECT_EQ(Services->Files->Size(base + start), 327680) << start;
+        ASSERT_EQ(Links.Log.size(), 1u);
+        EXPECT_NE(Links.Log[0].find("Record kept as: " + base + ".dat.bad"), std::string::npos)
+            << Links.Log[0];
+        System.reset();
+        for (const std::string& name : Store->FileNames(Partial + "\\"))
+            Store->Remove(Partial + "\\" + name);
+        Services->Files->Lengths.clear();
+    }
+}
+
+// Files the program writes itself, sparse as they may be, load as records.
+TEST_F(DownloadsTest, SparseRecordFilesTheProgramWritesStillLoad) {
+    const struct {
+        const char* Name;
+        std::string Text;
+        bool Listed;
+    } rows[] = {
+        {"a new record's file", "[Options]\r\nCreated=" + DateTimeToStr(Now()) + "\r\n", false},
+        {"an empty file", "", false},
+        {"a target only", "[Options]\r\nLocalFileName=" + Download + "\\a.bin\r\n", true},
+        {"a comment and a blank line",
+         "; kept\r\n\r\n[Options]\r\nURL=http://h/f\r\nLocalFileName=" + Download + "\\b.bin\r\n",
+         true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Links.Log.clear();
+        const std::string base = Partial + "\\SPARSE01";
+        Store->Write(base + ".dat", row.Text);
+        StartSystem();
+        Services->Loop->Run();
+        EXPECT_EQ(System->Downloads.Count(), row.Listed ? 1 : 0);
+        EXPECT_FALSE(Store->Exists(base + ".dat.bad"));
+        EXPECT_TRUE(Links.Log.empty());
+        System.reset();
+        for (const std::string& name : Store->FileNames(Partial + "\\"))
+            Store->Remove(Partial + "\\" + name);
+    }
+}
+
+// Deleted records leave the list and their rows at once, and their files go after the command
+// has returned, from the loop's timer, each record's file before its part files; none comes
+// back: not from a save that waited for it, not when the coordinator goes before the timer is
+// through, not at the next start.
+TEST_F(DownloadsTest, DeletedRecordsGoAtOnceAndTheirFilesAfterwardsForGood) {
+    constexpr int Count = 300;
+    const char* const starts[] = {".0", ".1000", ".2000", ".3000"};
+    const auto store = [&](const std::string& Base) {
+        Store->Write(Partial + "\\" + Base + ".dat", "[Options]\r\nURL=http://h/" + Base +
+                                                         "\r\nLocalFileName=" + Download + "\\" +
+                                                         Base + ".bin\r\nStatus=Paused\r\n");
+        for (const char* start : starts)
+            Services->Files->Append(Partial + "\\" + Base + start, 1000);
+    };
+    std::vector<std::string> doomed;
+    for (int i = 0; i < Count; ++i)
+        doomed.push_back("DEL" + std::to_string(10000 + i));
+    const auto datLeft = [&] {
+        return std::count_if(doomed.begin(), doomed.end(), [&](const std::string& Base) {
+            return Store->Exists(Partial + "\\" + Base + ".dat");
+        });
+    };
+    const auto partsLeft = [&] {
+        int left = 0;
+        for (const std::string& base : doomed)
+            for (const char* start : starts)
+                left += Services->Files->Size(Partial + "\\" + base + start) >= 0;
+        return left;
+    };
+    // A record left on disk is whole: its file and all its part files.
+    const auto expectWhole = [&] {
+        for (const std::string& base : doomed) {
+            if (!Store->Exists(Partial + "\\" + base + ".dat")) continue;
+            for (const char* start : starts)
+                ASSERT_EQ(Services->Files->Size(Partial + "\\" + base + start), 1000)
+                    << base << start;
+        }
+    };
+    for (const bool timerThrough : {true, false}) {
+        SCOPED_TRACE(timerThrough ? "the timer deletes them" : "the coordinator goes first");
+        for (const std::string& base : doomed)
+            store(base);
+        store("KEPT0001");
+        StartSystem();
+        ASSERT_EQ(System->Downloads.Count(), Count + 1);
+        std::vector<TLocalDownloadinfo*> records;
+        for (TLocalDownloadinfo* info : System->Downloads.FItems) {
+            if (ExtractFileName(info->TempFileName) == "KEPT0001") continue;
+            // Stored later: its save waits for the timer.
+            ASSERT_TRUE(System->PauseDownload(*info, StatusPaused, StateStopped));
+            records.push_back(info);
+        }
+        Links.Log.clear();
+        System->DeleteItems(records);
+        ASSERT_EQ(System->Downloads.Count(), 1);
+        EXPECT_EQ(Links.Log.size(), static_cast<size_t>(Count)) << "each row removed";
+        EXPECT_EQ(datLeft(), Count) << "the command returns before the files go";
+        expectWhole();
+        if (timerThrough) {
+            for (int turn = 0; turn < Count && (datLeft() > 0 || partsLeft() > 0); ++turn) {
+                Tick();
+                expectWhole();
+            }
+        } else {
+            System.reset();
+        }
+        EXPECT_EQ(datLeft(), 0);
+        EXPECT_EQ(partsLeft(), 0);
+        for (int turn = 0; turn < 3 && System; ++turn)
+            Tick();
+        System.reset();
+        EXPECT_EQ(datLeft(), 0) << "never stored again";
+        StartSystem();
+        ASSERT_EQ(System->Downloads.Count(), 1);
+        EXPECT_EQ(ExtractFileName(System->Downloads.Get(0)->TempFileName), "KEPT0001");
+        System.reset();
+        for (const std::string& name : Store->FileNames(Partial + "\\"))
+            Store->Remove(Partial + "\\" + name);
+        Services->Files->Lengths.clear();
+    }
 }
 
 TEST_F(DownloadsTest, RetriesCountDownThenGiveUpAndTheEndActionsRunInOrder) {

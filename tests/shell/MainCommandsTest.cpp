@@ -381,6 +381,56 @@ TEST_F(MainCommandsTest, DeleteAllDeletesTheRowsOfTheViewShown) {
     EXPECT_TRUE(Listed("c.bin")) << "scheduled, not shown";
 }
 
+// Delete of a thousand selected paused downloads, answered Yes: asked once, the rows go at
+// once and the list shows the rest; the records' files and part files go afterwards, from
+// the loop's timer, and the others stay. (With BDM_GUI_HOLD_MS set the list right after the
+// delete stays on the screen for a screenshot.)
+TEST_F(MainCommandsTest, DeleteOfAThousandSelectedRowsTakesThemOutAtOnceAndTheirFilesAfter) {
+    constexpr int PausedCount = 1000;
+    constexpr int DoneCount = 12;
+    for (int i = 0; i < PausedCount; ++i)
+        StoreRecord("paused" + std::to_string(i) + ".bin", StatusPaused);
+    for (int i = 0; i < DoneCount; ++i)
+        StoreRecord("done" + std::to_string(i) + ".zip", StatusDone);
+    StartDownloads(false);
+    std::vector<std::string> doomed;
+    TVirtualDrawTree& list = *Form->VDT_Downloads;
+    list.ClearSelection();
+    for (TLocalDownloadinfo* info : System->Downloads.FItems) {
+        if (info->Status != StatusPaused) continue;
+        doomed.push_back(info->TempFileName);
+        for (const char* start : {".0", ".1000"})
+            Services->Files->Append(info->TempFileName + start, 1000);
+        list.SetSelected(Form->DownloadList->AssociatedRow(*info), true);
+    }
+    ASSERT_EQ(doomed.size(), static_cast<size_t>(PausedCount));
+    const auto left = [&] {
+        return std::count_if(doomed.begin(), doomed.end(), [&](const std::string& Base) {
+            return Store->Exists(Base + ".dat") || Services->Files->Size(Base + ".0") >= 0 ||
+                   Services->Files->Size(Base + ".1000") >= 0;
+        });
+    };
+
+    Answers.Answers.push_back(IDYES);
+    Form->Delete1->Click();
+    ASSERT_EQ(Answers.Asked.size(), 1u);
+    EXPECT_EQ(Answers.Asked[0].Text, "One or more of the files are not downloaded. Delete anyway?");
+    EXPECT_EQ(System->Downloads.Count(), DoneCount);
+    EXPECT_EQ(list.RootNodeCount(), static_cast<uint32_t>(DoneCount));
+    EXPECT_EQ(list.SelectedCount(), 0);
+    EXPECT_GT(left(), 0) << "the command returns before the files go";
+    PumpFor(100);
+    HoldForScreenshot();
+
+    for (int turn = 0; turn < PausedCount && left() > 0; ++turn) {
+        Services->Loop->FireTimers();
+        Services->Loop->Run();
+    }
+    EXPECT_EQ(left(), 0);
+    for (int i = 0; i < DoneCount; ++i)
+        EXPECT_TRUE(Listed("done" + std::to_string(i) + ".zip"));
+}
+
 TEST_F(MainCommandsTest, ClearAllDoneAndErroneousAsksNothingAndKeepsTheFiles) {
     StoreRecord("f.bin", StatusPaused);
     StartDownloads();

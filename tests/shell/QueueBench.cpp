@@ -6,6 +6,9 @@
 // held it back (what opening a menu waits for) is added up. Then the queue drains: with
 // retries off each refused download fails for good and the next queued one starts, watched
 // the same way for a minute. The private memory is printed before, at its peak and after each step.
+// Last, the program is started again over half as many records, all paused with four part
+// files each; all are selected (Ctrl+A), deleted (Ctrl+D, Yes) and watched the same way until
+// their files are gone.
 // Usage: queue_bench <records> <folder>
 #include "engine/OptionsKeys.h"
 #include "engine/Registry.h"
@@ -39,18 +42,46 @@ constexpr DWORD SampleGapMs = 25;
 // A repaint later than this: the loop was held, a menu would open late.
 constexpr double Frame = 0.05;
 
+constexpr int PartsPerRecord = 4;
+constexpr int PartBytes = 4096;
+
+// Presses the keys together in the window, as a user types a shortcut.
+void PressKeys(HWND Window, const std::vector<WORD>& Keys) {
+    SetForegroundWindow(Window);
+    std::vector<INPUT> inputs(2 * Keys.size());
+    for (size_t i = 0; i < Keys.size(); ++i) {
+        INPUT& down = inputs[i];
+        INPUT& up = inputs[inputs.size() - 1 - i];
+        down.type = up.type = INPUT_KEYBOARD;
+        down.ki.wVk = up.ki.wVk = Keys[i];
+        up.ki.dwFlags = KEYEVENTF_KEYUP;
+    }
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
 // Presses Ctrl+Alt+Key in the window, as a user types a menu's shortcut. (Wine keeps a
 // process's menus to itself: another process cannot read their command ids.)
 void PressShortcut(HWND Window, WORD Key) {
-    SetForegroundWindow(Window);
-    const WORD keys[] = {VK_CONTROL, VK_MENU, Key};
-    INPUT inputs[6] = {};
-    for (int i = 0; i < 3; ++i) {
-        inputs[i].type = inputs[5 - i].type = INPUT_KEYBOARD;
-        inputs[i].ki.wVk = inputs[5 - i].ki.wVk = keys[i];
-        inputs[5 - i].ki.dwFlags = KEYEVENTF_KEYUP;
-    }
-    SendInput(6, inputs, sizeof(INPUT));
+    PressKeys(Window, {VK_CONTROL, VK_MENU, Key});
+}
+
+// Part files beside each of the first Count records, as a paused split download leaves.
+void WritePartFiles(const std::string& Folder, int Count) {
+    const std::string bytes(PartBytes, 'x');
+    for (int i = 0; i < Count; ++i)
+        for (int part = 0; part < PartsPerRecord; ++part) {
+            char name[32];
+            snprintf(name, sizeof(name), "B%07d.%d", i, part * PartBytes);
+            std::ofstream(Folder + name, std::ios::binary | std::ios::trunc) << bytes;
+        }
+}
+
+// The files of records and parts left in the folder.
+int RecordFilesLeft(const std::string& Folder) {
+    int count = 0;
+    for (TFileSearch search(Folder + "B*.*"); search.Found(); search.Next())
+        if (!search.Current().IsDirectory()) ++count;
+    return count;
 }
 
 // The process's private memory, sampled on a thread of its own from construction on: the
@@ -189,6 +220,43 @@ void PrintMemory(double Peak, double After) {
     fflush(stdout);
 }
 
+// The program started again over Count paused records with their part files, all of them
+// selected and deleted.
+bool DeleteAllPaused(const std::string& Folder, int Count) {
+    WriteBenchRecords(Folder, Count, {"Paused"});
+    WritePartFiles(Folder, Count);
+    // The "All" view, whatever an earlier run left chosen.
+    WriteInteger(OptionsSection, "ChoosenCategory", 0);
+    TProgramRun program("");
+    const HWND window = program.WaitForMainWindow(120000);
+    if (!window) {
+        printf("the program did not show its window again\n");
+        return false;
+    }
+    Watch(window, AfterMs, nullptr);
+    TMemoryWatch memory(window);
+    const int files = RecordFilesLeft(Folder);
+    printf("%d paused records with %d files, all selected\n", Count, files);
+    printf("%-20s %.1f MiB\n", "memory before:", memory.TakePeak());
+    PressKeys(window, {VK_CONTROL, 'A'});
+    Watch(window, AfterMs, nullptr);
+    PressKeys(window, {VK_CONTROL, 'D'});
+    const HWND question = program.WaitForQuestion(AnswerTimeoutMs);
+    if (!question) {
+        printf("no question before the delete\n");
+        return false;
+    }
+    PostMessageA(question, WM_COMMAND, IDYES, 0);
+    TWatch watch = Watch(window, CommandTimeoutMs, [&] { return RecordFilesLeft(Folder) == 0; });
+    watch.Add(Watch(window, AfterMs, nullptr));
+    PrintCommand("Delete:", watch,
+                 std::to_string(files - RecordFilesLeft(Folder)) + " files deleted");
+    PrintMemory(memory.TakePeak(), PrivateMiB(window));
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    if (program.WaitForExit(30000) == STILL_ACTIVE) program.Kill();
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -202,7 +270,9 @@ int main(int argc, char** argv) {
     WriteInteger(OptionsSection, "MaxSimultaneousDownloads", Limit);
     // Refused downloads count down to their retries: the queue stays until it drains.
     WriteInteger(OptionsSection, "RetryTimes", 10);
-    const auto restore = [] { DeleteBenchOptions({"MaxSimultaneousDownloads", "RetryTimes"}); };
+    const auto restore = [] {
+        DeleteBenchOptions({"MaxSimultaneousDownloads", "RetryTimes", "ChoosenCategory"});
+    };
     const auto queued = [&] { return CountStatus(folder, count, "Queued"); };
 
     TProgramRun program("");
@@ -241,6 +311,7 @@ int main(int argc, char** argv) {
 
     PostMessageA(window, WM_CLOSE, 0, 0);
     if (program.WaitForExit(30000) == STILL_ACTIVE) program.Kill();
+    const bool deleted = DeleteAllPaused(folder, count / 2);
     restore();
-    return 0;
+    return deleted ? 0 : 1;
 }
