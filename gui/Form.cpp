@@ -262,13 +262,16 @@ void TForm::VisibleChanged() {
         PlaceOnFirstShow();
         static const int commands[] = {SW_SHOWNORMAL, SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED};
         const int command = commands[static_cast<int>(windowState_)];
+        showAnnounced_ = false;
         if (ShowsBehindModalWindow(*this)) {
             ShowBehindModalWindow(handle_, command);
+            AnnounceShow();
             // Focused when the user activates it.
             if (!activeControl_) activeControl_ = FindNextControl(nullptr, true);
             return;
         }
         ShowWindow(handle_, command);
+        AnnounceShow();
         if (activeControl_ && activeControl_->CanFocus()) {
             activeControl_->SetFocus();
         } else if (TWinControl* first = FindNextControl(nullptr, true)) {
@@ -277,6 +280,12 @@ void TForm::VisibleChanged() {
     } else if (handle_) {
         ShowWindow(handle_, SW_HIDE);
     }
+}
+
+// Windows sends no WM_SHOWWINDOW to a window whose show changes its state (shown maximised
+// or minimised, or normal from either): the form's OnShow fires all the same.
+void TForm::AnnounceShow() {
+    if (!showAnnounced_ && OnShow) OnShow(this);
 }
 
 TModalResult TForm::ShowModal() {
@@ -446,7 +455,10 @@ void TForm::WndProc(TMessage& message) {
     }
     case WM_SHOWWINDOW:
         DefaultHandler(message);
-        if (message.WParam && OnShow) OnShow(this);
+        if (message.WParam) {
+            showAnnounced_ = true;
+            if (OnShow) OnShow(this);
+        }
         if (!message.WParam && OnHide) OnHide(this);
         return;
     case WM_ACTIVATE:
