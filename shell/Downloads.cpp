@@ -165,7 +165,10 @@ void TDownloadSystem::UpdateGridInfo() {
                 info->DeletePartFiles(files);
                 continue;
             }
-            if (info->Status == StatusDownloading || info->Status == StatusQueued) {
+            // An empty status was written for a failure the record could not name (older
+            // files): it waits to be resumed as any stopped download.
+            if (info->Status == StatusDownloading || info->Status == StatusQueued ||
+                info->Status.empty()) {
                 info->SetStatus(StatusPaused);
                 info->State = StateStopped;
                 info->SaveToDatFile();
