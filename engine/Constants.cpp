@@ -135,14 +135,20 @@ uint8_t StatusTextToState(const std::string& Text) {
 }
 
 std::string StatusTextToSavedEnglish(const std::string& Text) {
-    if (IsWriteFailureStatus(Text)) return "Paused";
     // A join stores its record while its percentage rides on the status.
     if (!StatusCombiningFiles.empty() && Text.rfind(StatusCombiningFiles + " (", 0) == 0)
         return "Combining files";
-    std::string result;
+    // Any other text names what stopped the download (a server's reason phrase, a file that
+    // would not take its bytes, a join cut short): a new start may mend it, as it may a lost
+    // connection. Saved empty, it would read back as a failure that nothing offers to resume.
+    std::string result = "Paused";
     for (const auto& value : statusValues)
         if (Text == *value.global) result = value.saved;
     return result;
+}
+
+bool StoredAsPaused(const std::string& Text) {
+    return StatusTextToSavedEnglish(Text) == "Paused";
 }
 
 std::string WriteFailureStatus(const std::string& Reason) {

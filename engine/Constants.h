@@ -79,8 +79,11 @@ void SetProgramFolders(const std::string& ProgramFileName);
 std::string StatusTextToEnglish(const std::string& Text);
 uint8_t StatusTextToState(const std::string& Text);
 // The English text a record saves for its status (busy texts as "Downloading", transient
-// failures and failed writes as "Paused").
+// failures and every text that is none of the sixteen as "Paused"); never empty.
 std::string StatusTextToSavedEnglish(const std::string& Text);
+// Whether a record with this status is stored as "Paused", so that it loads paused: paused
+// itself, or stopped by a failure a new start may mend.
+bool StoredAsPaused(const std::string& Text);
 
 // The status of a download whose file would not take its bytes (a full disk): "Couldn't
 // write file", then ": " and the system's reason when it gave one. A fault of this computer,

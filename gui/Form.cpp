@@ -275,17 +275,20 @@ void TForm::VisibleChanged() {
         PlaceOnFirstShow();
         static const int commands[] = {SW_SHOWNORMAL, SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED};
         const int command = commands[static_cast<int>(windowState_)];
+        showAnnounced_ = false;
         const bool behindModal = ShowsBehindModalWindow(*this);
         if (behindModal || showingNoActivate_) {
             if (behindModal)
                 ShowBehindModalWindow(handle_, command);
             else
                 ShowWindow(handle_, WithoutActivation(command));
+            AnnounceShow();
             // Focused when the user activates it.
             if (!activeControl_) activeControl_ = FindNextControl(nullptr, true);
             return;
         }
         ShowWindow(handle_, command);
+        AnnounceShow();
         if (activeControl_ && activeControl_->CanFocus()) {
             activeControl_->SetFocus();
         } else if (TWinControl* first = FindNextControl(nullptr, true)) {
@@ -294,6 +297,12 @@ void TForm::VisibleChanged() {
     } else if (handle_) {
         ShowWindow(handle_, SW_HIDE);
     }
+}
+
+// Windows sends no WM_SHOWWINDOW to a window whose show changes its state (shown maximised
+// or minimised, or normal from either): the form's OnShow fires all the same.
+void TForm::AnnounceShow() {
+    if (!showAnnounced_ && OnShow) OnShow(this);
 }
 
 TModalResult TForm::ShowModal() {
@@ -463,7 +472,10 @@ void TForm::WndProc(TMessage& message) {
     }
     case WM_SHOWWINDOW:
         DefaultHandler(message);
-        if (message.WParam && OnShow) OnShow(this);
+        if (message.WParam) {
+            showAnnounced_ = true;
+            if (OnShow) OnShow(this);
+        }
         if (!message.WParam && OnHide) OnHide(this);
         return;
     case WM_ACTIVATE:

@@ -95,7 +95,7 @@ class TForm : public TCustomControl {
 
     TNotifyEvent OnCreate; // DoCreate, at the end of the derived form's construction
     TNotifyEvent OnDestroy;
-    TNotifyEvent OnShow;                                                   // WM_SHOWWINDOW, shown
+    TNotifyEvent OnShow;                                                   // WM_SHOWWINDOW, or Show
     TNotifyEvent OnHide;                                                   // WM_SHOWWINDOW, hidden
     TNotifyEvent OnPaint;                                                  // WM_PAINT
     TNotifyEvent OnActivate;                                               // WM_ACTIVATE
@@ -126,6 +126,8 @@ class TForm : public TCustomControl {
 
   private:
     void PlaceOnFirstShow();
+    // OnShow for a show that no WM_SHOWWINDOW announced.
+    void AnnounceShow();
     void RunModalLoop();
     void DialogKey(TMessage& message);
 
@@ -147,6 +149,8 @@ class TForm : public TCustomControl {
     bool showingNoActivate_ = false; // within ShowNoActivate
     TModalResult modalResult_ = mrNone;
     bool placed_ = false;
+    // A WM_SHOWWINDOW announced the show now under way.
+    bool showAnnounced_ = false;
     bool released_ = false;
 };
 

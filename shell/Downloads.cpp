@@ -162,9 +162,11 @@ void TDownloadSystem::UpdateGridInfo() {
                 info->DeletePartFiles(files);
                 continue;
             }
-            // A join cut off by the program's end is joined again when the download resumes.
+            // A join cut off by the program's end is joined again when the download resumes; an
+            // empty status was written for a failure the record could not name (older files):
+            // it waits to be resumed as any stopped download.
             if (info->Status == StatusDownloading || info->Status == StatusQueued ||
-                info->Status == StatusCombiningFiles) {
+                info->Status == StatusCombiningFiles || info->Status.empty()) {
                 info->SetStatus(StatusPaused);
                 info->State = StateStopped;
                 info->SaveToDatFile();

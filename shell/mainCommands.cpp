@@ -235,8 +235,12 @@ void TMainForm::ResumeAll() {
     const TDownloadList::TBatch batch(
         *DownloadList, TPartListing(TDownloadSystem::PartialDownloadsFolder()));
     const TDownloadSystem::TOneLimit limit(*DownloadSystem);
+    // A download that stopped on a failure (a failed join, a server's refusal) waits as a
+    // paused one does: its record says "Paused". One counting down to its retry keeps it.
     for (TLocalDownloadinfo* info : std::vector(DownloadSystem->Downloads.FItems))
-        if (info->Status == StatusPaused) DownloadSystem->AddDownload(*info);
+        if (StoredAsPaused(info->Status) && !info->RetryTimer &&
+            !DownloadSystem->AssociatedDownloader(*info))
+            DownloadSystem->AddDownload(*info);
 }
 
 void TMainForm::ConnectCategoryCommands() {

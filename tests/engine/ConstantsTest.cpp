@@ -107,12 +107,15 @@ TEST_F(ConstantsTest, StatusTable) {
     }
 }
 
-TEST_F(ConstantsTest, OtherTextsFailAndSaveEmpty) {
-    for (const char* text : {"Forbidden", "", "paused"}) {
+// A text that is none of the sixteen (a server's reason phrase) is a failed state in the list,
+// stored so that the record loads paused and can be resumed.
+TEST_F(ConstantsTest, OtherTextsFailAndSaveAsPaused) {
+    for (const char* text : {"Forbidden", "Service Unavailable", "", "paused"}) {
         SCOPED_TRACE(text);
         EXPECT_EQ(StatusTextToEnglish(text), "");
         EXPECT_EQ(StatusTextToState(text), 10);
-        EXPECT_EQ(StatusTextToSavedEnglish(text), "");
+        EXPECT_EQ(StatusTextToSavedEnglish(text), "Paused");
+        EXPECT_TRUE(StoredAsPaused(text));
     }
 }
 

@@ -158,7 +158,7 @@ struct SavedStatusCase {
 TEST_F(LocalDownloadInfoTest, StatusIsSavedInEnglishAndReadBackWithItsState) {
     const SavedStatusCase cases[] = {
         {"failed login is saved as paused", StatusCouldntLogin, "Paused", 12},
-        {"reason phrase is saved empty", "Service Unavailable", "", 10},
+        {"reason phrase is saved as paused", "Service Unavailable", "Paused", 12},
         {"contacting host is saved as downloading", StatusContactingHost, "Downloading", 6},
         {"queued stays queued and reads as paused", StatusQueued, "Queued", 12},
         {"done", StatusDone, "Done", 8},

@@ -468,6 +468,35 @@ TEST(Form, ScreenCenterPlacesTheFormOnItsFirstShow) {
     EXPECT_EQ(Screen.ActiveForm(), &form);
 }
 
+// Windows announces no show that changes the window's state: a form shown maximised or
+// minimised, or shown normal again after that, still hears OnShow, once a show.
+TEST(Form, OnShowFiresOnceForEveryShowWhateverTheWindowState) {
+    const struct {
+        const char* Name;
+        TWindowState State;
+    } rows[] = {
+        {"normal", TWindowState::wsNormal},
+        {"maximised", TWindowState::wsMaximized},
+        {"normal after maximised", TWindowState::wsNormal},
+        {"minimised", TWindowState::wsMinimized},
+    };
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 200);
+    int shows = 0;
+    form.OnShow = [&](TComponent*) { ++shows; };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        form.SetWindowState(row.State);
+        shows = 0;
+        form.Show();
+        PumpFor(20);
+        EXPECT_TRUE(IsWindowVisible(form.Handle()));
+        EXPECT_EQ(IsZoomed(form.Handle()) != 0, row.State == TWindowState::wsMaximized);
+        EXPECT_EQ(shows, 1);
+        form.Hide();
+    }
+}
+
 TEST(Form, ConstraintsKeepTheMinimumSize) {
     TForm form(nullptr);
     form.Constraints().MinWidth = 400;

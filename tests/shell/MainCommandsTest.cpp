@@ -13,6 +13,7 @@
 #include "shell/AddCategory.h"
 #include "shell/Configuration.h"
 #include "tests/shell/MainWindowFixture.h"
+#include "tests/shell/ShellFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,8 @@ class MainCommandsTest : public MainWindowTest {
     }
 
     TRecordingSystemActions* Actions = nullptr;
+    // Joins nothing, and ends a join when told; it outlives the coordinators.
+    TRecordingLinks Joins;
 
   private:
     std::unique_ptr<TSystemActions> OldActions;
@@ -265,6 +268,67 @@ TEST_F(MainCommandsTest, ResumeAllStartsEveryPausedDownloadOnly) {
     EXPECT_NE(Running("d.bin"), nullptr);
     EXPECT_EQ(Running("c.bin"), nullptr) << "scheduled";
     EXPECT_EQ(Running("a.zip"), nullptr) << "done";
+}
+
+// A download stopped by a failure waits as a paused one: one whose join could not write the
+// file, one whose server refused it for good, and one an older program stored with an empty
+// status. Resume All takes each up, and the first two store "Paused", so a restart lists them
+// paused too.
+TEST_F(MainCommandsTest, ResumeAllTakesUpDownloadsAFailureStopped) {
+    WriteInteger(OptionsSection, "RetryTimes", 0);
+    WriteInteger(OptionsSection, "MaxSimultaneousDownloads", 10);
+    {
+        TLocalDownloadinfo old(std::make_unique<TUrl>("http://127.0.0.1:8080/old.bin"), "");
+        old.LocalFileName = "C:\\Download\\old.bin";
+        old.SetStatus(StatusPaused);
+        old.SaveToDatFile();
+        std::string text = Store->Read(old.DatFileName()).value_or("");
+        const std::string paused = "Status=Paused";
+        ASSERT_NE(text.find(paused), std::string::npos);
+        text.replace(text.find(paused), paused.size(), "Status=");
+        Store->Write(old.DatFileName(), text);
+    }
+    Combiner = &Joins;
+    StartDownloads();
+    EXPECT_EQ(Record("old.bin")->Status, StatusPaused);
+
+    Add("joined.bin");
+    TFakePartDownloader* part = LiveFakes().back();
+    part->Connect();
+    part->Answer(1000);
+    part->Data(1000);
+    part->End();
+    Services->Loop->Run();
+    ASSERT_EQ(Joins.Combining.size(), 1u);
+    Joins.EndCombining(false, WriteFailureStatus("Disk full."));
+    Add("busy.bin");
+    LiveFakes().back()->Connect();
+    LiveFakes().back()->Answer(1000, true, 503);
+    Services->Loop->Run();
+
+    const struct {
+        const char* Name;
+        std::string Shown; // the row's status before the resume
+    } rows[] = {
+        {"joined.bin", WriteFailureStatus("Disk full.")},
+        {"busy.bin", "Reason 503"},
+        {"old.bin", StatusPaused},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TLocalDownloadinfo* info = Record(row.Name);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->Status, row.Shown);
+        EXPECT_EQ(Running(row.Name), nullptr);
+        const TLocalDownloadinfo stored(nullptr, info->TempFileName);
+        EXPECT_EQ(stored.Status, StatusPaused) << "what a restart lists";
+        EXPECT_EQ(stored.State, StateStopped);
+    }
+    Form->ResumeAll1->Click();
+    Services->Loop->Run();
+    for (const auto& row : rows)
+        EXPECT_NE(Running(row.Name), nullptr) << row.Name;
+    EXPECT_EQ(Joins.Combining.size(), 1u) << "the whole file is joined again";
 }
 
 // Many paused records between done ones: Resume All starts as many as the limit allows in

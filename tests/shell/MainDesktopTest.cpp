@@ -11,6 +11,7 @@
 #include "runtime/Application.h"
 #include "runtime/DateTime.h"
 #include "runtime/FileNames.h"
+#include "runtime/Strings.h"
 #include "shell/Downloads.h"
 #include "shell/DragAndDropBox.h"
 #include "shell/FormPosition.h"
@@ -27,6 +28,8 @@
 #include "tests/support/Pump.h"
 
 #include <gtest/gtest.h>
+
+#include <commctrl.h>
 
 #include <memory>
 #include <string>
@@ -190,6 +193,59 @@ TEST_F(MainDesktopTest, StoredMaximisedOrOffTheScreenPlaceShowsUsably) {
             EXPECT_EQ(Bounds().left, row.ShownLeft);
             EXPECT_EQ(Bounds().top, 1);
         }
+        Form->DoBeforeTerminate();
+        Form.reset();
+        delete DownloadSystem;
+        DownloadSystem = nullptr;
+    }
+}
+
+// The status bar sums up the running downloads while they run: the total rate of those
+// downloading and the longest time left, whether the window starts normal or maximised.
+TEST_F(MainDesktopTest, StatusBarShowsTheTotalRateAndTheLongestTimeLeftOfTheRunningDownloads) {
+    WriteInteger(OptionsSection, "SplitParts", 1);
+    // What a panel of the bar shows, without the tabs that align it.
+    const auto shown = [this](int Panel) {
+        char text[256] = {};
+        SendMessageA(Form->StatusBar1->Handle(), SB_GETTEXTA, Panel,
+                     reinterpret_cast<LPARAM>(text));
+        return Trim(text);
+    };
+    const struct {
+        const char* Name;
+        bool Maximized;
+    } rows[] = {{"normal", false}, {"maximised", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        WriteBool(Section, "Maximized", row.Maximized);
+        Start();
+        ASSERT_EQ(IsZoomed(Form->Handle()) != 0, row.Maximized);
+        // 1000 kB/s with 10 s left, and 500 kB/s with 30 s left.
+        const struct {
+            const char* File;
+            int64_t PerSecond;
+            int64_t Size;
+        } files[] = {{"fast.bin", 1024000, 12 * 1024000}, {"slow.bin", 512000, 32 * 512000}};
+        std::vector<TFakePartDownloader*> parts;
+        for (const auto& file : files) {
+            DownloadSystem->AddDownload(std::make_unique<TLocalDownloadinfo>(
+                std::make_unique<TUrl>(std::string("http://127.0.0.1:9/files/") + file.File), ""));
+            Services->Loop->Run();
+            parts.push_back(LiveFakes().back());
+            parts.back()->Connect();
+            parts.back()->Answer(file.Size);
+        }
+        for (int second = 0; second < 2; ++second) {
+            for (size_t i = 0; i < parts.size(); ++i)
+                parts[i]->Data(files[i].PerSecond);
+            Services->Loop->Tick += 1000;
+            Services->Loop->FireTimers();
+            Services->Loop->Run();
+        }
+        ASSERT_EQ(DownloadSystem->Downloaders.size(), 2u);
+        PumpFor(500);
+        EXPECT_EQ(shown(3), "1500.0 kB/s");
+        EXPECT_EQ(shown(4), "00:00:30");
         Form->DoBeforeTerminate();
         Form.reset();
         delete DownloadSystem;

@@ -60,6 +60,7 @@ class MainWindowTest : public RecordsFixture {
     void ShowNewSystem() {
         TDownloadSystemLinks links;
         links.Rows = Form->DownloadList.get();
+        links.Combiner = Combiner;
         auto system = std::make_unique<TDownloadSystem>(links);
         ShowInMainWindow(*Form, *system);
         System = std::move(system);
@@ -76,6 +77,8 @@ class MainWindowTest : public RecordsFixture {
 
     TScriptedPrompt Answers;
     TPromptService* OldPrompt = nullptr;
+    // Joins the parts of the coordinators made from then on; none when null.
+    TPartsCombiner* Combiner = nullptr;
     std::unique_ptr<DownloadServices> Services;
     std::unique_ptr<TDownloadSystem> System;
     std::unique_ptr<TMainForm> Form;

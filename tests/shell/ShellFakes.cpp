@@ -139,12 +139,13 @@ TDownloadSystemLinks TRecordingLinks::Links(TPartsCombiner* Combiner) {
     return links;
 }
 
-void TRecordingLinks::EndCombining(bool Combined) {
+void TRecordingLinks::EndCombining(bool Combined, const std::string& Failure) {
     if (Combining.empty()) return;
     TCombining join = std::move(Combining.front());
     Combining.pop_front();
     if (!Combined) {
-        join.Info->SetStatus("Couldn't open " + join.Info->LocalFileName);
+        join.Info->SetStatus(Failure.empty() ? "Couldn't open " + join.Info->LocalFileName
+                                             : Failure);
         join.Info->State = StateFailed;
     }
     join.Events.OnFilesCombined(join.Downloader, Combined);

@@ -39,9 +39,9 @@ class TRecordingLinks : public TDownloadRows,
     // The links for a coordinator: these stand-ins, the log's "hangup", "close" and
     // "message <text>", and the given combiner (these stand-ins when null).
     TDownloadSystemLinks Links(TPartsCombiner* Combiner = nullptr);
-    // Ends the oldest join as the combining thread would: the error text and state 10 in
-    // the record when it failed.
-    void EndCombining(bool Combined);
+    // Ends the oldest join as the combining thread would: the error text (Failure, or one
+    // naming the target) and state 10 in the record when it failed.
+    void EndCombining(bool Combined, const std::string& Failure = "");
 
     // Lines like "row file.bin Paused", "remove file.bin", "fileinfo 3 show", "window 3
     // status Contacting host", "window 3 front" (shown activated), "complete 3 show",
