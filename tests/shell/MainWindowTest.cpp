@@ -513,6 +513,11 @@ TEST_F(MainWindowTest, DoubleClickStartsOpensOrLeavesTheRow) {
     form.VDT_Downloads->SetFocusedNode(RowOf("b.bin"));
     form.VDT_DownloadsDblClick();
     Services->Loop->Run();
+    // Behind the queued record, from the queue's timer, one a tick.
+    for (int turn = 0; turn < 2; ++turn) {
+        Services->Loop->FireTimers();
+        Services->Loop->Run();
+    }
     EXPECT_NE(System->AssociatedDownloader(*record("b.bin")), nullptr) << "paused: started";
     SetSystemActions(std::move(old));
 }
