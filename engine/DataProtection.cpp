@@ -1,5 +1,7 @@
 #include "engine/DataProtection.h"
 
+#include "runtime/Strings.h"
+
 #include <utility>
 
 namespace {
@@ -7,13 +9,6 @@ namespace {
 std::unique_ptr<TDataProtector>& Installed() {
     static std::unique_ptr<TDataProtector> protector;
     return protector;
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
 }
 
 } // namespace
@@ -53,8 +48,8 @@ std::optional<std::string> UnprotectFromHex(std::string_view hex) {
     std::string blob;
     blob.reserve(hex.size() / 2);
     for (size_t i = 0; i < hex.size(); i += 2) {
-        const int high = HexDigit(hex[i]);
-        const int low = HexDigit(hex[i + 1]);
+        const int high = HexDigitValue(hex[i]);
+        const int low = HexDigitValue(hex[i + 1]);
         if (high < 0 || low < 0) return std::nullopt;
         blob += static_cast<char>(high * 16 + low);
     }

@@ -80,6 +80,13 @@ bool StartsText(std::string_view prefix, std::string_view text) {
     return text.size() >= prefix.size() && SameText(prefix, text.substr(0, prefix.size()));
 }
 
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
 std::string StringReplace(std::string_view text, std::string_view oldPattern,
                           std::string_view newPattern, TReplaceFlags flags) {
     if (oldPattern.empty()) return std::string(text);

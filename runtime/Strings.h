@@ -21,6 +21,8 @@ std::string LowerCase(std::string_view text);
 int CompareText(std::string_view a, std::string_view b);
 bool SameText(std::string_view a, std::string_view b);
 bool StartsText(std::string_view prefix, std::string_view text);
+// The value of a hexadecimal digit of either case; -1 for any other byte.
+int HexDigitValue(char c);
 
 // StringReplace flags, combined with "|": every occurrence instead of the first; letters
 // matched without ASCII case.

@@ -1,18 +1,13 @@
 #include "transport/FtpArguments.h"
 
+#include "runtime/Strings.h"
+
 #include <cctype>
 
 namespace {
 
 bool IsDigit(char c) {
     return std::isdigit(static_cast<unsigned char>(c)) != 0;
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -62,8 +57,8 @@ std::string FtpPathFromUrl(std::string_view urlPath) {
     std::string path;
     path.reserve(urlPath.size());
     for (size_t i = 0; i < urlPath.size(); ++i) {
-        const int high = i + 2 < urlPath.size() ? HexValue(urlPath[i + 1]) : -1;
-        const int low = high >= 0 ? HexValue(urlPath[i + 2]) : -1;
+        const int high = i + 2 < urlPath.size() ? HexDigitValue(urlPath[i + 1]) : -1;
+        const int low = high >= 0 ? HexDigitValue(urlPath[i + 2]) : -1;
         const char decoded = static_cast<char>(high * 16 + low);
         // A decoded CR, LF or NUL would end the command line early and let the URL send
         // commands of its own (RFC 959 4.1: Telnet end-of-line); those stay escaped.

@@ -1,19 +1,10 @@
 #include "transport/HttpChunkDecoder.h"
 
+#include "runtime/Strings.h"
+
 #include <algorithm>
 #include <limits>
 #include <utility>
-
-namespace {
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-} // namespace
 
 THttpChunkStep THttpChunkDecoder::Fail(size_t consumed, std::string text) {
     state_ = TState::Failed;
@@ -80,7 +71,7 @@ bool THttpChunkDecoder::Frame(char c) {
     switch (state_) {
     case TState::Size: {
         if (!LineByte()) return false;
-        const int digit = HexValue(c);
+        const int digit = HexDigitValue(c);
         if (digit < 0) {
             if (digits_ > 0) return SizeLineByte(c);
             errorText_ = "Bad chunk size";

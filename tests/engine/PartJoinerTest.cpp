@@ -469,23 +469,25 @@ TEST_F(PartJoinerTest, ACrashAtAnyWriteLosesNoByteAndTheNextStartJoinsAgain) {
     }
 }
 
+// What stands at the target before a join, and where the joined file ends.
+struct TTargetRow {
+    const char* Name;
+    bool FileThere;
+    bool Replace;
+    const char* Joined;
+};
+const TTargetRow TargetRows[] = {
+    {"nothing at the target", false, false, "D:\\Download\\file.zip"},
+    {"the user's file at the target", true, false, "D:\\Download\\file(1).zip"},
+    {"a file the user agreed to replace", true, true, "D:\\Download\\file.zip"},
+};
+
 // A join killed at any step, then the download's next start as the controller makes it: a
 // join whose rename happened ends with that file, keeping the name it got; one that did not
 // joins again. Either way there is one joined file, and a file that was at the target before
 // (of the very same size) is never taken for it.
 TEST_F(PartJoinerTest, AJoinKilledAtAnyStepEndsWithOneJoinedFileAtTheNextStart) {
-    struct Row {
-        const char* Name;
-        bool FileThere;
-        bool Replace;
-        const char* Joined;
-    };
-    const Row rows[] = {
-        {"nothing at the target", false, false, "D:\\Download\\file.zip"},
-        {"the user's file at the target", true, false, "D:\\Download\\file(1).zip"},
-        {"a file the user agreed to replace", true, true, "D:\\Download\\file.zip"},
-    };
-    for (const Row& row : rows) {
+    for (const TTargetRow& row : TargetRows) {
         Files = TFakeJoinFiles{};
         const std::string whole = AddParts({1000, static_cast<size_t>(JoinBlockSize + 300), 777});
         const auto size = static_cast<int64_t>(whole.size());
@@ -530,18 +532,7 @@ TEST_F(PartJoinerTest, AJoinKilledAtAnyStepEndsWithOneJoinedFileAtTheNextStart) 
 // at the name the record kept, the first part still there. The download's next start joins
 // again and its file takes that half file's place, under the name it had chosen.
 TEST_F(PartJoinerTest, AJoinCutOffInItsCopyTakesThePlaceOfWhatTheCopyLeftAtTheNextStart) {
-    struct Row {
-        const char* Name;
-        bool FileThere;
-        bool Replace;
-        const char* Joined;
-    };
-    const Row rows[] = {
-        {"nothing at the target", false, false, "D:\\Download\\file.zip"},
-        {"the user's file at the target", true, false, "D:\\Download\\file(1).zip"},
-        {"a file the user agreed to replace", true, true, "D:\\Download\\file.zip"},
-    };
-    for (const Row& row : rows) {
+    for (const TTargetRow& row : TargetRows) {
         SCOPED_TRACE(row.Name);
         Files = TFakeJoinFiles{};
         const std::string whole = AddParts({1000, 300, 777});
