@@ -5,9 +5,6 @@
 #include <algorithm>
 #include <limits>
 
-namespace {
-
-// The number after "<stem>." when the rest of the name is only digits and fits.
 bool PartStartOf(const std::string& Name, const std::string& Stem, int64_t& Start) {
     const std::string prefix = Stem + ".";
     if (Name.size() <= prefix.size() || !StartsText(prefix, Name)) return false;
@@ -20,8 +17,6 @@ bool PartStartOf(const std::string& Name, const std::string& Stem, int64_t& Star
     }
     return true;
 }
-
-} // namespace
 
 std::vector<int64_t> PartFileStarts(const std::vector<std::string>& Names,
                                     const std::string& Stem) {

@@ -13,6 +13,9 @@
 // Stem (without folder), ascending; 0 is always first, as the first part is <base>.0 even
 // before its file exists.
 std::vector<int64_t> PartFileStarts(const std::vector<std::string>& Names, const std::string& Stem);
+// Whether Name is a part file name of Stem ("<stem>.<start byte>", the letter case of the
+// stem ignored), and its start byte.
+bool PartStartOf(const std::string& Name, const std::string& Stem, int64_t& Start);
 
 struct TResumePart {
     TPartRange Range; // End 0: open, the file's size being unknown

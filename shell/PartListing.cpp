@@ -1,10 +1,36 @@
 #include "shell/PartListing.h"
 
 #include "engine/PartFiles.h"
+#include "engine/ResumePlan.h"
 #include "runtime/FileNames.h"
 #include "runtime/Strings.h"
 
 #include <algorithm>
+
+namespace {
+
+struct TPartSpan {
+    int64_t Start;
+    int64_t End; // past the last byte
+};
+
+// A join appends the parts to the first part file and deletes them only at its end: until
+// then, and after a join cut off, the first part holds bytes the next parts hold too. Each
+// byte of the file counts once.
+int64_t BytesCovered(std::vector<TPartSpan> Parts) {
+    std::sort(Parts.begin(), Parts.end(),
+              [](const TPartSpan& a, const TPartSpan& b) { return a.Start < b.Start; });
+    int64_t bytes = 0;
+    int64_t reached = 0;
+    for (const TPartSpan& part : Parts) {
+        if (part.End <= reached) continue;
+        bytes += part.End - std::max(part.Start, reached);
+        reached = part.End;
+    }
+    return bytes;
+}
+
+} // namespace
 
 TPartListing::TPartListing(const std::string& Folder)
     : FFolder(IncludeTrailingBackslash(Folder)), FFolderKey(UpperCase(FFolder)) {
@@ -38,9 +64,18 @@ std::optional<int64_t> TPartListing::BytesOf(const std::string& TempFileName) co
     const auto names = NamesOf(TempFileName);
     if (!names) return std::nullopt;
     TPartFileSystem* files = PartFiles();
+    if (!files) return 0;
+    const std::string stem = ExtractFileName(TempFileName);
     int64_t bytes = 0;
-    for (const std::string& name : *names)
-        if (files && UpperCase(name).find(".DAT") == std::string::npos)
-            bytes += std::max<int64_t>(files->Size(FFolder + name), 0);
-    return bytes;
+    std::vector<TPartSpan> parts;
+    for (const std::string& name : *names) {
+        if (UpperCase(name).find(".DAT") != std::string::npos) continue;
+        const int64_t size = std::max<int64_t>(files->Size(FFolder + name), 0);
+        int64_t start = 0;
+        if (PartStartOf(name, stem, start) && PartFitsInRange(start, size))
+            parts.push_back({start, start + size});
+        else
+            bytes += size;
+    }
+    return bytes + BytesCovered(std::move(parts));
 }

@@ -2,7 +2,8 @@
 // One listing of the partial-downloads folder, asked about many records: loading and
 // showing thousands of stored records must not list the folder once for each. A record's
 // files are "<base>.*" (letter case ignored), its part files' bytes the sizes of those whose
-// names hold no ".dat". Portable; GUI thread only.
+// names hold no ".dat", a byte of the file that two part files hold counted once. Portable;
+// GUI thread only.
 #include <cstdint>
 #include <optional>
 #include <string>

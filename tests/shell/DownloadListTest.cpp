@@ -392,6 +392,38 @@ TEST_F(DownloadListTest, ADownloadBeingJoinedShowsItsSizeAsCompleted) {
     }
 }
 
+// A join cut off by the program's end leaves the first part grown by the parts it appended,
+// and those parts still on disk: a row counts each byte of the file once, so never more than
+// its size.
+TEST_F(DownloadListTest, ARowCountsTheBytesOfAJoinCutOffOnlyOnce) {
+    struct Case {
+        const char* Name;
+        int64_t FirstPart; // the next part starts at 600 and holds Next bytes
+        int64_t Next;
+        int64_t Completed;
+    };
+    const std::vector<Case> cases = {
+        {"every part appended", 1000, 400, 1000},
+        {"cut off within the second part", 800, 400, 1000},
+        {"nothing appended, parts apart", 300, 100, 400},
+    };
+    for (const Case& c : cases) {
+        const std::string base = StoreRecord(c.Name, StatusCombiningFiles, nullptr, 1);
+        Services->Files->Append(base + ".0", c.FirstPart);
+        Services->Files->Append(base + ".600", c.Next);
+    }
+    Start();
+    List->ShowAll();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const PrNode row = List->Row(List->AssociatedRow(*Record(c.Name)));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->Status, StatusPaused);
+        EXPECT_EQ(row->CompletedBytes, c.Completed);
+        EXPECT_EQ(TDownloadSystem::BytesDownloaded(Record(c.Name)->TempFileName), c.Completed);
+    }
+}
+
 // A file served without its length arrived whole and its join failed: its row shows the
 // size it arrived with, all of it completed, and so does the join Resume starts.
 TEST_F(DownloadListTest, AFileOfUnknownLengthWhoseJoinFailedShowsItsSizeAsCompleted) {

@@ -14,6 +14,7 @@
 #include "runtime/Files.h"
 #include "runtime/Streams.h"
 #include "runtime/WinApi.h"
+#include "shell/DownloadList.h"
 #include "shell/Downloads.h"
 #include "shell/LoginAnswer.h"
 #include "shell/PartialFolderMove.h"
@@ -80,6 +81,18 @@ class DownloadSystemE2E : public ::testing::Test {
 
     // Made after the test's settings: the coordinator reads some of them as it starts.
     void Start() { System = std::make_unique<TDownloadSystem>(Recording.Links(Combiner.get())); }
+
+    // Started with the download list showing every record as its rows.
+    void ListRows() {
+        for (int i = ColFileName; i <= ColDescription; ++i)
+            Tree.Header().Columns().Add();
+        List = std::make_unique<TDownloadList>(Tree, nullptr);
+        TDownloadSystemLinks links = Recording.Links(Combiner.get());
+        links.Rows = List.get();
+        System = std::make_unique<TDownloadSystem>(links);
+        List->SetSystem(System.get());
+        List->ShowAll();
+    }
 
     void Add(const std::string& Url) {
         System->AddDownload(std::make_unique<TLocalDownloadinfo>(std::make_unique<TUrl>(Url), ""));
@@ -187,6 +200,9 @@ class DownloadSystemE2E : public ::testing::Test {
     const std::string TargetFolder = Env.Folder + "Downloads\\";
     TRecordingLinks Recording;
     std::unique_ptr<TPartsCombiner> Combiner = CreateThreadCombiner();
+    // The list outlives the coordinator, which tells it of its records until it ends.
+    TBaseVirtualTree Tree;
+    std::unique_ptr<TDownloadList> List;
     std::unique_ptr<TDownloadSystem> System;
 };
 
@@ -761,6 +777,39 @@ TEST_F(DownloadSystemE2E, AQueuedDownloadStartedByTheQueueSplitsIntoTheConfigure
     EXPECT_GE(queued->NumOfParts, 1);
     EXPECT_LE(queued->NumOfParts, 4);
     EXPECT_TRUE(Files().Read(TargetFolder + "queue-second.bin") == second);
+}
+
+// Two files downloaded at once in four parts each: while a file's parts are joined, every
+// byte is there and its row in the list shows the file's size as completed, never more.
+TEST_F(DownloadSystemE2E, WhileItsPartsAreJoinedARowShowsTheFilesSizeAsCompleted) {
+    WriteInteger(OptionsSection, "SplitParts", 4);
+    const std::pair<const char*, size_t> served[] = {{"join-big.bin", 24 * 1024 * KiB},
+                                                     {"join-small.bin", 16 * 1024 * KiB}};
+    uint64_t seed = 31;
+    for (const auto& [name, size] : served)
+        ASSERT_TRUE(Files().Write(Root + name, TestBytes(size, seed++)));
+    ListRows();
+    for (const auto& [name, size] : served)
+        Add("http://127.0.0.1:" + Port + "/" + name);
+
+    std::map<std::string, int64_t> mostWhileJoined;
+    const bool ended = RunUntil(
+        [&] { return AllRecordsHave(StatusDone) && System->DownloadForms.empty(); }, 120000,
+        [&] {
+            for (TLocalDownloadinfo* info : System->Downloads.FItems) {
+                if (!info->Status.starts_with(StatusCombiningFiles)) continue;
+                if (const PrNode row = List->Row(List->AssociatedRow(*info))) {
+                    int64_t& most = mostWhileJoined[ExtractFileName(info->LocalFileName)];
+                    most = std::max(most, row->CompletedBytes);
+                }
+            }
+        });
+    ASSERT_TRUE(ended) << Statuses();
+    for (const auto& [name, size] : served) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(mostWhileJoined.contains(name)) << "its join was never seen";
+        EXPECT_EQ(mostWhileJoined[name], static_cast<int64_t>(size));
+    }
 }
 
 } // namespace
