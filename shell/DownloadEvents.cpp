@@ -208,15 +208,18 @@ void TDownloadSystem::OnFilesCombined(TDownloadId Id, bool Combined) {
             info.SetStatus(StatusDone);
             info.State = StateDone;
             UpdateRow(info);
-            if (info.LocalFileName.empty() || forms->CompleteForm || !FLinks.Windows) {
+            const bool show = info.Category ? info.Category->ShowCompleteDialog
+                                            : ReadBool(OptionsSection, "ShowCompletedDialog", true);
+            if (info.LocalFileName.empty() || forms->CompleteForm || !FLinks.Windows || !show) {
                 AllowFree(*forms);
             } else {
+                // The completion window may stay open for long: the finished download's hidden
+                // progress and save-as windows go now, not with it.
+                ReleaseLater(std::move(forms->DownloadForm));
+                ReleaseLater(std::move(forms->FileInfoForm));
                 forms->CompleteForm = FLinks.Windows->CreateCompleteWindow(Id, *downloader);
-                const bool show = info.Category
-                                      ? info.Category->ShowCompleteDialog
-                                      : ReadBool(OptionsSection, "ShowCompletedDialog", true);
                 // A program without a completion window has nothing to show.
-                if (show && forms->CompleteForm)
+                if (forms->CompleteForm)
                     forms->CompleteForm->Show();
                 else
                     AllowFree(*forms);

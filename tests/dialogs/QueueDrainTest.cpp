@@ -7,6 +7,7 @@
 #include "tests/dialogs/DialogsFixture.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,95 @@ TEST_F(QueueDrainTest, WindowsTheQueueOpensLeaveTheFocusWhereTheUserTypes) {
     EXPECT_TRUE(PumpUntil([] { return CompletionWindows().empty(); }, 5000))
         << CompletionWindows().size() << " closed completion windows left";
     EXPECT_TRUE(System->DownloadForms.empty());
+}
+
+// The windows of the test's thread by class, shown ("+") or hidden ("-"); not the system's
+// input-method window, made once with the thread's first window.
+std::map<std::string, int> ThreadWindows() {
+    std::map<std::string, int> windows;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND Window, LPARAM Windows) -> BOOL {
+            char name[256] = {};
+            GetClassNameA(Window, name, sizeof name);
+            if (std::string(name) == "IME") return TRUE;
+            ++(*reinterpret_cast<std::map<std::string, int>*>(
+                Windows))[std::string(name) + (IsWindowVisible(Window) ? "+" : "-")];
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&windows));
+    return windows;
+}
+
+// Downloads at a limit of three that end "Done", or fail and retry until they give up, leave
+// no window behind but the completion windows shown; closed, those go too. With the
+// completion dialog switched off none is ever made.
+class QueueWindowsTest : public DialogsFixture {
+  protected:
+    void DrainAndCloseCompletionWindows(bool Completion);
+};
+
+void QueueWindowsTest::DrainAndCloseCompletionWindows(bool Completion) {
+    WriteInteger(OptionsSection, "MaxSimultaneousDownloads", 3);
+    WriteInteger(OptionsSection, "RetryTimes", 2);
+    WriteInteger(OptionsSection, "RetryDelay", 1);
+    WriteBool(OptionsSection, "ShowSaveDialog", false);
+    WriteBool(OptionsSection, "ShowDownloadWindow", true);
+    WriteBool(OptionsSection, "ShowCompletedDialog", Completion);
+    Start();
+    PumpFor(200);
+    const std::map<std::string, int> before = ThreadWindows();
+
+    std::vector<TLocalDownloadinfo*> records;
+    int served = 0;
+    for (int i = 0; i < 15; ++i) {
+        const std::string name = "pile" + std::to_string(i) + ".bin";
+        if (i % 5 == 1) {
+            records.push_back(Add("http://127.0.0.1:9/" + name));
+        } else if (i % 5 == 3) {
+            records.push_back(Add(Url("missing\\" + name)));
+        } else {
+            records.push_back(Add(Serve(name, DialogTestBytes(48 * 1024 + i))));
+            ++served;
+        }
+    }
+    size_t mostCompletionWindows = 0;
+    const bool ended = PumpUntil(
+        [&] {
+            mostCompletionWindows = std::max(mostCompletionWindows, CompletionWindows().size());
+            return System->Downloaders.empty() &&
+                   std::all_of(records.begin(), records.end(), [](const TLocalDownloadinfo* Info) {
+                       return (Info->Status == StatusDone || Info->State == StateFailed) &&
+                              !Info->RetryTimer;
+                   });
+        },
+        120000);
+    ASSERT_TRUE(ended);
+    ASSERT_EQ(
+        std::count_if(records.begin(), records.end(),
+                      [](const TLocalDownloadinfo* Info) { return Info->Status == StatusDone; }),
+        served);
+    PumpFor(500);
+
+    std::map<std::string, int> expected = before;
+    if (Completion) expected["TForm_DownloadComplete+"] += served;
+    EXPECT_EQ(ThreadWindows(), expected);
+    EXPECT_EQ(mostCompletionWindows, Completion ? static_cast<size_t>(served) : 0u);
+
+    for (TForm_DownloadComplete* window : CompletionWindows())
+        window->Button_Close->Click();
+    EXPECT_TRUE(PumpUntil([] { return CompletionWindows().empty(); }, 5000));
+    PumpFor(300);
+    EXPECT_EQ(ThreadWindows(), before);
+    EXPECT_TRUE(System->DownloadForms.empty());
+}
+
+TEST_F(QueueWindowsTest, OnlyTheCompletionWindowsOfTheDoneDownloadsStay) {
+    DrainAndCloseCompletionWindows(true);
+}
+
+TEST_F(QueueWindowsTest, NoWindowStaysWithTheCompletionDialogSwitchedOff) {
+    DrainAndCloseCompletionWindows(false);
 }
 
 } // namespace

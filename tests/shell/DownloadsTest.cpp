@@ -924,7 +924,8 @@ TEST_F(DownloadsTest, SuccessWithAndWithoutTheCompletionWindow) {
             Tick();
             EXPECT_TRUE(System->DownloadForms.empty());
         }
-        EXPECT_EQ(Links.Count("complete 1 freed"), 1);
+        // A completion window is made only to be shown.
+        EXPECT_EQ(Links.Count("complete 1 freed"), row.ShowCompleted ? 1 : 0);
         System.reset();
     }
 }
