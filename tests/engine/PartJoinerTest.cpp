@@ -482,11 +482,32 @@ const TTargetRow TargetRows[] = {
     {"a file the user agreed to replace", true, true, "D:\\Download\\file.zip"},
 };
 
+// The download's next start after a join cut off: one joined file, under the name the row
+// gives, no part left, and the user's own file kept unless it was to be replaced.
+class PartJoinerAgainTest : public PartJoinerTest {
+  protected:
+    void JoinAgainIntoOneFile(const TTargetRow& Row, const std::string& JoinedName,
+                              const std::string& Whole, const std::string& UsersFile) {
+        const auto size = static_cast<int64_t>(Whole.size());
+        TPartJoiner next(Files, Target, Base, size, Row.Replace, JoinedName);
+        const TJoinResult result = next.Join(nullptr);
+        ASSERT_EQ(result.Error, TJoinError::None);
+        EXPECT_EQ(result.TargetName, Row.Joined);
+        EXPECT_TRUE(Files.Files[Row.Joined].Data == Whole);
+        EXPECT_EQ(PartFilesLeft(), 0u);
+        const bool usersFileStays = Row.FileThere && !Row.Replace;
+        EXPECT_EQ(Files.Files.size(), usersFileStays ? 2u : 1u) << "a second or numbered file";
+        if (usersFileStays) {
+            EXPECT_TRUE(Files.Files[Target].Data == UsersFile);
+        }
+    }
+};
+
 // A join killed at any step, then the download's next start as the controller makes it: a
 // join whose rename happened ends with that file, keeping the name it got; one that did not
 // joins again. Either way there is one joined file, and a file that was at the target before
 // (of the very same size) is never taken for it.
-TEST_F(PartJoinerTest, AJoinKilledAtAnyStepEndsWithOneJoinedFileAtTheNextStart) {
+TEST_F(PartJoinerAgainTest, AJoinKilledAtAnyStepEndsWithOneJoinedFileAtTheNextStart) {
     for (const TTargetRow& row : TargetRows) {
         Files = TFakeJoinFiles{};
         const std::string whole = AddParts({1000, static_cast<size_t>(JoinBlockSize + 300), 777});
@@ -513,17 +534,7 @@ TEST_F(PartJoinerTest, AJoinKilledAtAnyStepEndsWithOneJoinedFileAtTheNextStart) 
                                                sizeOf(TPartJoiner::PartFileName(Base, 0)),
                                                joinedName.empty() ? -1 : sizeOf(joinedName), size))
                 ResumeAfterCrash(Files, size);
-            TPartJoiner next(Files, Target, Base, size, row.Replace, joinedName);
-            const TJoinResult result = next.Join(nullptr);
-            ASSERT_EQ(result.Error, TJoinError::None);
-            EXPECT_EQ(result.TargetName, row.Joined);
-            EXPECT_TRUE(Files.Files[row.Joined].Data == whole);
-            EXPECT_EQ(PartFilesLeft(), 0u);
-            const bool usersFileStays = row.FileThere && !row.Replace;
-            EXPECT_EQ(Files.Files.size(), usersFileStays ? 2u : 1u) << "a second copy was made";
-            if (usersFileStays) {
-                EXPECT_TRUE(Files.Files[Target].Data == usersFile);
-            }
+            JoinAgainIntoOneFile(row, joinedName, whole, usersFile);
         }
     }
 }
@@ -531,7 +542,7 @@ TEST_F(PartJoinerTest, AJoinKilledAtAnyStepEndsWithOneJoinedFileAtTheNextStart) 
 // The process ended while the joined file was copied to another volume: half of it stands
 // at the name the record kept, the first part still there. The download's next start joins
 // again and its file takes that half file's place, under the name it had chosen.
-TEST_F(PartJoinerTest, AJoinCutOffInItsCopyTakesThePlaceOfWhatTheCopyLeftAtTheNextStart) {
+TEST_F(PartJoinerAgainTest, AJoinCutOffInItsCopyTakesThePlaceOfWhatTheCopyLeftAtTheNextStart) {
     for (const TTargetRow& row : TargetRows) {
         SCOPED_TRACE(row.Name);
         Files = TFakeJoinFiles{};
@@ -549,17 +560,7 @@ TEST_F(PartJoinerTest, AJoinCutOffInItsCopyTakesThePlaceOfWhatTheCopyLeftAtTheNe
         Files.CrashMidCopy = false;
 
         ResumeAfterCrash(Files, size);
-        TPartJoiner next(Files, Target, Base, size, row.Replace, joinedName);
-        const TJoinResult result = next.Join(nullptr);
-        ASSERT_EQ(result.Error, TJoinError::None);
-        EXPECT_EQ(result.TargetName, row.Joined);
-        EXPECT_TRUE(Files.Files[row.Joined].Data == whole);
-        EXPECT_EQ(PartFilesLeft(), 0u);
-        const bool usersFileStays = row.FileThere && !row.Replace;
-        EXPECT_EQ(Files.Files.size(), usersFileStays ? 2u : 1u) << "a numbered file was made";
-        if (usersFileStays) {
-            EXPECT_EQ(Files.Files[Target].Data, usersFile);
-        }
+        JoinAgainIntoOneFile(row, joinedName, whole, usersFile);
     }
 }
 
