@@ -362,19 +362,17 @@ TEST_F(DownloadSystemE2E, FreedWhileJoiningKeepsThePartsAndReportsNothingMore) {
 }
 
 // The real files, but a disk that takes no more while Full is set: moving the joined file to
-// its target fails there as MoveFileEx's copy to a full volume does.
+// its target fails there as a copy to a full volume does.
 class TFullDiskJoinFiles : public TForwardingJoinFiles {
   public:
     explicit TFullDiskJoinFiles(const std::atomic<bool>& Full) : FFull(Full) {}
-    TMoveResult Rename(const std::string& OldPath, const std::string& NewPath,
-                       const TStopCheck& Stopped) override {
+    TMoveResult Rename(const std::string& OldPath, const std::string& NewPath) override {
         if (FFull) return {TMoveResult::Failed, DiskFull};
-        return TForwardingJoinFiles::Rename(OldPath, NewPath, Stopped);
+        return TForwardingJoinFiles::Rename(OldPath, NewPath);
     }
-    TMoveResult Replace(const std::string& OldPath, const std::string& NewPath,
-                        const TStopCheck& Stopped) override {
+    TMoveResult Replace(const std::string& OldPath, const std::string& NewPath) override {
         if (FFull) return {TMoveResult::Failed, DiskFull};
-        return TForwardingJoinFiles::Replace(OldPath, NewPath, Stopped);
+        return TForwardingJoinFiles::Replace(OldPath, NewPath);
     }
 
     static constexpr const char* DiskFull = "There is not enough space on the disk.";
