@@ -207,9 +207,11 @@ TJoinResult TPartJoiner::Join(const TProgress& Progress, const THandOut& HandOut
         // Only deleting the other parts may have been cut off.
         return Joined(FNames.Joined);
     }
-    // A copy cut off is the download's own file; no other file at any name is touched.
-    if (firstLength >= 0 && !FNames.Copy.empty() && FFiles.FileExists(FNames.Copy))
-        FFiles.Delete(FNames.Copy);
+    // A copy cut off is the download's own file; no other file at any name is touched. Its
+    // name goes once the file has.
+    if (firstLength >= 0 && !FNames.Copy.empty() &&
+        (!FFiles.FileExists(FNames.Copy) || FFiles.Delete(FNames.Copy)))
+        FNames.Copy.clear();
     // A download of unknown length is a single part.
     if (FSize == -1) FSize = firstLength;
     if (FSize < 0) return Fail(TJoinError::CantOpenPart, firstPart);

@@ -178,8 +178,9 @@ std::string AntivirusCommandLine(const std::string& Program, const std::string& 
 
 // The events of a download's join. Every event runs on the GUI thread.
 struct TCombineEvents {
-    // The end. Combined false: every part file was kept and the record already shows the
-    // error with state 10, so the handler must not mark it done.
+    // The end. Combined false: every byte was kept (in the part files, or in the copy the
+    // record names) and the record already shows the error with state 10, so the handler
+    // must not mark it done.
     std::function<void(TDownloader* Sender, bool Combined)> OnFilesCombined;
     // The record's status changed: the coordinator refreshes the download's row.
     std::function<void(TLocalDownloadinfo& Info)> OnUpdateRow;
@@ -196,7 +197,7 @@ class TPartsCombiner {
     virtual void Combine(TDownloader* Downloader, TLocalDownloadinfo& Info,
                          TCombineEvents Events) = 0;
     // Stops the download's join, when one runs, before its record or events go: it ends
-    // soon as a failed join does (every part file kept, so the next start joins again) and
-    // none of its events comes any more.
+    // soon as a failed join does, taking no step its stored record does not name (so the
+    // next start ends it), and none of its events comes any more.
     virtual void Stop(const TDownloader* Downloader) = 0;
 };
