@@ -33,28 +33,35 @@ class TAppendStream : public TFileStream {
     }
 };
 
-// A move that failed with Error: the name taken, or a failure in the system's words. A move
-// without MOVEFILE_REPLACE_EXISTING finds a file at the new name before it writes anything;
-// one with it is refused before it writes when the file there is held or read-only.
+// A move that failed with Error: the name taken, another volume, or a failure in the system's
+// words. A move without MOVEFILE_REPLACE_EXISTING finds a file at the new name before it
+// changes anything; one with it is refused when the file there is held or read-only.
 TMoveResult MoveEnd(DWORD Error, bool Replacing) {
     const bool taken = Replacing ? Error == ERROR_SHARING_VIOLATION ||
                                        Error == ERROR_ACCESS_DENIED || Error == ERROR_LOCK_VIOLATION
                                  : Error == ERROR_ALREADY_EXISTS || Error == ERROR_FILE_EXISTS;
     if (taken) return {TMoveResult::NameTaken, ""};
+    if (Error == ERROR_NOT_SAME_DEVICE) return {TMoveResult::OtherVolume, ""};
     return {TMoveResult::Failed, SysErrorMessage(Error)};
 }
 
-// Copies the file block by block, asking Stopped before each block. Like the system's copy, one
-// that fails leaves at NewPath what it wrote.
-TMoveResult CopyBlocks(const std::string& OldPath, const std::string& NewPath, bool Replacing,
+TMoveResult Move(const std::string& OldPath, const std::string& NewPath, DWORD Flags) {
+    if (MoveFileExA(OldPath.c_str(), NewPath.c_str(), Flags)) return {};
+    return MoveEnd(GetLastError(), (Flags & MOVEFILE_REPLACE_EXISTING) != 0);
+}
+
+// Copies block by block, asking Stopped before each block: the system's copy cannot be
+// stopped where its progress routine is never called (Wine), and a join must end soon when
+// the program does. The copy is flushed, so the rename that follows never names a file whose
+// bytes a power cut could still lose.
+TMoveResult CopyBlocks(const std::string& OldPath, const std::string& NewPath,
                        const TStopCheck& Stopped) {
     const THandle source(CreateFileA(OldPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                      OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!source) return {TMoveResult::Failed, SysErrorMessage(GetLastError())};
-    const THandle target(CreateFileA(NewPath.c_str(), GENERIC_WRITE, 0, nullptr,
-                                     Replacing ? CREATE_ALWAYS : CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                     nullptr));
-    if (!target) return MoveEnd(GetLastError(), Replacing);
+    const THandle target(CreateFileA(NewPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!target) return MoveEnd(GetLastError(), false);
     std::vector<char> block(static_cast<size_t>(JoinBlockSize));
     for (;;) {
         if (Stopped && Stopped())
@@ -62,33 +69,16 @@ TMoveResult CopyBlocks(const std::string& OldPath, const std::string& NewPath, b
         DWORD got = 0;
         if (!ReadFile(source.Get(), block.data(), static_cast<DWORD>(block.size()), &got, nullptr))
             return {TMoveResult::Failed, SysErrorMessage(GetLastError())};
-        if (got == 0) return {};
+        if (got == 0) break;
         DWORD put = 0;
         if (!WriteFile(target.Get(), block.data(), got, &put, nullptr) || put != got) {
             const DWORD error = GetLastError();
             return {TMoveResult::Failed, SysErrorMessage(error ? error : ERROR_DISK_FULL)};
         }
     }
-}
-
-// A move to another volume is copied here: the system's copy (MoveFileEx with
-// MOVEFILE_COPY_ALLOWED) cannot be stopped where its progress routine is never called (Wine),
-// and a join must end soon when the program does.
-TMoveResult CopyAcross(const std::string& OldPath, const std::string& NewPath, bool Replacing,
-                       const TStopCheck& Stopped) {
-    const TMoveResult copied = CopyBlocks(OldPath, NewPath, Replacing, Stopped);
-    // A first part left beside its whole copy is taken for an unfinished copy and joined again.
-    if (copied.End == TMoveResult::Moved) DeleteFileA(OldPath.c_str());
-    return copied;
-}
-
-TMoveResult Move(const std::string& OldPath, const std::string& NewPath, DWORD Flags,
-                 const TStopCheck& Stopped) {
-    if (MoveFileExA(OldPath.c_str(), NewPath.c_str(), Flags)) return {};
-    const DWORD error = GetLastError();
-    const bool replacing = (Flags & MOVEFILE_REPLACE_EXISTING) != 0;
-    if (error == ERROR_NOT_SAME_DEVICE) return CopyAcross(OldPath, NewPath, replacing, Stopped);
-    return MoveEnd(error, replacing);
+    if (!FlushFileBuffers(target.Get()))
+        return {TMoveResult::Failed, SysErrorMessage(GetLastError())};
+    return {};
 }
 
 // Every Read and Write is one ReadFile or WriteFile of the joiner's large block.
@@ -108,13 +98,15 @@ class TWindowsJoinFiles : public TJoinFiles {
     std::vector<std::string> Names(const std::string& Folder) override {
         return FFolders->FileNames(Folder);
     }
-    TMoveResult Rename(const std::string& OldPath, const std::string& NewPath,
-                       const TStopCheck& Stopped) override {
-        return Move(OldPath, NewPath, 0, Stopped);
+    TMoveResult Rename(const std::string& OldPath, const std::string& NewPath) override {
+        return Move(OldPath, NewPath, 0);
     }
-    TMoveResult Replace(const std::string& OldPath, const std::string& NewPath,
-                        const TStopCheck& Stopped) override {
-        return Move(OldPath, NewPath, MOVEFILE_REPLACE_EXISTING, Stopped);
+    TMoveResult Replace(const std::string& OldPath, const std::string& NewPath) override {
+        return Move(OldPath, NewPath, MOVEFILE_REPLACE_EXISTING);
+    }
+    TMoveResult Copy(const std::string& OldPath, const std::string& NewPath,
+                     const TStopCheck& Stopped) override {
+        return CopyBlocks(OldPath, NewPath, Stopped);
     }
     bool Delete(const std::string& Path) override { return DeleteFile(Path); }
 
@@ -191,9 +183,10 @@ TCombineParts::TCombineParts(TDownloader* Downloader, TLocalDownloadinfo& Info,
                              TCombineEvents Events, std::unique_ptr<TJoinFiles> Files,
                              std::shared_ptr<TJoinControl> Control)
     : FLocalFileName(Info.LocalFileName), FTmpFileName(Info.TempFileName),
-      FRemoteFSize(Info.FileSize), FReplaceTarget(Info.OverwriteTarget),
-      FJoinedName(Info.JoinedFileName), FEvents(std::move(Events)), FDownloader(Downloader),
-      FInfo(Info), FFiles(Files ? std::move(Files) : CreateWindowsJoinFiles()),
+      FRemoteFSize(Info.FileSize),
+      FReplaceTarget(Info.OverwriteTarget), FNames{Info.JoinCopyFileName, Info.JoinedFileName},
+      FEvents(std::move(Events)), FDownloader(Downloader), FInfo(Info),
+      FFiles(Files ? std::move(Files) : CreateWindowsJoinFiles()),
       FControl(Control ? std::move(Control) : std::make_shared<TJoinControl>(Downloader)) {
     FResult.Error = TJoinError::CantOpenPart;
     OnTerminate = [this](TThread*) { OnTerminateProc(); };
@@ -202,8 +195,7 @@ TCombineParts::TCombineParts(TDownloader* Downloader, TLocalDownloadinfo& Info,
 }
 
 void TCombineParts::Execute() {
-    TPartJoiner joiner(*FFiles, FLocalFileName, FTmpFileName, FRemoteFSize, FReplaceTarget,
-                       FJoinedName);
+    TPartJoiner joiner(*FFiles, FLocalFileName, FTmpFileName, FRemoteFSize, FReplaceTarget, FNames);
     try {
         FResult = joiner.Join(
             [this](int64_t BytesCombined, int64_t Size) {
@@ -213,7 +205,11 @@ void TCombineParts::Execute() {
                 const int percent = CombinePercent(BytesCombined, Size);
                 if (percent != FShownPercent) Synchronize([&] { UpdateInfo(percent); });
             },
-            [this](const std::string& Name) { Synchronize([&] { KeepJoinedName(Name); }); },
+            [this](const TJoinNames& Names) {
+                bool kept = false;
+                Synchronize([&] { kept = KeepNames(Names); });
+                return kept;
+            },
             [this] { return FControl->Stopped.load(); });
     } catch (const EJoinStopped&) {
         // Stopped before the joiner made anything.
@@ -231,14 +227,19 @@ void TCombineParts::UpdateInfo(int Percent) {
     });
 }
 
-void TCombineParts::KeepJoinedName(const std::string& Name) {
-    Guarded("procedure TCombineParts.KeepJoinedName", [&] {
-        // A stopped join's record may be gone.
+bool TCombineParts::KeepNames(const TJoinNames& Names) {
+    bool kept = false;
+    Guarded("procedure TCombineParts.KeepNames", [&] {
+        // A stopped join's record may be gone: the join then takes no further step, so the
+        // record as last stored names what is on disk.
         if (FControl->Stopped) return;
-        // On disk before the rename, so a kill right after it still finds the joined file.
-        FInfo.JoinedFileName = Name;
+        // On disk before the step that uses them, so a kill right after it finds its file.
+        FInfo.JoinCopyFileName = Names.Copy;
+        FInfo.JoinedFileName = Names.Joined;
         FInfo.SaveToDatFile();
+        kept = true;
     });
+    return kept;
 }
 
 std::string TCombineParts::FailureText() const {
@@ -254,6 +255,7 @@ std::string TCombineParts::FailureText() const {
     case TJoinError::CantCreateTarget:
     case TJoinError::CantOpenPart:
     case TJoinError::CantRename:
+    case TJoinError::Stopped:
         break;
     }
     return Translate("Couldn't open") + " " + FResult.FileName;
@@ -265,9 +267,11 @@ void TCombineParts::OnTerminateProc() {
         // Whoever stopped it may have freed the record and the handlers meanwhile.
         if (FControl->Stopped) return;
         const bool combined = FResult.Error == TJoinError::None;
-        // The join ended either way: its name means nothing to the next one.
-        FInfo.JoinedFileName.clear();
         if (combined) {
+            // Its names mean nothing to a next join; a failed join keeps them, as its whole
+            // copy may stand for the first part.
+            FInfo.JoinCopyFileName.clear();
+            FInfo.JoinedFileName.clear();
             // A file that appeared at the target meanwhile was kept; the record follows the
             // name the joined file got instead.
             FInfo.LocalFileName = FResult.TargetName;

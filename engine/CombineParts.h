@@ -34,7 +34,8 @@ class TCombineParts : public TThread {
 
   private:
     void UpdateInfo(int Percent);
-    void KeepJoinedName(const std::string& Name);
+    // Stores the names the join hands out; false when it is stopped and must not go on.
+    bool KeepNames(const TJoinNames& Names);
     void OnTerminateProc();
     std::string FailureText() const;
 
@@ -42,7 +43,7 @@ class TCombineParts : public TThread {
     std::string FTmpFileName;
     int64_t FRemoteFSize;
     bool FReplaceTarget;
-    std::string FJoinedName;
+    TJoinNames FNames;
     TCombineEvents FEvents;
     TDownloader* FDownloader; // not owned
     TLocalDownloadinfo& FInfo;

@@ -174,10 +174,13 @@ int64_t TDownloader::PartFileSize(int64_t Start) const {
 
 bool TDownloader::EarlierJoinEnded() const {
     TPartFileSystem* files = PartFiles();
-    const std::string& joined = FInfo->JoinedFileName;
-    return files && !joined.empty() &&
-           TPartJoiner::EarlierJoinEnded(joined, PartFileSize(0), files->Size(joined),
-                                         FInfo->FileSize);
+    if (!files) return false;
+    const int64_t first = PartFileSize(0);
+    const auto movedOnTo = [&](const std::string& Name) {
+        return !Name.empty() &&
+               TPartJoiner::EarlierJoinEnded(Name, first, files->Size(Name), FInfo->FileSize);
+    };
+    return movedOnTo(FInfo->JoinCopyFileName) || movedOnTo(FInfo->JoinedFileName);
 }
 
 void TDownloader::Abort() {

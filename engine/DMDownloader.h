@@ -131,8 +131,9 @@ class TDownloader {
     bool TryUrlLogin(TPartDownloadSlot* Slot);
     std::string PartFileName(int64_t Start) const;
     int64_t PartFileSize(int64_t Start) const;
-    // A join of this download was cut off after its joined file took its name: the parts
-    // are done, and the join only has to end.
+    // A join of this download was cut off after its first part went (its whole copy stands
+    // on the target's volume, or the joined file took its name): the parts are done, and the
+    // join only has to end.
     bool EarlierJoinEnded() const;
     void ResumeParts(const std::vector<int64_t>& Starts);
     void SplitParts();

@@ -108,6 +108,7 @@ TDatFields ReadDatFields(std::string_view DatText) {
     fields.Description = dat.ReadString(DatSection, "Description", "");
     fields.OverwriteTarget = dat.ReadString(DatSection, DatOverwriteKey, "") == "1";
     fields.JoinedFileName = dat.ReadString(DatSection, DatJoinedFileKey, "");
+    fields.JoinCopyFileName = dat.ReadString(DatSection, DatJoinCopyKey, "");
     fields.Version.LastModified = dat.ReadString(DatSection, DatLastModifiedKey, "");
     fields.Version.ETag = dat.ReadString(DatSection, DatETagKey, "");
     return fields;
@@ -154,6 +155,7 @@ void TLocalDownloadinfo::LoadFromDatFile(const std::string* text, const TDatFiel
     Description = fields.Description;
     OverwriteTarget = fields.OverwriteTarget;
     JoinedFileName = fields.JoinedFileName;
+    JoinCopyFileName = fields.JoinCopyFileName;
     Version = fields.Version;
 }
 
@@ -214,6 +216,7 @@ void TLocalDownloadinfo::SaveToDatFile() {
         dat.WriteString(DatSection, "Description", Description);
         WriteOptional(dat, DatOverwriteKey, OverwriteTarget ? "1" : "");
         WriteOptional(dat, DatJoinedFileKey, JoinedFileName);
+        WriteOptional(dat, DatJoinCopyKey, JoinCopyFileName);
         WriteOptional(dat, DatLastModifiedKey, Version.LastModified);
         WriteOptional(dat, DatETagKey, Version.ETag);
         WriteDatFile(DatFileName(), dat, old);
@@ -245,6 +248,8 @@ void TLocalDownloadinfo::DeletePartFiles(const std::vector<std::string>& Names) 
         const std::string folder = ExtractFilePath(TempFileName);
         for (const std::string& name : Names)
             if (IsPartFileName(name)) files->Remove(folder + name);
+        // A join's copy cut off, or standing for the first part: the download's own.
+        if (!JoinCopyFileName.empty()) files->Remove(JoinCopyFileName);
     });
 }
 

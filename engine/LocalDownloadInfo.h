@@ -34,6 +34,7 @@ struct TDatFields {
     std::string Description;
     bool OverwriteTarget = false;
     std::string JoinedFileName;
+    std::string JoinCopyFileName;
     TFileVersion Version;
 };
 TDatFields ReadDatFields(std::string_view DatText);
@@ -78,6 +79,10 @@ class TLocalDownloadinfo {
     // the join's end: a join cut off after the rename ends with that file the next time
     // instead of making it again. Empty otherwise.
     std::string JoinedFileName;
+    // The download's own file beside the target that a join copying to another volume
+    // writes, kept from before the copy until the join's end: the next start deletes it when
+    // the copy was cut off and renames it when it is whole. Empty otherwise.
+    std::string JoinCopyFileName;
     // The validators of the first answer from the download's own URL: its later answers
     // must be of this version. Unknown until that answer, and for records of older versions.
     TFileVersion Version;
@@ -92,8 +97,8 @@ class TLocalDownloadinfo {
     // URL is stored protected under a key of its own, never in the URL text.
     void SaveToDatFile();
     void DeleteDatFile();
-    // Deletes the part files "<base>.<digits>" through the part-file service; other files are
-    // left alone.
+    // Deletes the part files "<base>.<digits>" and the join's copy through the part-file
+    // service; other files are left alone.
     void DeletePartFiles();
     // The same among the names of its folder listed already.
     void DeletePartFiles(const std::vector<std::string>& Names);
@@ -155,6 +160,7 @@ constexpr const char* DatUrlPasswordKey = "URLPassword";
 // Present ("1") only while the record may replace an existing file at its target.
 constexpr const char* DatOverwriteKey = "OverwriteTarget";
 constexpr const char* DatJoinedFileKey = "JoinedFileName";
+constexpr const char* DatJoinCopyKey = "JoinCopyFileName";
 // Present only while known: the version of the file the download fetches.
 constexpr const char* DatLastModifiedKey = "LastModified";
 constexpr const char* DatETagKey = "ETag";

@@ -15,19 +15,21 @@ namespace {
 // takes the next unique name.
 constexpr int RenameAttempts = 16;
 
+// Not a part file's number, so the copy is never taken for a part.
+constexpr const char* CopySuffix = ".part";
+
 } // namespace
 
 TPartJoiner::TPartJoiner(TJoinFiles& Files, std::string TargetName, std::string BaseName,
-                         int64_t Size, bool ReplaceTarget, std::string JoinedName)
+                         int64_t Size, bool ReplaceTarget, TJoinNames Names)
     : FFiles(Files), FTargetName(std::move(TargetName)), FBaseName(std::move(BaseName)),
-      FSize(Size), FReplaceTarget(ReplaceTarget), FJoinedName(std::move(JoinedName)) {}
+      FSize(Size), FReplaceTarget(ReplaceTarget), FNames(std::move(Names)) {}
 
-bool TPartJoiner::EarlierJoinEnded(const std::string& JoinedName, int64_t FirstPartLength,
-                                   int64_t JoinedLength, int64_t Size) {
-    // The first part file goes only by the rename; while it is there, a file at the name is
-    // one that was there before the join (the user's, or one to be replaced).
-    return !JoinedName.empty() && FirstPartLength < 0 && JoinedLength >= 0 &&
-           (Size == -1 || JoinedLength == Size);
+bool TPartJoiner::EarlierJoinEnded(const std::string& Name, int64_t FirstPartLength, int64_t Length,
+                                   int64_t Size) {
+    // The first part file goes only by its rename or once its copy is on the disk; while it
+    // is there, a file at the name is no proof of anything (the user's, one to be replaced).
+    return !Name.empty() && FirstPartLength < 0 && Length >= 0 && (Size == -1 || Length == Size);
 }
 
 std::string TPartJoiner::PartFileName(const std::string& BaseName, int64_t Start) {
@@ -90,42 +92,82 @@ void TPartJoiner::CutBack(const std::string& FirstPart, int64_t Length) {
     }
 }
 
-TJoinResult TPartJoiner::MoveToTarget(const std::string& FirstPart, const TRenaming& Renaming,
-                                      const TStopCheck& Stopped) {
+bool TPartJoiner::HandOutNames(const THandOut& HandOut) const {
+    return !HandOut || HandOut(FNames);
+}
+
+std::string TPartJoiner::CopyName() const {
+    return ExtractFilePath(FTargetName) + ExtractFileName(FBaseName) + CopySuffix;
+}
+
+TJoinResult TPartJoiner::Place(const std::string& Source, const THandOut& HandOut,
+                               bool& OtherVolume) {
     // A file the user agreed to replace may still refuse (open in another program): the
     // download then goes beside it rather than being lost.
-    if (FReplaceTarget) {
-        if (Renaming) Renaming(FTargetName);
-        const TMoveResult moved = FFiles.Replace(FirstPart, FTargetName, Stopped);
-        if (moved.End == TMoveResult::Moved) return Joined(FTargetName);
-        if (moved.End == TMoveResult::Failed) return MoveFailed(FTargetName, moved.Reason);
-    }
     for (int attempt = 0; attempt < RenameAttempts; ++attempt) {
-        const std::string candidate = MakeUniqueFileName(
-            FTargetName, [this](const std::string& Path) { return FFiles.FileExists(Path); });
-        if (Renaming) Renaming(candidate);
-        const TMoveResult moved = FFiles.Rename(FirstPart, candidate, Stopped);
-        if (moved.End == TMoveResult::Moved) return Joined(candidate);
-        // Only a name another file took is worth another name: a write that failed (a full
-        // disk) fails under every name, and each try would leave a file behind.
-        if (moved.End == TMoveResult::Failed) return MoveFailed(candidate, moved.Reason);
+        const bool replace = FReplaceTarget && attempt == 0;
+        FNames.Joined = replace ? FTargetName
+                                : MakeUniqueFileName(FTargetName, [this](const std::string& Path) {
+                                      return FFiles.FileExists(Path);
+                                  });
+        if (!HandOutNames(HandOut)) return Fail(TJoinError::Stopped, FNames.Joined);
+        const TMoveResult moved =
+            replace ? FFiles.Replace(Source, FNames.Joined) : FFiles.Rename(Source, FNames.Joined);
+        switch (moved.End) {
+        case TMoveResult::Moved:
+            return Joined(FNames.Joined);
+        case TMoveResult::NameTaken:
+            break;
+        case TMoveResult::OtherVolume:
+            OtherVolume = true;
+            return Fail(TJoinError::CantWrite, FNames.Joined);
+        case TMoveResult::Failed:
+            return Fail(TJoinError::CantWrite, FNames.Joined, moved.Reason);
+        }
     }
     return Fail(TJoinError::CantRename, FTargetName);
 }
 
-TJoinResult TPartJoiner::MoveFailed(const std::string& Name, const std::string& Reason) {
-    // What a copy to another volume wrote before it failed is nobody's file: a file that was
-    // there already ends the move with NameTaken, and one the user agreed to replace is
-    // overwritten by then. The next join takes the name again.
-    if (FFiles.FileExists(Name)) FFiles.Delete(Name);
-    return Fail(TJoinError::CantWrite, Name, Reason);
+TJoinResult TPartJoiner::PlaceCopy(const THandOut& HandOut) {
+    // In the target's folder already; a copy that cannot be renamed stays, named by the
+    // record, for the next start.
+    bool otherVolume = false;
+    return Place(FNames.Copy, HandOut, otherVolume);
 }
 
-TJoinResult TPartJoiner::EndEarlierJoin(const TProgress& Progress) {
-    FSize = FBytesCombined = FFiles.FileSize(FJoinedName);
+TJoinResult TPartJoiner::CopyToTargetVolume(const std::string& FirstPart, const THandOut& HandOut,
+                                            const TStopCheck& Stopped) {
+    FNames.Joined.clear();
+    for (int attempt = 0; attempt < RenameAttempts; ++attempt) {
+        // A file at the name that the record does not name is left alone.
+        FNames.Copy = MakeUniqueFileName(
+            CopyName(), [this](const std::string& Path) { return FFiles.FileExists(Path); });
+        if (!HandOutNames(HandOut)) return Fail(TJoinError::Stopped, FNames.Copy);
+        const TMoveResult copied = FFiles.Copy(FirstPart, FNames.Copy, Stopped);
+        if (copied.End == TMoveResult::NameTaken) continue;
+        if (copied.End != TMoveResult::Moved) {
+            // What it wrote is the download's own, and of no use.
+            FFiles.Delete(FNames.Copy);
+            return Fail(TJoinError::CantWrite, FTargetName, copied.Reason);
+        }
+        // The copy is on the disk: either file alone is the whole download, so a kill between
+        // the two steps finds one of them.
+        FFiles.Delete(FirstPart);
+        return PlaceCopy(HandOut);
+    }
+    return Fail(TJoinError::CantRename, FTargetName);
+}
+
+TJoinResult TPartJoiner::MoveToTarget(const std::string& FirstPart, const THandOut& HandOut,
+                                      const TStopCheck& Stopped) {
+    bool otherVolume = false;
+    const TJoinResult placed = Place(FirstPart, HandOut, otherVolume);
+    return otherVolume ? CopyToTargetVolume(FirstPart, HandOut, Stopped) : placed;
+}
+
+void TPartJoiner::TakeSizeOf(const std::string& Name, const TProgress& Progress) {
+    FSize = FBytesCombined = FFiles.FileSize(Name);
     if (Progress) Progress(FBytesCombined, FSize);
-    // Only deleting the other parts may have been cut off.
-    return Joined(FJoinedName);
 }
 
 TJoinResult TPartJoiner::Joined(const std::string& FinalName) {
@@ -146,25 +188,30 @@ void TPartJoiner::DeletePartFiles() {
         if (start > 0) FFiles.Delete(PartFileName(FBaseName, start));
 }
 
-void TPartJoiner::DeleteUnfinishedCopy(int64_t FirstPartLength) {
-    // The first part file goes only by the rename, and a rename on one volume leaves nothing
-    // at the new name until it is done: a file at the name handed out, while the first part
-    // is there, is what a copy to another volume wrote before the process ended (over a file
-    // the user agreed to replace, or at a name no file had). Kept, it would push the joined
-    // file to a numbered name and take the room the file needs.
-    if (!FJoinedName.empty() && FirstPartLength >= 0 && FFiles.FileExists(FJoinedName))
-        FFiles.Delete(FJoinedName);
-}
-
-TJoinResult TPartJoiner::Join(const TProgress& Progress, const TRenaming& Renaming,
+TJoinResult TPartJoiner::Join(const TProgress& Progress, const THandOut& HandOut,
                               const TStopCheck& Stopped) {
     FBytesCombined = 0;
     const std::string firstPart = PartFileName(FBaseName, 0);
     const int64_t firstLength = FFiles.FileSize(firstPart);
-    if (EarlierJoinEnded(FJoinedName, firstLength,
-                         FJoinedName.empty() ? -1 : FFiles.FileSize(FJoinedName), FSize))
-        return EndEarlierJoin(Progress);
-    DeleteUnfinishedCopy(firstLength);
+    const auto movedOnTo = [&](const std::string& Name) {
+        return EarlierJoinEnded(Name, firstLength, Name.empty() ? -1 : FFiles.FileSize(Name),
+                                FSize);
+    };
+    // A copy stands there only until its rename, and whole once the first part is gone.
+    if (movedOnTo(FNames.Copy)) {
+        TakeSizeOf(FNames.Copy, Progress);
+        return PlaceCopy(HandOut);
+    }
+    if (movedOnTo(FNames.Joined)) {
+        TakeSizeOf(FNames.Joined, Progress);
+        // Only deleting the other parts may have been cut off.
+        return Joined(FNames.Joined);
+    }
+    // A copy cut off is the download's own file; no other file at any name is touched. Its
+    // name goes once the file has.
+    if (firstLength >= 0 && !FNames.Copy.empty() &&
+        (!FFiles.FileExists(FNames.Copy) || FFiles.Delete(FNames.Copy)))
+        FNames.Copy.clear();
     // A download of unknown length is a single part.
     if (FSize == -1) FSize = firstLength;
     if (FSize < 0) return Fail(TJoinError::CantOpenPart, firstPart);
@@ -193,7 +240,7 @@ TJoinResult TPartJoiner::Join(const TProgress& Progress, const TRenaming& Renami
         CutBack(firstPart, firstLength);
         return Fail(TJoinError::SizeMismatch, firstPart);
     }
-    const TJoinResult moved = MoveToTarget(firstPart, Renaming, Stopped);
+    const TJoinResult moved = MoveToTarget(firstPart, HandOut, Stopped);
     if (moved.Error != TJoinError::None) CutBack(firstPart, firstLength);
     return moved;
 }

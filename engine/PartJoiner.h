@@ -6,12 +6,13 @@
 // replace it) and are the other parts deleted. Until that rename every byte stays in the part
 // files, so a failure cuts the first part back to its own length, and a crash leaves a first part
 // holding copies of bytes the next parts still hold, which a resumed download cuts back
-// before it joins again. The name is handed out before the rename, to be kept with the
-// record: a join cut off after the rename finds its file there the next time (its first part
-// being gone) and ends with it instead of making it again. Portable: the files are reached
-// through TJoinFiles. A join cut off while it copied its file to another volume leaves what it
-// wrote at the name it handed out, its first part still there: the next join takes that
-// name's place. Any one thread at a time.
+// before it joins again. A target on another volume is reached by a copy to a name of the
+// download's own beside the target; once whole and flushed, the first part goes and the copy
+// is renamed on its volume. Each name is handed out before the step that uses it, to be kept
+// with the record: the next start removes a copy cut off, renames a whole one, and ends with
+// a file renamed before a kill instead of making it again. A file the join did not write is
+// never deleted or overwritten, but for the one the user agreed to replace. Portable: the
+// files are reached through TJoinFiles. Any one thread at a time.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,8 +27,9 @@ class TStream;
 struct TMoveResult {
     enum TEnd {
         Moved,
-        NameTaken, // another file is at the new name and stays as it was
-        Failed,    // anything else: nothing moved
+        NameTaken,   // another file is at the new name and stays as it was
+        OtherVolume, // the new name is on another volume: nothing moved
+        Failed,      // anything else
     };
     TEnd End = Moved;
     // Why it failed, in the system's words; empty when the system gave no reason.
@@ -53,15 +55,16 @@ class TJoinFiles {
     virtual std::unique_ptr<TStream> OpenAppend(const std::string& Path) = 0;
     // Names (without folder) of the plain files directly in the folder.
     virtual std::vector<std::string> Names(const std::string& Folder) = 0;
-    // Moves the file, to another volume too: there it is copied, and a copy that fails
-    // (a full disk) leaves at NewPath what it wrote. NameTaken when NewPath exists. A copy
-    // asks Stopped (when set) between its blocks and fails when it answers true.
-    virtual TMoveResult Rename(const std::string& OldPath, const std::string& NewPath,
-                               const TStopCheck& Stopped) = 0;
+    // Renames the file on its volume; NameTaken when NewPath exists.
+    virtual TMoveResult Rename(const std::string& OldPath, const std::string& NewPath) = 0;
     // The same, taking the place of a file at NewPath; NameTaken when that file refuses to
     // go (open in another program).
-    virtual TMoveResult Replace(const std::string& OldPath, const std::string& NewPath,
-                                const TStopCheck& Stopped) = 0;
+    virtual TMoveResult Replace(const std::string& OldPath, const std::string& NewPath) = 0;
+    // Copies the file to a new file NewPath (NameTaken when one is there), its bytes on the
+    // disk when it ends Moved. Asks Stopped (when set) between its blocks and fails when it
+    // answers true. One that fails leaves at NewPath what it wrote.
+    virtual TMoveResult Copy(const std::string& OldPath, const std::string& NewPath,
+                             const TStopCheck& Stopped) = 0;
     virtual bool Delete(const std::string& Path) = 0;
 };
 
@@ -73,6 +76,15 @@ enum class TJoinError {
     CantWrite,        // appending to the first part file, or moving it to the target, failed
     SizeMismatch,     // the joined length is not the download's size
     CantRename,       // every name the joined file tried was taken
+    Stopped,          // stopped before its end: its names, as kept, tell the next start
+};
+
+// The names a join hands out, kept with the download's record.
+struct TJoinNames {
+    // The download's own file beside the target that a copy to another volume writes.
+    std::string Copy;
+    // The name the joined file is renamed to.
+    std::string Joined;
 };
 
 struct TJoinResult {
@@ -98,23 +110,25 @@ class TPartJoiner {
     // Called after every block with the bytes appended so far and the size.
     using TProgress = std::function<void(int64_t BytesCombined, int64_t Size)>;
 
-    // Called with the name the joined file is about to get, before each attempt to rename it.
-    using TRenaming = std::function<void(const std::string& Name)>;
+    // Called with the names before each step that uses a new one; false (they cannot be
+    // kept: the join is being stopped) ends the join before that step.
+    using THandOut = std::function<bool(const TJoinNames& Names)>;
 
     // Size -1 means unknown: the single part <base>.0 is the whole file. ReplaceTarget: the
-    // user agreed to replace a file at the target. JoinedName: the name an earlier join of
-    // the download handed out before its rename ("" when none).
+    // user agreed to replace a file at the target. Names: those an earlier join of the
+    // download handed out.
     TPartJoiner(TJoinFiles& Files, std::string TargetName, std::string BaseName, int64_t Size,
-                bool ReplaceTarget = false, std::string JoinedName = "");
+                bool ReplaceTarget = false, TJoinNames Names = {});
 
-    // Stopped ends a move to the target that copies (to another volume) as a failed write.
-    TJoinResult Join(const TProgress& Progress, const TRenaming& Renaming = nullptr,
+    // Stopped ends a copy to another volume as a failed write.
+    TJoinResult Join(const TProgress& Progress, const THandOut& HandOut = nullptr,
                      const TStopCheck& Stopped = nullptr);
 
-    // Whether an earlier join's rename happened: its first part file is gone and the file it
-    // named is there, of the size when that is known. The lengths are -1 for a missing file.
-    static bool EarlierJoinEnded(const std::string& JoinedName, int64_t FirstPartLength,
-                                 int64_t JoinedLength, int64_t Size);
+    // Whether an earlier join moved the joined file on to Name (its copy or its final name):
+    // its first part file is gone and the file at Name is there, of the size when that is
+    // known. The lengths are -1 for a missing file.
+    static bool EarlierJoinEnded(const std::string& Name, int64_t FirstPartLength, int64_t Length,
+                                 int64_t Size);
 
     static std::string PartFileName(const std::string& BaseName, int64_t Start);
 
@@ -125,13 +139,21 @@ class TPartJoiner {
     bool AppendPart(TStream& First, const std::string& PartName, int64_t& Appended,
                     const TProgress& Progress);
     void CutBack(const std::string& FirstPart, int64_t Length);
-    // Moves the joined first part to the target, or beside it under a new unique name.
-    TJoinResult MoveToTarget(const std::string& FirstPart, const TRenaming& Renaming,
+    // Moves the joined first part to the target's folder, copying it there from another volume.
+    TJoinResult MoveToTarget(const std::string& FirstPart, const THandOut& HandOut,
                              const TStopCheck& Stopped);
-    // Removes what an earlier join's copy left at the name it handed out.
-    void DeleteUnfinishedCopy(int64_t FirstPartLength);
-    TJoinResult MoveFailed(const std::string& Name, const std::string& Reason);
-    TJoinResult EndEarlierJoin(const TProgress& Progress);
+    TJoinResult CopyToTargetVolume(const std::string& FirstPart, const THandOut& HandOut,
+                                   const TStopCheck& Stopped);
+    // Renames Source on its volume to the target, or beside it under a new unique name;
+    // OtherVolume when the target is on another.
+    TJoinResult Place(const std::string& Source, const THandOut& HandOut, bool& OtherVolume);
+    bool HandOutNames(const THandOut& HandOut) const;
+    // The copy's name: the download's own base name, in the target's folder.
+    std::string CopyName() const;
+    // Renames the copy an earlier step or join made.
+    TJoinResult PlaceCopy(const THandOut& HandOut);
+    // A file the joined bytes were moved on to: its length is the size.
+    void TakeSizeOf(const std::string& Name, const TProgress& Progress);
     // The parts other than the first deleted, the join's result with the joined file's name.
     TJoinResult Joined(const std::string& FinalName);
     void DeletePartFiles();
@@ -141,7 +163,7 @@ class TPartJoiner {
     std::string FBaseName;
     int64_t FSize;
     bool FReplaceTarget;
-    std::string FJoinedName;
+    TJoinNames FNames;
     int64_t FBytesCombined = 0;
     std::vector<char> FBuffer;
 };
@@ -156,8 +178,9 @@ std::string AntivirusCommandLine(const std::string& Program, const std::string& 
 
 // The events of a download's join. Every event runs on the GUI thread.
 struct TCombineEvents {
-    // The end. Combined false: every part file was kept and the record already shows the
-    // error with state 10, so the handler must not mark it done.
+    // The end. Combined false: every byte was kept (in the part files, or in the copy the
+    // record names) and the record already shows the error with state 10, so the handler
+    // must not mark it done.
     std::function<void(TDownloader* Sender, bool Combined)> OnFilesCombined;
     // The record's status changed: the coordinator refreshes the download's row.
     std::function<void(TLocalDownloadinfo& Info)> OnUpdateRow;
@@ -174,7 +197,7 @@ class TPartsCombiner {
     virtual void Combine(TDownloader* Downloader, TLocalDownloadinfo& Info,
                          TCombineEvents Events) = 0;
     // Stops the download's join, when one runs, before its record or events go: it ends
-    // soon as a failed join does (every part file kept, so the next start joins again) and
-    // none of its events comes any more.
+    // soon as a failed join does, taking no step its stored record does not name (so the
+    // next start ends it), and none of its events comes any more.
     virtual void Stop(const TDownloader* Downloader) = 0;
 };

@@ -95,9 +95,10 @@ class CombinePartsTest : public ::testing::Test {
 };
 
 // The program ends while a join copies its file to another volume: the combiner's end waits
-// for the join, and what stays at the target is nothing or the whole file, never a part of
-// it. The parts of a join stopped so stay whole for the next start.
-TEST_F(CombinePartsTest, ACombinerFreedDuringACopyLeavesNoHalfFileAtTheTarget) {
+// for the join, and what stays at the target's volume is nothing or the whole copy under the
+// download's own name that the stored record keeps, never a part of a file. The next start
+// ends "Done" with the file under the chosen name and nothing else left.
+TEST_F(CombinePartsTest, ACombinerFreedDuringACopyLeavesNoHalfFileAndTheNextStartEndsDone) {
     struct Row {
         const char* Name;
         bool StopsWhenAsked;
@@ -107,7 +108,10 @@ TEST_F(CombinePartsTest, ACombinerFreedDuringACopyLeavesNoHalfFileAtTheTarget) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Name);
         const std::string whole = WriteParts({200000, 100000, 5000});
-        Info->LocalFileName = Folder / (std::string(row.StopsWhenAsked ? "a" : "b") + ".bin");
+        // A folder of its own: the files double takes it for another volume.
+        const std::string folder = Folder / (row.StopsWhenAsked ? "a" : "b");
+        Info->LocalFileName = folder + "\\file.bin";
+        Info->SaveToDatFile();
         std::atomic<bool> copyBegan{false};
         std::unique_ptr<TPartsCombiner> combiner = CreateThreadCombiner(
             [&] { return std::make_unique<TSlowCopyFiles>(row.StopsWhenAsked, copyBegan); });
@@ -118,14 +122,25 @@ TEST_F(CombinePartsTest, ACombinerFreedDuringACopyLeavesNoHalfFileAtTheTarget) {
         ASSERT_TRUE(PumpUntil([&] { return copyBegan.load(); }, 60000));
         combiner.reset();
         EXPECT_FALSE(ended) << "a stopped join reports nothing";
+        EXPECT_FALSE(FileExists(Info->LocalFileName)) << "a file at the target";
+        const std::string copy = folder + "\\ABCD1234.part";
+        const TDatFields kept = ReadDatFields(ReadFile(Info->TempFileName + ".dat"));
+        EXPECT_EQ(kept.JoinCopyFileName, copy);
         if (row.StopsWhenAsked) {
-            EXPECT_FALSE(FileExists(Info->LocalFileName)) << "a half file at the target";
+            EXPECT_FALSE(FileExists(copy)) << "a half copy";
             EXPECT_EQ(ReadFile(Info->TempFileName + ".0"), whole.substr(0, 200000));
             EXPECT_EQ(PartFilesLeft(), 3);
         } else {
-            EXPECT_EQ(ReadFile(Info->LocalFileName), whole);
-            EXPECT_EQ(PartFilesLeft(), 0);
+            EXPECT_EQ(ReadFile(copy), whole);
+            EXPECT_FALSE(FileExists(Info->TempFileName + ".0"));
         }
+
+        Info = std::make_unique<TLocalDownloadinfo>(nullptr, Info->TempFileName);
+        ASSERT_EQ(Combine(), true);
+        EXPECT_EQ(Info->LocalFileName, folder + "\\file.bin");
+        EXPECT_EQ(ReadFile(Info->LocalFileName), whole);
+        EXPECT_FALSE(FileExists(copy));
+        EXPECT_EQ(PartFilesLeft(), 0);
     }
 }
 
@@ -165,6 +180,7 @@ TEST_F(CombinePartsTest, AJoinToAnotherVolumeCopiesTheWholeFileOrWhenStoppedLeav
         int asked = 0;
         const TJoinResult result = joiner.Join(
             nullptr, nullptr, [&] { return row.StopAfter >= 0 && ++asked > row.StopAfter; });
+        EXPECT_FALSE(FileExists(other + "\\ABCD1234.part")) << "the copy was left";
         if (row.StopAfter < 0) {
             EXPECT_EQ(result.Error, TJoinError::None);
             EXPECT_TRUE(FileExists(target) && ReadFile(target) == whole);
@@ -271,6 +287,22 @@ TEST_F(CombinePartsTest, AJoinKilledRightAfterItsRenameEndsWithThatFileAtTheNext
     EXPECT_EQ(ReadFile(joined), whole);
     EXPECT_EQ(ReadFile(target), "mine");
     EXPECT_FALSE(FileExists(Folder / "file(2).bin")) << "a second copy was made";
+    EXPECT_EQ(PartFilesLeft(), 0);
+}
+
+// A record of an earlier version keeps the name its join's copy was writing when the program
+// ended; the user has since saved a file of their own there. The next start keeps it and
+// puts the download beside it.
+TEST_F(CombinePartsTest, AFileAtTheNameAnEarlierVersionsRecordKeptStaysTheUsers) {
+    const std::string whole = WriteParts({4096, 100});
+    const std::string target = Folder / "file.bin";
+    Info->LocalFileName = target;
+    Info->JoinedFileName = target;
+    WriteFile(target, "the user's own file");
+    ASSERT_EQ(Combine(), true);
+    EXPECT_EQ(ReadFile(target), "the user's own file");
+    EXPECT_EQ(Info->LocalFileName, Folder / "file(1).bin");
+    EXPECT_EQ(ReadFile(Info->LocalFileName), whole);
     EXPECT_EQ(PartFilesLeft(), 0);
 }
 

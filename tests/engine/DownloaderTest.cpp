@@ -285,12 +285,18 @@ TEST_F(DownloaderTest, AJoinKilledAfterItsRenameIsDoneAtTheNextStartWithoutFetch
         int64_t FirstPart;    // its length, -1 when the rename took it
         int64_t JoinedLength; // -1: nothing at the kept name
         bool Done;
+        // The name kept: the joined file's, or the copy's on the target's volume.
+        std::string TLocalDownloadinfo::*Kept = &TLocalDownloadinfo::JoinedFileName;
     };
     const Row rows[] = {
         {"renamed, the other parts not yet deleted", -1, 1500, true},
         {"not renamed: the file at the name was there before", 200, 1500, false},
         {"renamed file of another size is not the joined one", -1, 1400, false},
         {"nothing at the name", -1, -1, false},
+        {"copied whole, the first part gone", -1, 1500, true,
+         &TLocalDownloadinfo::JoinCopyFileName},
+        {"a copy of another size is not the joined file", -1, 700, false,
+         &TLocalDownloadinfo::JoinCopyFileName},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Name);
@@ -301,14 +307,16 @@ TEST_F(DownloaderTest, AJoinKilledAfterItsRenameIsDoneAtTheNextStartWithoutFetch
         Services = std::make_unique<DownloadServices>();
         Info->FileSize = 1500;
         Info->NumOfParts = 3;
-        Info->JoinedFileName = "C:\\Download\\file(1).bin";
+        Info->JoinedFileName.clear();
+        Info->JoinCopyFileName.clear();
+        std::string& kept = (*Info).*row.Kept;
+        kept = "C:\\Download\\file(1).bin";
         auto& lengths = Services->Files->Lengths;
         if (row.FirstPart >= 0)
             lengths[TMemoryPartFiles::Key(std::string(Base) + ".0")] = row.FirstPart;
         lengths[TMemoryPartFiles::Key(std::string(Base) + ".500")] = 500;
         lengths[TMemoryPartFiles::Key(std::string(Base) + ".1000")] = 500;
-        if (row.JoinedLength >= 0)
-            lengths[TMemoryPartFiles::Key(Info->JoinedFileName)] = row.JoinedLength;
+        if (row.JoinedLength >= 0) lengths[TMemoryPartFiles::Key(kept)] = row.JoinedLength;
         Make(4);
         Downloader->StartDownload();
         EXPECT_EQ(Has("done"), row.Done);

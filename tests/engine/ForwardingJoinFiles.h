@@ -23,13 +23,15 @@ class TForwardingJoinFiles : public TJoinFiles {
     std::vector<std::string> Names(const std::string& Folder) override {
         return FFiles->Names(Folder);
     }
-    TMoveResult Rename(const std::string& OldPath, const std::string& NewPath,
-                       const TStopCheck& Stopped) override {
-        return FFiles->Rename(OldPath, NewPath, Stopped);
+    TMoveResult Rename(const std::string& OldPath, const std::string& NewPath) override {
+        return FFiles->Rename(OldPath, NewPath);
     }
-    TMoveResult Replace(const std::string& OldPath, const std::string& NewPath,
-                        const TStopCheck& Stopped) override {
-        return FFiles->Replace(OldPath, NewPath, Stopped);
+    TMoveResult Replace(const std::string& OldPath, const std::string& NewPath) override {
+        return FFiles->Replace(OldPath, NewPath);
+    }
+    TMoveResult Copy(const std::string& OldPath, const std::string& NewPath,
+                     const TStopCheck& Stopped) override {
+        return FFiles->Copy(OldPath, NewPath, Stopped);
     }
     bool Delete(const std::string& Path) override { return FFiles->Delete(Path); }
 

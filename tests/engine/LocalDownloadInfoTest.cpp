@@ -6,6 +6,7 @@
 #include "engine/LocalDownloadInfo.h"
 #include "engine/Registry.h"
 #include "engine/Translator.h"
+#include "runtime/FileNames.h"
 #include "tests/engine/DownloadFakes.h"
 
 #include <set>
@@ -248,6 +249,22 @@ TEST_F(LocalDownloadInfoTest, DamagedFieldsGiveTheirDefaults) {
     EXPECT_FALSE(loaded.Url);
 }
 
+TEST_F(LocalDownloadInfoTest, TheJoinsNamesAreKeptOnlyWhileSet) {
+    TLocalDownloadinfo record(std::make_unique<TUrl>("http://h.example/f.zip"), "");
+    record.LocalFileName = "C:\\Download\\f.zip";
+    record.SaveToDatFile();
+    EXPECT_EQ(DatValue(record, DatJoinCopyKey), "<none>") << "records without it stay as before";
+    record.JoinCopyFileName = "D:\\Download\\ABCD.part";
+    record.JoinedFileName = "D:\\Download\\f(1).zip";
+    record.SaveToDatFile();
+    const TLocalDownloadinfo loaded(nullptr, record.TempFileName);
+    EXPECT_EQ(loaded.JoinCopyFileName, record.JoinCopyFileName);
+    EXPECT_EQ(loaded.JoinedFileName, record.JoinedFileName);
+    record.JoinCopyFileName.clear();
+    record.SaveToDatFile();
+    EXPECT_EQ(DatValue(record, DatJoinCopyKey), "<none>");
+}
+
 TEST_F(LocalDownloadInfoTest, DeletingRemovesPartFilesOnly) {
     auto* parts = new TMemoryPartFiles;
     std::unique_ptr<TPartFileSystem> oldParts =
@@ -257,7 +274,13 @@ TEST_F(LocalDownloadInfoTest, DeletingRemovesPartFilesOnly) {
     for (const std::string ext : {".0", ".1048576", ".txt", ".0.bak", "."})
         parts->Append(base + ext, 1);
     parts->Append(Partial + "\\other.0", 1);
+    // Its join's copy beside the target, cut off or standing for the first part.
+    record.JoinCopyFileName = "D:\\Download\\" + ExtractFileName(base) + ".part";
+    parts->Append(record.JoinCopyFileName, 1);
+    parts->Append("D:\\Download\\f.zip", 1);
     record.DeletePartFiles();
+    EXPECT_EQ(parts->Size(record.JoinCopyFileName), -1);
+    EXPECT_EQ(parts->Size("D:\\Download\\f.zip"), 1);
     EXPECT_EQ(parts->Size(base + ".0"), -1);
     EXPECT_EQ(parts->Size(base + ".1048576"), -1);
     for (const std::string kept : {".txt", ".0.bak", "."})

@@ -53,20 +53,43 @@ class TFakeJoinFiles : public TJoinFiles {
                 names.push_back(file.first.substr(Folder.size() + 1));
         return names;
     }
-    TMoveResult Rename(const std::string& OldPath, const std::string& NewPath,
-                       const TStopCheck& Stopped) override {
+    TMoveResult Rename(const std::string& OldPath, const std::string& NewPath) override {
         if (BeforeRename) BeforeRename(NewPath);
         Step();
         if (Files.count(NewPath)) return {TMoveResult::NameTaken, ""};
         if (FailRenames || Unwritable(NewPath) || !Files.count(OldPath)) return Denied();
-        return Move(OldPath, NewPath, Stopped);
+        return Move(OldPath, NewPath);
     }
-    TMoveResult Replace(const std::string& OldPath, const std::string& NewPath,
-                        const TStopCheck& Stopped) override {
+    TMoveResult Replace(const std::string& OldPath, const std::string& NewPath) override {
         Step();
         if (FailReplaces) return {TMoveResult::NameTaken, ""};
         if (Unwritable(NewPath) || !Files.count(OldPath)) return Denied();
-        return Move(OldPath, NewPath, Stopped);
+        return Move(OldPath, NewPath);
+    }
+    TMoveResult Copy(const std::string& OldPath, const std::string& NewPath,
+                     const TStopCheck& Stopped) override {
+        const bool crash = Crashes();
+        if (Files.count(NewPath)) return {TMoveResult::NameTaken, ""};
+        if (Unwritable(NewPath) || !Files.count(OldPath)) return Denied();
+        const TFakeFile& file = Files[OldPath];
+        const bool stopped = StopsMidCopy && Stopped && Stopped();
+        if (crash || CrashMidCopy || stopped) {
+            // A crash at its start writes nothing; else half the file is there.
+            if (!crash || CrashHalfWay)
+                Files[NewPath] = TFakeFile{file.Data.substr(0, file.Data.size() / 2),
+                                           file.Length / 2, file.Virtual};
+            if (crash || CrashMidCopy) throw TCrash{};
+            return {TMoveResult::Failed, "The request was aborted."};
+        }
+        if (file.Length > TargetRoom) {
+            Files[NewPath] = TFakeFile{file.Data.substr(0, static_cast<size_t>(TargetRoom)),
+                                       TargetRoom, file.Virtual};
+            TargetRoom = 0;
+            return {TMoveResult::Failed, DiskFull};
+        }
+        TargetRoom -= file.Length;
+        Files[NewPath] = file;
+        return {};
     }
     bool Delete(const std::string& Path) override {
         Step();
@@ -85,8 +108,8 @@ class TFakeJoinFiles : public TJoinFiles {
     std::string ReadOnlyFolder;
     // The folder exists, but nothing can be put into it.
     std::string UnwritableFolder;
-    // Room in the partial-downloads folder, and on the target's volume, where a move is a
-    // copy that leaves what it wrote when the room runs out.
+    // Room in the partial-downloads folder, and on the target's volume, where a copy leaves
+    // what it wrote when the room runs out.
     int64_t RoomLeft = INT64_MAX;
     int64_t TargetRoom = INT64_MAX;
     bool FailRenames = false;
@@ -95,39 +118,24 @@ class TFakeJoinFiles : public TJoinFiles {
     std::function<void(const std::string& NewPath)> BeforeRename;
     int Reads = 0;
     int64_t Written = 0;
-    // A move to the target is a copy to another volume that ends half-way: the process
-    // ends there (a crash), or the copy is stopped when its stop check says so.
+    // A copy to another volume ends half-way: the process ends there (a crash), or the copy
+    // is stopped when its stop check says so.
     bool CrashMidCopy = false;
     bool StopsMidCopy = false;
     // Written files grow virtual past this length, so huge joins need no memory.
     int64_t KeepBytes = 1 << 20;
-    // The changing operation (write, cut, rename, delete) numbered so is a crash; a write
-    // that crashes lands the first half of its bytes when CrashHalfWay is set.
+    // The changing operation (write, cut, rename, copy, delete) numbered so is a crash; a
+    // write or copy that crashes lands the first half of its bytes when CrashHalfWay is set.
     int CrashAt = 0;
     bool CrashHalfWay = false;
     int Operations = 0;
 
   private:
     static TMoveResult Denied() { return {TMoveResult::Failed, "Access is denied."}; }
-    TMoveResult Move(const std::string& OldPath, const std::string& NewPath,
-                     const TStopCheck& Stopped) {
-        TFakeFile& file = Files[OldPath];
-        const bool stopped = StopsMidCopy && Stopped && Stopped();
-        if (CrashMidCopy || stopped) {
-            // Like a system that leaves what its copy wrote.
-            Files[NewPath] =
-                TFakeFile{file.Data.substr(0, file.Data.size() / 2), file.Length / 2, file.Virtual};
-            if (CrashMidCopy) throw TCrash{};
-            return {TMoveResult::Failed, "The request was aborted."};
-        }
-        if (file.Length > TargetRoom) {
-            Files[NewPath] = TFakeFile{file.Data.substr(0, static_cast<size_t>(TargetRoom)),
-                                       TargetRoom, file.Virtual};
-            TargetRoom = 0;
-            return {TMoveResult::Failed, DiskFull};
-        }
-        TargetRoom -= file.Length;
-        Files[NewPath] = std::move(file);
+    // Each drive letter is a volume of its own.
+    TMoveResult Move(const std::string& OldPath, const std::string& NewPath) {
+        if (OldPath.front() != NewPath.front()) return {TMoveResult::OtherVolume, ""};
+        Files[NewPath] = std::move(Files[OldPath]);
         Files.erase(OldPath);
         return {};
     }
@@ -193,7 +201,9 @@ class TFakeJoinFiles : public TJoinFiles {
 };
 
 const std::string Base = "P:\\Partial\\ABCD1234";
+// On another volume than the parts, and on theirs.
 const std::string Target = "D:\\Download\\file.zip";
+const std::string SameVolumeTarget = "P:\\Download\\file.zip";
 
 std::string Pattern(size_t Length, char Seed) {
     std::string data(Length, '\0');
@@ -267,8 +277,8 @@ TEST_F(PartJoinerTest, PartsAreReadInLargeBlocks) {
 
 TEST_F(PartJoinerTest, TheFirstPartIsRenamedNotCopied) {
     const std::string whole = AddParts({600000, 1000});
-    ASSERT_EQ(Join(601000).Error, TJoinError::None);
-    EXPECT_EQ(Files.Files[Target].Data, whole);
+    ASSERT_EQ(Join(601000, SameVolumeTarget).Error, TJoinError::None);
+    EXPECT_EQ(Files.Files[SameVolumeTarget].Data, whole);
     EXPECT_EQ(Files.Written, 1000);
     EXPECT_EQ(Files.Reads, 1);
 }
@@ -379,9 +389,10 @@ INSTANTIATE_TEST_SUITE_P(Failures, PartJoinerFailureTest, ::testing::ValuesIn(Fa
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // A disk that fills up during the join: the join fails with the system's reason, leaving no
-// file at the target or beside it and every part with its bytes; a retry while the disk is
-// still full fails the same and leaves nothing either; once there is room, the next join puts
-// the whole file under the name the download chose.
+// file at the target or beside it, the user's file it was to replace as it was, and every
+// part with its bytes; a retry while the disk is still full fails the same and leaves nothing
+// either; once there is room, the next join puts the whole file under the name the download
+// chose.
 TEST_F(PartJoinerTest, AFullDiskFailsWithItsReasonAndAfterRoomIsMadeTheChosenNameTakesTheFile) {
     struct Row {
         const char* Name;
@@ -400,11 +411,7 @@ TEST_F(PartJoinerTest, AFullDiskFailsWithItsReasonAndAfterRoomIsMadeTheChosenNam
         Files = TFakeJoinFiles{};
         const std::string whole = AddParts({300000, 200000, 100});
         if (row.Replace) Files.Add(Target, "the user's old file");
-        const std::map<std::string, TFakeFile> parts = [&] {
-            auto only = Files.Files;
-            only.erase(Target);
-            return only;
-        }();
+        const std::map<std::string, TFakeFile> parts = Files.Files;
         Files.*row.Room = 100000;
         for (const char* attempt : {"first", "retried"}) {
             SCOPED_TRACE(attempt);
@@ -441,6 +448,18 @@ void ResumeAfterCrash(TFakeJoinFiles& Files, int64_t Size) {
     }
 }
 
+// The names a join hands out, kept as its record keeps them: each before the step that uses
+// it, none once the join is being stopped.
+struct TKeptNames {
+    TJoinNames Names;
+    TPartJoiner::THandOut HandOut() {
+        return [this](const TJoinNames& Given) {
+            Names = Given;
+            return true;
+        };
+    }
+};
+
 TEST_F(PartJoinerTest, ACrashAtAnyWriteLosesNoByteAndTheNextStartJoinsAgain) {
     const std::string whole = AddParts({1000, static_cast<size_t>(2 * JoinBlockSize + 300), 777});
     const auto size = static_cast<int64_t>(whole.size());
@@ -454,7 +473,9 @@ TEST_F(PartJoinerTest, ACrashAtAnyWriteLosesNoByteAndTheNextStartJoinsAgain) {
             Files.Files = parts;
             Files.CrashAt = crashAt;
             Files.CrashHalfWay = halfWay;
-            EXPECT_THROW(Join(size), TCrash);
+            TKeptNames kept;
+            TPartJoiner killed(Files, Target, Base, size);
+            EXPECT_THROW(killed.Join(nullptr, kept.HandOut()), TCrash);
             Files.CrashAt = 0;
             if (Files.FileExists(Target)) {
                 // The join had ended: only deleting the parts was cut off.
@@ -462,105 +483,190 @@ TEST_F(PartJoinerTest, ACrashAtAnyWriteLosesNoByteAndTheNextStartJoinsAgain) {
                 continue;
             }
             ResumeAfterCrash(Files, size);
-            ASSERT_EQ(Join(size).Error, TJoinError::None);
+            TPartJoiner next(Files, Target, Base, size, false, kept.Names);
+            ASSERT_EQ(next.Join(nullptr).Error, TJoinError::None);
             EXPECT_EQ(Files.Files[Target].Data, whole);
-            EXPECT_EQ(Files.Files.size(), 1u) << "a part file was left";
+            EXPECT_EQ(Files.Files.size(), 1u) << "a part file or the copy was left";
         }
     }
 }
 
-// What stands at the target before a join, and where the joined file ends.
+// Where the target is: on the parts' volume, where the joined file is renamed, or on another,
+// where it is copied beside the target first.
+struct TVolumeRow {
+    const char* Name;
+    const std::string& Target;
+};
+const TVolumeRow VolumeRows[] = {{"one volume", SameVolumeTarget}, {"two volumes", Target}};
+
+// What stands at the target before a join.
 struct TTargetRow {
     const char* Name;
     bool FileThere;
     bool Replace;
-    const char* Joined;
 };
 const TTargetRow TargetRows[] = {
-    {"nothing at the target", false, false, "D:\\Download\\file.zip"},
-    {"the user's file at the target", true, false, "D:\\Download\\file(1).zip"},
-    {"a file the user agreed to replace", true, true, "D:\\Download\\file.zip"},
+    {"nothing at the target", false, false},
+    {"the user's file at the target", true, false},
+    {"a file the user agreed to replace", true, true},
 };
 
-// The download's next start after a join cut off: one joined file, under the name the row
-// gives, no part left, and the user's own file kept unless it was to be replaced.
+// A join cut off (killed or stopped) at each of its steps, and the download's next start as
+// the controller makes it: it ends with one joined file identical to the download, no part or
+// copy left, and every file someone else put at a name (before the join, or after the cut at
+// the name it was about to take) still there byte for byte.
 class PartJoinerAgainTest : public PartJoinerTest {
   protected:
-    void JoinAgainIntoOneFile(const TTargetRow& Row, const std::string& JoinedName,
-                              const std::string& Whole, const std::string& UsersFile) {
-        const auto size = static_cast<int64_t>(Whole.size());
-        TPartJoiner next(Files, Target, Base, size, Row.Replace, JoinedName);
-        const TJoinResult result = next.Join(nullptr);
+    struct TCut {
+        const TVolumeRow& Volume;
+        const TTargetRow& Row;
+        std::string Whole;
+        std::map<std::string, TFakeFile> Before;
+        std::map<std::string, std::string> Others;
+    };
+
+    TCut Arrange(const TVolumeRow& Volume, const TTargetRow& Row) {
+        Files = TFakeJoinFiles{};
+        TCut cut{
+            Volume, Row, AddParts({1000, static_cast<size_t>(JoinBlockSize + 300), 777}), {}, {}};
+        if (Row.FileThere) Files.Add(Volume.Target, Pattern(cut.Whole.size(), 'u'));
+        // A file the user agreed to replace is the download's to take.
+        if (Row.FileThere && !Row.Replace)
+            cut.Others[Volume.Target] = Files.Files[Volume.Target].Data;
+        cut.Before = Files.Files;
+        return cut;
+    }
+    void Restore(const TCut& Cut) {
+        Files = TFakeJoinFiles{};
+        Files.Files = Cut.Before;
+    }
+    TPartJoiner Joiner(const TCut& Cut, TJoinNames Names = {}) {
+        return TPartJoiner(Files, Cut.Volume.Target, Base, static_cast<int64_t>(Cut.Whole.size()),
+                           Cut.Row.Replace, std::move(Names));
+    }
+    // After the cut, the user saves a file of their own at the name the download was about to
+    // take, when nothing is there.
+    void SomeoneSavesAtTheName(TCut& Cut, const TJoinNames& Kept) {
+        const std::string name = Kept.Joined.empty() ? Cut.Volume.Target : Kept.Joined;
+        if (Files.FileExists(name)) return;
+        Files.Add(name, "someone else's file");
+        Cut.Others[name] = "someone else's file";
+    }
+    void NextStartEndsDone(const TCut& Cut, const TJoinNames& Kept) {
+        const auto size = static_cast<int64_t>(Cut.Whole.size());
+        const auto sizeOf = [&](const std::string& Path) {
+            return Path.empty() ? -1 : Files.FileSize(Path);
+        };
+        const int64_t first = sizeOf(TPartJoiner::PartFileName(Base, 0));
+        if (!TPartJoiner::EarlierJoinEnded(Kept.Copy, first, sizeOf(Kept.Copy), size) &&
+            !TPartJoiner::EarlierJoinEnded(Kept.Joined, first, sizeOf(Kept.Joined), size))
+            ResumeAfterCrash(Files, size);
+        const TJoinResult result = Joiner(Cut, Kept).Join(nullptr);
         ASSERT_EQ(result.Error, TJoinError::None);
-        EXPECT_EQ(result.TargetName, Row.Joined);
-        EXPECT_TRUE(Files.Files[Row.Joined].Data == Whole);
-        EXPECT_EQ(PartFilesLeft(), 0u);
-        const bool usersFileStays = Row.FileThere && !Row.Replace;
-        EXPECT_EQ(Files.Files.size(), usersFileStays ? 2u : 1u) << "a second or numbered file";
-        if (usersFileStays) {
-            EXPECT_TRUE(Files.Files[Target].Data == UsersFile);
+        EXPECT_TRUE(Files.Files[result.TargetName].Data == Cut.Whole);
+        if (Cut.Others.empty()) {
+            EXPECT_EQ(result.TargetName, Cut.Volume.Target);
         }
+        for (const auto& [name, data] : Cut.Others)
+            EXPECT_TRUE(Files.FileExists(name) && Files.Files[name].Data == data)
+                << name << " was not kept";
+        EXPECT_EQ(Files.Files.size(), Cut.Others.size() + 1) << "a part, a copy or a second file";
+    }
+    template <class TEachCut> void ForEachCut(const TEachCut& CutOnce) {
+        for (const TVolumeRow& volume : VolumeRows)
+            for (const TTargetRow& row : TargetRows)
+                for (const bool someone : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << volume.Name << ", " << row.Name
+                                                    << (someone ? ", a file saved after" : ""));
+                    CutOnce(volume, row, someone);
+                }
     }
 };
 
-// A join killed at any step, then the download's next start as the controller makes it: a
-// join whose rename happened ends with that file, keeping the name it got; one that did not
-// joins again. Either way there is one joined file, and a file that was at the target before
-// (of the very same size) is never taken for it.
-TEST_F(PartJoinerAgainTest, AJoinKilledAtAnyStepEndsWithOneJoinedFileAtTheNextStart) {
-    for (const TTargetRow& row : TargetRows) {
-        Files = TFakeJoinFiles{};
-        const std::string whole = AddParts({1000, static_cast<size_t>(JoinBlockSize + 300), 777});
-        const auto size = static_cast<int64_t>(whole.size());
-        const std::string usersFile = Pattern(whole.size(), 'u');
-        if (row.FileThere) Files.Add(Target, usersFile);
-        const std::map<std::string, TFakeFile> before = Files.Files;
-        ASSERT_EQ(Join(size, Target, row.Replace).Error, TJoinError::None);
+TEST_F(PartJoinerAgainTest, AJoinKilledAtAnyStepEndsDoneAtTheNextStart) {
+    ForEachCut([this](const TVolumeRow& Volume, const TTargetRow& Row, bool Someone) {
+        TCut cut = Arrange(Volume, Row);
+        ASSERT_EQ(Joiner(cut).Join(nullptr).Error, TJoinError::None);
         const int operations = Files.Operations;
-        for (int crashAt = 1; crashAt <= operations; ++crashAt) {
-            SCOPED_TRACE(testing::Message() << row.Name << ", killed at " << crashAt);
-            Files = TFakeJoinFiles{};
-            Files.Files = before;
-            Files.CrashAt = crashAt;
-            // What the record keeps.
-            std::string joinedName;
-            TPartJoiner killed(Files, Target, Base, size, row.Replace);
-            EXPECT_THROW(killed.Join(nullptr, [&](const std::string& Name) { joinedName = Name; }),
-                         TCrash);
-            Files.CrashAt = 0;
+        for (const bool halfWay : {false, true})
+            for (int crashAt = 1; crashAt <= operations; ++crashAt) {
+                SCOPED_TRACE(testing::Message()
+                             << "killed at " << crashAt << " half way " << halfWay);
+                TCut again = cut;
+                Restore(again);
+                Files.CrashAt = crashAt;
+                Files.CrashHalfWay = halfWay;
+                TKeptNames kept;
+                EXPECT_THROW(Joiner(again).Join(nullptr, kept.HandOut()), TCrash);
+                Files.CrashAt = 0;
+                if (Someone) SomeoneSavesAtTheName(again, kept.Names);
+                NextStartEndsDone(again, kept.Names);
+            }
+    });
+}
 
-            const auto sizeOf = [&](const std::string& Path) { return Files.FileSize(Path); };
-            if (!TPartJoiner::EarlierJoinEnded(joinedName,
-                                               sizeOf(TPartJoiner::PartFileName(Base, 0)),
-                                               joinedName.empty() ? -1 : sizeOf(joinedName), size))
-                ResumeAfterCrash(Files, size);
-            JoinAgainIntoOneFile(row, joinedName, whole, usersFile);
+// Stopped (the program ends) at any point it asks: at each block it appends, at each name it
+// hands out (then not kept), at each block it copies.
+TEST_F(PartJoinerAgainTest, AJoinStoppedAtAnyPointEndsDoneAtTheNextStart) {
+    struct TStopThrown : std::exception {};
+    ForEachCut([this](const TVolumeRow& Volume, const TTargetRow& Row, bool Someone) {
+        TCut cut = Arrange(Volume, Row);
+        for (int stopAt = 1;; ++stopAt) {
+            SCOPED_TRACE(testing::Message() << "stopped at " << stopAt);
+            TCut again = cut;
+            Restore(again);
+            int asks = 0;
+            const auto stopped = [&] { return ++asks >= stopAt; };
+            TJoinNames kept;
+            try {
+                Joiner(again).Join(
+                    [&](int64_t, int64_t) {
+                        if (stopped()) throw TStopThrown();
+                    },
+                    [&](const TJoinNames& Names) {
+                        if (stopped()) return false;
+                        kept = Names;
+                        return true;
+                    },
+                    stopped);
+            } catch (const TStopThrown&) {
+                // Stopped before the joiner made anything.
+            }
+            if (asks < stopAt) break;
+            if (Someone) SomeoneSavesAtTheName(again, kept);
+            NextStartEndsDone(again, kept);
         }
-    }
+    });
 }
 
 // The process ended while the joined file was copied to another volume: half of it stands
-// at the name the record kept, the first part still there. The download's next start joins
-// again and its file takes that half file's place, under the name it had chosen.
-TEST_F(PartJoinerAgainTest, AJoinCutOffInItsCopyTakesThePlaceOfWhatTheCopyLeftAtTheNextStart) {
+// at the download's own copy name that the record kept, the first part still there. The
+// download's next start removes that half copy and joins again.
+TEST_F(PartJoinerAgainTest, AJoinCutOffInItsCopyRemovesItsHalfCopyAtTheNextStart) {
     for (const TTargetRow& row : TargetRows) {
         SCOPED_TRACE(row.Name);
-        Files = TFakeJoinFiles{};
-        const std::string whole = AddParts({1000, 300, 777});
-        const auto size = static_cast<int64_t>(whole.size());
-        const std::string usersFile = "the user's own file";
-        if (row.FileThere) Files.Add(Target, usersFile);
+        TCut cut = Arrange(VolumeRows[1], row);
         Files.CrashMidCopy = true;
-        std::string joinedName;
-        TPartJoiner killed(Files, Target, Base, size, row.Replace);
-        EXPECT_THROW(killed.Join(nullptr, [&](const std::string& Name) { joinedName = Name; }),
-                     TCrash);
-        ASSERT_EQ(joinedName, row.Joined);
-        ASSERT_EQ(Files.FileSize(joinedName), size / 2) << "the copy's half";
+        TKeptNames kept;
+        EXPECT_THROW(Joiner(cut).Join(nullptr, kept.HandOut()), TCrash);
+        ASSERT_EQ(kept.Names.Copy, "D:\\Download\\ABCD1234.part");
+        ASSERT_EQ(Files.FileSize(kept.Names.Copy), static_cast<int64_t>(cut.Whole.size()) / 2)
+            << "the copy's half";
         Files.CrashMidCopy = false;
+        NextStartEndsDone(cut, kept.Names);
+    }
+}
 
-        ResumeAfterCrash(Files, size);
-        JoinAgainIntoOneFile(row, joinedName, whole, usersFile);
+// A record of an earlier version names the file its copy was writing, the first part still
+// there: that file may be the user's by now, and is never deleted.
+TEST_F(PartJoinerAgainTest, AFileAtTheNameAnEarlierVersionKeptIsNeverDeleted) {
+    for (const TVolumeRow& volume : VolumeRows) {
+        SCOPED_TRACE(volume.Name);
+        TCut cut = Arrange(volume, TargetRows[0]);
+        TJoinNames kept;
+        kept.Joined = volume.Target;
+        SomeoneSavesAtTheName(cut, kept);
+        NextStartEndsDone(cut, kept);
     }
 }
 

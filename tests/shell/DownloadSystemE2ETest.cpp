@@ -362,19 +362,17 @@ TEST_F(DownloadSystemE2E, FreedWhileJoiningKeepsThePartsAndReportsNothingMore) {
 }
 
 // The real files, but a disk that takes no more while Full is set: moving the joined file to
-// its target fails there as MoveFileEx's copy to a full volume does.
+// its target fails there as a copy to a full volume does.
 class TFullDiskJoinFiles : public TForwardingJoinFiles {
   public:
     explicit TFullDiskJoinFiles(const std::atomic<bool>& Full) : FFull(Full) {}
-    TMoveResult Rename(const std::string& OldPath, const std::string& NewPath,
-                       const TStopCheck& Stopped) override {
+    TMoveResult Rename(const std::string& OldPath, const std::string& NewPath) override {
         if (FFull) return {TMoveResult::Failed, DiskFull};
-        return TForwardingJoinFiles::Rename(OldPath, NewPath, Stopped);
+        return TForwardingJoinFiles::Rename(OldPath, NewPath);
     }
-    TMoveResult Replace(const std::string& OldPath, const std::string& NewPath,
-                        const TStopCheck& Stopped) override {
+    TMoveResult Replace(const std::string& OldPath, const std::string& NewPath) override {
         if (FFull) return {TMoveResult::Failed, DiskFull};
-        return TForwardingJoinFiles::Replace(OldPath, NewPath, Stopped);
+        return TForwardingJoinFiles::Replace(OldPath, NewPath);
     }
 
     static constexpr const char* DiskFull = "There is not enough space on the disk.";
@@ -472,6 +470,46 @@ TEST_F(DownloadSystemE2E, AnEndDuringAJoinsCopyLeavesNoHalfFileAndTheResumeJoins
     EXPECT_EQ(info.LocalFileName, TargetFolder + "copy.bin");
     EXPECT_TRUE(Files().Read(info.LocalFileName) == bytes);
     EXPECT_EQ(Files().FileNames(TargetFolder).size(), 1u);
+}
+
+// A join of an earlier version was cut off in its copy, its record keeping the name the copy
+// was writing; another download then got that free name and ended "Done" there. The first
+// one's resume leaves that file as it is and ends "Done" beside it; the other stays "Done".
+TEST_F(DownloadSystemE2E, AResumedJoinLeavesTheFileAnotherDownloadEndedAtItsName) {
+    const std::string bytes = TestBytes(512 * KiB, 11);
+    const std::string others = TestBytes(300 * KiB, 12);
+    const std::string base = PartialFolder + "JOIN0003";
+    const std::string otherBase = PartialFolder + "JOIN0004";
+    const std::string name = TargetFolder + "same.bin";
+    SavePausedRecord(base, "same.bin", bytes.size());
+    SavePausedRecord(otherBase, "same.bin", others.size());
+    {
+        TLocalDownloadinfo record(nullptr, base);
+        record.JoinedFileName = name;
+        record.SaveToDatFile();
+        TLocalDownloadinfo other(nullptr, otherBase);
+        other.SetStatus(StatusDone);
+        other.State = StateDone;
+        other.SaveToDatFile();
+    }
+    ASSERT_TRUE(Files().Write(base + ".0", bytes));
+    ASSERT_TRUE(Files().Write(name, others));
+    Start();
+    ASSERT_EQ(System->Downloads.Count(), 2);
+    TLocalDownloadinfo* resumed = nullptr;
+    TLocalDownloadinfo* other = nullptr;
+    for (TLocalDownloadinfo* info : System->Downloads.FItems)
+        (info->TempFileName == base ? resumed : other) = info;
+    ASSERT_TRUE(resumed && other);
+    System->AddDownload(*resumed);
+    ASSERT_TRUE(RunUntil(
+        [&] { return AllRecordsHave(StatusDone) && System->DownloadForms.empty(); }, 30000, [] {}))
+        << Statuses();
+    EXPECT_TRUE(Files().Read(name) == others) << "the other download's file was touched";
+    EXPECT_EQ(other->LocalFileName, name);
+    EXPECT_EQ(resumed->LocalFileName, TargetFolder + "same(1).bin");
+    EXPECT_TRUE(Files().Read(resumed->LocalFileName) == bytes);
+    EXPECT_EQ(Files().FileNames(TargetFolder).size(), 2u);
 }
 
 TEST_F(DownloadSystemE2E, APausedDownloadMovedWithItsFolderResumesWhereItStopped) {
