@@ -224,11 +224,14 @@ void TLocalDownloadinfo::DeleteDatFile() {
     Guarded("procedure TLocalDownloadinfo.DeleteDatFile", [&] { Files().Remove(DatFileName()); });
 }
 
-bool TLocalDownloadinfo::IsPartFileName(const std::string& Name) const {
+bool IsPartFileOf(std::string_view TempFileName, std::string_view Name) {
     const std::string stem = ExtractFileName(TempFileName) + ".";
-    if (Name.size() <= stem.size() || !StartsText(stem, Name)) return false;
-    return std::all_of(Name.begin() + static_cast<std::ptrdiff_t>(stem.size()), Name.end(),
-                       [](char c) { return c >= '0' && c <= '9'; });
+    return Name.size() > stem.size() && StartsText(stem, Name) &&
+           IsDigits(Name.substr(stem.size()));
+}
+
+bool TLocalDownloadinfo::IsPartFileName(const std::string& Name) const {
+    return IsPartFileOf(TempFileName, Name);
 }
 
 void TLocalDownloadinfo::DeletePartFiles() {

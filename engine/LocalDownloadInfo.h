@@ -118,6 +118,10 @@ class TLocalDownloadinfo {
     void KeepAside(const std::string* Text);
 };
 
+// Whether a file name (without folder) is one of the part files "<base>.<digits>" of the base
+// name (with or without its folder).
+bool IsPartFileOf(std::string_view TempFileName, std::string_view Name);
+
 // Whether the text after a base name and its dot names that base's record file in a form the
 // program writes or keeps, in any letter case: "dat", its temporary "dat.tmp" (TFileStore
 // Write), or a record set aside as unreadable, "dat.bad" or "dat(<n>).bad".
