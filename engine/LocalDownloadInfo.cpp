@@ -115,9 +115,8 @@ TDatFields ReadDatFields(std::string_view DatText) {
 
 bool IsRecordText(std::string_view DatText) {
     if (DatText.find('\0') != std::string_view::npos) return false;
-    if (Trim(DatText).empty()) return true;
     const TIniDocument dat(DatText);
-    return dat.WellFormed() && dat.HasSection(DatSection);
+    return dat.WellFormed() && dat.HasKeys(DatSection);
 }
 
 void TLocalDownloadinfo::LoadFromDatFile(const std::string* text, const TDatFields* Fields) {

@@ -37,9 +37,10 @@ struct TDatFields {
     TFileVersion Version;
 };
 TDatFields ReadDatFields(std::string_view DatText);
-// Whether a record file's text reads as a record: empty, or an INI text with the record's
-// section and no NUL byte. Anything else (the zeros a crash can leave, bytes of another
-// file) is no record to start anew over.
+// Whether a record file's text reads as a record: an INI text with a key in the record's
+// section and no NUL byte. Anything else (nothing, the zeros a crash can leave, bytes of
+// another file, the section alone) is no record to start anew over: every file the program
+// writes holds at least the record's creation time.
 bool IsRecordText(std::string_view DatText);
 
 class TLocalDownloadinfo {
