@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <iterator>
 #include <map>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -20,7 +21,7 @@ namespace {
 // the clean-up takes it for one.
 constexpr const char* NoteFileName = "records.deleted";
 // One record file's name a line.
-constexpr const char* NoteLineEnd = "\r\n";
+constexpr std::string_view NoteLineEnd = "\r\n";
 
 } // namespace
 
@@ -49,7 +50,7 @@ void TRecordRemoval::Add(std::vector<TRecordFiles> Records, bool Soon) {
     if (!Soon || !FTimer) {
         for (const TRecordFiles& doomed : Records)
             Remove(doomed);
-        // A note found at the load that named nothing left goes.
+        // A note that names nothing still waiting goes.
         if (FDoomed.empty()) WriteNotes();
         return;
     }
@@ -77,7 +78,7 @@ std::set<std::string> TRecordRemoval::Noted(const std::string& Folder) {
             // Only a name in the folder: the note cannot reach beyond it.
             if (!name.empty() && ExtractFileName(name) == name)
                 noted.insert(LowerCase(Folder + name));
-            start = end + 2;
+            start = end + NoteLineEnd.size();
         }
     });
     return noted;
@@ -118,7 +119,7 @@ bool TRecordRemoval::WriteNotes() {
         const std::string folder = ExtractFilePath(doomed.DatFile);
         TNote& note = notes[LowerCase(folder)];
         note.Folder = folder;
-        note.Text += ExtractFileName(doomed.DatFile) + NoteLineEnd;
+        note.Text += ExtractFileName(doomed.DatFile) + std::string(NoteLineEnd);
     }
     bool written = true;
     for (const auto& [key, note] : notes) {
