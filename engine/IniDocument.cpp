@@ -3,6 +3,8 @@
 #include "engine/IndependentGeneralFunctions.h"
 #include "runtime/Strings.h"
 
+#include <algorithm>
+
 std::string IniStoredValue(std::string_view Value) {
     std::string value(Value);
     for (char& c : value)
@@ -10,7 +12,16 @@ std::string IniStoredValue(std::string_view Value) {
     return Trim(value);
 }
 
+namespace {
+
+// Some editors begin the files they save with it; it is no part of the first line.
+constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
+
+} // namespace
+
 TIniDocument::TIniDocument(std::string_view Text) {
+    if (Text.substr(0, Utf8ByteOrderMark.size()) == Utf8ByteOrderMark)
+        Text.remove_prefix(Utf8ByteOrderMark.size());
     for (const std::string& line : SplitLines(Text))
         FLines.push_back(Parse(line));
 }
@@ -56,6 +67,14 @@ std::optional<size_t> TIniDocument::FindKey(size_t SectionLine, const std::strin
     for (size_t i = SectionLine + 1; i < end; ++i)
         if (SameText(FLines[i].Name, key)) return i;
     return std::nullopt;
+}
+
+bool TIniDocument::HasKeys(const std::string& Section) const {
+    const auto section = FindSection(Section);
+    if (!section) return false;
+    const auto first = FLines.begin() + static_cast<std::ptrdiff_t>(*section + 1);
+    const auto end = FLines.begin() + static_cast<std::ptrdiff_t>(SectionEnd(*section));
+    return std::any_of(first, end, [](const TLine& Line) { return !Line.Name.empty(); });
 }
 
 std::optional<std::string> TIniDocument::Value(const std::string& Section,

@@ -14,7 +14,7 @@ std::string IniStoredValue(std::string_view Value);
 class TIniDocument {
   public:
     TIniDocument() = default;
-    // Splits a file's text at CR LF, CR or LF.
+    // Splits a file's text at CR LF, CR or LF; a UTF-8 byte-order mark before it is skipped.
     explicit TIniDocument(std::string_view Text);
 
     // The value of the first line of the key in the first section of that name (both
@@ -34,7 +34,8 @@ class TIniDocument {
     // Whether every line is blank, a comment, a section line or a "Key=Value" line under a
     // section: a text that is no INI file has lines that are none of these.
     bool WellFormed() const;
-    bool HasSection(const std::string& Section) const { return FindSection(Section).has_value(); }
+    // Whether the first section of the name holds a key.
+    bool HasKeys(const std::string& Section) const;
 
   private:
     struct TLine {

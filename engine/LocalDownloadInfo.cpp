@@ -116,9 +116,8 @@ TDatFields ReadDatFields(std::string_view DatText) {
 
 bool IsRecordText(std::string_view DatText) {
     if (DatText.find('\0') != std::string_view::npos) return false;
-    if (Trim(DatText).empty()) return true;
     const TIniDocument dat(DatText);
-    return dat.WellFormed() && dat.HasSection(DatSection);
+    return dat.WellFormed() && dat.HasKeys(DatSection);
 }
 
 void TLocalDownloadinfo::LoadFromDatFile(const std::string* text, const TDatFields* Fields) {
@@ -227,11 +226,14 @@ void TLocalDownloadinfo::DeleteDatFile() {
     Guarded("procedure TLocalDownloadinfo.DeleteDatFile", [&] { Files().Remove(DatFileName()); });
 }
 
-bool TLocalDownloadinfo::IsPartFileName(const std::string& Name) const {
+bool IsPartFileOf(std::string_view TempFileName, std::string_view Name) {
     const std::string stem = ExtractFileName(TempFileName) + ".";
-    if (Name.size() <= stem.size() || !StartsText(stem, Name)) return false;
-    return std::all_of(Name.begin() + static_cast<std::ptrdiff_t>(stem.size()), Name.end(),
-                       [](char c) { return c >= '0' && c <= '9'; });
+    return Name.size() > stem.size() && StartsText(stem, Name) &&
+           IsDigits(Name.substr(stem.size()));
+}
+
+bool TLocalDownloadinfo::IsPartFileName(const std::string& Name) const {
+    return IsPartFileOf(TempFileName, Name);
 }
 
 void TLocalDownloadinfo::DeletePartFiles() {

@@ -38,9 +38,10 @@ struct TDatFields {
     TFileVersion Version;
 };
 TDatFields ReadDatFields(std::string_view DatText);
-// Whether a record file's text reads as a record: empty, or an INI text with the record's
-// section and no NUL byte. Anything else (the zeros a crash can leave, bytes of another
-// file) is no record to start anew over.
+// Whether a record file's text reads as a record: an INI text with a key in the record's
+// section and no NUL byte. Anything else (nothing, the zeros a crash can leave, bytes of
+// another file, the section alone) is no record to start anew over: every file the program
+// writes holds at least the record's creation time.
 bool IsRecordText(std::string_view DatText);
 
 class TLocalDownloadinfo {
@@ -122,6 +123,10 @@ class TLocalDownloadinfo {
     void LoadFromDatFile(const std::string* text, const TDatFields* Fields);
     void KeepAside(const std::string* Text);
 };
+
+// Whether a file name (without folder) is one of the part files "<base>.<digits>" of the base
+// name (with or without its folder).
+bool IsPartFileOf(std::string_view TempFileName, std::string_view Name);
 
 // Whether the text after a base name and its dot names that base's record file in a form the
 // program writes or keeps, in any letter case: "dat", its temporary "dat.tmp" (TFileStore

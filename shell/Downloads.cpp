@@ -130,12 +130,20 @@ void TDownloadSystem::UpdateGridInfo() {
         // One listing of the folder serves every record.
         TStoredRecords stored = read ? std::move(*read) : ReadStoredRecords(folder, removeMissing);
         const TPartListing& listing = stored.Parts;
+        // Records the user deleted whose files a crash kept: their deletion is finished.
+        const std::set<std::string> deleted = FRemoval.Noted(folder);
+        std::vector<TRecordRemoval::TRecordFiles> unfinished;
         std::string setAside;
         for (const TStoredRecord& record : stored.Records) {
             const std::string& dat = record.DatFile;
-            auto info = std::make_unique<TLocalDownloadinfo>(
-                dat.substr(0, dat.size() - 4), record.Text ? &*record.Text : nullptr,
-                record.Fields ? &*record.Fields : nullptr);
+            const std::string base = dat.substr(0, dat.size() - 4);
+            if (deleted.count(LowerCase(dat))) {
+                unfinished.push_back(TRecordRemoval::FilesOf(base, listing.NamesOf(base)));
+                continue;
+            }
+            auto info =
+                std::make_unique<TLocalDownloadinfo>(base, record.Text ? &*record.Text : nullptr,
+                                                     record.Fields ? &*record.Fields : nullptr);
             // Kept aside and reported; its part files stay for whoever mends it.
             if (info->Unreadable) {
                 setAside += "\r\r" + SetAsideLine(*info);
@@ -173,6 +181,7 @@ void TDownloadSystem::UpdateGridInfo() {
             }
             Downloads.Add(Own(std::move(info)));
         }
+        FRemoval.Add(std::move(unfinished), true);
         FLoadListing = std::move(stored.Parts);
         if (!setAside.empty())
             TellLater(FLinks.ShowMessage,
@@ -571,6 +580,7 @@ void TDownloadSystem::DeleteRecords(std::vector<TLocalDownloadinfo*> Records, bo
         // One listing of the folder names the part files of them all.
         std::optional<TPartListing> listing;
         std::vector<TDownloader*> running;
+        std::vector<TRecordRemoval::TRecordFiles> doomed;
         for (TLocalDownloadinfo* info : Records) {
             if (FLinks.Rows) FLinks.Rows->RemoveRow(*info);
             if (TDownloader* downloader = AssociatedDownloader(*info)) {
@@ -579,9 +589,11 @@ void TDownloadSystem::DeleteRecords(std::vector<TLocalDownloadinfo*> Records, bo
                 continue;
             }
             if (!listing) listing.emplace(PartialDownloadsFolder());
-            FRemoval.Add(*info, listing->NamesOf(info->TempFileName), FilesSoon);
+            doomed.push_back(
+                TRecordRemoval::FilesOf(info->TempFileName, listing->NamesOf(info->TempFileName)));
             FreeRecord(info);
         }
+        FRemoval.Add(std::move(doomed), FilesSoon);
         for (TDownloader* downloader : running)
             downloader->Abort();
     });

@@ -81,7 +81,8 @@ class TDownloadSystem {
     bool PauseDownload(TLocalDownloadinfo& Info, const std::string& Status, uint8_t State);
     // Deletes the records, their ".dat" and part files and their rows; running ones are
     // aborted first. The downloaded targets stay. Records whose parts are being joined are
-    // kept. The records and rows go at once, the files of those not running soon after.
+    // kept. The records and rows go at once, the files of those not running soon after;
+    // should the program end first, the next start finishes their deletion.
     void DeleteItems(std::vector<TLocalDownloadinfo*> Records);
     // The files of deleted records that still wait to go are deleted now: before the
     // partial-downloads folder moves.

@@ -81,6 +81,49 @@ TEST_F(LocalDownloadInfoTest, UnreadableRecordFileIsKeptAsideAndReported) {
     EXPECT_NE(Reports[0].find(dat + ".bad"), std::string::npos) << Reports[0];
 }
 
+// What a record file must hold to be read as a record; one that is not is set aside and
+// reported, never taken for a record without a target.
+TEST_F(LocalDownloadInfoTest, RecordTextsAreReadAsRecordsOrSetAside) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string paused =
+        "[Options]\r\nURL=http://h.example/f.zip\r\nLocalFileName=C:\\D\\f.zip"
+        "\r\nStatus=Paused\r\n";
+    const struct {
+        const char* Name;
+        std::string Text;
+        bool Record;
+    } rows[] = {
+        {"a record", paused, true},
+        {"a record begun with a byte-order mark", bom + paused, true},
+        {"the creation time alone", "[Options]\r\nCreated=12/1/2025 8:00:00 AM\r\n", true},
+        {"nothing", "", false},
+        {"blanks and line ends", "  \r\n\t\r\n", false},
+        {"the section alone", "[Options]\r\n", false},
+        {"the section alone with blank lines", "\r\n[Options]\r\n\r\n", false},
+        {"the section alone begun with a byte-order mark", bom + "[Options]", false},
+        {"a byte-order mark alone", bom, false},
+    };
+    Store->MakeFolder(Partial);
+    const std::string dat = Partial + "\\RECORD01.dat";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        EXPECT_EQ(IsRecordText(row.Text), row.Record);
+        Reports.clear();
+        Store->Remove(dat + ".bad");
+        Store->Write(dat, row.Text);
+        const TLocalDownloadinfo record(nullptr, Partial + "\\RECORD01");
+        EXPECT_EQ(record.Unreadable, !row.Record);
+        EXPECT_EQ(Reports.size(), row.Record ? 0u : 1u);
+        EXPECT_EQ(Store->Exists(dat + ".bad"), !row.Record);
+        if (row.Text.find("Paused") != std::string::npos) {
+            EXPECT_EQ(record.Status, StatusPaused);
+            EXPECT_EQ(record.LocalFileName, "C:\\D\\f.zip");
+            ASSERT_TRUE(record.Url);
+            EXPECT_EQ(record.Url->FHost, "h.example");
+        }
+    }
+}
+
 TEST_F(LocalDownloadInfoTest, RecordWrittenAndReadBackIdentically) {
     Store->MakeFolder("C:\\Prog");
     Store->Write("C:\\Prog\\cat.dat", "Archives\tzip\tNo\tC:\\A\\\tYes\r\n");

@@ -534,6 +534,10 @@ TEST_F(DownloadsTest, RecordFilesThatReadAsNoRecordAreSetAsideWithTheirParts) {
         {"a record's start followed by garbage",
          "[Options]\r\nLocalFileName=" + Download + "\\movie.avi\r\n%$#@!garbage\r\n"},
         {"zeros", std::string(300, '\0')},
+        {"nothing", ""},
+        {"blanks and line ends", " \r\n\r\n\t"},
+        {"the section alone", "[Options]\r\n"},
+        {"the section alone begun with a byte-order mark", "\xEF\xBB\xBF[Options]\r\n\r\n"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
@@ -559,7 +563,8 @@ TEST_F(DownloadsTest, RecordFilesThatReadAsNoRecordAreSetAsideWithTheirParts) {
     }
 }
 
-// Files the program writes itself, sparse as they may be, load as records.
+// Files the program writes itself, sparse as they may be, and a record an editor saved with a
+// byte-order mark load as records.
 TEST_F(DownloadsTest, SparseRecordFilesTheProgramWritesStillLoad) {
     const struct {
         const char* Name;
@@ -567,7 +572,10 @@ TEST_F(DownloadsTest, SparseRecordFilesTheProgramWritesStillLoad) {
         bool Listed;
     } rows[] = {
         {"a new record's file", "[Options]\r\nCreated=" + DateTimeToStr(Now()) + "\r\n", false},
-        {"an empty file", "", false},
+        {"a record begun with a byte-order mark",
+         "\xEF\xBB\xBF[Options]\r\nURL=http://h/f\r\nLocalFileName=" + Download +
+             "\\c.bin\r\nStatus=Paused\r\n",
+         true},
         {"a target only", "[Options]\r\nLocalFileName=" + Download + "\\a.bin\r\n", true},
         {"a comment and a blank line",
          "; kept\r\n\r\n[Options]\r\nURL=http://h/f\r\nLocalFileName=" + Download + "\\b.bin\r\n",
