@@ -308,6 +308,9 @@ void TForm::AnnounceShow() {
 TModalResult TForm::ShowModal() {
     if (Visible() || modal_) throw Exception("Cannot make a visible window modal");
     HWND formWindow = Handle();
+    // Given back the activation on close, as the system's dialogs do: else Windows hands it
+    // to whichever window lies next, a download's window that holds no keys, say.
+    HWND activeBefore = GetActiveWindow();
     // Windows that show while the form is up open behind it, disabled.
     TModalScope scope(formWindow);
     // Owned by the active form, the form stays in front of the window it blocks.
@@ -335,6 +338,9 @@ TModalResult TForm::ShowModal() {
         for (HWND window : disabled)
             if (IsWindow(window)) EnableWindow(window, TRUE);
         modal_ = false;
+        if (activeBefore && activeBefore != formWindow && IsWindow(activeBefore) &&
+            GetActiveWindow() == formWindow)
+            SetActiveWindow(activeBefore);
         Hide();
         if (handle_) SetWindowLongPtrA(handle_, GWLP_HWNDPARENT, ownerBefore);
     };

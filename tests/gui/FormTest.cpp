@@ -11,6 +11,7 @@
 #include "runtime/Exception.h"
 #include "runtime/MessageWindow.h"
 #include "runtime/Timer.h"
+#include "tests/support/Input.h"
 #include "tests/support/Pump.h"
 
 #include <gtest/gtest.h>
@@ -336,6 +337,44 @@ TEST(Form, AFormShownWhileAnotherIsModalOpensBehindItDisabledUntilItCloses) {
     EXPECT_FALSE(lateEnabled) << "a window that shows later is disabled too";
     EXPECT_TRUE(IsWindowEnabled(late.Handle())) << "and enabled once the modal form closed";
     EXPECT_TRUE(IsWindowEnabled(main.Handle()));
+}
+
+TEST(Form, AClosedModalFormGivesTheActivationBackToTheWindowThatOpenedItAndKeysReachIt) {
+    TDialog opener;
+    opener.form->SetCaption("Opener");
+    opener.form->Show();
+    SetForegroundWindow(opener.form->Handle());
+    PumpUntil([&] { return GetActiveWindow() == opener.form->Handle(); }, 2000);
+    // Another window of the program, shown without the activation (a download's window),
+    // with the mouse over it.
+    TDialog aside;
+    aside.form->SetBounds(400, 400, 300, 200);
+    aside.form->ShowNoActivate();
+    PumpFor(100);
+    RECT bounds;
+    GetWindowRect(aside.form->Handle(), &bounds);
+    MoveMouse({(bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2});
+    ASSERT_EQ(GetActiveWindow(), opener.form->Handle());
+
+    // Not a pop-up, as Add URL: the system does not hand the activation to its owner.
+    TDialog modal;
+    modal.form->SetBorderStyle(TFormBorderStyle::bsSizeToolWin);
+    TTimer timer;
+    timer.SetInterval(50);
+    timer.OnTimer = [&](TTimer* sender) {
+        sender->SetEnabled(false);
+        Key(VK_ESCAPE);
+    };
+    timer.SetEnabled(true);
+    EXPECT_EQ(modal.form->ShowModal(), mrCancel);
+    PumpFor(200);
+    EXPECT_EQ(GetActiveWindow(), opener.form->Handle());
+    opener.log.clear();
+    aside.log.clear();
+    Key('A');
+    PumpUntil([&] { return !opener.log.empty() || !aside.log.empty(); }, 2000);
+    EXPECT_EQ(opener.log, (std::vector<std::string>{"edit down", "edit press"}));
+    EXPECT_EQ(aside.log, std::vector<std::string>{}) << "no key goes to the other window";
 }
 
 TEST(Form, CloseQueryAndCloseActionCanKeepAModalFormOpen) {
