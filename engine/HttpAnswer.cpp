@@ -168,11 +168,16 @@ THttpEndVerdict JudgeHttpEnd(const THttpEndView& End) {
     else
         complete = false;
 
-    // A file whose size no answer told ends only where the server says no more bytes follow
-    // (a refused range at the part's end, a range of none): a range may stop anywhere short
-    // of the file's end, so its normal end asks for the rest.
-    if (state == pdsDownloading && End.ClientError == 0 && End.PartLength == 0 &&
-        End.RemoteSize == -1 && End.RangeFrom >= 0 && reached > End.RangeFrom) {
+    // A range may stop anywhere short of what was asked (some servers cap each answer). A
+    // file whose size no answer told ends only where the server says no more bytes follow
+    // (a refused range at the part's end, a range of none), so a range of it that brought
+    // bytes asks for the rest; so does one that brought every byte its Content-Range named
+    // short of the part's end. A range of no bytes asks for nothing more.
+    const bool rangeBroughtBytes = state == pdsDownloading && End.ClientError == 0 &&
+                                   End.RangeFrom >= 0 && reached > End.RangeFrom;
+    const bool sizeUntold = End.PartLength == 0 && End.RemoteSize == -1;
+    const bool rangeEndedShort = !complete && End.RangeEnd >= 0 && reached == End.RangeEnd + 1;
+    if (rangeBroughtBytes && (sizeUntold || rangeEndedShort)) {
         verdict.State = pdsDownloading;
         verdict.AskRest = true;
         return verdict;

@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <memory>
@@ -108,6 +109,16 @@ std::vector<LogLine> LogFor(const std::string& path) {
 std::string PartialReply(const std::string& headers, size_t length) {
     return "HTTP/1.1 206 Partial Content\r\n" + headers +
            "Content-Length: " + std::to_string(length) + "\r\n\r\n" + std::string(length, 'x');
+}
+
+// A 206 answer with the bytes from first to last of a file and a Content-Range whose total
+// is written as given ("/1000", "/*" or nothing).
+std::string RangeReply(const std::string& bytes, int64_t first, int64_t last,
+                       const std::string& total) {
+    return "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(first) + "-" +
+           std::to_string(last) + total +
+           "\r\nContent-Length: " + std::to_string(last - first + 1) + "\r\n\r\n" +
+           bytes.substr(static_cast<size_t>(first), static_cast<size_t>(last - first + 1));
 }
 
 // The first byte and the last one (-1: to the end of the file) of a request's
@@ -517,12 +528,7 @@ TEST_F(DownloadE2E, SplitDownloadResumedAgainstRangesNamingNoSizeEndsIdenticalWi
             const auto [first, asked] = RangeAsked(received.Receive(connection));
             const int64_t last = asked < 0 ? size - 1 : std::min(asked, size - 1);
             if (first < 0 || first > last) return;
-            SendAll(connection,
-                    "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " +
-                        std::to_string(first) + "-" + std::to_string(last) + form.Total +
-                        "\r\nContent-Length: " + std::to_string(last - first + 1) + "\r\n\r\n" +
-                        bytes.substr(static_cast<size_t>(first),
-                                     static_cast<size_t>(last - first + 1)));
+            SendAll(connection, RangeReply(bytes, first, last, form.Total));
         });
         Record("http://127.0.0.1:" + server.Port() + "/untold.bin");
         Info->FileSize = size;
@@ -588,11 +594,7 @@ TEST_F(DownloadE2E, FirstRangeNamingNoSizeEndsDoneOnlyWithTheWholeFile) {
             if (first < 0) return;
             if (first >= size) return SendAll(connection, form.Answer(size));
             const int64_t length = std::min<int64_t>(first == 0 ? 1000 : 256 * 1024, size - first);
-            SendAll(connection,
-                    "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " +
-                        std::to_string(first) + "-" + std::to_string(first + length - 1) +
-                        "/*\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n" +
-                        bytes.substr(static_cast<size_t>(first), static_cast<size_t>(length)));
+            SendAll(connection, RangeReply(bytes, first, first + length - 1, "/*"));
         });
         Record("http://127.0.0.1:" + server.Port() + "/cut.bin");
         Done = Failed = false;
@@ -652,6 +654,39 @@ TEST_F(DownloadE2E, UnknownSizeHeldWholeIsDoneWhenARefusalNamesTheLengthItHolds)
         DeleteFile(Info->LocalFileName);
         Info->DeleteDatFile();
     }
+}
+
+// A server that answers every range with at most 1000 bytes and the right total (some cap
+// their ranges): each part asks for the rest from where it stands at once, no part fails,
+// no byte is asked for twice, and the joined file is the server's.
+TEST_F(DownloadE2E, ServerCappingEveryRangeEndsIdenticalWithoutAFailedPart) {
+    const int64_t size = 204877;
+    const std::string bytes = TestBytes(static_cast<size_t>(size), 24);
+    TReceivedRequests received;
+    TFakeServer server([&](SOCKET connection, int) {
+        const auto [first, asked] = RangeAsked(received.Receive(connection));
+        if (first < 0 || first >= size) return;
+        const int64_t last = std::min({first + 999, asked < 0 ? size - 1 : asked, size - 1});
+        SendAll(connection, RangeReply(bytes, first, last, "/" + std::to_string(size)));
+    });
+    Record("http://127.0.0.1:" + server.Port() + "/capped.bin");
+    Start(4);
+    ASSERT_TRUE(RunUntil([&] { return Done || Failed; }, 60000));
+    ASSERT_TRUE(Done) << Info->Status;
+    EXPECT_EQ(Info->NumOfParts, 4);
+    for (const auto& slots : {&Downloader->FSlots.FActive, &Downloader->FSlots.FFinished})
+        for (const auto& slot : *slots)
+            EXPECT_FALSE(slot->FMirrorFailed) << "the part from " << slot->FStartByte << " failed";
+    Downloader.reset();
+    PumpFor(50);
+    std::vector<int64_t> asked;
+    for (const std::string& request : received.All())
+        asked.push_back(RangeAsked(request).first);
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(std::adjacent_find(asked.begin(), asked.end()), asked.end())
+        << "a byte was asked for twice";
+    JoinParts();
+    EXPECT_TRUE(ReadText(Info->LocalFileName) == bytes);
 }
 
 TEST_F(DownloadE2E, PausedAndStartedAgainAtOnceOpensItsPartsAndKeepsItsMirror) {

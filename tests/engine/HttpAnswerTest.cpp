@@ -382,9 +382,10 @@ THttpEndView From(int64_t start, THttpEndView e) {
     return e;
 }
 
-// The run took a range answer from the byte given.
-THttpEndView RangeFrom(int64_t from, THttpEndView e) {
+// The run took a range answer from the byte given, naming its last byte (-1: none).
+THttpEndView RangeFrom(int64_t from, THttpEndView e, int64_t last = -1) {
     e.RangeFrom = from;
+    e.RangeEnd = last;
     return e;
 }
 
@@ -448,6 +449,25 @@ const EndCase EndCases[] = {
      RangeFrom(0, Ended(pdsDownloading, 0, 700, -1, 6)), pdsError, fmeLostConnection, false},
     {"RangeOfAKnownSizeCutShortLostItsConnection",
      RangeFrom(0, Ended(pdsDownloading, 0, 700, 1000)), pdsError, fmeLostConnection, false},
+    // A server that answers at most 1000 bytes a range, with the right total.
+    {"CappedFirstRangeAsksForTheRestOfThePart",
+     RangeFrom(0, Ended(pdsDownloading, 250000, 1000, 1000000), 999), pdsDownloading, fmeNone,
+     false, true},
+    {"CappedLaterRangeAsksForTheRestOfThePart",
+     From(250000, RangeFrom(251000, Ended(pdsDownloading, 250000, 2000, 1000000), 251999)),
+     pdsDownloading, fmeNone, false, true},
+    {"CappedRangeOfAnOpenPartAsksForTheRestOfTheFile",
+     RangeFrom(0, Ended(pdsDownloading, 0, 1000, 1000000), 999), pdsDownloading, fmeNone, false,
+     true},
+    {"RangeCutShortOfItsNamedEndLostItsConnection",
+     RangeFrom(0, Ended(pdsDownloading, 250000, 700, 1000000), 999), pdsError, fmeLostConnection,
+     false},
+    {"CappedRangeBrokenLostItsConnection",
+     RangeFrom(0, Ended(pdsDownloading, 250000, 1000, 1000000, 6), 999), pdsError,
+     fmeLostConnection, false},
+    {"RangeOfNoBytesShortOfThePartLostItsConnection",
+     From(250000, RangeFrom(250000, Ended(pdsResumeKnown, 250000, 0, 1000000), 249999)), pdsError,
+     fmeLostConnection, false},
 };
 
 class EndTable : public ::testing::TestWithParam<EndCase> {};
