@@ -23,11 +23,12 @@ bool OtherVersionAnswered(const THttpAnswer& Answer, const THttpPartView& Part) 
 }
 
 // The file's length by a refusal of the range asked for (416): the one it names ("bytes
-// */N"), else 0 for a range from the first byte, which only a file of no bytes cannot
-// satisfy (RFC 7233 section 2.1); -1 when it tells none.
-int64_t UnsatisfiedLength(const THttpAnswer& Answer, int64_t Pos) {
+// */N"); else where the part stands for a range from the first byte, or from the first byte
+// a download of unknown size lacks, as only a file that ends there cannot satisfy it (RFC
+// 7233 section 2.1); -1 when it tells none.
+int64_t UnsatisfiedLength(const THttpAnswer& Answer, int64_t Pos, int64_t Expected) {
     if (Answer.RangeTotal >= 0) return Answer.RangeTotal;
-    return Pos == 0 ? 0 : -1;
+    return Pos == 0 || Expected <= 0 ? Pos : -1;
 }
 
 // A range that names no size of the file places its bytes only within what the part asked
@@ -77,7 +78,8 @@ THttpHeaderVerdict JudgeHttpHeader(const THttpAnswer& Answer, const THttpPartVie
     // A refused range is an answer of the file when the length it gives ends the file where
     // the part stands (nothing more to fetch; an empty file for a range from byte 0), or
     // differs from a known size (another version).
-    const int64_t unsatisfied = Answer.Status == 416 ? UnsatisfiedLength(Answer, Part.Pos) : -1;
+    const int64_t unsatisfied =
+        Answer.Status == 416 ? UnsatisfiedLength(Answer, Part.Pos, expected) : -1;
     const bool refused =
         unsatisfied >= 0 && (unsatisfied == Part.Pos || (expected > 0 && unsatisfied != expected));
     if (Answer.Status != 200 && Answer.Status != 206 && !refused)

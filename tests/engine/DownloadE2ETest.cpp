@@ -618,42 +618,51 @@ TEST_F(DownloadE2E, FirstRangeNamingNoSizeEndsDoneOnlyWithTheWholeFile) {
     }
 }
 
+// How a server refuses a range from the end of the file.
+const TNoMoreForm RefusalForms[] = {
+    NoMoreForms[0],
+    {"416 without Content-Range",
+     [](int64_t) {
+         return std::string("HTTP/1.1 416 Requested Range Not Satisfiable\r\n"
+                            "Content-Length: 0\r\n\r\n");
+     }},
+};
+
 // A download of unknown size whose part already holds the whole file asks from its end; the
-// server's 416 naming that length says there is no more, and it ends "Done" with its bytes
-// as they were.
-TEST_F(DownloadE2E, UnknownSizeHeldWholeIsDoneWhenARefusalNamesTheLengthItHolds) {
+// server's 416, naming that length or none, says there is no more, and it ends "Done" with
+// its bytes as they were.
+TEST_F(DownloadE2E, UnknownSizeHeldWholeIsDoneWhenTheRangeFromItsEndIsRefused) {
     const int64_t size = 300000;
     const std::string bytes = TestBytes(static_cast<size_t>(size), 23);
-    for (const int parts : {-1, 1}) {
-        SCOPED_TRACE(parts);
-        TReceivedRequests received;
-        TFakeServer server([&](SOCKET connection, int) {
-            received.Receive(connection);
-            SendAll(connection,
-                    "HTTP/1.1 416 Requested Range Not Satisfiable\r\nContent-Range: bytes */" +
-                        std::to_string(size) + "\r\nContent-Length: 0\r\n\r\n");
-        });
-        Record("http://127.0.0.1:" + server.Port() + "/held.bin");
-        Info->FileSize = -1;
-        Info->NumOfParts = parts;
-        {
-            TFileStream part(Info->TempFileName + ".0", fmCreate | fmShareDenyWrite);
-            part.WriteBuffer(bytes.data(), size);
+    for (const TNoMoreForm& form : RefusalForms)
+        for (const int parts : {-1, 1}) {
+            SCOPED_TRACE(std::string(form.Name) + ", parts " + std::to_string(parts));
+            TReceivedRequests received;
+            TFakeServer server([&](SOCKET connection, int) {
+                received.Receive(connection);
+                SendAll(connection, form.Answer(size));
+            });
+            Record("http://127.0.0.1:" + server.Port() + "/held.bin");
+            Info->FileSize = -1;
+            Info->NumOfParts = parts;
+            {
+                TFileStream part(Info->TempFileName + ".0", fmCreate | fmShareDenyWrite);
+                part.WriteBuffer(bytes.data(), size);
+            }
+            Done = Failed = false;
+            Start(4);
+            ASSERT_TRUE(RunUntil([&] { return Done || Failed; }, 20000));
+            ASSERT_TRUE(Done) << Info->Status;
+            Downloader.reset();
+            PumpFor(50);
+            const std::vector<std::string> requests = received.All();
+            ASSERT_EQ(requests.size(), 1u);
+            EXPECT_EQ(RangeAsked(requests[0]).first, size);
+            JoinParts();
+            EXPECT_TRUE(ReadText(Info->LocalFileName) == bytes);
+            DeleteFile(Info->LocalFileName);
+            Info->DeleteDatFile();
         }
-        Done = Failed = false;
-        Start(4);
-        ASSERT_TRUE(RunUntil([&] { return Done || Failed; }, 20000));
-        ASSERT_TRUE(Done) << Info->Status;
-        Downloader.reset();
-        PumpFor(50);
-        const std::vector<std::string> requests = received.All();
-        ASSERT_EQ(requests.size(), 1u);
-        EXPECT_EQ(RangeAsked(requests[0]).first, size);
-        JoinParts();
-        EXPECT_TRUE(ReadText(Info->LocalFileName) == bytes);
-        DeleteFile(Info->LocalFileName);
-        Info->DeleteDatFile();
-    }
 }
 
 // A server that answers every range with at most 1000 bytes and the right total (some cap

@@ -269,8 +269,16 @@ const HeaderCase HeaderCases[] = {
      K::Take, fmeNone, "", ResumeYes, 1000, true},
     {"RefusalNamingAnotherLengthThanHeldFails", Unsatisfied(5000), View(20971520, -1, 0), K::Fail,
      fmeFileNotFound, "Requested Range Not Satisfiable", ResumeUnknown, -1, false},
-    {"RefusalNamingNoLengthPastTheFirstByteFails", Unsatisfied(-1), View(20971520, -1, 0), K::Fail,
-     fmeFileNotFound, "Requested Range Not Satisfiable", ResumeUnknown, -1, false},
+    // Only a file that ends where the part stands refuses a range from there: for a file of
+    // unknown size that is its length, named or not.
+    {"RefusalNamingNoLengthAfterARangeTellingNoSizeEndsThePart", Unsatisfied(-1),
+     View(20971520, -1, 0), K::Take, fmeNone, "", ResumeYes, 20971520, false},
+    {"RefusalWithoutARangeOfAFileOfUnknownSizeEndsThePart",
+     Status(416, "Requested Range Not Satisfiable"), View(300000, 0, 0), K::Take, fmeNone, "",
+     ResumeYes, 300000, true},
+    {"RefusalWithoutARangeAtTheEndOfAKnownSizeFails",
+     Status(416, "Requested Range Not Satisfiable"), View(1000, 0, 1000), K::Fail, fmeFileNotFound,
+     "Requested Range Not Satisfiable", ResumeUnknown, -1, false},
 };
 
 class HeaderTable : public ::testing::TestWithParam<HeaderCase> {};
