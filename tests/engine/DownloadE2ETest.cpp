@@ -12,6 +12,7 @@
 #include "engine/Registry.h"
 #include "engine/ResumePlan.h"
 #include "engine/SiteManager.h"
+#include "engine/SplitPlan.h"
 #include "runtime/FileNames.h"
 #include "runtime/FileStream.h"
 #include "runtime/Files.h"
@@ -694,6 +695,53 @@ TEST_F(DownloadE2E, ServerCappingEveryRangeEndsIdenticalWithoutAFailedPart) {
     std::sort(asked.begin(), asked.end());
     EXPECT_EQ(std::adjacent_find(asked.begin(), asked.end()), asked.end())
         << "a byte was asked for twice";
+    JoinParts();
+    EXPECT_TRUE(ReadText(Info->LocalFileName) == bytes);
+}
+
+// The first answer is an error of a busy server (503): the download fails before its size is
+// known, and after its retry it splits as after a first answer, each part asking for its
+// own range, and ends identical.
+TEST_F(DownloadE2E, FirstAnswerFailedSplitsAfterTheRetryAndEndsIdentical) {
+    const int64_t size = MiB;
+    const std::string bytes = TestBytes(static_cast<size_t>(size), 25);
+    TReceivedRequests received;
+    TFakeServer server([&](SOCKET connection, int index) {
+        const auto [first, asked] = RangeAsked(received.Receive(connection));
+        if (index == 0)
+            return SendAll(connection,
+                           "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n");
+        if (first < 0 || first >= size) return;
+        const int64_t last = asked < 0 ? size - 1 : std::min(asked, size - 1);
+        const std::string reply = RangeReply(bytes, first, last, "/" + std::to_string(size));
+        // The split follows the header of the request for the whole file; no body goes out
+        // before the three parts asked, so no part is absorbed before it asks.
+        const size_t body = asked < 0 ? reply.find("\r\n\r\n") + 4 : 0;
+        SendAll(connection, reply.substr(0, body));
+        for (int wait = 0; wait < 1000 && received.All().size() < 5; ++wait)
+            Sleep(10);
+        SendAll(connection, reply.substr(body));
+    });
+    Record("http://127.0.0.1:" + server.Port() + "/busy.bin");
+    Start(4);
+    ASSERT_TRUE(RunUntil([&] { return Done || Failed; }, 20000));
+    ASSERT_TRUE(Failed);
+    Failed = false;
+    // As the coordinator retries when the countdown ends.
+    Downloader->RestartDownload();
+    ASSERT_TRUE(RunUntil([&] { return Done || Failed; }, 30000));
+    ASSERT_TRUE(Done) << Info->Status;
+    Downloader.reset();
+    PumpFor(50);
+    std::vector<std::pair<int64_t, int64_t>> asked;
+    for (const std::string& request : received.All())
+        asked.push_back(RangeAsked(request));
+    const std::vector<TPartRange> plan = PlanSplit(size, 0, 4);
+    ASSERT_EQ(plan.size(), 4u);
+    for (size_t k = 1; k < plan.size(); ++k)
+        EXPECT_NE(std::find(asked.begin(), asked.end(), std::make_pair(plan[k].Start, plan[k].End)),
+                  asked.end())
+            << "part " << k << " was never asked for";
     JoinParts();
     EXPECT_TRUE(ReadText(Info->LocalFileName) == bytes);
 }
