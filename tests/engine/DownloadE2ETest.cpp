@@ -149,6 +149,14 @@ class TReceivedRequests {
         std::lock_guard<std::mutex> hold(FLock);
         return FRequests;
     }
+    // The first byte of each request's range, in ascending order.
+    std::vector<int64_t> FirstBytes() {
+        std::vector<int64_t> firsts;
+        for (const std::string& request : All())
+            firsts.push_back(RangeAsked(request).first);
+        std::sort(firsts.begin(), firsts.end());
+        return firsts;
+    }
 
   private:
     std::mutex FLock;
@@ -550,11 +558,7 @@ TEST_F(DownloadE2E, SplitDownloadResumedAgainstRangesNamingNoSizeEndsIdenticalWi
         EXPECT_EQ(Info->NumOfParts, 4);
         Downloader.reset();
         PumpFor(50);
-        std::vector<int64_t> asked;
-        for (const std::string& request : received.All())
-            asked.push_back(RangeAsked(request).first);
-        std::sort(asked.begin(), asked.end());
-        EXPECT_EQ(asked, resumedFrom) << "a part started over";
+        EXPECT_EQ(received.FirstBytes(), resumedFrom) << "a part started over";
         JoinParts();
         EXPECT_TRUE(ReadText(Info->LocalFileName) == bytes);
         DeleteFile(Info->LocalFileName);
@@ -689,10 +693,7 @@ TEST_F(DownloadE2E, ServerCappingEveryRangeEndsIdenticalWithoutAFailedPart) {
             EXPECT_FALSE(slot->FMirrorFailed) << "the part from " << slot->FStartByte << " failed";
     Downloader.reset();
     PumpFor(50);
-    std::vector<int64_t> asked;
-    for (const std::string& request : received.All())
-        asked.push_back(RangeAsked(request).first);
-    std::sort(asked.begin(), asked.end());
+    const std::vector<int64_t> asked = received.FirstBytes();
     EXPECT_EQ(std::adjacent_find(asked.begin(), asked.end()), asked.end())
         << "a byte was asked for twice";
     JoinParts();
