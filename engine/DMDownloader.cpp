@@ -143,8 +143,7 @@ void TDownloader::FileChanged(TPartDownloadSlot* Slot) {
     FResumeText = TextUnknown;
     FSplitParts = FWantedParts;
     FWholeFileEnded = false;
-    for (TFileMirror* mirror : FMirrors.FItems)
-        mirror->FError = fmeNone;
+    FMirrors.ForgetFailures();
     TPartDownloadSlot* first = FSlots.GetSlot(0);
     first->SetPartDownloaderEndByte(0);
     first->FBytesDone = 0;
@@ -227,6 +226,9 @@ void TDownloader::RestartDownload() {
         FConnected = false;
         FInfo->SetStatus(StatusContactingHost);
         FInfo->State = StateNew;
+        // The download failed because its mirrors did: a retry tries each again, and the
+        // split that follows a size first known now must find them to choose from.
+        FMirrors.ForgetFailures();
         for (int i = 0; i < FSlots.NumberOfSlots(); ++i) {
             TPartDownloadSlot* slot = FSlots.GetSlot(i);
             if (slot->FStatus == StatusDone) continue;

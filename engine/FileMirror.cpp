@@ -36,3 +36,8 @@ void TMirrorList::DeleteAndFreeAllMirrors() {
         delete mirror;
     FItems.clear();
 }
+
+void TMirrorList::ForgetFailures() {
+    for (TFileMirror* mirror : FItems)
+        mirror->FError = fmeNone;
+}

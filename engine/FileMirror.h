@@ -63,6 +63,8 @@ class TMirrorList {
     void InsertSorted(TFileMirror* Mirror);
     void DeleteAndFreeAllMirrors();
     void Clear() { FItems.clear(); }
+    // Every mirror may be chosen again.
+    void ForgetFailures();
 
     std::vector<TFileMirror*> FItems;
 };

@@ -23,11 +23,12 @@ bool OtherVersionAnswered(const THttpAnswer& Answer, const THttpPartView& Part) 
 }
 
 // The file's length by a refusal of the range asked for (416): the one it names ("bytes
-// */N"), else 0 for a range from the first byte, which only a file of no bytes cannot
-// satisfy (RFC 7233 section 2.1); -1 when it tells none.
-int64_t UnsatisfiedLength(const THttpAnswer& Answer, int64_t Pos) {
+// */N"); else where the part stands for a range from the first byte, or from the first byte
+// a download of unknown size lacks, as only a file that ends there cannot satisfy it (RFC
+// 7233 section 2.1); -1 when it tells none.
+int64_t UnsatisfiedLength(const THttpAnswer& Answer, int64_t Pos, int64_t Expected) {
     if (Answer.RangeTotal >= 0) return Answer.RangeTotal;
-    return Pos == 0 ? 0 : -1;
+    return Pos == 0 || Expected <= 0 ? Pos : -1;
 }
 
 // A range that names no size of the file places its bytes only within what the part asked
@@ -77,7 +78,8 @@ THttpHeaderVerdict JudgeHttpHeader(const THttpAnswer& Answer, const THttpPartVie
     // A refused range is an answer of the file when the length it gives ends the file where
     // the part stands (nothing more to fetch; an empty file for a range from byte 0), or
     // differs from a known size (another version).
-    const int64_t unsatisfied = Answer.Status == 416 ? UnsatisfiedLength(Answer, Part.Pos) : -1;
+    const int64_t unsatisfied =
+        Answer.Status == 416 ? UnsatisfiedLength(Answer, Part.Pos, expected) : -1;
     const bool refused =
         unsatisfied >= 0 && (unsatisfied == Part.Pos || (expected > 0 && unsatisfied != expected));
     if (Answer.Status != 200 && Answer.Status != 206 && !refused)
@@ -168,11 +170,16 @@ THttpEndVerdict JudgeHttpEnd(const THttpEndView& End) {
     else
         complete = false;
 
-    // A file whose size no answer told ends only where the server says no more bytes follow
-    // (a refused range at the part's end, a range of none): a range may stop anywhere short
-    // of the file's end, so its normal end asks for the rest.
-    if (state == pdsDownloading && End.ClientError == 0 && End.PartLength == 0 &&
-        End.RemoteSize == -1 && End.RangeFrom >= 0 && reached > End.RangeFrom) {
+    // A range may stop anywhere short of what was asked (some servers cap each answer). A
+    // file whose size no answer told ends only where the server says no more bytes follow
+    // (a refused range at the part's end, a range of none), so a range of it that brought
+    // bytes asks for the rest; so does one that brought every byte its Content-Range named
+    // short of the part's end. A range of no bytes asks for nothing more.
+    const bool rangeBroughtBytes = state == pdsDownloading && End.ClientError == 0 &&
+                                   End.RangeFrom >= 0 && reached > End.RangeFrom;
+    const bool sizeUntold = End.PartLength == 0 && End.RemoteSize == -1;
+    const bool rangeEndedShort = !complete && End.RangeEnd >= 0 && reached == End.RangeEnd + 1;
+    if (rangeBroughtBytes && (sizeUntold || rangeEndedShort)) {
         verdict.State = pdsDownloading;
         verdict.AskRest = true;
         return verdict;

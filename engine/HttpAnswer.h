@@ -74,6 +74,8 @@ struct THttpEndView {
     bool CredentialsGiven = false;
     // Where the range answer this run took began; -1 when it took none.
     int64_t RangeFrom = -1;
+    // The last byte that range answer named; -1 when it named none.
+    int64_t RangeEnd = -1;
 };
 
 struct THttpEndVerdict {
@@ -81,8 +83,9 @@ struct THttpEndVerdict {
     TFileMirrorError Error = fmeNone; // set only for a new failure
     std::string ErrorText;
     bool DeleteFile = false;
-    // The run ended normally short of an end it knows: the part asks for the rest from
-    // where it stands (State stays pdsDownloading, nothing to report).
+    // The run's range ended normally short of the end the part knows, or of a file of
+    // unknown size: the part asks for the rest from where it stands (State stays
+    // pdsDownloading, nothing to report).
     bool AskRest = false;
 };
 

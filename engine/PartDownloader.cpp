@@ -109,7 +109,7 @@ bool TPartDownloader::TakeHttpHeader(const THttpAnswer& Answer, int64_t RequestP
                                      std::shared_ptr<bool> Alive) {
     const THttpHeaderVerdict verdict = JudgeHttpHeader(
         Answer, {RequestPos, FRemoteSize, FKnownSize, FOwnUrl, FVersion, IfRange, RequestEnd});
-    FRangeFrom = -1;
+    FRangeFrom = FRangeEnd = -1;
     if (verdict.Resume != ResumeUnknown) {
         FResume = verdict.Resume;
         FResumeText = FResume == ResumeYes ? TextYes : TextNo;
@@ -130,7 +130,10 @@ bool TPartDownloader::TakeHttpHeader(const THttpAnswer& Answer, int64_t RequestP
         break;
     case THttpHeaderVerdict::Take:
         FAnswerVersion = Answer.Version;
-        if (Answer.Status == 206) FRangeFrom = RequestPos;
+        if (Answer.Status == 206) {
+            FRangeFrom = RequestPos;
+            FRangeEnd = Answer.RangeEnd;
+        }
         ChangeState(pdsResumeKnown);
         if (!*Alive) return false;
         if (verdict.SizeFirstKnown) {
@@ -155,6 +158,7 @@ void TPartDownloader::TakeHttpEnd(uint16_t ClientError) {
     end.RemoteSize = FRemoteSize;
     end.CredentialsGiven = FCredentialsGiven;
     end.RangeFrom = std::exchange(FRangeFrom, -1);
+    end.RangeEnd = std::exchange(FRangeEnd, -1);
     const THttpEndVerdict verdict = JudgeHttpEnd(end);
     if (verdict.AskRest) return Get();
     if (verdict.DeleteFile)

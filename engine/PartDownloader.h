@@ -137,6 +137,8 @@ class TPartDownloader {
   private:
     // Where the range answer of this run began; -1 when the run took none.
     int64_t FRangeFrom = -1;
+    // The last byte that range answer named; -1 when it named none.
+    int64_t FRangeEnd = -1;
 };
 
 // Stands in for a scheme no part downloader speaks: Get fails, from the loop, with

@@ -12,6 +12,7 @@
 #include "engine/Registry.h"
 #include "engine/ResumePlan.h"
 #include "engine/SiteManager.h"
+#include "engine/SplitPlan.h"
 #include "runtime/FileNames.h"
 #include "runtime/FileStream.h"
 #include "runtime/Files.h"
@@ -27,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <memory>
@@ -110,6 +112,16 @@ std::string PartialReply(const std::string& headers, size_t length) {
            "Content-Length: " + std::to_string(length) + "\r\n\r\n" + std::string(length, 'x');
 }
 
+// A 206 answer with the bytes from first to last of a file and a Content-Range whose total
+// is written as given ("/1000", "/*" or nothing).
+std::string RangeReply(const std::string& bytes, int64_t first, int64_t last,
+                       const std::string& total) {
+    return "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(first) + "-" +
+           std::to_string(last) + total +
+           "\r\nContent-Length: " + std::to_string(last - first + 1) + "\r\n\r\n" +
+           bytes.substr(static_cast<size_t>(first), static_cast<size_t>(last - first + 1));
+}
+
 // The first byte and the last one (-1: to the end of the file) of a request's
 // "Range: bytes=B-E"; -1 and -1 without one.
 std::pair<int64_t, int64_t> RangeAsked(const std::string& request) {
@@ -136,6 +148,14 @@ class TReceivedRequests {
     std::vector<std::string> All() {
         std::lock_guard<std::mutex> hold(FLock);
         return FRequests;
+    }
+    // The first byte of each request's range, in ascending order.
+    std::vector<int64_t> FirstBytes() {
+        std::vector<int64_t> firsts;
+        for (const std::string& request : All())
+            firsts.push_back(RangeAsked(request).first);
+        std::sort(firsts.begin(), firsts.end());
+        return firsts;
     }
 
   private:
@@ -517,12 +537,7 @@ TEST_F(DownloadE2E, SplitDownloadResumedAgainstRangesNamingNoSizeEndsIdenticalWi
             const auto [first, asked] = RangeAsked(received.Receive(connection));
             const int64_t last = asked < 0 ? size - 1 : std::min(asked, size - 1);
             if (first < 0 || first > last) return;
-            SendAll(connection,
-                    "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " +
-                        std::to_string(first) + "-" + std::to_string(last) + form.Total +
-                        "\r\nContent-Length: " + std::to_string(last - first + 1) + "\r\n\r\n" +
-                        bytes.substr(static_cast<size_t>(first),
-                                     static_cast<size_t>(last - first + 1)));
+            SendAll(connection, RangeReply(bytes, first, last, form.Total));
         });
         Record("http://127.0.0.1:" + server.Port() + "/untold.bin");
         Info->FileSize = size;
@@ -543,11 +558,7 @@ TEST_F(DownloadE2E, SplitDownloadResumedAgainstRangesNamingNoSizeEndsIdenticalWi
         EXPECT_EQ(Info->NumOfParts, 4);
         Downloader.reset();
         PumpFor(50);
-        std::vector<int64_t> asked;
-        for (const std::string& request : received.All())
-            asked.push_back(RangeAsked(request).first);
-        std::sort(asked.begin(), asked.end());
-        EXPECT_EQ(asked, resumedFrom) << "a part started over";
+        EXPECT_EQ(received.FirstBytes(), resumedFrom) << "a part started over";
         JoinParts();
         EXPECT_TRUE(ReadText(Info->LocalFileName) == bytes);
         DeleteFile(Info->LocalFileName);
@@ -588,11 +599,7 @@ TEST_F(DownloadE2E, FirstRangeNamingNoSizeEndsDoneOnlyWithTheWholeFile) {
             if (first < 0) return;
             if (first >= size) return SendAll(connection, form.Answer(size));
             const int64_t length = std::min<int64_t>(first == 0 ? 1000 : 256 * 1024, size - first);
-            SendAll(connection,
-                    "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " +
-                        std::to_string(first) + "-" + std::to_string(first + length - 1) +
-                        "/*\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n" +
-                        bytes.substr(static_cast<size_t>(first), static_cast<size_t>(length)));
+            SendAll(connection, RangeReply(bytes, first, first + length - 1, "/*"));
         });
         Record("http://127.0.0.1:" + server.Port() + "/cut.bin");
         Done = Failed = false;
@@ -616,42 +623,128 @@ TEST_F(DownloadE2E, FirstRangeNamingNoSizeEndsDoneOnlyWithTheWholeFile) {
     }
 }
 
+// How a server refuses a range from the end of the file.
+const TNoMoreForm RefusalForms[] = {
+    NoMoreForms[0],
+    {"416 without Content-Range",
+     [](int64_t) {
+         return std::string("HTTP/1.1 416 Requested Range Not Satisfiable\r\n"
+                            "Content-Length: 0\r\n\r\n");
+     }},
+};
+
 // A download of unknown size whose part already holds the whole file asks from its end; the
-// server's 416 naming that length says there is no more, and it ends "Done" with its bytes
-// as they were.
-TEST_F(DownloadE2E, UnknownSizeHeldWholeIsDoneWhenARefusalNamesTheLengthItHolds) {
+// server's 416, naming that length or none, says there is no more, and it ends "Done" with
+// its bytes as they were.
+TEST_F(DownloadE2E, UnknownSizeHeldWholeIsDoneWhenTheRangeFromItsEndIsRefused) {
     const int64_t size = 300000;
     const std::string bytes = TestBytes(static_cast<size_t>(size), 23);
-    for (const int parts : {-1, 1}) {
-        SCOPED_TRACE(parts);
-        TReceivedRequests received;
-        TFakeServer server([&](SOCKET connection, int) {
-            received.Receive(connection);
-            SendAll(connection,
-                    "HTTP/1.1 416 Requested Range Not Satisfiable\r\nContent-Range: bytes */" +
-                        std::to_string(size) + "\r\nContent-Length: 0\r\n\r\n");
-        });
-        Record("http://127.0.0.1:" + server.Port() + "/held.bin");
-        Info->FileSize = -1;
-        Info->NumOfParts = parts;
-        {
-            TFileStream part(Info->TempFileName + ".0", fmCreate | fmShareDenyWrite);
-            part.WriteBuffer(bytes.data(), size);
+    for (const TNoMoreForm& form : RefusalForms)
+        for (const int parts : {-1, 1}) {
+            SCOPED_TRACE(std::string(form.Name) + ", parts " + std::to_string(parts));
+            TReceivedRequests received;
+            TFakeServer server([&](SOCKET connection, int) {
+                received.Receive(connection);
+                SendAll(connection, form.Answer(size));
+            });
+            Record("http://127.0.0.1:" + server.Port() + "/held.bin");
+            Info->FileSize = -1;
+            Info->NumOfParts = parts;
+            {
+                TFileStream part(Info->TempFileName + ".0", fmCreate | fmShareDenyWrite);
+                part.WriteBuffer(bytes.data(), size);
+            }
+            Done = Failed = false;
+            Start(4);
+            ASSERT_TRUE(RunUntil([&] { return Done || Failed; }, 20000));
+            ASSERT_TRUE(Done) << Info->Status;
+            Downloader.reset();
+            PumpFor(50);
+            const std::vector<std::string> requests = received.All();
+            ASSERT_EQ(requests.size(), 1u);
+            EXPECT_EQ(RangeAsked(requests[0]).first, size);
+            JoinParts();
+            EXPECT_TRUE(ReadText(Info->LocalFileName) == bytes);
+            DeleteFile(Info->LocalFileName);
+            Info->DeleteDatFile();
         }
-        Done = Failed = false;
-        Start(4);
-        ASSERT_TRUE(RunUntil([&] { return Done || Failed; }, 20000));
-        ASSERT_TRUE(Done) << Info->Status;
-        Downloader.reset();
-        PumpFor(50);
-        const std::vector<std::string> requests = received.All();
-        ASSERT_EQ(requests.size(), 1u);
-        EXPECT_EQ(RangeAsked(requests[0]).first, size);
-        JoinParts();
-        EXPECT_TRUE(ReadText(Info->LocalFileName) == bytes);
-        DeleteFile(Info->LocalFileName);
-        Info->DeleteDatFile();
-    }
+}
+
+// A server that answers every range with at most 1000 bytes and the right total (some cap
+// their ranges): each part asks for the rest from where it stands at once, no part fails,
+// no byte is asked for twice, and the joined file is the server's.
+TEST_F(DownloadE2E, ServerCappingEveryRangeEndsIdenticalWithoutAFailedPart) {
+    const int64_t size = 204877;
+    const std::string bytes = TestBytes(static_cast<size_t>(size), 24);
+    TReceivedRequests received;
+    TFakeServer server([&](SOCKET connection, int) {
+        const auto [first, asked] = RangeAsked(received.Receive(connection));
+        if (first < 0 || first >= size) return;
+        const int64_t last = std::min({first + 999, asked < 0 ? size - 1 : asked, size - 1});
+        SendAll(connection, RangeReply(bytes, first, last, "/" + std::to_string(size)));
+    });
+    Record("http://127.0.0.1:" + server.Port() + "/capped.bin");
+    Start(4);
+    ASSERT_TRUE(RunUntil([&] { return Done || Failed; }, 60000));
+    ASSERT_TRUE(Done) << Info->Status;
+    EXPECT_EQ(Info->NumOfParts, 4);
+    for (const auto& slots : {&Downloader->FSlots.FActive, &Downloader->FSlots.FFinished})
+        for (const auto& slot : *slots)
+            EXPECT_FALSE(slot->FMirrorFailed) << "the part from " << slot->FStartByte << " failed";
+    Downloader.reset();
+    PumpFor(50);
+    const std::vector<int64_t> asked = received.FirstBytes();
+    EXPECT_EQ(std::adjacent_find(asked.begin(), asked.end()), asked.end())
+        << "a byte was asked for twice";
+    JoinParts();
+    EXPECT_TRUE(ReadText(Info->LocalFileName) == bytes);
+}
+
+// The first answer is an error of a busy server (503): the download fails before its size is
+// known, and after its retry it splits as after a first answer, each part asking for its
+// own range, and ends identical.
+TEST_F(DownloadE2E, FirstAnswerFailedSplitsAfterTheRetryAndEndsIdentical) {
+    const int64_t size = MiB;
+    const std::string bytes = TestBytes(static_cast<size_t>(size), 25);
+    TReceivedRequests received;
+    TFakeServer server([&](SOCKET connection, int index) {
+        const auto [first, asked] = RangeAsked(received.Receive(connection));
+        if (index == 0)
+            return SendAll(connection,
+                           "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n");
+        if (first < 0 || first >= size) return;
+        const int64_t last = asked < 0 ? size - 1 : std::min(asked, size - 1);
+        const std::string reply = RangeReply(bytes, first, last, "/" + std::to_string(size));
+        // The split follows the header of the request for the whole file; no body goes out
+        // before the three parts asked, so no part is absorbed before it asks.
+        const size_t body = asked < 0 ? reply.find("\r\n\r\n") + 4 : 0;
+        SendAll(connection, reply.substr(0, body));
+        for (int wait = 0; wait < 1000 && received.All().size() < 5; ++wait)
+            Sleep(10);
+        SendAll(connection, reply.substr(body));
+    });
+    Record("http://127.0.0.1:" + server.Port() + "/busy.bin");
+    Start(4);
+    ASSERT_TRUE(RunUntil([&] { return Done || Failed; }, 20000));
+    ASSERT_TRUE(Failed);
+    Failed = false;
+    // As the coordinator retries when the countdown ends.
+    Downloader->RestartDownload();
+    ASSERT_TRUE(RunUntil([&] { return Done || Failed; }, 30000));
+    ASSERT_TRUE(Done) << Info->Status;
+    Downloader.reset();
+    PumpFor(50);
+    std::vector<std::pair<int64_t, int64_t>> asked;
+    for (const std::string& request : received.All())
+        asked.push_back(RangeAsked(request));
+    const std::vector<TPartRange> plan = PlanSplit(size, 0, 4);
+    ASSERT_EQ(plan.size(), 4u);
+    for (size_t k = 1; k < plan.size(); ++k)
+        EXPECT_NE(std::find(asked.begin(), asked.end(), std::make_pair(plan[k].Start, plan[k].End)),
+                  asked.end())
+            << "part " << k << " was never asked for";
+    JoinParts();
+    EXPECT_TRUE(ReadText(Info->LocalFileName) == bytes);
 }
 
 TEST_F(DownloadE2E, PausedAndStartedAgainAtOnceOpensItsPartsAndKeepsItsMirror) {

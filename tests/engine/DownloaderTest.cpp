@@ -744,6 +744,30 @@ TEST_F(DownloaderTest, AFullDiskCountsAgainstNoMirrorAndTheRetryTakesThePartsUpA
     EXPECT_TRUE(Has("done"));
 }
 
+// The first answer is an error of a busy server (503), so the download fails before its
+// size is known; its retry learns the size and splits as a first answer does, every part
+// asking for its own range.
+TEST_F(DownloaderTest, ASizeFirstKnownAfterARetrySplitsAsAfterAFirstAnswer) {
+    Make(4);
+    Fake(0)->Connect();
+    Fake(0)->Answer(0, true, 503);
+    Services->Loop->Run();
+    ASSERT_TRUE(Has("error"));
+
+    Downloader->RestartDownload();
+    AnswerFirst(1000000);
+    ASSERT_EQ(Downloader->FSlots.NumberOfSlots(), 4);
+    EXPECT_EQ(Info->NumOfParts, 4);
+    for (int i = 1; i < 4; ++i) {
+        ASSERT_NE(Fake(i), nullptr) << "part " << i << " never asked";
+        EXPECT_EQ(Fake(i)->Gets, 1) << "part " << i;
+        EXPECT_EQ(Fake(i)->FStartB, Slot(i)->FStartByte) << "part " << i;
+    }
+    FinishAllParts();
+    EXPECT_TRUE(Has("done"));
+    EXPECT_EQ(Info->NumOfParts, 4) << "a part absorbed another";
+}
+
 const TFileVersion Kept{"Mon, 14 Dec 2026 01:00:00 GMT", "\"5f3a-5dc\""};
 const TFileVersion Replaced{"Mon, 14 Dec 2026 02:00:00 GMT", "\"5f3b-5dc\""};
 

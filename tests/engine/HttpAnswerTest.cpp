@@ -269,8 +269,16 @@ const HeaderCase HeaderCases[] = {
      K::Take, fmeNone, "", ResumeYes, 1000, true},
     {"RefusalNamingAnotherLengthThanHeldFails", Unsatisfied(5000), View(20971520, -1, 0), K::Fail,
      fmeFileNotFound, "Requested Range Not Satisfiable", ResumeUnknown, -1, false},
-    {"RefusalNamingNoLengthPastTheFirstByteFails", Unsatisfied(-1), View(20971520, -1, 0), K::Fail,
-     fmeFileNotFound, "Requested Range Not Satisfiable", ResumeUnknown, -1, false},
+    // Only a file that ends where the part stands refuses a range from there: for a file of
+    // unknown size that is its length, named or not.
+    {"RefusalNamingNoLengthAfterARangeTellingNoSizeEndsThePart", Unsatisfied(-1),
+     View(20971520, -1, 0), K::Take, fmeNone, "", ResumeYes, 20971520, false},
+    {"RefusalWithoutARangeOfAFileOfUnknownSizeEndsThePart",
+     Status(416, "Requested Range Not Satisfiable"), View(300000, 0, 0), K::Take, fmeNone, "",
+     ResumeYes, 300000, true},
+    {"RefusalWithoutARangeAtTheEndOfAKnownSizeFails",
+     Status(416, "Requested Range Not Satisfiable"), View(1000, 0, 1000), K::Fail, fmeFileNotFound,
+     "Requested Range Not Satisfiable", ResumeUnknown, -1, false},
 };
 
 class HeaderTable : public ::testing::TestWithParam<HeaderCase> {};
@@ -382,9 +390,10 @@ THttpEndView From(int64_t start, THttpEndView e) {
     return e;
 }
 
-// The run took a range answer from the byte given.
-THttpEndView RangeFrom(int64_t from, THttpEndView e) {
+// The run took a range answer from the byte given, naming its last byte (-1: none).
+THttpEndView RangeFrom(int64_t from, THttpEndView e, int64_t last = -1) {
     e.RangeFrom = from;
+    e.RangeEnd = last;
     return e;
 }
 
@@ -448,6 +457,25 @@ const EndCase EndCases[] = {
      RangeFrom(0, Ended(pdsDownloading, 0, 700, -1, 6)), pdsError, fmeLostConnection, false},
     {"RangeOfAKnownSizeCutShortLostItsConnection",
      RangeFrom(0, Ended(pdsDownloading, 0, 700, 1000)), pdsError, fmeLostConnection, false},
+    // A server that answers at most 1000 bytes a range, with the right total.
+    {"CappedFirstRangeAsksForTheRestOfThePart",
+     RangeFrom(0, Ended(pdsDownloading, 250000, 1000, 1000000), 999), pdsDownloading, fmeNone,
+     false, true},
+    {"CappedLaterRangeAsksForTheRestOfThePart",
+     From(250000, RangeFrom(251000, Ended(pdsDownloading, 250000, 2000, 1000000), 251999)),
+     pdsDownloading, fmeNone, false, true},
+    {"CappedRangeOfAnOpenPartAsksForTheRestOfTheFile",
+     RangeFrom(0, Ended(pdsDownloading, 0, 1000, 1000000), 999), pdsDownloading, fmeNone, false,
+     true},
+    {"RangeCutShortOfItsNamedEndLostItsConnection",
+     RangeFrom(0, Ended(pdsDownloading, 250000, 700, 1000000), 999), pdsError, fmeLostConnection,
+     false},
+    {"CappedRangeBrokenLostItsConnection",
+     RangeFrom(0, Ended(pdsDownloading, 250000, 1000, 1000000, 6), 999), pdsError,
+     fmeLostConnection, false},
+    {"RangeOfNoBytesShortOfThePartLostItsConnection",
+     From(250000, RangeFrom(250000, Ended(pdsResumeKnown, 250000, 0, 1000000), 249999)), pdsError,
+     fmeLostConnection, false},
 };
 
 class EndTable : public ::testing::TestWithParam<EndCase> {};
