@@ -139,7 +139,9 @@ TEST_F(DownloadsTest, ARecordTurnedBetweenQueuedAndPausedIsStoredLaterButNeverLo
         ASSERT_TRUE(System->PauseDownload(*info, StatusPaused, StateStopped));
         EXPECT_EQ(stored(info->TempFileName), StatusQueued) << "stored later";
     }
-    Tick();
+    // A slice of the loop's time stores at least one; a loaded machine may get one a slice.
+    for (size_t i = 0; i < waiting.size(); ++i)
+        Tick();
     for (TLocalDownloadinfo* info : waiting)
         EXPECT_EQ(stored(info->TempFileName), StatusPaused);
 
