@@ -197,29 +197,6 @@ void Settle(HWND Window) {
     SendMessageTimeoutA(Window, WM_NULL, 0, 0, SMTO_BLOCK, 60000, &answer);
 }
 
-// The visible windows of the class that belong to the program of the main window.
-std::vector<HWND> OwnWindows(HWND MainWindow, const char* ClassName) {
-    struct TSearch {
-        DWORD ProcessId;
-        const char* ClassName;
-        std::vector<HWND> Found;
-    } search{0, ClassName, {}};
-    GetWindowThreadProcessId(MainWindow, &search.ProcessId);
-    EnumWindows(
-        [](HWND Window, LPARAM LParam) -> BOOL {
-            auto& s = *reinterpret_cast<TSearch*>(LParam);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(Window, &owner);
-            char name[64] = {};
-            GetClassNameA(Window, name, sizeof(name));
-            if (owner == s.ProcessId && std::string(name) == s.ClassName && IsWindowVisible(Window))
-                s.Found.push_back(Window);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.Found;
-}
-
 // Clicks the window's button that reads Text, as the user would.
 void Click(HWND Window, const char* Text) {
     struct TSearch {
@@ -249,13 +226,13 @@ struct TAnswered {
 };
 
 // Answers the windows that wait; the number answered.
-int Answer(HWND MainWindow, const TAnswered& Windows, std::set<HWND>& Answered) {
+int Answer(const TProgramRun& Program, const TAnswered& Windows, std::set<HWND>& Answered) {
     int count = 0;
     if (Windows.SaveAs)
-        for (const HWND saveAs : OwnWindows(MainWindow, "TForm_DownloadFileInfo"))
+        for (const HWND saveAs : Program.OwnWindows("TForm_DownloadFileInfo", true))
             if (Answered.insert(saveAs).second) Click(saveAs, "Start");
     if (Windows.Completion)
-        for (const HWND complete : OwnWindows(MainWindow, "TForm_DownloadComplete"))
+        for (const HWND complete : Program.OwnWindows("TForm_DownloadComplete", true))
             if (Answered.insert(complete).second) {
                 PostMessageA(complete, WM_CLOSE, 0, 0);
                 ++count;
@@ -299,7 +276,7 @@ bool Run(const TAnswered& Windows, int Count, const std::string& Port, const std
                 return false;
             }
             peak = std::max(peak, PrivateMiB(window));
-            closed += Answer(window, Windows, answered);
+            closed += Answer(program, Windows, answered);
             while (done < last && Downloaded(Targets + FileName(done)))
                 ++done;
             Sleep(PollMs);
