@@ -214,7 +214,10 @@ void TDownloadSystem::AddDownload(TLocalDownloadinfo& Info) {
         Info.QueuedRetryCount = 0;
         // A record with its target that would only wait for its turn gets no downloader: one
         // made to be paused at once would ask its server, open its part files and start its
-        // pings for nothing. The queue starts it with a new one when its turn comes.
+        // pings for nothing (a ping thread each: a batch of links held a stack for every one).
+        // The queue starts it with a new one when its turn comes. A new record takes its target
+        // first, unless the save-as dialog asks for it.
+        if (Info.LocalFileName.empty()) ChooseTarget(Info);
         const bool full = NumberOfDownloading() >= MaxSimultaneousDownloads();
         if (!Info.LocalFileName.empty() && (full || QueuedBefore(Info))) {
             Info.QueuedRetryCount = retries;
@@ -237,7 +240,6 @@ void TDownloadSystem::AddDownload(TLocalDownloadinfo& Info) {
         DownloadForms.push_back(std::make_unique<TDownloadForms>(FNextId++, std::move(downloader)));
         TDownloadForms& forms = *DownloadForms.back();
 
-        if (Info.LocalFileName.empty()) ChooseTarget(Info);
         if (!Info.LocalFileName.empty()) {
             TryToStartDownload(dl);
             return;

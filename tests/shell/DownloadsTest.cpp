@@ -124,6 +124,42 @@ TEST_F(DownloadsTest, LimitQueuesTheRestAndReleasesTheirDownloaders) {
     }
 }
 
+// A new link that would only wait for its turn gets its target and its place in the queue,
+// but no downloader: none asks its server or pings it, so a batch of links costs no thread,
+// socket or window for each one that waits.
+TEST_F(DownloadsTest, ANewDownloadThatOnlyWaitsForItsTurnMakesNoDownloader) {
+    const struct {
+        const char* Name;
+        bool PlaceFreeBehindTheQueue;
+    } rows[] = {{"at the limit", false}, {"a place free but records queued before", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        WriteInteger("Options", "MaxSimultaneousDownloads", 1);
+        WriteBool("Options", "ShowCompletedDialog", false);
+        StartSystem();
+        TLocalDownloadinfo* running = Add(std::string(row.Name) + "running.bin");
+        TLocalDownloadinfo* first = Add(std::string(row.Name) + "first.bin");
+        Tick();
+        // The queue goes on from its timer: until its tick the place stays free.
+        if (row.PlaceFreeBehindTheQueue) Receive(running);
+        const size_t entries = System->DownloadForms.size();
+        const size_t pings = Services->Pinger->Pending.size();
+        const size_t fetches = LiveFakes().size();
+        for (int i = 0; i < 5; ++i) {
+            TLocalDownloadinfo* waiting =
+                Add(std::string(row.Name) + "waiting" + std::to_string(i) + ".bin");
+            EXPECT_EQ(waiting->Status, StatusQueued);
+            EXPECT_FALSE(waiting->LocalFileName.empty()) << "its target is chosen";
+        }
+        EXPECT_EQ(Services->Pinger->Pending.size(), pings) << "no ping started";
+        EXPECT_EQ(LiveFakes().size(), fetches) << "no server asked";
+        EXPECT_EQ(System->DownloadForms.size(), entries)
+            << "no downloader made, not even one released";
+        EXPECT_EQ(first->Status, StatusQueued);
+        System.reset();
+    }
+}
+
 // Between "Queued" and "Paused" a record is stored from the loop's timer, as the load reads
 // both as "Paused"; never once deleted, and at the latest when the coordinator goes.
 TEST_F(DownloadsTest, ARecordTurnedBetweenQueuedAndPausedIsStoredLaterButNeverLost) {

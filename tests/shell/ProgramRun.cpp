@@ -52,13 +52,13 @@ void TProgramRun::Kill() {
     WaitForSingleObject(FProcess.Get(), 10000);
 }
 
-HWND TProgramRun::FindOwnWindow(const char* ClassName, bool VisibleOnly) const {
+std::vector<HWND> TProgramRun::OwnWindows(const char* ClassName, bool VisibleOnly) const {
     struct TSearch {
         DWORD ProcessId;
         const char* ClassName;
         bool VisibleOnly;
-        HWND Found;
-    } search{FProcessId, ClassName, VisibleOnly, nullptr};
+        std::vector<HWND> Found;
+    } search{FProcessId, ClassName, VisibleOnly, {}};
     EnumWindows(
         [](HWND Window, LPARAM LParam) -> BOOL {
             auto& s = *reinterpret_cast<TSearch*>(LParam);
@@ -68,11 +68,16 @@ HWND TProgramRun::FindOwnWindow(const char* ClassName, bool VisibleOnly) const {
             GetClassNameA(Window, name, sizeof(name));
             if (owner != s.ProcessId || std::string(name) != s.ClassName) return TRUE;
             if (s.VisibleOnly && !IsWindowVisible(Window)) return TRUE;
-            s.Found = Window;
-            return FALSE;
+            s.Found.push_back(Window);
+            return TRUE;
         },
         reinterpret_cast<LPARAM>(&search));
     return search.Found;
+}
+
+HWND TProgramRun::FindOwnWindow(const char* ClassName, bool VisibleOnly) const {
+    const std::vector<HWND> found = OwnWindows(ClassName, VisibleOnly);
+    return found.empty() ? nullptr : found.front();
 }
 
 std::string TProgramRun::VisibleWindows() const {

@@ -6,6 +6,7 @@
 #include "runtime/WinApi.h"
 
 #include <string>
+#include <vector>
 
 class TProgramRun {
   public:
@@ -34,6 +35,8 @@ class TProgramRun {
     // What the program shows, for a failing wait's message: each visible window's class and
     // caption, and the texts inside a dialog box (a message box says why it waits).
     std::string VisibleWindows() const;
+    // The program's windows of the class, in the system's order (the topmost first).
+    std::vector<HWND> OwnWindows(const char* ClassName, bool VisibleOnly) const;
 
   private:
     HWND FindOwnWindow(const char* ClassName, bool VisibleOnly) const;
