@@ -486,6 +486,9 @@ void TDownloadSystem::AllowFree(TDownloadForms& Forms) {
     Forms.Released = true;
     TDownloader& downloader = *Forms.Downloader;
     RemoveFromDownloaders(&downloader);
+    // A new downloader may take the record at once: no part of this one may run on and write
+    // into the same part files (a part still fetching when another failed the download).
+    if (!downloader.FPaused && !downloader.FAborted) downloader.Pause();
     if (downloader.FUpdateTimer) downloader.FUpdateTimer->Stop();
     // Slots waiting for a login must not be handed one after they are gone.
     if (SiteManager)

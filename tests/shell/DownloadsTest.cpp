@@ -869,6 +869,47 @@ TEST_F(DownloadsTest, ANewDownloadQueuesBehindThoseAlreadyQueued) {
     }
 }
 
+// A download whose first part failed while its other parts still fetch lets its downloader go
+// when its retry waits for its turn, or when its retries are used up: none of those parts may
+// run on into the part files that the record's next downloader takes.
+TEST_F(DownloadsTest, AReleasedDownloaderLeavesNoPartRunning) {
+    const struct {
+        const char* Name;
+        int RetryTimes;
+    } rows[] = {{"the retry waits for its turn", 3}, {"its retries are used up", 0}};
+    for (const auto& [name, retryTimes] : rows) {
+        SCOPED_TRACE(name);
+        WriteInteger("Options", "MaxSimultaneousDownloads", 1);
+        WriteInteger("Options", "RetryTimes", retryTimes);
+        WriteInteger("Options", "RetryDelay", 1);
+        StartSystem();
+        TLocalDownloadinfo* split = Add(std::string("split") + name + ".bin");
+        TLocalDownloadinfo* next = Add(std::string("next") + name + ".bin");
+        ASSERT_EQ(next->Status, StatusQueued);
+        TFakePartDownloader* first = Part(split);
+        ASSERT_NE(first, nullptr);
+        first->Connect();
+        first->Answer(1000000);
+        Services->Loop->Run();
+        const auto fetching = [&] {
+            return std::count_if(LiveFakes().begin(), LiveFakes().end(), [&](const auto* Fake) {
+                return Fake->Running && Fake != first &&
+                       Fake->FFileName.starts_with(split->TempFileName);
+            });
+        };
+        ASSERT_GT(fetching(), 0) << "split into parts that fetch";
+        first->End(2);
+        Services->Loop->Run();
+        ASSERT_EQ(split->State, StateFailed);
+        for (int tick = 0; Forms(split) && tick < 3; ++tick)
+            Tick();
+        ASSERT_EQ(Forms(split), nullptr) << "its downloader is let go";
+        // Not yet freed: a new downloader may take the record before the free.
+        EXPECT_EQ(fetching(), 0);
+        System.reset();
+    }
+}
+
 TEST_F(DownloadsTest, PauseDuringTheCountdownStopsIt) {
     StartSystem();
     TLocalDownloadinfo* info = Add("file.bin");
