@@ -826,6 +826,32 @@ TEST_F(DownloadsTest, ARetryCountdownLendsItsPlaceAndTheRetryTakesAFreeOneWhenDu
     EXPECT_EQ(failing->State, StateFailed);
 }
 
+// Every download is refused: a countdown lends its place, but no more of them than the limit,
+// or each borrower, refused in turn, lent its place again and the whole queue started.
+TEST_F(DownloadsTest, NoMoreCountdownsLendTheirPlacesThanTheLimit) {
+    constexpr int Limit = 3;
+    WriteInteger("Options", "MaxSimultaneousDownloads", Limit);
+    WriteInteger("Options", "RetryTimes", 10);
+    WriteInteger("Options", "RetryDelay", 5);
+    StartSystem();
+    std::vector<TLocalDownloadinfo*> records;
+    for (int i = 0; i < 50; ++i)
+        records.push_back(Add("refused" + std::to_string(i) + ".bin"));
+    size_t mostStarted = 0;
+    // A few retries of each started download, not all ten.
+    for (int tick = 0; tick < 20; ++tick) {
+        for (TLocalDownloadinfo* info : records)
+            if (TFakePartDownloader* part = Part(info); part && part->Running) Refuse(info);
+        mostStarted = std::max(mostStarted, System->Downloaders.size());
+        Tick();
+    }
+    EXPECT_EQ(mostStarted, static_cast<size_t>(2 * Limit));
+    // Each started download still retries; none failed for good and let the next one start.
+    for (const TLocalDownloadinfo* info : records)
+        EXPECT_TRUE(info->Status == StatusQueued || System->AssociatedDownloader(*info))
+            << info->LocalFileName << ": " << info->Status;
+}
+
 // A download started while others wait for their turn waits behind them, also when a place
 // has just come free and the queue has not filled it yet.
 TEST_F(DownloadsTest, ANewDownloadQueuesBehindThoseAlreadyQueued) {
