@@ -161,6 +161,7 @@ class TDownloadSystem {
     bool QueuedBefore(const TLocalDownloadinfo& Info) const;
     // Whether a running download takes one of the places of the limit.
     static bool CountsAgainstLimit(const TDownloader& Downloader);
+    // Whether a running download counts down to its retry.
     static bool CountsDown(const TDownloader& Downloader);
     // The queue goes on from a timer, one download a tick, the loop painting and taking input
     // in between.
