@@ -132,9 +132,10 @@ void TDownloadSystem::Retry(TDownloadForms& Forms) {
     TDownloader* downloader = Forms.Downloader.get();
     TLocalDownloadinfo& info = *downloader->FInfo;
     // It lent its place while it counted down: it takes a free one again, or waits for its
-    // turn as any start does. Uncounted yet, as its countdown still runs.
-    const bool waits = Forms.FileInfoAnswered &&
-                       (NumberOfDownloading() >= MaxSimultaneousDownloads() || QueuedBefore(info));
+    // turn as any start does.
+    const bool waits =
+        Forms.FileInfoAnswered &&
+        (NumberOfDownloading(downloader) >= MaxSimultaneousDownloads() || QueuedBefore(info));
     // The timer may go inside its own tick.
     info.RetryTimer.reset();
     if (waits) {

@@ -299,10 +299,7 @@ bool TDownloadSystem::TryToStartDownload(TDownloader* Downloader) {
         TLocalDownloadinfo& info = *Downloader->FInfo;
         info.SaveToDatFile();
         List(info);
-        const bool counted =
-            CountsAgainstLimit(*Downloader) &&
-            std::find(Downloaders.begin(), Downloaders.end(), Downloader) != Downloaders.end();
-        const bool full = NumberOfDownloading() - (counted ? 1 : 0) >= MaxSimultaneousDownloads();
+        const bool full = NumberOfDownloading(Downloader) >= MaxSimultaneousDownloads();
         if (full || QueuedBefore(info)) {
             RemoveFromDownloaders(Downloader);
             Downloader->OnPause = nullptr;
@@ -417,16 +414,29 @@ TDownloadSystem::TOneLimit::~TOneLimit() {
 }
 
 bool TDownloadSystem::CountsAgainstLimit(const TDownloader& Downloader) {
-    // A download counting down to a retry lends its place to the queue meanwhile.
     const TLocalDownloadinfo* info = Downloader.FInfo;
     return info && !info->RetryTimer &&
            info->Status.find(StatusCombiningFiles) == std::string::npos;
 }
 
-int TDownloadSystem::NumberOfDownloading() const {
-    return static_cast<int>(
-        std::count_if(Downloaders.begin(), Downloaders.end(),
-                      [](const TDownloader* d) { return CountsAgainstLimit(*d); }));
+bool TDownloadSystem::CountsDown(const TDownloader& Downloader) {
+    return Downloader.FInfo && Downloader.FInfo->RetryTimer;
+}
+
+int TDownloadSystem::NumberOfDownloading(const TDownloader* Without) const {
+    int running = 0;
+    int countingDown = 0;
+    for (const TDownloader* downloader : Downloaders) {
+        if (downloader == Without) continue;
+        if (CountsAgainstLimit(*downloader))
+            ++running;
+        else if (CountsDown(*downloader))
+            ++countingDown;
+    }
+    // A download counting down to a retry lends its place to the queue meanwhile, but no more
+    // of them than the limit: when every server refuses, each borrower failed and lent its
+    // place in turn, and the whole queue started, each download with its window.
+    return running + std::max(0, countingDown - MaxSimultaneousDownloads());
 }
 
 bool TDownloadSystem::QueuedBefore(const TLocalDownloadinfo& Info) const {
@@ -497,6 +507,9 @@ void TDownloadSystem::AllowFree(TDownloadForms& Forms) {
     Forms.Released = true;
     TDownloader& downloader = *Forms.Downloader;
     RemoveFromDownloaders(&downloader);
+    // A new downloader may take the record at once: no part of this one may run on and write
+    // into the same part files (a part still fetching when another failed the download).
+    if (!downloader.FPaused && !downloader.FAborted) downloader.Pause();
     if (downloader.FUpdateTimer) downloader.FUpdateTimer->Stop();
     // Slots waiting for a login must not be handed one after they are gone.
     if (SiteManager)

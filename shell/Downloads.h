@@ -65,9 +65,9 @@ class TDownloadSystem {
     // Starts the download, or queues it when the limit is reached or records before it wait.
     bool TryToStartDownload(TDownloader* Downloader);
     void DownloadNextInQueue();
-    // The running downloads that count against the limit (not those joining their parts, nor
-    // those counting down to a retry).
-    int NumberOfDownloading() const;
+    // The places of the limit taken by the running downloads (not by those joining their
+    // parts, nor by as many of those counting down to a retry as the limit), Without left out.
+    int NumberOfDownloading(const TDownloader* Without = nullptr) const;
     // The running downloader of the record, or null.
     TDownloader* AssociatedDownloader(const TLocalDownloadinfo& Info) const;
     // Whether a record that is not done has this target (letter case ignored, as Windows
@@ -162,6 +162,8 @@ class TDownloadSystem {
     bool QueuedBefore(const TLocalDownloadinfo& Info) const;
     // Whether a running download takes one of the places of the limit.
     static bool CountsAgainstLimit(const TDownloader& Downloader);
+    // Whether a running download counts down to its retry.
+    static bool CountsDown(const TDownloader& Downloader);
     // The queue goes on from a timer, one download a tick, the loop painting and taking input
     // in between.
     void DownloadNextInQueueSoon();

@@ -60,6 +60,9 @@ void TMainForm::ShowOptions() {
         DrawProgressBars = ReadBool(OptionsSection, "DrawProgressBars", true);
         LoadColorSettingsFromRegistry();
         ApplyServiceOptions();
+        // A raised limit fills its new places now: the queue goes on by itself only when a
+        // download ends, pauses or fails.
+        if (DownloadSystem) DownloadSystem->DownloadNextInQueue();
         VDT_Downloads->Invalidate();
         UpdateStatusBar();
         if (ReadString(OptionsSection, "CurrentLanguage", DefaultLanguageName) == language) return;

@@ -311,6 +311,37 @@ TEST_F(DownloadSystemE2E, UnreachableDownloadFailsAfterTwoRestartsAndTheEndActio
               std::find(log.begin(), log.end(), "close"));
 }
 
+// A network that refuses everything: each refused download counts down to its retry and lends
+// its place, but no more of them than the limit, so the queue does not start download after
+// download, each with its window.
+TEST_F(DownloadSystemE2E, WhenEveryConnectionIsRefusedAtMostTwiceTheLimitStart) {
+    constexpr int Records = 50;
+    constexpr int Limit = 3;
+    WriteInteger(OptionsSection, "MaxSimultaneousDownloads", Limit);
+    WriteInteger(OptionsSection, "RetryTimes", 10);
+    WriteInteger(OptionsSection, "RetryDelay", 1);
+    Start();
+    const std::string url = "http://127.0.0.1:" + ClosedPort() + "/refused";
+    for (int i = 0; i < Records; ++i)
+        Add(url + std::to_string(i) + ".bin");
+
+    const size_t bound = 2 * Limit;
+    size_t mostStarted = 0;
+    size_t mostWindows = 0;
+    // Several retries of each started download.
+    RunUntil([] { return false; }, 5000,
+             [&] {
+                 mostStarted = std::max(mostStarted, System->Downloaders.size());
+                 mostWindows = std::max(mostWindows, Recording.OpenWindows.size());
+             });
+    EXPECT_EQ(mostStarted, bound) << "a countdown lends its place";
+    EXPECT_LE(mostWindows, bound);
+    // Each started download still retries; none failed for good and let the next one start.
+    for (const TLocalDownloadinfo* info : System->Downloads.FItems)
+        EXPECT_TRUE(info->Status == StatusQueued || System->AssociatedDownloader(*info))
+            << info->Url->FUrl << ": " << info->Status;
+}
+
 // A server that ignores ranges drops the download mid-file: every retry is refused, since it
 // would send the file from its start again, and the download ends naming that cause.
 TEST_F(DownloadSystemE2E, AServerThatCannotResumeDropsMidFileAndTheDownloadEndsNamingWhy) {

@@ -872,6 +872,32 @@ TEST_F(DownloadsTest, ARetryCountdownLendsItsPlaceAndTheRetryTakesAFreeOneWhenDu
     EXPECT_EQ(failing->State, StateFailed);
 }
 
+// Every download is refused: a countdown lends its place, but no more of them than the limit,
+// or each borrower, refused in turn, lent its place again and the whole queue started.
+TEST_F(DownloadsTest, NoMoreCountdownsLendTheirPlacesThanTheLimit) {
+    constexpr int Limit = 3;
+    WriteInteger("Options", "MaxSimultaneousDownloads", Limit);
+    WriteInteger("Options", "RetryTimes", 10);
+    WriteInteger("Options", "RetryDelay", 5);
+    StartSystem();
+    std::vector<TLocalDownloadinfo*> records;
+    for (int i = 0; i < 50; ++i)
+        records.push_back(Add("refused" + std::to_string(i) + ".bin"));
+    size_t mostStarted = 0;
+    // A few retries of each started download, not all ten.
+    for (int tick = 0; tick < 20; ++tick) {
+        for (TLocalDownloadinfo* info : records)
+            if (TFakePartDownloader* part = Part(info); part && part->Running) Refuse(info);
+        mostStarted = std::max(mostStarted, System->Downloaders.size());
+        Tick();
+    }
+    EXPECT_EQ(mostStarted, static_cast<size_t>(2 * Limit));
+    // Each started download still retries; none failed for good and let the next one start.
+    for (const TLocalDownloadinfo* info : records)
+        EXPECT_TRUE(info->Status == StatusQueued || System->AssociatedDownloader(*info))
+            << info->LocalFileName << ": " << info->Status;
+}
+
 // A download started while others wait for their turn waits behind them, also when a place
 // has just come free and the queue has not filled it yet.
 TEST_F(DownloadsTest, ANewDownloadQueuesBehindThoseAlreadyQueued) {
@@ -911,6 +937,47 @@ TEST_F(DownloadsTest, ANewDownloadQueuesBehindThoseAlreadyQueued) {
         Receive(queued[1]);
         Tick();
         EXPECT_NE(Forms(late), nullptr) << "its turn";
+        System.reset();
+    }
+}
+
+// A download whose first part failed while its other parts still fetch lets its downloader go
+// when its retry waits for its turn, or when its retries are used up: none of those parts may
+// run on into the part files that the record's next downloader takes.
+TEST_F(DownloadsTest, AReleasedDownloaderLeavesNoPartRunning) {
+    const struct {
+        const char* Name;
+        int RetryTimes;
+    } rows[] = {{"the retry waits for its turn", 3}, {"its retries are used up", 0}};
+    for (const auto& [name, retryTimes] : rows) {
+        SCOPED_TRACE(name);
+        WriteInteger("Options", "MaxSimultaneousDownloads", 1);
+        WriteInteger("Options", "RetryTimes", retryTimes);
+        WriteInteger("Options", "RetryDelay", 1);
+        StartSystem();
+        TLocalDownloadinfo* split = Add(std::string("split") + name + ".bin");
+        TLocalDownloadinfo* next = Add(std::string("next") + name + ".bin");
+        ASSERT_EQ(next->Status, StatusQueued);
+        TFakePartDownloader* first = Part(split);
+        ASSERT_NE(first, nullptr);
+        first->Connect();
+        first->Answer(1000000);
+        Services->Loop->Run();
+        const auto fetching = [&] {
+            return std::count_if(LiveFakes().begin(), LiveFakes().end(), [&](const auto* Fake) {
+                return Fake->Running && Fake != first &&
+                       Fake->FFileName.starts_with(split->TempFileName);
+            });
+        };
+        ASSERT_GT(fetching(), 0) << "split into parts that fetch";
+        first->End(2);
+        Services->Loop->Run();
+        ASSERT_EQ(split->State, StateFailed);
+        for (int tick = 0; Forms(split) && tick < 3; ++tick)
+            Tick();
+        ASSERT_EQ(Forms(split), nullptr) << "its downloader is let go";
+        // Not yet freed: a new downloader may take the record before the free.
+        EXPECT_EQ(fetching(), 0);
         System.reset();
     }
 }

@@ -20,6 +20,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -137,6 +139,26 @@ TEST_F(MainServicesTest, OkSwitchesTheClipboardMonitorTrayIconsAndScheduleAtOnce
     ASSERT_TRUE(Answered);
     EXPECT_EQ(SystemTrayProgress, nullptr);
     EXPECT_TRUE(ClipboardMonitor->Enabled());
+}
+
+// The queue goes on by itself only when a download ends, pauses or fails: a limit raised in the
+// options fills its new places without waiting for that.
+TEST_F(MainServicesTest, OkWithARaisedLimitStartsQueuedDownloadsAtOnce) {
+    WriteInteger(OptionsSection, "MaxSimultaneousDownloads", 1);
+    std::vector<TLocalDownloadinfo*> records;
+    for (int i = 0; i < 4; ++i)
+        records.push_back(Add("raised" + std::to_string(i) + ".bin"));
+    ASSERT_EQ(System->NumberOfDownloading(), 1);
+    AnswerOptions = [](TForm_Configuration& Options) {
+        Options.Edit_MaxDownloads->SetText("3");
+        Options.SpeedButton_OK->Click();
+    };
+    AnswerOptionsSoon();
+    Form->ShowOptions();
+    ASSERT_TRUE(Answered);
+    EXPECT_EQ(System->NumberOfDownloading(), 3);
+    EXPECT_NE(records[2]->Status, StatusQueued);
+    EXPECT_EQ(records[3]->Status, StatusQueued);
 }
 
 TEST_F(MainServicesTest, OkWithTheExtensionsEmptiedStoresTheDefaultsAtOnce) {

@@ -1,7 +1,8 @@
 // The queue benchmark (not a test; scripts/bench-queue.sh runs it under Wine): the program
 // is started with N records on disk (2,000 by default), every second one paused, each
 // pointing at a loopback port that refuses. Resume All and Pause All are typed as their
-// shortcuts and timed from the key until the records on disk show them done; meanwhile a
+// shortcuts and timed from the key until the records on disk show them done (Resume All: every
+// paused record queued or started; Pause All: every one paused again); meanwhile a
 // corner of the window is made to repaint every few milliseconds, and the time the loop
 // held it back (what opening a menu waits for) is added up. Then the queue drains: with
 // retries off each refused download fails for good and the next queued one starts, watched
@@ -157,6 +158,26 @@ int CountStatus(const std::string& Folder, int Records, const std::string& Statu
     return count;
 }
 
+// The windows the program shows besides its main window: those of the started downloads.
+int OtherWindowsShown(HWND Main) {
+    struct TCount {
+        HWND Main;
+        DWORD Process;
+        int Shown;
+    } count{Main, 0, 0};
+    GetWindowThreadProcessId(Main, &count.Process);
+    EnumWindows(
+        [](HWND Window, LPARAM Count) -> BOOL {
+            auto& c = *reinterpret_cast<TCount*>(Count);
+            DWORD process = 0;
+            GetWindowThreadProcessId(Window, &process);
+            if (process == c.Process && Window != c.Main && IsWindowVisible(Window)) ++c.Shown;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&count));
+    return count.Shown;
+}
+
 struct TWatch {
     double Seconds = 0;       // until done
     double SlowestAnswer = 0; // the latest repaint, in seconds
@@ -274,6 +295,7 @@ int main(int argc, char** argv) {
         DeleteBenchOptions({"MaxSimultaneousDownloads", "RetryTimes", "ChoosenCategory"});
     };
     const auto queued = [&] { return CountStatus(folder, count, "Queued"); };
+    const auto stillPaused = [&] { return CountStatus(folder, count, "Paused"); };
 
     TProgramRun program("");
     const HWND window = program.WaitForMainWindow(120000);
@@ -284,17 +306,25 @@ int main(int argc, char** argv) {
     }
     Watch(window, AfterMs, nullptr);
     const int paused = CountStatus(folder, count, "Paused");
+    // A refused download's record tells "Paused" on disk: the started ones are told by their
+    // windows.
+    const auto started = [&] { return OtherWindowsShown(window); };
+
     TMemoryWatch memory(window);
     printf("%d records, %d of them paused, on 127.0.0.1:9; the limit %d\n", count, paused, Limit);
     printf("%-20s %.1f MiB\n", "memory before:", memory.TakePeak());
 
+    // A refused download counts down to its retry and lends its place, within a bound: the
+    // rest of the records stay queued.
     TWatch watch =
-        Command(window, 'R', CommandTimeoutMs, [&] { return queued() >= paused - Limit; });
-    PrintCommand("Resume All:", watch, std::to_string(queued()) + " records queued");
+        Command(window, 'R', CommandTimeoutMs, [&] { return queued() + started() >= paused; });
+    PrintCommand("Resume All:", watch,
+                 std::to_string(queued()) + " records queued, " + std::to_string(started()) +
+                     " started, each with its window");
     PrintMemory(memory.TakePeak(), PrivateMiB(window));
 
-    watch = Command(window, 'P', CommandTimeoutMs, [&] { return queued() == 0; });
-    PrintCommand("Pause All:", watch, std::to_string(paused - queued()) + " records paused");
+    watch = Command(window, 'P', CommandTimeoutMs, [&] { return stillPaused() == paused; });
+    PrintCommand("Pause All:", watch, std::to_string(stillPaused()) + " records paused");
     PrintMemory(memory.TakePeak(), PrivateMiB(window));
 
     // Without retries a refused download fails for good at once and the next queued one
