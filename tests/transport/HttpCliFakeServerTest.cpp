@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <atomic>
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -499,6 +503,30 @@ TEST(HttpCliFakeServerTest, PostSendsItsBody) {
     EXPECT_NE(request.find("Content-Length: 20000\r\n"), std::string::npos);
     EXPECT_EQ(request.substr(request.find("\r\n\r\n") + 4), body);
     EXPECT_EQ(client.PostCount(), 20000);
+}
+
+// The bytes in use on the C runtime's heap, which the clients allocate from.
+size_t HeapBytesInUse() {
+    const HANDLE heap = reinterpret_cast<HANDLE>(_get_heap_handle());
+    size_t used = 0;
+    HeapLock(heap);
+    PROCESS_HEAP_ENTRY entry{};
+    while (HeapWalk(heap, &entry))
+        if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) used += entry.cbData;
+    HeapUnlock(heap);
+    return used;
+}
+
+// Clients that come and go hold no receive block of their own: freed one by one, such
+// blocks left the heap keeping their pages once what stays took their place between them.
+TEST(HttpCliFakeServerTest, ClientsShareOneReceiveBlock) {
+    constexpr int Clients = 8;
+    std::vector<std::unique_ptr<THttpCli>> clients;
+    clients.push_back(std::make_unique<THttpCli>());
+    const size_t before = HeapBytesInUse();
+    for (int i = 1; i < Clients; ++i)
+        clients.push_back(std::make_unique<THttpCli>());
+    EXPECT_LT(HeapBytesInUse() - before, size_t(HttpReceiveBlock));
 }
 
 } // namespace
