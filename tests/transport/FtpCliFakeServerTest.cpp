@@ -10,8 +10,10 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -668,5 +670,17 @@ TEST_P(FtpCliMisuseTest, AStepThatCannotRunEndsItsSequence) {
 
 INSTANTIATE_TEST_SUITE_P(Misuse, FtpCliMisuseTest, testing::ValuesIn(MisuseCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// Transfers that come and go hold no receive block of their own: freed one by one, such
+// blocks left the heap keeping their pages once what stays took their place between them.
+TEST(FtpDataChannelTest, ChannelsShareOneReceiveBlock) {
+    constexpr int Channels = 8;
+    std::vector<std::unique_ptr<TFtpDataChannel>> channels;
+    channels.push_back(std::make_unique<TFtpDataChannel>());
+    const size_t before = HeapBytesInUse();
+    for (int i = 1; i < Channels; ++i)
+        channels.push_back(std::make_unique<TFtpDataChannel>());
+    EXPECT_LT(HeapBytesInUse() - before, size_t(FtpDataBlock));
+}
 
 } // namespace

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <malloc.h>
-
 #include <atomic>
 #include <cstddef>
 #include <memory>
@@ -503,18 +501,6 @@ TEST(HttpCliFakeServerTest, PostSendsItsBody) {
     EXPECT_NE(request.find("Content-Length: 20000\r\n"), std::string::npos);
     EXPECT_EQ(request.substr(request.find("\r\n\r\n") + 4), body);
     EXPECT_EQ(client.PostCount(), 20000);
-}
-
-// The bytes in use on the C runtime's heap, which the clients allocate from.
-size_t HeapBytesInUse() {
-    const HANDLE heap = reinterpret_cast<HANDLE>(_get_heap_handle());
-    size_t used = 0;
-    HeapLock(heap);
-    PROCESS_HEAP_ENTRY entry{};
-    while (HeapWalk(heap, &entry))
-        if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) used += entry.cbData;
-    HeapUnlock(heap);
-    return used;
 }
 
 // Clients that come and go hold no receive block of their own: freed one by one, such

@@ -5,6 +5,7 @@
 #include "runtime/WinApi.h"
 #include "tests/support/Pump.h"
 
+#include <malloc.h>
 #include <winsock2.h>
 
 #include <atomic>
@@ -14,6 +15,18 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+// The bytes in use on the C runtime's heap, which the clients allocate from.
+inline size_t HeapBytesInUse() {
+    const HANDLE heap = reinterpret_cast<HANDLE>(_get_heap_handle());
+    size_t used = 0;
+    HeapLock(heap);
+    PROCESS_HEAP_ENTRY entry{};
+    while (HeapWalk(heap, &entry))
+        if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) used += entry.cbData;
+    HeapUnlock(heap);
+    return used;
+}
 
 // Everything the peer sends until it closes (or the limit).
 inline std::string ReceiveAll(SOCKET s, size_t limit = SIZE_MAX) {
