@@ -10,10 +10,8 @@
 
 #include <atomic>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -674,13 +672,7 @@ INSTANTIATE_TEST_SUITE_P(Misuse, FtpCliMisuseTest, testing::ValuesIn(MisuseCases
 // Transfers that come and go hold no receive block of their own: freed one by one, such
 // blocks left the heap keeping their pages once what stays took their place between them.
 TEST(FtpDataChannelTest, ChannelsShareOneReceiveBlock) {
-    constexpr int Channels = 8;
-    std::vector<std::unique_ptr<TFtpDataChannel>> channels;
-    channels.push_back(std::make_unique<TFtpDataChannel>());
-    const size_t before = HeapBytesInUse();
-    for (int i = 1; i < Channels; ++i)
-        channels.push_back(std::make_unique<TFtpDataChannel>());
-    EXPECT_LT(HeapBytesInUse() - before, size_t(FtpDataBlock));
+    EXPECT_LT(HeapBytesOfMore<TFtpDataChannel>(8), size_t(FtpDataBlock));
 }
 
 } // namespace

@@ -9,7 +9,6 @@
 
 #include <atomic>
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -506,13 +505,7 @@ TEST(HttpCliFakeServerTest, PostSendsItsBody) {
 // Clients that come and go hold no receive block of their own: freed one by one, such
 // blocks left the heap keeping their pages once what stays took their place between them.
 TEST(HttpCliFakeServerTest, ClientsShareOneReceiveBlock) {
-    constexpr int Clients = 8;
-    std::vector<std::unique_ptr<THttpCli>> clients;
-    clients.push_back(std::make_unique<THttpCli>());
-    const size_t before = HeapBytesInUse();
-    for (int i = 1; i < Clients; ++i)
-        clients.push_back(std::make_unique<THttpCli>());
-    EXPECT_LT(HeapBytesInUse() - before, size_t(HttpReceiveBlock));
+    EXPECT_LT(HeapBytesOfMore<THttpCli>(8), size_t(HttpReceiveBlock));
 }
 
 } // namespace

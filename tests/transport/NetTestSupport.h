@@ -28,6 +28,16 @@ inline size_t HeapBytesInUse() {
     return used;
 }
 
+// The heap bytes that Count - 1 more objects of the kind take once the first is made.
+template <class T> size_t HeapBytesOfMore(int Count) {
+    std::vector<std::unique_ptr<T>> objects;
+    objects.push_back(std::make_unique<T>());
+    const size_t before = HeapBytesInUse();
+    for (int i = 1; i < Count; ++i)
+        objects.push_back(std::make_unique<T>());
+    return HeapBytesInUse() - before;
+}
+
 // Everything the peer sends until it closes (or the limit).
 inline std::string ReceiveAll(SOCKET s, size_t limit = SIZE_MAX) {
     std::string data;
