@@ -2,6 +2,7 @@
 
 #include "runtime/FileStream.h"
 #include "runtime/Strings.h"
+#include "transport/ReceiveBlock.h"
 #include "transport/Winsock.h"
 
 #include <algorithm>
@@ -31,8 +32,7 @@ void UseFtpSocks(TWSocket& Socket, const TFtpSocks& Socks) {
         Socks.Usercode.empty() ? socksNoAuthentication : socksAuthenticateUsercode;
 }
 
-TFtpDataChannel::TFtpDataChannel()
-    : socket_(std::make_unique<TWSocket>(this)), buffer_(FtpDataBlock) {
+TFtpDataChannel::TFtpDataChannel() : socket_(std::make_unique<TWSocket>(this)) {
     // Once per FD_READ: see TCustomWSocket::ReceiveLoop.
     socket_->ComponentOptions |= wsoNoReceiveLoop;
 }
@@ -198,9 +198,10 @@ void TFtpDataChannel::SendNext() {
         Show("! Abort requested");
         return Close();
     }
+    char block[FtpSendBlock];
     int64_t got = 0;
     try {
-        got = stream_ ? stream_->Read(buffer_.data(), FtpSendBlock) : -1;
+        got = stream_ ? stream_->Read(block, FtpSendBlock) : -1;
     } catch (const EStreamError&) {
         got = -1;
     }
@@ -215,7 +216,7 @@ void TFtpDataChannel::SendNext() {
         // is cut off.
         return socket_->CloseDelayed();
     }
-    if (socket_->Send(buffer_.data(), static_cast<int>(got)) < 0) {
+    if (socket_->Send(block, static_cast<int>(got)) < 0) {
         Show("! Error #" + IntToStr(socket_->LastError()) + " sending data");
         return Close();
     }
@@ -239,8 +240,9 @@ void TFtpDataChannel::DataAvailable() {
         return Close();
     }
     const int64_t room = Limit > 0 ? Limit - count_ : FtpDataBlock;
+    const TReceiveBlock block(FtpDataBlock);
     const int got =
-        socket_->Receive(buffer_.data(), static_cast<int>(std::min<int64_t>(room, FtpDataBlock)));
+        socket_->Receive(block.Data(), static_cast<int>(std::min<int64_t>(room, FtpDataBlock)));
     if (got == 0) return;
     if (got < 0) {
         if (socket_->State() == wsConnected && socket_->LastError() != WouldBlock) {
@@ -252,7 +254,7 @@ void TFtpDataChannel::DataAvailable() {
     if (stream_) {
         int64_t put = 0;
         try {
-            put = stream_->Write(buffer_.data(), got);
+            put = stream_->Write(block.Data(), got);
         } catch (const EStreamError&) {
             // Nothing of the block is taken for written.
         }
@@ -269,10 +271,10 @@ void TFtpDataChannel::DataAvailable() {
         count_ += got;
     }
     if (OnDisplayBlock) {
-        std::string block(buffer_.data(), static_cast<size_t>(got));
-        OnDisplayBlock(block);
+        std::string text(block.Data(), static_cast<size_t>(got));
+        OnDisplayBlock(text);
     }
-    if (OnDisplayLine) DisplayLines(buffer_.data(), static_cast<size_t>(got));
+    if (OnDisplayLine) DisplayLines(block.Data(), static_cast<size_t>(got));
 }
 
 // A read ends wherever the segments of the connection end, often inside a line.

@@ -13,7 +13,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 // Bytes taken from the data connection at once: under Wine each recv costs a round trip to
 // the Wine server, so few large reads, as large as the HTTP client's.
@@ -119,8 +118,7 @@ class TFtpDataChannel {
     std::unique_ptr<TWSocket> socket_;
     std::unique_ptr<TFileStream> ownStream_; // the local file's, when the channel opened it
     TStream* stream_ = nullptr;              // the one in use: ownStream_ or the caller's
-    std::vector<char> buffer_;
-    std::string partLine_; // the start of a line whose end has not come yet
+    std::string partLine_;                   // the start of a line whose end has not come yet
     bool sending_ = false;
     bool eofSent_ = false;
     bool writeFailed_ = false;

@@ -5,6 +5,7 @@
 #include "runtime/WideText.h"
 #include "transport/HttpRedirect.h"
 #include "transport/HttpRequest.h"
+#include "transport/ReceiveBlock.h"
 #include "transport/SplitUrl.h"
 
 #include <algorithm>
@@ -25,7 +26,7 @@ std::string ErrorWithCode(int error) {
 
 } // namespace
 
-THttpCli::THttpCli(void*) : receiveBuffer_(HttpReceiveBlock) {
+THttpCli::THttpCli(void*) {
     window_ = std::make_unique<TMessageWindow>(
         [this](UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
             result = 0;
@@ -327,13 +328,14 @@ void THttpCli::SocketDataSent() {
 }
 
 void THttpCli::SocketDataAvailable() {
-    const int got = socket_->Receive(receiveBuffer_.data(), HttpReceiveBlock);
+    const TReceiveBlock block(HttpReceiveBlock);
+    const int got = socket_->Receive(block.Data(), HttpReceiveBlock);
     if (got <= 0 || requestKind_ == httpNoRequest || ending_) return;
     if (state_ == hsAwaitHeader) {
-        parser_.Append(std::string_view(receiveBuffer_.data(), static_cast<size_t>(got)));
+        parser_.Append(std::string_view(block.Data(), static_cast<size_t>(got)));
         ProcessHeader();
     } else if (state_ == hsAwaitBody) {
-        ReceiveBody(receiveBuffer_.data(), got);
+        ReceiveBody(block.Data(), got);
     }
 }
 

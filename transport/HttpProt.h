@@ -199,7 +199,6 @@ class THttpCli {
     std::string effectiveUrl_;
     bool connected_ = false;
     THttpRequest requestKind_ = httpNoRequest;
-    std::vector<char> receiveBuffer_;
     THttpReplyParser parser_;
     bool chunked_ = false; // the reply's body comes in chunks
     THttpChunkDecoder chunks_;

@@ -669,4 +669,10 @@ TEST_P(FtpCliMisuseTest, AStepThatCannotRunEndsItsSequence) {
 INSTANTIATE_TEST_SUITE_P(Misuse, FtpCliMisuseTest, testing::ValuesIn(MisuseCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// Transfers that come and go hold no receive block of their own: freed one by one, such
+// blocks left the heap keeping their pages once what stays took their place between them.
+TEST(FtpDataChannelTest, ChannelsShareOneReceiveBlock) {
+    EXPECT_LT(HeapBytesOfMore<TFtpDataChannel>(8), size_t(FtpDataBlock));
+}
+
 } // namespace

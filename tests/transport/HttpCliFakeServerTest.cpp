@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -499,6 +500,12 @@ TEST(HttpCliFakeServerTest, PostSendsItsBody) {
     EXPECT_NE(request.find("Content-Length: 20000\r\n"), std::string::npos);
     EXPECT_EQ(request.substr(request.find("\r\n\r\n") + 4), body);
     EXPECT_EQ(client.PostCount(), 20000);
+}
+
+// Clients that come and go hold no receive block of their own: freed one by one, such
+// blocks left the heap keeping their pages once what stays took their place between them.
+TEST(HttpCliFakeServerTest, ClientsShareOneReceiveBlock) {
+    EXPECT_LT(HeapBytesOfMore<THttpCli>(8), size_t(HttpReceiveBlock));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "runtime/WinApi.h"
 #include "tests/support/Pump.h"
 
+#include <malloc.h>
 #include <winsock2.h>
 
 #include <atomic>
@@ -14,6 +15,28 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+// The bytes in use on the C runtime's heap, which the clients allocate from.
+inline size_t HeapBytesInUse() {
+    const HANDLE heap = reinterpret_cast<HANDLE>(_get_heap_handle());
+    size_t used = 0;
+    HeapLock(heap);
+    PROCESS_HEAP_ENTRY entry{};
+    while (HeapWalk(heap, &entry))
+        if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) used += entry.cbData;
+    HeapUnlock(heap);
+    return used;
+}
+
+// The heap bytes that Count - 1 more objects of the kind take once the first is made.
+template <class T> size_t HeapBytesOfMore(int Count) {
+    std::vector<std::unique_ptr<T>> objects;
+    objects.push_back(std::make_unique<T>());
+    const size_t before = HeapBytesInUse();
+    for (int i = 1; i < Count; ++i)
+        objects.push_back(std::make_unique<T>());
+    return HeapBytesInUse() - before;
+}
 
 // Everything the peer sends until it closes (or the limit).
 inline std::string ReceiveAll(SOCKET s, size_t limit = SIZE_MAX) {
